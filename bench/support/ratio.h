@@ -1,0 +1,13 @@
+// Declares that benchmark `ours` is to be reported as a ratio to `peer`
+// (both measured in the same run): "ours / peer" of the CPU time per
+// iteration, so below 1.0 means we are faster.
+#pragma once
+
+namespace vorn::bench {
+int AddRatio(const char* ours, const char* peer, const char* what);
+}
+
+#define VORN_BENCH_CONCAT2(a, b) a##b
+#define VORN_BENCH_CONCAT(a, b) VORN_BENCH_CONCAT2(a, b)
+#define VORN_BENCH_RATIO(ours, peer, what) \
+    static int VORN_BENCH_CONCAT(vorn_ratio_, __LINE__) = ::vorn::bench::AddRatio(ours, peer, what)

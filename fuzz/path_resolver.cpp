@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes as Windows paths and game-data names to the resolver.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/fs/fs.h"
+
+namespace {
+// A small fixed tree so the case-insensitive walk has something to find.
+const std::string& Root() {
+    static const std::string root = [] {
+        char tmpl[] = "/tmp/vorn-fuzz-fs-XXXXXX";
+        std::string r = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        vorn::fs::MakeDirectories(r + "\\Data\\BasicData");
+        vorn::fs::MakeDirectories(r + "\\save");
+        vorn::fs::WriteFileAtomic(r + "\\Data\\BasicData\\Game.dat", "x", 1);
+        return r;
+    }();
+    return root;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string& root = Root();
+    size_t cut = input.find('|');
+    std::string a = input.substr(0, cut);
+    std::string b = cut == std::string::npos ? "" : input.substr(cut + 1);
+    vorn::fs::ParseWindowsPath(a);
+    vorn::fs::MatchWildcard(a, b);
+    vorn::fs::UpperAscii(a);
+    if (auto confined = vorn::fs::ConfineToFolder(root, a)) {
+        // A confined name never resolves outside the root.
+        if (auto r = vorn::fs::Resolve(*confined)) {
+            if (r->compare(0, root.size(), root) != 0) std::abort();
+        }
+        vorn::fs::ResolveForWrite(*confined);
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+// Windows paths on a Linux file system.
+//
+// Every read, write, listing and archive lookup goes through this resolver:
+// '\' and '/' both separate (a '\' that is the trail byte of a Shift-JIS
+// character does not), a drive prefix maps to the root, each component
+// matches case-insensitively (an exact match first), and names are CP932 in
+// the program but UTF-8 on disk. Paths given and returned are CP932 bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::fs {
+
+struct ParsedPath {
+    bool absolute = false;           // began with a separator or a drive prefix
+    std::vector<std::string> parts;  // CP932 components; "." removed, ".." folded where possible
+};
+ParsedPath ParseWindowsPath(std::string_view path);
+
+// The on-disk (UTF-8) path of an existing file or folder, or nullopt.
+std::optional<std::string> Resolve(std::string_view path);
+
+// The on-disk path to create or overwrite: existing components keep their
+// spelling on disk ("save" answers for "Save"), the rest are taken as given.
+std::string ResolveForWrite(std::string_view path);
+
+bool Exists(std::string_view path);
+bool IsDirectory(std::string_view path);
+std::optional<uint64_t> FileSize(std::string_view path);
+
+struct DirEntry {
+    std::string name;  // CP932
+    bool directory = false;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;  // seconds since 1970, UTC
+};
+// Entries of a folder without "." and "..", sorted by upper-cased name as
+// Windows lists them; nullopt when the folder does not exist.
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path);
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool MakeDirectories(std::string_view path);
+bool RemoveFile(std::string_view path);
+
+// Writes a whole file so that the old content survives any failure: a
+// temporary file in the same folder, flushed, then renamed over the old one.
+bool WriteFileAtomic(std::string_view path, const void* data, size_t size);
+// Appends to a file, creating it when missing.
+bool AppendFile(std::string_view path, const void* data, size_t size);
+std::optional<std::string> ReadWholeFile(std::string_view path);
+
+// The process's current folder as a CP932 absolute path, and changing it.
+std::string CurrentDirectory();
+bool ChangeDirectory(std::string_view path);
+
+// Joins a name built from game data onto a base folder, refusing names that
+// are absolute, carry a drive or climb above the base with "..".
+std::optional<std::string> ConfineToFolder(std::string_view base, std::string_view name);
+
+// Windows wildcard match ('*' and '?'), case-insensitive for ASCII letters,
+// stepping over double-byte characters. "*.*" matches every name.
+bool MatchWildcard(std::string_view pattern, std::string_view name);
+
+// Upper-cases ASCII letters, leaving double-byte characters alone.
+std::string UpperAscii(std::string_view name);
+
+}  // namespace vorn::fs

@@ -1,0 +1,27 @@
+// Code page 932 (Shift-JIS) text at the platform boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorn::text {
+
+// Converts CP932 bytes to UTF-8. Bytes that are not valid CP932 become U+FFFD,
+// so a damaged name still yields a printable text.
+std::string Cp932ToUtf8(std::string_view cp932);
+
+// Converts UTF-8 to CP932. Characters without a CP932 form become '?'.
+// Returns false in *ok (when given) if anything was replaced.
+std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
+
+// The system's own Japanese texts are written in UTF-8 in the source; this
+// turns one into CP932 once and keeps it for the life of the process, so the
+// returned pointer stays valid.
+const char* Sjis(const char* utf8);
+
+// True for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+}  // namespace vorn::text

@@ -1,0 +1,183 @@
+#include "platform/fs/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorn::fs {
+namespace {
+
+using test::ReadFile;
+using test::ScopedCwd;
+using test::TempDir;
+
+std::string Sj(const char* utf8) { return text::Utf8ToCp932(utf8); }
+
+TEST(PathParse, SeparatorsDrivesAndDots) {
+    struct Case {
+        std::string in;
+        bool absolute;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"Data\\Map/a.mps", false, {"Data", "Map", "a.mps"}},
+        {"C:\\Game\\Data", true, {"Game", "Data"}},
+        {"c:Data", true, {"Data"}},
+        {"/x//y/", true, {"x", "y"}},
+        {".\\a\\.\\b\\..\\c", false, {"a", "c"}},
+        {"..\\up", false, {"..", "up"}},
+        {"\\..\\root", true, {"root"}},
+        // "表" ends in 0x5C: it is a character, not a separator.
+        {Sj("Data\\表\\x"), false, {"Data", Sj("表"), "x"}},
+        {"", false, {}},
+    };
+    for (auto& c : cases) {
+        ParsedPath p = ParseWindowsPath(c.in);
+        EXPECT_EQ(p.absolute, c.absolute) << c.in;
+        EXPECT_EQ(p.parts, c.parts) << c.in;
+    }
+}
+
+class FsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(FsTest, ResolvesMixedCaseAndBothSeparators) {
+    dir.Write("Data/BasicData/SysDataBase.dat", "sys");
+    ScopedCwd cwd(dir.path());
+    for (const char* p : {"Data\\BasicData\\SysDataBase.dat", "data/basicdata/sysdatabase.DAT",
+                          "DATA\\basicData/SYSDATABASE.dat", ".\\Data\\..\\Data\\BasicData\\SysDataBase.dat"}) {
+        auto r = Resolve(p);
+        ASSERT_TRUE(r) << p;
+        EXPECT_EQ(ReadFile(*r), "sys") << p;
+    }
+    EXPECT_FALSE(Resolve("Data\\BasicData\\Missing.dat"));
+    EXPECT_FALSE(Resolve("Data\\Nope\\SysDataBase.dat"));
+    EXPECT_EQ(FileSize("data\\basicdata\\sysdatabase.dat"), 3u);
+    EXPECT_TRUE(IsDirectory("DATA"));
+    EXPECT_FALSE(IsDirectory("Data\\BasicData\\SysDataBase.dat"));
+}
+
+TEST_F(FsTest, ExactSpellingWinsOverOtherCases) {
+    dir.Write("pic.png", "lower");
+    dir.Write("PIC.png", "upper");
+    ScopedCwd cwd(dir.path());
+    EXPECT_EQ(ReadFile(*Resolve("PIC.png")), "upper");
+    EXPECT_EQ(ReadFile(*Resolve("pic.png")), "lower");
+    // No exact match: the first in sorted order answers, every time.
+    EXPECT_EQ(ReadFile(*Resolve("Pic.png")), "upper");
+}
+
+TEST_F(FsTest, DrivePrefixMapsToTheRoot) {
+    dir.Write("a.txt", "x");
+    std::string winPath = "C:" + dir.path() + "\\A.TXT";
+    auto r = Resolve(winPath);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(ReadFile(*r), "x");
+}
+
+TEST_F(FsTest, ShiftJisNamesAreUtf8OnDisk) {
+    dir.Write("Data/表示/ピクチャ.png", "jp");
+    ScopedCwd cwd(dir.path());
+    auto r = Resolve(Sj("data\\表示\\ピクチャ.PNG"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(ReadFile(*r), "jp");
+    auto list = ListDirectory("Data");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].name, Sj("表示"));
+    EXPECT_TRUE((*list)[0].directory);
+}
+
+TEST_F(FsTest, ListingIsSortedByUpperCasedName) {
+    for (const char* n : {"b.txt", "A.txt", "_x", "a_1", "C", "Ab"}) dir.Write(n, "1234");
+    auto list = ListDirectory(dir.path());
+    ASSERT_TRUE(list);
+    std::vector<std::string> names;
+    for (auto& e : *list) names.push_back(e.name);
+    // Upper-cased, '_' (0x5F) sorts after the letters, as on Windows.
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "Ab", "a_1", "b.txt", "C", "_x"}));
+    EXPECT_EQ((*list)[0].size, 4u);
+    EXPECT_FALSE(ListDirectory(dir.path() + "/none"));
+}
+
+TEST_F(FsTest, WritesReuseAnExistingFolderSpelling) {
+    dir.MakeDir("save");
+    ScopedCwd cwd(dir.path());
+    ASSERT_TRUE(WriteFileAtomic("Save\\SaveData01.sav", "one", 3));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/save/SaveData01.sav"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Save"));
+    // Overwrite keeps one file and leaves no temporary behind.
+    ASSERT_TRUE(WriteFileAtomic("SAVE\\savedata01.SAV", "two", 3));
+    EXPECT_EQ(ReadFile(dir.path() + "/save/SaveData01.sav"), "two");
+    int count = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path() + "/save")) (void)e, ++count;
+    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(MakeDirectories("SAVE\\Sub\\Deeper"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/save/Sub/Deeper"));
+    ASSERT_TRUE(AppendFile("save\\sub\\log.txt", "a", 1));
+    ASSERT_TRUE(AppendFile("Save\\SUB\\Log.txt", "b", 1));
+    EXPECT_EQ(ReadFile(dir.path() + "/save/Sub/log.txt"), "ab");
+    EXPECT_TRUE(RemoveFile("save\\sub\\LOG.TXT"));
+    EXPECT_FALSE(RemoveFile("save\\sub\\LOG.TXT"));
+}
+
+TEST_F(FsTest, AtomicWriteFailureKeepsTheOldFile) {
+    dir.Write("keep.txt", "old");
+    ScopedCwd cwd(dir.path());
+    // A folder in the way of the target: the rename fails, nothing is lost.
+    dir.MakeDir("blocked.sav");
+    dir.Write("blocked.sav/inner", "x");
+    EXPECT_FALSE(WriteFileAtomic("blocked.sav", "new", 3));
+    EXPECT_EQ(ReadFile(dir.path() + "/keep.txt"), "old");
+    EXPECT_FALSE(WriteFileAtomic("no\\such\\folder\\f.sav", "x", 1));
+}
+
+TEST_F(FsTest, CurrentDirectoryRoundTrips) {
+    dir.MakeDir("日本語");
+    ScopedCwd cwd(dir.path());
+    ASSERT_TRUE(ChangeDirectory(Sj("日本語")));
+    std::string cur = CurrentDirectory();
+    EXPECT_EQ(text::Cp932ToUtf8(cur), dir.path() + "/日本語");
+    EXPECT_FALSE(ChangeDirectory("missing"));
+}
+
+TEST(Confine, RefusesNamesThatLeaveTheFolder) {
+    struct Case {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"Save\\a.sav", true}, {"a\\..\\b", true},   {"..\\x", false},  {"a\\..\\..\\x", false},
+        {"\\etc\\passwd", false}, {"/etc", false},  {"C:\\x", false},  {"a:b", false},
+        {"", false},             {Sj("表\\x"), true}, {"./.", true},    {"a/../../b", false},
+    };
+    for (auto& c : cases) {
+        auto r = ConfineToFolder("G", c.name);
+        EXPECT_EQ(r.has_value(), c.ok) << c.name;
+        if (r) {
+            EXPECT_EQ(*r, "G\\" + c.name);
+        }
+    }
+    EXPECT_FALSE(ConfineToFolder("G", std::string("a\0b", 3)));
+}
+
+TEST(Wildcard, WindowsPatterns) {
+    struct Case {
+        const char* pattern;
+        std::string name;
+        bool match;
+    } cases[] = {
+        {"*.*", "anything", true},   {"*", "x.y", true},          {"*.png", "A.PNG", true},
+        {"*.png", "a.pngx", false},  {"a?c", "abc", true},        {"a?c", "ac", false},
+        {"data*", "DATABASE", true}, {"*base*", "DataBase.dat", true}, {"x*.*", "x", true},
+        {"*.dat", "a.dat.bak", false}, {"?", "", false},         {"", "", true},
+        {"*.txt", Sj("表.txt"), true},  {"?.txt", Sj("表.txt"), true},
+    };
+    for (auto& c : cases) EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+}  // namespace
+}  // namespace vorn::fs

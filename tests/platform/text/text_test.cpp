@@ -1,0 +1,69 @@
+#include "platform/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace vorn::text {
+namespace {
+
+TEST(Text, RoundTripsJapaneseAndAscii) {
+    // "表" (0x95 0x5C) has a backslash as its trail byte.
+    const std::string sjis = "Data\\\x95\x5C\\\x82\xa0" "abc";
+    std::string utf8 = Cp932ToUtf8(sjis);
+    EXPECT_EQ(utf8, "Data\\\xE8\xA1\xA8\\\xE3\x81\x82" "abc");
+    bool ok = false;
+    EXPECT_EQ(Utf8ToCp932(utf8, &ok), sjis);
+    EXPECT_TRUE(ok);
+}
+
+TEST(Text, CodePage932ExtensionsConvert) {
+    // NEC row-13 "①" and the IBM extension "ⅰ" exist only in code page 932.
+    EXPECT_EQ(Cp932ToUtf8("\x87\x40"), "\xE2\x91\xA0");
+    EXPECT_EQ(Utf8ToCp932("\xE2\x91\xA0"), "\x87\x40");
+    // The wave dash of Windows is U+FF5E.
+    EXPECT_EQ(Cp932ToUtf8("\x81\x60"), "\xEF\xBD\x9E");
+}
+
+TEST(Text, BadInputIsReplacedNotDropped) {
+    // A lone lead byte at the end and an invalid pair.
+    EXPECT_EQ(Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(Cp932ToUtf8(std::string("\xA0x", 2)), "\xEF\xBF\xBDx");
+    bool ok = true;
+    // An emoji has no CP932 form; a broken UTF-8 byte neither.
+    EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80" "b\xFF" "c", &ok), "a?b?c");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Cp932ToUtf8(""), "");
+}
+
+TEST(Text, SjisConvertsOnceAndKeepsThePointer) {
+    const char* a = Sjis("起動に失敗しました");
+    const char* b = Sjis("起動に失敗しました");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::string(a), Utf8ToCp932("起動に失敗しました"));
+    EXPECT_STREQ(Sjis(nullptr), "");
+}
+
+TEST(Text, SjisIsSafeFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::vector<const char*> got(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 200; ++k) got[i] = Sjis("ログ");
+        });
+    for (auto& t : threads) t.join();
+    for (auto* p : got) EXPECT_EQ(p, got[0]);
+}
+
+TEST(Text, LeadBytes) {
+    struct Case {
+        unsigned char c;
+        bool lead;
+    } cases[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+                 {0xDF, false}, {0xE0, true}, {0xFC, true}, {0xFD, false}, {'a', false}};
+    for (auto& c : cases) EXPECT_EQ(IsLeadByte(c.c), c.lead) << int(c.c);
+}
+
+}  // namespace
+}  // namespace vorn::text

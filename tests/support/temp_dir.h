@@ -1,0 +1,41 @@
+// A fresh folder per test, removed afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorn::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // UTF-8 on-disk path of the folder.
+    const std::string& path() const { return path_; }
+    // Writes a file below the folder (UTF-8 relative path, parents created).
+    std::string Write(std::string_view relative, std::string_view content) const;
+    std::string MakeDir(std::string_view relative) const;
+
+private:
+    std::string path_;
+};
+
+// Reads a whole file by its on-disk path; empty when missing.
+std::string ReadFile(const std::string& path);
+
+// Changes the current folder for the life of the scope.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::string old_;
+};
+
+}  // namespace vorn::test
