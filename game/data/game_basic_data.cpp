@@ -39,6 +39,7 @@ GameBasicData& BasicData() {
 }
 
 void NormaliseBasicData(GameBasicData& data) {
+    LengthenTo(data.settings, int32_t{kSettingFrameRate} + 1);
     int8_t& tile = data.settings[kSettingTileSize];
     if (tile != 16 && tile != 32) tile = 32;
     int8_t& rate = data.settings[kSettingFrameRate];
@@ -46,9 +47,13 @@ void NormaliseBasicData(GameBasicData& data) {
 }
 
 GameDatStatus ParseGameDat(std::vector<uint8_t> file, GameBasicData& data, GameDatLayoutInfo* info) {
+    DataFileCursor cursor(std::move(file), kGameDatLayout, "Game.dat");
+    return ReadGameDatRecords(cursor, data, info);
+}
+
+GameDatStatus ReadGameDatRecords(DataFileCursor& cursor, GameBasicData& data, GameDatLayoutInfo* info) {
     GameDatLayoutInfo local;
     GameDatLayoutInfo& out = info ? *info : local;
-    DataFileCursor cursor(std::move(file), kGameDatLayout, "Game.dat");
     out.seeds = cursor.seeds();
     out.checkBytes = cursor.checkBytes();
 
@@ -69,6 +74,7 @@ GameDatStatus ParseGameDat(std::vector<uint8_t> file, GameBasicData& data, GameD
     if (!cursor.ReadInt32(out.endOffset) || !cursor.ReadInt32(out.keyLength) || out.keyLength < 0 ||
         static_cast<uint64_t>(out.keyLength) > cursor.size() / 2)
         return GameDatStatus::Damaged;
+    LengthenTo(data.strings, int32_t{kStringArchiveKey} + 1);
     std::string& key = data.strings[kStringArchiveKey];
     key.assign(static_cast<size_t>(out.keyLength), '\0');
 

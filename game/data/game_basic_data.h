@@ -88,6 +88,8 @@ inline constexpr uint8_t kGameDatEndByte = 0xC2;
 // Reads the bytes of a whole "Game.dat" into `data`, overwriting the entries
 // the file holds. Reports nothing; on Damaged, `data` is left part-read.
 GameDatStatus ParseGameDat(std::vector<uint8_t> file, GameBasicData& data, GameDatLayoutInfo* info = nullptr);
+// The same over a cursor opened with kGameDatLayout.
+GameDatStatus ReadGameDatRecords(DataFileCursor& cursor, GameBasicData& data, GameDatLayoutInfo* info = nullptr);
 
 // The bytes of a "Game.dat" holding `data`, the archive key string (string 2)
 // stored as index pairs into bytes of the file. nullopt when the key's bytes

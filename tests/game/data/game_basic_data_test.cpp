@@ -7,73 +7,18 @@
 #include "game/data/game_basic_data.h"
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/game_dat_fixture.h"
 
 namespace vorn {
 namespace {
 
-using test::ByteWriter;
 
-constexpr std::array<uint8_t, 3> kSeeds{0x56, 0x13, 0x9A};  // seed 0 is 'V'
+using test::GameDatFixture;
+const std::array<uint8_t, 3> kSeeds = GameDatFixture::kSeeds;
+const std::string& kTitle = GameDatFixture::Title();
+const std::string kKey = GameDatFixture::kKey;
 
-// A "Game.dat" written field by field from the format table, with the
-// offsets of its fields for damaged variants.
-struct GameDatFixture {
-    std::vector<uint8_t> plain;
-    size_t settingCountAt, stringCountAt, firstStringAt, endOffsetAt, keyLengthAt, valueCountAt;
-    size_t listOffsetsAt, firstList, secondList, characters, endByteAt;
-
-    std::vector<uint8_t> File(std::array<uint8_t, 3> seeds = kSeeds) const {
-        return test::FinishScrambled(plain, test::kGameDatHeader, seeds);
-    }
-    GameDatFixture& Patch(size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) plain[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-        return *this;
-    }
-};
-
-const std::string kTitle = text::Sjis("テストの冒険");
-const std::string kKey = "Vorn!";
-
-GameDatFixture BuildGameDat() {
-    GameDatFixture f;
-    ByteWriter b;
-    b.Zeros(10);
-    f.settingCountAt = b.size();
-    b.I32(20);
-    for (int i = 0; i < 20; ++i) b.U8(static_cast<uint8_t>(i == 0 ? 16 : i == 4 ? 30 : 100 + i));
-    f.stringCountAt = b.size();
-    b.I32(3);
-    f.firstStringAt = b.size();
-    b.Str32(kTitle);
-    b.Str32("0001-0002");
-    b.Str32("not the key");
-    f.endOffsetAt = b.size();
-    b.I32(0);  // E, patched below
-    f.keyLengthAt = b.size();
-    b.I32(static_cast<int32_t>(kKey.size()));
-    f.valueCountAt = b.size();
-    b.I32(2).I16(-5).I16(300);
-    f.listOffsetsAt = b.size();
-    b.I32(0).I32(0);  // A and B, patched below
-    f.firstList = b.size();
-    f.secondList = f.firstList + 2 * kKey.size();
-    f.characters = f.secondList + 2 * kKey.size();
-    // 'V' is seed 0 at offset 0, reached by 65535 + 1 wrapping; the rest lie
-    // after the lists, one of them also reached through a wrapping sum.
-    const uint16_t c = static_cast<uint16_t>(f.characters);
-    const uint16_t first[] = {0xFFFF, c, 0x8000, 3, static_cast<uint16_t>(c + 4)};
-    const uint16_t second[] = {1, 1, static_cast<uint16_t>(c + 2 - 0x8000), static_cast<uint16_t>(c + 3 - 3), 0};
-    for (uint16_t v : first) b.I16(static_cast<int16_t>(v));
-    for (uint16_t v : second) b.I16(static_cast<int16_t>(v));
-    b.Bytes("?orn!");  // offset c holds '?', never used
-    f.endByteAt = b.size();
-    b.U8(0xC2);
-    f.plain = b.bytes();
-    f.Patch(f.endOffsetAt, static_cast<int32_t>(f.endByteAt));
-    f.Patch(f.listOffsetsAt, static_cast<int32_t>(f.firstList));
-    f.Patch(f.listOffsetsAt + 4, static_cast<int32_t>(f.secondList));
-    return f;
-}
+GameDatFixture BuildGameDat() { return test::BuildGameDatFixture(); }
 
 TEST(GameBasicData, ConstructionSetsTheDefaults) {
     GameBasicData d;
