@@ -5,23 +5,16 @@
 #include "game/core/report_output.h"
 
 namespace vorn {
-namespace {
-
-ErrorBoxSink& Sink() {
-    static ErrorBoxSink* sink = new ErrorBoxSink;
-    return *sink;
-}
-
-}  // namespace
 
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3) {
-    if (Sink()) {
-        Sink()(line1, line2, line3);
-        return;
-    }
-    ReportToLogAndStderr("error box", {line1, line2, line3});
+    if (const ErrorBoxSink& sink = InstalledSink<ErrorBoxSink>())
+        sink(line1, line2, line3);
+    else
+        ReportToLogAndStderr("error box", {line1, line2, line3});
 }
 
-ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink) { return std::exchange(Sink(), std::move(sink)); }
+ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink) {
+    return std::exchange(InstalledSink<ErrorBoxSink>(), std::move(sink));
+}
 
 }  // namespace vorn

@@ -5,23 +5,16 @@
 #include "game/core/report_output.h"
 
 namespace vorn {
-namespace {
-
-MessageBoxSink& Sink() {
-    static MessageBoxSink* sink = new MessageBoxSink;
-    return *sink;
-}
-
-}  // namespace
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
-    if (Sink()) {
-        Sink()(text, caption, buttons);
-        return;
-    }
-    ReportToLogAndStderr("message box", {caption, text});
+    if (const MessageBoxSink& sink = InstalledSink<MessageBoxSink>())
+        sink(text, caption, buttons);
+    else
+        ReportToLogAndStderr("message box", {caption, text});
 }
 
-MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) { return std::exchange(Sink(), std::move(sink)); }
+MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {
+    return std::exchange(InstalledSink<MessageBoxSink>(), std::move(sink));
+}
 
 }  // namespace vorn
