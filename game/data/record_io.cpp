@@ -61,8 +61,8 @@ bool RecordReader::ReadString(std::string& out) {
 }
 
 bool RecordReader::FitsCount(int64_t count, size_t minBytesEach) {
-    bool fits = !failed_ && count >= 0 &&
-                (minBytesEach == 0 || static_cast<uint64_t>(count) <= remaining() / minBytesEach);
+    size_t each = minBytesEach ? minBytesEach : 1;  // even empty records are not free to allocate
+    bool fits = !failed_ && count >= 0 && static_cast<uint64_t>(count) <= remaining() / each;
     if (!fits) failed_ = true;
     return fits;
 }
