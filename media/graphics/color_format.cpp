@@ -18,9 +18,15 @@ namespace {
 std::atomic<int> vectorLoops{1};
 
 // Shifts and masks that stay defined for counts of 32 and more.
-uint32_t LowBits(int n) { return n >= 32 ? 0xFFFFFFFFu : n <= 0 ? 0u : (1u << n) - 1u; }
-uint32_t ShiftLeft(uint32_t v, int n) { return n >= 32 ? 0u : v << n; }
-uint32_t ShiftRight(uint32_t v, int n) { return n >= 32 ? 0u : v >> n; }
+uint32_t LowBits(int n) {
+    return n >= 32 ? 0xFFFFFFFFu : n <= 0 ? 0u : (1u << n) - 1u;
+}
+uint32_t ShiftLeft(uint32_t v, int n) {
+    return n >= 32 ? 0u : v << n;
+}
+uint32_t ShiftRight(uint32_t v, int n) {
+    return n >= 32 ? 0u : v >> n;
+}
 
 void MaskShiftWidth(uint32_t mask, uint8_t* shift, uint8_t* width) {
     if (mask == 0) {
@@ -34,7 +40,9 @@ void MaskShiftWidth(uint32_t mask, uint8_t* shift, uint8_t* width) {
     *width = uint8_t(rest == 0xFFFFFFFFu ? 32 : __builtin_ctz(~rest));
 }
 
-int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+int ClampByte(int v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // A 0..255 channel brought to `width` bits: low bits dropped, or (for the
 // wide single-channel formats) shifted up.
@@ -56,20 +64,28 @@ uint32_t AdjustWidth(uint32_t v, int from, int to) {
     return uint32_t(wide);
 }
 
-bool KnownDepth(int depth) { return depth == 8 || depth == 16 || depth == 24 || depth == 32; }
+bool KnownDepth(int depth) {
+    return depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
 
 bool HasMasks(const ColorFormat& f, int depth, uint32_t r, uint32_t g, uint32_t b) {
     return f.ColorBitDepth == depth && f.RedMask == r && f.GreenMask == g && f.BlueMask == b;
 }
-bool Is565(const ColorFormat& f) { return HasMasks(f, 16, 0xF800, 0x7E0, 0x1F) && !f.AlphaMask; }
-bool Is555(const ColorFormat& f) { return HasMasks(f, 16, 0x7C00, 0x3E0, 0x1F) && !f.AlphaMask; }
+bool Is565(const ColorFormat& f) {
+    return HasMasks(f, 16, 0xF800, 0x7E0, 0x1F) && !f.AlphaMask;
+}
+bool Is555(const ColorFormat& f) {
+    return HasMasks(f, 16, 0x7C00, 0x3E0, 0x1F) && !f.AlphaMask;
+}
 bool Is1555(const ColorFormat& f) {
     return HasMasks(f, 16, 0x7C00, 0x3E0, 0x1F) && f.AlphaMask == 0x8000;
 }
 bool Is888(const ColorFormat& f, int depth) {
     return HasMasks(f, depth, 0xFF0000, 0xFF00, 0xFF);
 }
-bool Is8888(const ColorFormat& f) { return Is888(f, 32) && f.AlphaMask == 0xFF000000u; }
+bool Is8888(const ColorFormat& f) {
+    return Is888(f, 32) && f.AlphaMask == 0xFF000000u;
+}
 
 // Pixel kernels of the specialised conversions; the vector loops must give
 // the same words.
@@ -79,9 +95,16 @@ uint32_t RgbTo565(uint32_t c) {
 uint32_t RgbTo555(uint32_t c) {
     return ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
 }
-uint32_t P565To888(uint32_t p) { return (p & 0xF800) << 8 | (p & 0x7E0) << 5 | (p & 0x1F) << 3; }
-uint32_t P565To555(uint32_t p) { return (p & 0xFFC0) >> 1 | (p & 0x1F); }
-uint32_t P555To565(uint32_t p) { return (p & 0x7FE0) << 1 | (p & 0x3F); }
+// The second argument lets them serve as row kernels (see Kernel below).
+uint32_t P565To888(uint32_t p, uint32_t = 0) {
+    return (p & 0xF800) << 8 | (p & 0x7E0) << 5 | (p & 0x1F) << 3;
+}
+uint32_t P565To555(uint32_t p, uint32_t = 0) {
+    return (p & 0xFFC0) >> 1 | (p & 0x1F);
+}
+uint32_t P555To565(uint32_t p, uint32_t = 0) {
+    return (p & 0x7FE0) << 1 | (p & 0x3F);
+}
 
 uint32_t Load(const uint8_t* p, int bytes) {
     switch (bytes) {
@@ -123,8 +146,8 @@ void Store(uint8_t* p, int bytes, uint32_t v) {
     }
 }
 
-// Row pointers of one transfer. The formats are copies, so a format record
-// that lives inside a buffer being written stays as it was at the start.
+// Row pointers of one transfer and working copies of its formats (their
+// PixelBytes taken from the depth).
 struct Transfer {
     uint8_t* dst;
     const uint8_t* src;
@@ -137,18 +160,40 @@ struct Transfer {
     uint32_t key;
 };
 
-uint32_t KeyRgb(uint32_t key) { return key & 0x00FFFFFFu; }
-int KeyRed(uint32_t key) { return int((key >> 16) & 0xFF); }
-int KeyGreen(uint32_t key) { return int((key >> 8) & 0xFF); }
-int KeyBlue(uint32_t key) { return int(key & 0xFF); }
+uint32_t KeyRgb(uint32_t key) {
+    return key & 0x00FFFFFFu;
+}
+int KeyRed(uint32_t key) {
+    return int((key >> 16) & 0xFF);
+}
+int KeyGreen(uint32_t key) {
+    return int((key >> 8) & 0xFF);
+}
+int KeyBlue(uint32_t key) {
+    return int(key & 0xFF);
+}
 
 // ---- palette sources through a table of 256 destination words ----
 
-void MapRows(const Transfer& t, const uint32_t* table) {
+template <int Bytes>
+void MapRowsOf(const Transfer& t, const uint32_t* table) {
     const uint8_t* s = t.src;
     uint8_t* d = t.dst;
     for (int y = 0; y < t.h; ++y, s += t.srcPitch, d += t.dstPitch)
-        for (int x = 0; x < t.w; ++x) Store(d + ptrdiff_t(x) * t.dstBytes, t.dstBytes, table[s[x]]);
+        for (int x = 0; x < t.w; ++x) Store(d + ptrdiff_t(x) * Bytes, Bytes, table[s[x]]);
+}
+
+void MapRows(const Transfer& t, const uint32_t* table) {
+    switch (t.dstBytes) {
+        case 1:
+            return MapRowsOf<1>(t, table);
+        case 2:
+            return MapRowsOf<2>(t, table);
+        case 3:
+            return MapRowsOf<3>(t, table);
+        default:
+            return MapRowsOf<4>(t, table);
+    }
 }
 
 // ---- same-format copies ----
@@ -208,92 +253,87 @@ void KeyAlphaRows(const Transfer& t) {
 
 using RowFn = void (*)(uint8_t* d, const uint8_t* s, int w, uint32_t key);
 
-template <uint32_t (*Kernel)(uint32_t), int SrcBytes, int DstBytes>
-void KernelRow(uint8_t* d, const uint8_t* s, int w, uint32_t, int from) {
+// Pixel kernels take the key in the destination's terms; most ignore it.
+uint32_t Rgb24To32(uint32_t p, uint32_t) {
+    return p | 0xFF000000u;
+}
+uint32_t Rgb24To565(uint32_t p, uint32_t) {
+    return RgbTo565(p);
+}
+uint32_t Rgb24To555(uint32_t p, uint32_t) {
+    return RgbTo555(p) | 0x8000;
+}
+uint32_t X32To565(uint32_t p, uint32_t) {
+    return (p & 0xF80000) >> 8 | (p & 0xFC00) >> 5 | (p & 0xF8) >> 3;
+}
+uint32_t Rgb24To1555Key(uint32_t p, uint32_t key) {
+    uint32_t t = RgbTo555(p);
+    return t == key ? t : t | 0x8000;
+}
+uint32_t Rgb24To8888Key(uint32_t p, uint32_t key) {
+    return p == key ? p : p | 0xFF000000u;
+}
+uint32_t From565To1555Key(uint32_t p, uint32_t key) {
+    uint32_t t = P565To555(p);
+    return t == key ? t : t | 0x8000;
+}
+
+using Kernel = uint32_t (*)(uint32_t, uint32_t);
+
+// Pixels from..w-1 of a row through one kernel.
+template <Kernel K, int SrcBytes, int DstBytes>
+void KernelTail(uint8_t* d, const uint8_t* s, int w, uint32_t key, int from) {
     for (int x = from; x < w; ++x)
-        Store(d + ptrdiff_t(x) * DstBytes, DstBytes, Kernel(Load(s + ptrdiff_t(x) * SrcBytes, SrcBytes)));
+        Store(d + ptrdiff_t(x) * DstBytes, DstBytes,
+              K(Load(s + ptrdiff_t(x) * SrcBytes, SrcBytes), key));
 }
 
-uint32_t Rgb24To32(uint32_t p) { return p | 0xFF000000u; }
-uint32_t Rgb24To565(uint32_t p) { return RgbTo565(p); }
-uint32_t Rgb24To555(uint32_t p) { return RgbTo555(p) | 0x8000; }
-uint32_t X32To565(uint32_t p) { return (p & 0xF80000) >> 8 | (p & 0xFC00) >> 5 | (p & 0xF8) >> 3; }
-
-void Row24To32Plain(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<Rgb24To32, 3, 4>(d, s, w, k, 0);
-}
-void Row32To565Plain(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<X32To565, 4, 2>(d, s, w, k, 0);
-}
-void Row565To555Plain(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<P565To555, 2, 2>(d, s, w, k, 0);
-}
-void Row555To565Plain(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<P555To565, 2, 2>(d, s, w, k, 0);
-}
-void Row24To565(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<Rgb24To565, 3, 2>(d, s, w, k, 0);
-}
-void Row24To555(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<Rgb24To555, 3, 2>(d, s, w, k, 0);
-}
-void Row565To24(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<P565To888, 2, 3>(d, s, w, k, 0);
-}
-void Row565To32(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
-    KernelRow<P565To888, 2, 4>(d, s, w, k, 0);
-}
-
-// Key to alpha: `key` is the key already in the destination's terms.
-void Row24To1555Key(uint8_t* d, const uint8_t* s, int w, uint32_t key) {
-    for (int x = 0; x < w; ++x) {
-        uint32_t t = RgbTo555(Load(s + ptrdiff_t(x) * 3, 3));
-        Store(d + ptrdiff_t(x) * 2, 2, t == key ? t : t | 0x8000);
-    }
-}
-void Row24To8888Key(uint8_t* d, const uint8_t* s, int w, uint32_t key) {
-    for (int x = 0; x < w; ++x) {
-        uint32_t v = Load(s + ptrdiff_t(x) * 3, 3);
-        Store(d + ptrdiff_t(x) * 4, 4, v == key ? v : v | 0xFF000000u);
-    }
-}
-void Row565To1555KeyPlain(uint8_t* d, const uint8_t* s, int w, uint32_t key) {
-    for (int x = 0; x < w; ++x) {
-        uint32_t t = P565To555(Load(s + ptrdiff_t(x) * 2, 2));
-        Store(d + ptrdiff_t(x) * 2, 2, t == key ? t : t | 0x8000);
-    }
+template <Kernel K, int SrcBytes, int DstBytes>
+void PlainRow(uint8_t* d, const uint8_t* s, int w, uint32_t key) {
+    KernelTail<K, SrcBytes, DstBytes>(d, s, w, key, 0);
 }
 
 #if defined(__SSE2__)
-__m128i LoadU(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i LoadU(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void StoreU(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Four 3-byte pixels spread to four words by moving pixel k up k bytes.
-void Row24To32Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
+__m128i Spread24x4(__m128i v) {
     const __m128i m0 = _mm_set_epi32(0, 0, 0, 0x00FFFFFF);
     const __m128i m1 = _mm_set_epi32(0, 0, 0x00FFFFFF, 0);
     const __m128i m2 = _mm_set_epi32(0, 0x00FFFFFF, 0, 0);
     const __m128i m3 = _mm_set_epi32(0x00FFFFFF, 0, 0, 0);
-    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
-    int x = 0;
-    // Each load reads 16 bytes, so the last group of four ends two pixels early.
-    for (; x + 6 <= w; x += 4) {
-        __m128i v = LoadU(s + ptrdiff_t(x) * 3);
-        __m128i r = _mm_or_si128(_mm_and_si128(v, m0), _mm_and_si128(_mm_slli_si128(v, 1), m1));
-        r = _mm_or_si128(r, _mm_and_si128(_mm_slli_si128(v, 2), m2));
-        r = _mm_or_si128(r, _mm_and_si128(_mm_slli_si128(v, 3), m3));
-        StoreU(d + ptrdiff_t(x) * 4, _mm_or_si128(r, top));
-    }
-    KernelRow<Rgb24To32, 3, 4>(d, s, w, k, x);
+    __m128i r = _mm_or_si128(_mm_and_si128(v, m0), _mm_and_si128(_mm_slli_si128(v, 1), m1));
+    r = _mm_or_si128(r, _mm_and_si128(_mm_slli_si128(v, 2), m2));
+    r = _mm_or_si128(r, _mm_and_si128(_mm_slli_si128(v, 3), m3));
+    return _mm_or_si128(r, _mm_set1_epi32(int(0xFF000000u)));
 }
 
+void Row24To32Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
+    int x = 0;
+    // Each load reads 16 bytes for 12, so the loop stops two pixels early.
+    for (; x + 10 <= w; x += 8) {
+        __m128i a = LoadU(s + ptrdiff_t(x) * 3), b = LoadU(s + ptrdiff_t(x) * 3 + 12);
+        StoreU(d + ptrdiff_t(x) * 4, Spread24x4(a));
+        StoreU(d + ptrdiff_t(x) * 4 + 16, Spread24x4(b));
+    }
+    for (; x + 6 <= w; x += 4)
+        StoreU(d + ptrdiff_t(x) * 4, Spread24x4(LoadU(s + ptrdiff_t(x) * 3)));
+    KernelTail<Rgb24To32, 3, 4>(d, s, w, k, x);
+}
+
+// Red and blue in one multiply-add: blue x 4 + red x 8192 puts them at
+// bits 5-9 and 16-20 around green's 10-15, the 5-6-5 word shifted up by 5.
 __m128i X32To565x4(__m128i p) {
-    __m128i r = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF80000)), 8);
-    __m128i g = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xFC00)), 5);
-    __m128i b = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 3);
-    __m128i v = _mm_or_si128(_mm_or_si128(r, g), b);
-    // Sign-extend the low halves so the saturating pack keeps their bits.
-    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    __m128i rb =
+        _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(0x20000004));
+    __m128i v = _mm_or_si128(rb, _mm_and_si128(p, _mm_set1_epi32(0xFC00)));
+    // The word sign-extended, so the saturating pack keeps its bits.
+    return _mm_srai_epi32(_mm_slli_epi32(v, 11), 16);
 }
 
 void Row32To565Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
@@ -303,7 +343,7 @@ void Row32To565Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
         __m128i b = X32To565x4(LoadU(s + ptrdiff_t(x) * 4 + 16));
         StoreU(d + ptrdiff_t(x) * 2, _mm_packs_epi32(a, b));
     }
-    KernelRow<X32To565, 4, 2>(d, s, w, k, x);
+    KernelTail<X32To565, 4, 2>(d, s, w, k, x);
 }
 
 __m128i P565To555x8(__m128i p) {
@@ -313,8 +353,9 @@ __m128i P565To555x8(__m128i p) {
 
 void Row565To555Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
     int x = 0;
-    for (; x + 8 <= w; x += 8) StoreU(d + ptrdiff_t(x) * 2, P565To555x8(LoadU(s + ptrdiff_t(x) * 2)));
-    KernelRow<P565To555, 2, 2>(d, s, w, k, x);
+    for (; x + 8 <= w; x += 8)
+        StoreU(d + ptrdiff_t(x) * 2, P565To555x8(LoadU(s + ptrdiff_t(x) * 2)));
+    KernelTail<P565To555, 2, 2>(d, s, w, k, x);
 }
 
 void Row555To565Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
@@ -325,7 +366,7 @@ void Row555To565Vector(uint8_t* d, const uint8_t* s, int w, uint32_t k) {
                                  _mm_and_si128(p, _mm_set1_epi16(0x3F)));
         StoreU(d + ptrdiff_t(x) * 2, v);
     }
-    KernelRow<P555To565, 2, 2>(d, s, w, k, x);
+    KernelTail<P555To565, 2, 2>(d, s, w, k, x);
 }
 
 void Row565To1555KeyVector(uint8_t* d, const uint8_t* s, int w, uint32_t key) {
@@ -336,15 +377,15 @@ void Row565To1555KeyVector(uint8_t* d, const uint8_t* s, int w, uint32_t key) {
         __m128i t = P565To555x8(LoadU(s + ptrdiff_t(x) * 2));
         StoreU(d + ptrdiff_t(x) * 2, _mm_or_si128(t, _mm_andnot_si128(_mm_cmpeq_epi16(t, k), bit)));
     }
-    Row565To1555KeyPlain(d + ptrdiff_t(x) * 2, s + ptrdiff_t(x) * 2, w - x, key);
+    KernelTail<From565To1555Key, 2, 2>(d, s, w, key, x);
 }
 
 #else
-constexpr RowFn Row24To32Vector = Row24To32Plain;
-constexpr RowFn Row32To565Vector = Row32To565Plain;
-constexpr RowFn Row565To555Vector = Row565To555Plain;
-constexpr RowFn Row555To565Vector = Row555To565Plain;
-constexpr RowFn Row565To1555KeyVector = Row565To1555KeyPlain;
+constexpr RowFn Row24To32Vector = PlainRow<Rgb24To32, 3, 4>;
+constexpr RowFn Row32To565Vector = PlainRow<X32To565, 4, 2>;
+constexpr RowFn Row565To555Vector = PlainRow<P565To555, 2, 2>;
+constexpr RowFn Row555To565Vector = PlainRow<P555To565, 2, 2>;
+constexpr RowFn Row565To1555KeyVector = PlainRow<From565To1555Key, 2, 2>;
 #endif
 
 struct RowPair {
@@ -407,25 +448,27 @@ bool Specialised(const Transfer& t, bool keyToAlpha) {
     const bool src24 = Is888(sf, 24);
     const bool src565 = Is565(sf);
     if (!keyToAlpha) {
-        if (src24 && Is565(df)) return RunRows(t, Row24To565, 0), true;
-        if (src24 && Is555(df)) return RunRows(t, Row24To555, 0), true;
+        if (src24 && Is565(df)) return RunRows(t, PlainRow<Rgb24To565, 3, 2>, 0), true;
+        if (src24 && Is555(df)) return RunRows(t, PlainRow<Rgb24To555, 3, 2>, 0), true;
         if (src24 && Is888(df, 32))
-            return RunPair(t, RowPair{Row24To32Plain, Row24To32Vector}, false, 0), true;
+            return RunPair(t, {PlainRow<Rgb24To32, 3, 4>, Row24To32Vector}, false, 0), true;
         if (Is888(sf, 32) && !sf.AlphaMask && Is565(df))
-            return RunPair(t, RowPair{Row32To565Plain, Row32To565Vector}, false, 0), true;
-        if (src565 && Is888(df, 24) && !df.AlphaMask) return RunRows(t, Row565To24, 0), true;
-        if (src565 && Is888(df, 32) && !df.AlphaMask) return RunRows(t, Row565To32, 0), true;
+            return RunPair(t, {PlainRow<X32To565, 4, 2>, Row32To565Vector}, false, 0), true;
+        if (src565 && Is888(df, 24) && !df.AlphaMask)
+            return RunRows(t, PlainRow<P565To888, 2, 3>, 0), true;
+        if (src565 && Is888(df, 32) && !df.AlphaMask)
+            return RunRows(t, PlainRow<P565To888, 2, 4>, 0), true;
         if (src565 && Is555(df))
-            return RunPair(t, RowPair{Row565To555Plain, Row565To555Vector}, true, 0), true;
+            return RunPair(t, {PlainRow<P565To555, 2, 2>, Row565To555Vector}, true, 0), true;
         if (Is555(sf) && Is565(df))
-            return RunPair(t, RowPair{Row555To565Plain, Row555To565Vector}, true, 0), true;
+            return RunPair(t, {PlainRow<P555To565, 2, 2>, Row555To565Vector}, true, 0), true;
         return false;
     }
     const uint32_t key555 = RgbTo555(t.key);
-    if (src24 && Is1555(df)) return RunRows(t, Row24To1555Key, key555), true;
-    if (src24 && Is8888(df)) return RunRows(t, Row24To8888Key, KeyRgb(t.key)), true;
+    if (src24 && Is1555(df)) return RunRows(t, PlainRow<Rgb24To1555Key, 3, 2>, key555), true;
+    if (src24 && Is8888(df)) return RunRows(t, PlainRow<Rgb24To8888Key, 3, 4>, KeyRgb(t.key)), true;
     if (src565 && Is1555(df))
-        return RunPair(t, RowPair{Row565To1555KeyPlain, Row565To1555KeyVector}, true, key555),
+        return RunPair(t, {PlainRow<From565To1555Key, 2, 2>, Row565To1555KeyVector}, true, key555),
                true;
     return false;
 }
@@ -500,8 +543,9 @@ void GeneralRows(Transfer& t, const Options& o) {
     const uint32_t rgbMask = df.RedMask | df.GreenMask | df.BlueMask;
     const uint32_t keyPacked =
         GetColorFormatCode(&df, KeyRed(t.key), KeyGreen(t.key), KeyBlue(t.key), 255) & rgbMask;
-    const uint32_t skipKey =
-        t.srcBytes == 1 ? (t.key & 0xFF) : o.keyToAlpha ? t.key : t.key & LowBits(sf.ColorBitDepth);
+    const uint32_t skipKey = t.srcBytes == 1 ? (t.key & 0xFF)
+                             : o.keyToAlpha  ? t.key
+                                             : t.key & LowBits(sf.ColorBitDepth);
     const uint32_t spare = (t.dstBytes == 2 || t.dstBytes == 4) ? df.SpareMask : 0;
 
     const uint8_t* s = t.src;
@@ -518,8 +562,9 @@ void GeneralRows(Transfer& t, const Options& o) {
             uint32_t cb = b.Convert(b.Raw(v), o.dither, cell);
             uint32_t ca = 0;
             if (o.useAlphaImage)
-                ca = a.Convert(a.Raw(ReadValue(al + ptrdiff_t(x) * t.alphaBytes, t.alphaBytes, t.af)),
-                               o.dither, cell);
+                ca = a.Convert(
+                    a.Raw(ReadValue(al + ptrdiff_t(x) * t.alphaBytes, t.alphaBytes, t.af)),
+                    o.dither, cell);
             else if (alphaFromSource)
                 ca = a.Convert(a.Raw(v), o.dither, cell);
             else if (!o.srcAlpha)
@@ -528,7 +573,8 @@ void GeneralRows(Transfer& t, const Options& o) {
             if (o.clearColor) cr = cg = cb = 0;
             uint32_t out = ShiftLeft(cr, df.RedShift) | ShiftLeft(cg, df.GreenShift) |
                            ShiftLeft(cb, df.BlueShift) | ShiftLeft(ca, df.AlphaShift);
-            if (o.keyToAlpha) out = (out & rgbMask) == keyPacked ? out & ~df.AlphaMask : out | df.AlphaMask;
+            if (o.keyToAlpha)
+                out = (out & rgbMask) == keyPacked ? out & ~df.AlphaMask : out | df.AlphaMask;
             Store(d + ptrdiff_t(t.mirror ? t.w - 1 - x : x) * t.dstBytes, t.dstBytes, out | spare);
         }
     }
@@ -578,16 +624,24 @@ void SetupFixed(ColorFormat* f, int depth, uint32_t alphaMask, uint32_t spareMas
 
 }  // namespace
 
-void SetupPalette8ColorFormat(ColorFormat* format) { SetupFixed(format, 8, 0, 0xFF000000u); }
+void SetupPalette8ColorFormat(ColorFormat* format) {
+    SetupFixed(format, 8, 0, 0xFF000000u);
+}
 
 void SetupGrayPaletteFormat(ColorFormat* format) {
     SetupFixed(format, 8, 0, 0xFF000000u);
     for (uint32_t i = 0; i < 256; ++i) format->Palette[i] = i << 16 | i << 8 | i;
 }
 
-void SetupRGB24ColorFormat(ColorFormat* format) { SetupFixed(format, 24, 0, 0); }
-void SetupXRGB32ColorFormat(ColorFormat* format) { SetupFixed(format, 32, 0, 0xFF000000u); }
-void SetupARGB32ColorFormat(ColorFormat* format) { SetupFixed(format, 32, 0xFF000000u, 0); }
+void SetupRGB24ColorFormat(ColorFormat* format) {
+    SetupFixed(format, 24, 0, 0);
+}
+void SetupXRGB32ColorFormat(ColorFormat* format) {
+    SetupFixed(format, 32, 0, 0xFF000000u);
+}
+void SetupARGB32ColorFormat(ColorFormat* format) {
+    SetupFixed(format, 32, 0xFF000000u, 0);
+}
 
 int CreateColorFormatFromMaskBody(ColorFormat* format, int bitDepth, uint32_t redMask,
                                   uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask) {
@@ -615,11 +669,11 @@ int SetupColorFormatFromSurfaceDesc(const PixelFormatDesc* desc, ColorFormat* fo
 
 int UpdateColorFormatNoneMask(ColorFormat* format) {
     int used = format->RedWidth + format->GreenWidth + format->BlueWidth + format->AlphaWidth;
-    format->SpareMask = used == format->ColorBitDepth
-                            ? 0
-                            : LowBits(format->ColorBitDepth) &
-                                  ~(format->RedMask | format->GreenMask | format->BlueMask |
-                                    format->AlphaMask);
+    format->SpareMask =
+        used == format->ColorBitDepth
+            ? 0
+            : LowBits(format->ColorBitDepth) &
+                  ~(format->RedMask | format->GreenMask | format->BlueMask | format->AlphaMask);
     return 0;
 }
 
@@ -658,8 +712,8 @@ uint32_t GetColorFormatCode(const ColorFormat* format, int red, int green, int b
     return code | format->SpareMask;
 }
 
-int GetColorComponents(const ColorFormat* format, uint32_t pixel, int* red, int* green,
-                       int* blue, int* alpha) {
+int GetColorComponents(const ColorFormat* format, uint32_t pixel, int* red, int* green, int* blue,
+                       int* alpha) {
     auto unpack = [pixel](uint32_t mask, int shift, int width) {
         if (width == 0) return 0;
         return int(uint64_t(ShiftRight(pixel & mask, shift)) * 255 / LowBits(width));
@@ -780,6 +834,8 @@ int ConvertColorBlt(void* destPixels, int destPitch, const ColorFormat* destForm
     return 0;
 }
 
-void SetColorBltVectorLoops(int enabled) { vectorLoops.store(enabled ? 1 : 0); }
+void SetColorBltVectorLoops(int enabled) {
+    vectorLoops.store(enabled ? 1 : 0);
+}
 
 }  // namespace vorn

@@ -70,8 +70,8 @@ int IsSameColorFormat(const ColorFormat* a, const ColorFormat* b);
 uint32_t GetColorFormatCode(const ColorFormat* format, int red, int green, int blue, int alpha);
 // Unpacks a pixel into 0..255 channels; each output may be NULL. A channel of
 // width 0 gives 0.
-int GetColorComponents(const ColorFormat* format, uint32_t pixel, int* red, int* green,
-                       int* blue, int* alpha);
+int GetColorComponents(const ColorFormat* format, uint32_t pixel, int* red, int* green, int* blue,
+                       int* alpha);
 // One pixel value from the source format into the destination format
 // (channels truncated or shifted up with zero low bits).
 uint32_t ConvertColorCode(const ColorFormat* destination, const ColorFormat* source,

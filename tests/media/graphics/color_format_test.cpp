@@ -184,10 +184,10 @@ TEST(ColorFormat, NearestPaletteEntry) {
         int r, g, b;
         uint32_t index;
     } cases[] = {
-        {0x10, 0x20, 0x30, 3},   // 3 and 7 both at distance 0: the lower wins
+        {0x10, 0x20, 0x30, 3},  // 3 and 7 both at distance 0: the lower wins
         {0x11, 0x20, 0x30, 200},
         {0xF0, 0x10, 0x00, 9},
-        {0x40, 0x40, 0x40, 0},   // all other entries tie: index 0
+        {0x40, 0x40, 0x40, 0},  // all other entries tie: index 0
     };
     for (auto& c : cases) EXPECT_EQ(GetColorFormatCode(&f, c.r, c.g, c.b, 0), c.index);
 }
@@ -497,7 +497,11 @@ TEST(ConvertColorBlt, SkipKeyColour) {
         {test::k24, test::k24, 0xAA123456, {0x123456, 0x123457, 0x123456}, {0xEE, 0x123457, 0xEE}},
         {test::k565, test::k565, 0x1F81F, {0xF81F, 0x1F, 0xF81F}, {0xEE, 0x1F, 0xEE}},
         {test::kP8, test::kP8, 0x304, {4, 3, 4}, {0xEE, 3, 0xEE}},
-        {test::k24, test::kX32, 0xAA123456, {0x123456, 0x010203, 0}, {0xEE, 0xFF010203, 0xFF000000}},
+        {test::k24,
+         test::kX32,
+         0xAA123456,
+         {0x123456, 0x010203, 0},
+         {0xEE, 0xFF010203, 0xFF000000}},
         {test::kP8, test::k565, 0x104, {4, 3, 4}, {0xEE, 0xF800, 0xEE}},
     };
     for (auto& c : cases) {
@@ -544,21 +548,40 @@ TEST(ConvertColorBlt, KeyToAlpha) {
         uint32_t in[3], out[3];
     } cases[] = {
         // Same colour layout: alpha bits cleared or set, other bits set first.
-        {test::kX32, test::kA32, 0xFE00FE, {0x00FE00FE, 0x12FE00FF, 0x00000000},
+        {test::kX32,
+         test::kA32,
+         0xFE00FE,
+         {0x00FE00FE, 0x12FE00FF, 0x00000000},
          {0x00FE00FE, 0xFFFE00FF, 0xFF000000}},
         {test::k555, test::k1555, 0xFE00FE, {0x7C1F, 0x7C1E, 0x0000}, {0x7C1F, 0xFC1E, 0x8000}},
         // Palettes: the entry must equal the key exactly.
         {test::kP8, test::k1555, 0xFE00FE, {4, 5, 0}, {0x7C1F, 0xFC1F, 0x8000}},
         {test::kP8, test::kA32, 0xFE00FE, {4, 5, 0}, {0x00FE00FE, 0xFFF800F8, 0xFF000000}},
         // 24 bits into 1-5-5-5: colours that truncate to the key's 5-5-5 match.
-        {test::k24, test::k1555, 0xFE00FE, {0xFE00FE, 0xF800F8, 0xF000F8}, {0x7C1F, 0x7C1F, 0xF81F}},
-        {test::k24, test::kA32, 0xFE00FE, {0xFE00FE, 0xF800F8, 0}, {0x00FE00FE, 0xFFF800F8, 0xFF000000}},
+        {test::k24,
+         test::k1555,
+         0xFE00FE,
+         {0xFE00FE, 0xF800F8, 0xF000F8},
+         {0x7C1F, 0x7C1F, 0xF81F}},
+        {test::k24,
+         test::kA32,
+         0xFE00FE,
+         {0xFE00FE, 0xF800F8, 0},
+         {0x00FE00FE, 0xFFF800F8, 0xFF000000}},
         {test::k565, test::k1555, 0xFE00FE, {0xF81F, 0xF85F, 0}, {0x7C1F, 0xFC3F, 0x8000}},
         // The lowest of six green bits is dropped before the comparison.
         {test::k565, test::k1555, 0xFE00FE, {0xF83F, 0xF81E, 0}, {0x7C1F, 0xFC1E, 0x8000}},
         // General path: positioned colour compared with the packed key.
-        {test::k555, test::kA32, 0xFF00FF, {0x7C1F, 0x7C1E, 0}, {0x00FF00FF, 0xFFFF00F6, 0xFF000000}},
-        {test::kX32, test::kM565A, 0xF800F8, {0xFFFC00FC, 0x00F800F0, 0}, {0xFF00F81F, 0xFFFFF81E, 0xFFFF0000}},
+        {test::k555,
+         test::kA32,
+         0xFF00FF,
+         {0x7C1F, 0x7C1E, 0},
+         {0x00FF00FF, 0xFFFF00F6, 0xFF000000}},
+        {test::kX32,
+         test::kM565A,
+         0xF800F8,
+         {0xFFFC00FC, 0x00F800F0, 0},
+         {0xFF00F81F, 0xFFFFF81E, 0xFFFF0000}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(test::FormatName(c.src)) + " to " + test::FormatName(c.dst));
@@ -788,7 +811,8 @@ TEST(ConvertColorBlt, VectorLoopsMatchPlainLoops) {
                 SetMmxOverride(mmx);
                 Blt(vec, df, src, sf, o);
                 for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < w; ++x) ASSERT_EQ(vec.Get(x, y), plain.Get(x, y)) << x << "," << y;
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(vec.Get(x, y), plain.Get(x, y)) << x << "," << y;
                 EXPECT_TRUE(vec.GuardIntact());
             }
             SetMmxOverride(-1);
@@ -799,8 +823,8 @@ TEST(ConvertColorBlt, VectorLoopsMatchPlainLoops) {
             std::vector<uint8_t> exactDst(size_t(w * test::BytesOf(p.dst)));
             for (auto& b : exactSrc) b = uint8_t(rng());
             Rect row{0, 0, w, 1};
-            ConvertColorBlt(exactDst.data(), 0, &df, exactSrc.data(), 0, &sf, nullptr, 0, nullptr, 0,
-                            0, &row, 0, o.keyToAlpha, o.key, 0, 0, 0, 0, 0);
+            ConvertColorBlt(exactDst.data(), 0, &df, exactSrc.data(), 0, &sf, nullptr, 0, nullptr,
+                            0, 0, &row, 0, o.keyToAlpha, o.key, 0, 0, 0, 0, 0);
             if (p.keyToAlpha) {
                 EXPECT_EQ(plain.Get(0, 1), 0x7C1Fu);
             }

@@ -13,11 +13,14 @@ namespace vorn::test {
 constexpr uint8_t kGuard = 0xA5;
 
 class Canvas {
-public:
+  public:
     // width x height pixels of `bytes` each, `margin` pixels (and rows) of
     // guard on every side, and `slack` extra guard bytes at the end of each row.
     Canvas(int width, int height, int bytes, int margin = 3, int slack = 5)
-        : width_(width), height_(height), bytes_(bytes), margin_(margin),
+        : width_(width),
+          height_(height),
+          bytes_(bytes),
+          margin_(margin),
           pitch_((width + 2 * margin) * bytes + slack),
           buffer_(size_t(pitch_) * size_t(height + 2 * margin), kGuard),
           inside_(buffer_.size(), false) {
@@ -39,7 +42,9 @@ public:
         std::memcpy(&v, buffer_.data() + Offset(x, y), size_t(bytes_));
         return v;
     }
-    void Set(int x, int y, uint32_t v) { std::memcpy(buffer_.data() + Offset(x, y), &v, size_t(bytes_)); }
+    void Set(int x, int y, uint32_t v) {
+        std::memcpy(buffer_.data() + Offset(x, y), &v, size_t(bytes_));
+    }
     void Fill(uint32_t v) {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) Set(x, y, v);
@@ -52,7 +57,7 @@ public:
         return true;
     }
 
-private:
+  private:
     size_t Offset(int x, int y) const {
         return size_t(y + margin_) * size_t(pitch_) + size_t(x + margin_) * size_t(bytes_);
     }
@@ -73,14 +78,30 @@ inline const char* FormatName(int id) {
 inline ColorFormat MakeFormat(int id) {
     ColorFormat f{};
     switch (id) {
-        case kP8: SetupPalette8ColorFormat(&f); break;
-        case k565: CreateColorFormatFromMaskBody(&f, 16, 0xF800, 0x7E0, 0x1F, 0); break;
-        case k555: CreateColorFormatFromMaskBody(&f, 16, 0x7C00, 0x3E0, 0x1F, 0); break;
-        case k1555: CreateColorFormatFromMaskBody(&f, 16, 0x7C00, 0x3E0, 0x1F, 0x8000); break;
-        case k24: SetupRGB24ColorFormat(&f); break;
-        case kX32: SetupXRGB32ColorFormat(&f); break;
-        case kA32: SetupARGB32ColorFormat(&f); break;
-        case kM565A: CreateColorFormatFromMaskBody(&f, 32, 0xF800, 0x7E0, 0x1F, 0xFF0000); break;
+        case kP8:
+            SetupPalette8ColorFormat(&f);
+            break;
+        case k565:
+            CreateColorFormatFromMaskBody(&f, 16, 0xF800, 0x7E0, 0x1F, 0);
+            break;
+        case k555:
+            CreateColorFormatFromMaskBody(&f, 16, 0x7C00, 0x3E0, 0x1F, 0);
+            break;
+        case k1555:
+            CreateColorFormatFromMaskBody(&f, 16, 0x7C00, 0x3E0, 0x1F, 0x8000);
+            break;
+        case k24:
+            SetupRGB24ColorFormat(&f);
+            break;
+        case kX32:
+            SetupXRGB32ColorFormat(&f);
+            break;
+        case kA32:
+            SetupARGB32ColorFormat(&f);
+            break;
+        case kM565A:
+            CreateColorFormatFromMaskBody(&f, 32, 0xF800, 0x7E0, 0x1F, 0xFF0000);
+            break;
     }
     return f;
 }
