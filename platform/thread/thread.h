@@ -1,6 +1,7 @@
 // Threads, events and thread ids for the library's own threads.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -23,9 +24,13 @@ public:
     bool WaitFor(int milliseconds);
 
 private:
+    bool SpinFor();
+    // The flag is tested without the mutex; sleepers register under it, so
+    // a Set that sees no sleeper needs no system call.
+    std::atomic<bool> set_;
+    std::atomic<int> sleepers_{0};
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool set_;
 };
 
 // The kernel's id of the calling thread: never 0, unique among live threads.
