@@ -260,15 +260,13 @@ StreamHandle RawFileOpen(const char* path, int cacheFlag, int /*blockReadFlag*/,
             return 0;
         }
     }
-    RawFile* raw = f.get();
     StreamHandle h = Files().Add(std::move(f));
     if (h == 0) {
         // No handle left: undo the open.
-        std::unique_ptr<RawFile> back(raw);
-        if (back->threaded)
-            EndThread(*back);
+        if (f->threaded)
+            EndThread(*f);
         else
-            ::close(back->fd);
+            ::close(f->fd);
     }
     return h;
 }

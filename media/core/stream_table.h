@@ -21,8 +21,8 @@ class StreamTable {
 public:
     explicit StreamTable(uint32_t tag) : tag_(tag) {}
 
-    // 0 when the table is full.
-    uintptr_t Add(std::unique_ptr<T> object) {
+    // 0 when the table is full; the object then stays with the caller.
+    uintptr_t Add(std::unique_ptr<T>&& object) {
         std::lock_guard<std::mutex> lock(mutex_);
         uint32_t slot;
         if (!free_.empty()) {

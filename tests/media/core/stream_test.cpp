@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -75,6 +76,27 @@ TEST(MemStream, EmptyImagesAndWrongHandles) {
         EXPECT_NE(MemStreamEof(h), 0);
         EXPECT_EQ(MemStreamClose(h), -1);
     }
+}
+
+TEST(MemStream, HandleSpaceIsBoundedAndReusedSlotsGetNewHandles) {
+    const char image[1] = {'x'};
+    std::vector<StreamHandle> open;
+    for (;;) {
+        StreamHandle h = MemStreamOpen(image, 1);
+        if (h == 0) break;
+        open.push_back(h);
+        ASSERT_LE(open.size(), 0x10000u);
+    }
+    EXPECT_EQ(open.size(), 0xFFFFu);
+    StreamHandle old = open[100];
+    EXPECT_EQ(MemStreamClose(old), 0);
+    StreamHandle reused = MemStreamOpen(image, 1);
+    ASSERT_NE(reused, 0u);
+    EXPECT_NE(reused, old);
+    EXPECT_EQ(MemStreamTell(old), -1);
+    EXPECT_EQ(MemStreamTell(reused), 0);
+    open[100] = reused;
+    for (StreamHandle h : open) EXPECT_EQ(MemStreamClose(h), 0);
 }
 
 // The loaders see one interface; both instances give the same bytes.
