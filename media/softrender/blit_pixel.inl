@@ -104,12 +104,13 @@ VORN_PIXEL_INLINE void BlitPixel(const BlitJob& j, uint8_t* dp, const uint8_t* s
     }
 }
 
-// Moves w whole pixels of each row.
+// Moves w whole pixels of each row; a source sharing pixels with the
+// destination is read before it is overwritten, row by row.
 VORN_PIXEL_INLINE void CopyRows(const BlitJob& j) {
     uint8_t* d = j.Dest;
     const uint8_t* s = j.Source;
     for (int y = 0; y < j.Height; ++y, d += j.DestPitch, s += j.SourcePitch)
-        __builtin_memcpy(d, s, size_t(j.Width) * 4);
+        __builtin_memmove(d, s, size_t(j.Width) * 4);
 }
 
 // The plain loop: pixel by pixel from BlitPixel. Other loops end their rows

@@ -10,6 +10,8 @@ namespace vorn {
 namespace {
 
 std::atomic<int> blitLevel{-1};  // -1: the best available
+// The table of the level in force; NULL until the first draw.
+std::atomic<const BlitFn*> currentTable{nullptr};
 
 bool Avx2Usable() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,6 +41,15 @@ bool Usable(const MemImg* m, int bytes) {
            int64_t(m->Pitch) >= int64_t(m->Width) * bytes;
 }
 
+const BlitFn* CurrentTable() {
+    const BlitFn* table = currentTable.load(std::memory_order_relaxed);
+    if (!table) {
+        table = TableOf(GetBlitLevel());
+        currentTable.store(table, std::memory_order_relaxed);
+    }
+    return table;
+}
+
 }  // namespace
 
 int GetBlitMaxLevel() {
@@ -49,6 +60,7 @@ int GetBlitMaxLevel() {
 int SetBlitLevel(int level) {
     level = std::clamp(level, int(kBlitPlain), GetBlitMaxLevel());
     blitLevel.store(level);
+    currentTable.store(TableOf(level), std::memory_order_relaxed);
     return level;
 }
 
@@ -157,9 +169,7 @@ int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, i
     job.MulParam = tables.Mul[p];
     for (int c = 0; c < 3; ++c) job.MulBright[c] = tables.Mul[(job.Bright >> (8 * c)) & 0xFF];
 
-    BlitFn fn = GetBlitFunction(GetBlitLevel(), key);
-    if (!fn) fn = GetBlitFunction(kBlitPlain, key);
-    fn(job);
+    CurrentTable()[BlitCaseIndex(key)](job);
     return kDrawDone;
 }
 

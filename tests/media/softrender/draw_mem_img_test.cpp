@@ -325,6 +325,22 @@ TEST(DrawMemImg, DrawAreaBeyondTheDestinationIsClippedToIt) {
     SetBlitLevel(GetBlitMaxLevel());
 }
 
+// A view of the destination drawn onto it: each row is read before it is
+// overwritten.
+TEST(DrawMemImg, CopyOfAnOverlappingViewOfTheDestination) {
+    DestImage dest(8, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) dest.Pixels().Set(x, y, uint32_t(y * 16 + x));
+    MemImg view;
+    ASSERT_NE(CreateSubMemImg(&view, dest.Image(), 0, 0, 6, 3), nullptr);
+    SoftDrawState state;
+    EXPECT_EQ(DrawMemImg(state, dest.Image(), &view, 2, 0, 0, nullptr), kDrawDone);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(dest.Get(x, y), uint32_t(y * 16 + (x < 2 ? x : x - 2))) << x << "," << y;
+    EXPECT_TRUE(dest.Pixels().GuardIntact());
+}
+
 TEST(DrawMemImg, GlobalStateIsReadAtEachCall) {
     SourceImage source(9, 1, kMemImgXrgb32, false, false, 0);
     for (int u = 0; u < 9; ++u) source.Set(u, 0, 0x00010101);
