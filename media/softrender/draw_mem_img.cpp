@@ -15,9 +15,9 @@ std::atomic<const BlitFn*> currentTable{nullptr};
 
 bool Avx2Usable() {
 #if defined(__x86_64__) || defined(__i386__)
-    // The library's check also asks whether the system saves the vector
-    // registers.
-    return blit::Avx2Table() && __builtin_cpu_supports("avx2");
+    // The compiler's check also asks whether the system saves the wide
+    // registers; nothing built for AVX2 runs before it says yes.
+    return __builtin_cpu_supports("avx2") && blit::Avx2Table();
 #else
     return false;
 #endif

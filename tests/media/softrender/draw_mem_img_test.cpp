@@ -357,6 +357,14 @@ TEST(DrawMemImg, GlobalStateIsReadAtEachCall) {
     SoftRenderDrawState() = saved;
 }
 
+TEST(DrawMemImg, LevelsAreLoweredToWhatTheProcessorRuns) {
+    EXPECT_EQ(SetBlitLevel(99), GetBlitMaxLevel());
+    EXPECT_EQ(SetBlitLevel(-3), kBlitPlain);
+    EXPECT_EQ(GetBlitLevel(), kBlitPlain);
+    EXPECT_EQ(GetBlitFunction(GetBlitMaxLevel() + 1, BlitCaseKey{}), nullptr);
+    EXPECT_EQ(SetBlitLevel(GetBlitMaxLevel()), GetBlitMaxLevel());
+}
+
 TEST(DrawMemImg, CaseSelection) {
     SourceImage colour(1, 1, kMemImgXrgb32, false, false, 0);
     SourceImage alpha(1, 1, kMemImgXrgb32, false, true, 0);
