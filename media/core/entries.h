@@ -10,6 +10,9 @@
 
 namespace vorn {
 
+struct ColorFormat;
+struct PixelFormatDesc;
+
 // Log file output on (1) or off (0). 0.
 int SetOutputLogFlag(int flag);
 // The system's millisecond clock; the argument is ignored.
@@ -39,5 +42,11 @@ int SetUseArchiveFlag(int flag);
 
 // Without the lock: touches only the rectangles given.
 int ClipRectangle(Rect* rect, const Rect* clip);
+
+// Without the lock: they fill only the records given.
+int CreateColorFormatFromMask(ColorFormat* format, int bitDepth, uint32_t redMask,
+                              uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+int CreateMemImgColorFormat(PixelFormatDesc* desc, int bitCount, uint32_t redMask,
+                            uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
 
 }  // namespace vorn
