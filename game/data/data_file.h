@@ -69,6 +69,27 @@ private:
     std::string displayName_;
 };
 
+// A whole file read through the media library's file functions, so it may
+// come from an archive.
+enum class DataFileStatus {
+    Ok,
+    Missing,  // it cannot be opened
+    Damaged,  // it opened but could not be read whole, or is larger than any data file
+};
+struct DataFileRead {
+    DataFileStatus status = DataFileStatus::Missing;
+    std::vector<uint8_t> bytes;  // empty unless Ok
+};
+inline constexpr size_t kMaxDataFileSize = size_t{256} << 20;
+DataFileRead ReadDataFile(const std::string& path);
+
+// Reads a scrambled data file whole and unscrambles its body: nullopt when it
+// cannot be opened (each format reports that in its own words); a file that
+// could not be read gives a cursor that has already failed. `displayName`
+// (CP932) is the name its tamper message shows.
+std::optional<DataFileCursor> LoadScrambledDataFile(const std::string& path, const ScrambledLayout& layout,
+                                                    std::string displayName);
+
 // The image of a save file being read: every read bounded, a read past the
 // end reported by overrun(); section readers look at the version of the save
 // to know which fields an older save holds.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "game/core/base_utils.h"
+#include "game/core/error_box.h"
+#include "game/core/message_box.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -106,6 +109,24 @@ GameDatStatus ReadGameDatRecords(DataFileCursor& cursor, GameBasicData& data, Ga
 
     out.endByte = cursor.ByteAt(out.endOffset);
     return out.endByte == kGameDatEndByte ? GameDatStatus::Ok : GameDatStatus::WrongEndByte;
+}
+
+bool LoadGameDat(const std::string& fileName) {
+    DataFileRead file = ReadDataFile(fileName);
+    if (file.status == DataFileStatus::Missing) {
+        ShowMessageBox(FormatText(text::Sjis("基本情報データ %s がありません"), fileName.c_str()),
+                       text::Sjis("読み込みエラー"), MessageBoxButtons::OkCancel);
+        return false;
+    }
+    GameBasicData read = BasicData();
+    GameDatStatus status = file.status == DataFileStatus::Ok ? ParseGameDat(std::move(file.bytes), read)
+                                                               : GameDatStatus::Damaged;
+    if (status != GameDatStatus::Ok) ShowErrorBox(text::Sjis("基本情報データ Game.dat が破損しています"), "", "");
+    if (status == GameDatStatus::Damaged) return false;
+    read.settings[kSettingMidiUse] = 1;
+    NormaliseBasicData(read);
+    BasicData() = std::move(read);
+    return true;
 }
 
 std::optional<std::vector<uint8_t>> WriteGameDat(const GameBasicData& data, SeedSource& seeds) {

@@ -91,6 +91,14 @@ GameDatStatus ParseGameDat(std::vector<uint8_t> file, GameBasicData& data, GameD
 // The same over a cursor opened with kGameDatLayout.
 GameDatStatus ReadGameDatRecords(DataFileCursor& cursor, GameBasicData& data, GameDatLayoutInfo* info = nullptr);
 
+// Reads "Game.dat" (by the name given, through the media library's file
+// functions) into BasicData(). Missing: the message box "基本情報データ %s
+// がありません" and false. Damaged: the error box "基本情報データ Game.dat
+// が破損しています" and false, BasicData() untouched. A wrong end byte: the
+// same error box, and the data as read. On success the MIDI-use byte is set
+// to 1 and the record normalised.
+bool LoadGameDat(const std::string& fileName);
+
 // The bytes of a "Game.dat" holding `data`, the archive key string (string 2)
 // stored as index pairs into bytes of the file. nullopt when the key's bytes
 // cannot all be placed below offset 65536.
