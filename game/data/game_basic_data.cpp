@@ -123,8 +123,8 @@ bool LoadGameDat(const std::string& fileName) {
                                                                : GameDatStatus::Damaged;
     if (status != GameDatStatus::Ok) ShowErrorBox(text::Sjis("基本情報データ Game.dat が破損しています"), "", "");
     if (status == GameDatStatus::Damaged) return false;
-    read.settings[kSettingMidiUse] = 1;
     NormaliseBasicData(read);
+    read.settings[kSettingMidiUse] = 1;
     BasicData() = std::move(read);
     return true;
 }
