@@ -8,6 +8,7 @@ namespace vorn::datdump {
 namespace {
 const DumpFormat kFormats[] = {
     {"game", "Game.dat", kGameDatLayout, PrintGameDat},
+    {"database", "*DataBase.dat", kDatabaseLayout, PrintDatabase},
 };
 }  // namespace
 

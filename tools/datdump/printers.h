@@ -8,5 +8,6 @@
 namespace vorn::datdump {
 
 bool PrintGameDat(DataFileCursor& cursor, std::ostream& out);
+bool PrintDatabase(DataFileCursor& cursor, std::ostream& out);
 
 }  // namespace vorn::datdump
