@@ -52,10 +52,11 @@ bool ReadTypeRecords(RecordReader& r, int32_t count, std::vector<DbTypeData>& ty
     if (whole) *whole = 0;
     if (!r.FitsCount(count, kMinTypeRecordBytes)) return false;
     if (types.size() > static_cast<size_t>(count)) types.resize(static_cast<size_t>(count));
+    int32_t emptyRowBudget = kMaxEmptyRows;
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
         if (i == types.size()) types.emplace_back();
         int32_t lead = 0;
-        bool read = ReadDbTypeData(r, types[i], &lead);
+        bool read = ReadDbTypeData(r, types[i], &lead, &emptyRowBudget);
         if (leads) leads->push_back(lead);
         if (!read) return false;
         if (whole) *whole = i + 1;
@@ -99,7 +100,7 @@ DbLoadResult LoadProject(const std::string& name, int32_t version, std::vector<D
 
 }  // namespace
 
-bool ReadDbTypeData(RecordReader& r, DbTypeData& type, int32_t* lead) {
+bool ReadDbTypeData(RecordReader& r, DbTypeData& type, int32_t* lead, int32_t* emptyRowBudget) {
     int32_t first = 0;
     if (!r.ReadInt32(first)) return false;
     if (lead) *lead = first;
@@ -119,11 +120,15 @@ bool ReadDbTypeData(RecordReader& r, DbTypeData& type, int32_t* lead) {
     int32_t rowCount = 0;
     if (!r.ReadInt32(rowCount)) return false;
     if (rowBytes == 0) {
-        // Rows without contents take no bytes, so the bytes left cannot bound them.
-        if (rowCount < 0 || rowCount > kMaxEmptyRows) {
+        // Rows without contents take no bytes, so the bytes left cannot bound
+        // them; a budget shared by the records of one file does.
+        int32_t localBudget = kMaxEmptyRows;
+        int32_t& budget = emptyRowBudget ? *emptyRowBudget : localBudget;
+        if (rowCount < 0 || rowCount > budget) {
             r.MarkFailed();
             return false;
         }
+        budget -= rowCount;
         type.rows.assign(static_cast<size_t>(rowCount), DbDataRow{{}, {}});
         return true;
     }

@@ -30,8 +30,12 @@ inline constexpr const char* kVariableDbName = "BasicData\\CDataBase";
 // -1, then the column count; <= -2: the marker, then int32 data-name mode and
 // the column count), the descriptors, int32 row count and the rows (per row
 // its integers, then its strings). Read in place: a lead >= 0 keeps the
-// type's marker and mode. `lead` receives the lead when given.
-bool ReadDbTypeData(RecordReader& reader, DbTypeData& type, int32_t* lead = nullptr);
+// type's marker and mode. `lead` receives the lead when given. Rows of a
+// type without contents take no bytes: they come out of `emptyRowBudget`
+// (shared by the records of one file; 100,000 for this record alone when
+// not given), and a count beyond it fails.
+bool ReadDbTypeData(RecordReader& reader, DbTypeData& type, int32_t* lead = nullptr,
+                    int32_t* emptyRowBudget = nullptr);
 // int32 count and that many records, overwriting `types` in place and
 // appending the rest as they are read; `whole` receives the number of records
 // read completely.

@@ -88,6 +88,53 @@ TEST(DbDatLayout, ABareCountKeepsTheMarkerAndModeOfTheTypeReadInto) {
     EXPECT_EQ(type.rows, (std::vector<DbDataRow>{{{}, {"x"}}}));
 }
 
+TEST(DbDatLayout, RowsWithoutContentsShareOneBudgetPerFile) {
+    // They take no bytes, so only the budget of 100,000 bounds them.
+    auto file = [](std::vector<int32_t> rowCounts) {
+        ByteWriter b;
+        b.U8(kC1).I32(static_cast<int32_t>(rowCounts.size()));
+        for (int32_t rows : rowCounts) b.I32(0).I32(rows);
+        return b.U8(kC1).bytes();
+    };
+    struct Case {
+        std::vector<int32_t> rowCounts;
+        DbDatStatus status;
+        size_t typesKept;
+    };
+    const Case cases[] = {
+        {{100000}, DbDatStatus::Ok, 1},
+        {{40000, 60000}, DbDatStatus::Ok, 2},
+        {{40000, 40000, 40000}, DbDatStatus::Damaged, 2},
+        {{100001}, DbDatStatus::Damaged, 0},
+        {{3, -1}, DbDatStatus::Damaged, 1},
+    };
+    for (const Case& c : cases) {
+        RecordReader r(file(c.rowCounts));
+        Database db;
+        EXPECT_EQ(ReadDbDat(r, db.types, db.formatVersion), c.status);
+        EXPECT_EQ(db.types.size(), c.typesKept);
+        if (!db.types.empty()) { EXPECT_EQ(db.types[0].rows.size(), static_cast<size_t>(c.rowCounts[0])); }
+    }
+}
+
+TEST(DbFileLayout, StringsLongerThanTheEditorMakesAreKeptWhole) {
+    // The editor stops row strings at 2,000 bytes and definition strings at
+    // 2,048; longer ones are read whole rather than cut or overrun.
+    const std::string longText(5000, 'x');
+    ByteWriter dat;
+    dat.U8(kC0).I32(1).I32(1).I32(2000).I32(1).Str32(longText).U8(kC0);
+    RecordReader r(dat.bytes());
+    Database db;
+    ASSERT_EQ(ReadDbDat(r, db.types, db.formatVersion), DbDatStatus::Ok);
+    EXPECT_EQ(db.GetDbStringValue(0, 0, 0), longText);
+    ByteWriter project;
+    project.I32(1).Str32(longText).I32(0).I32(0).Str32(longText);
+    RecordReader p(project.bytes());
+    ASSERT_TRUE(ReadDbProject(p, kDbFormatC0, db.definitions));
+    EXPECT_EQ(db.GetDbTypeName(0), longText);
+    EXPECT_EQ(db.definitions[0].memo, longText);
+}
+
 TEST(DbProjectLayout, FormatC0EndsADefinitionAfterItsMemo) {
     ByteWriter b;
     b.I32(2);
