@@ -194,6 +194,11 @@ void FakeWindowSystem::Raise(bool topmost) {
     state_.topmost = topmost;
 }
 
+void FakeWindowSystem::Minimize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++state_.minimised;
+}
+
 void FakeWindowSystem::ShowCursor(bool shown) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.cursorShown = shown;

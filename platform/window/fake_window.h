@@ -31,6 +31,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
         Rect client;  // screen coordinates (full screen: the picture)
         bool topmost = false;
         int raised = 0;
+        int minimised = 0;
         bool cursorShown = true;
         int cursorX = 0, cursorY = 0;
         bool inputMethod = false;
@@ -70,6 +71,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     Rect ClientRect() override;
     Rect PresentRect() override;
     void Raise(bool topmost) override;
+    void Minimize() override;
     void ShowCursor(bool shown) override;
     void GetCursorPos(int* x, int* y) override;
     void SetCursorPos(int x, int y) override;

@@ -205,6 +205,10 @@ class SdlWindowSystem : public QueuedWindowSystem {
         SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE);
     }
 
+    void Minimize() override {
+        if (window_) SDL_MinimizeWindow(window_);
+    }
+
     void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
     void GetCursorPos(int* x, int* y) override {

@@ -151,6 +151,7 @@ class WindowSystem {
     virtual Rect PresentRect() = 0;
     // Brings the window to the front and gives it the focus.
     virtual void Raise(bool topmost) = 0;
+    virtual void Minimize() = 0;
 
     virtual void ShowCursor(bool shown) = 0;
     // Screen coordinates; in full screen, coordinates of the picture.
