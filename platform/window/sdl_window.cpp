@@ -123,7 +123,8 @@ class SdlWindowSystem : public QueuedWindowSystem {
         }
         lockFd_ = lockFd;
         className_ = desc.className;
-        active_ = false;
+        // A new window counts as active (the library assumes so) until told otherwise.
+        active_ = true;
         composing_ = false;
         SDL_EventState(SDL_DROPFILE, acceptFiles_ ? SDL_ENABLE : SDL_DISABLE);
         // Typed characters arrive as text input whether or not the input

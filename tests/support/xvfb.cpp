@@ -134,4 +134,12 @@ bool XvfbServer::RequestClose(unsigned long xWindow) {
     return true;
 }
 
+bool XvfbServer::ClearFocus() {
+    Connection c(display_);
+    if (!c.d) return false;
+    XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
 }  // namespace vorn::test

@@ -28,6 +28,8 @@ class XvfbServer {
     // Asks a top-level window to close, as a window manager does when the
     // user clicks its close button.
     bool RequestClose(unsigned long xWindow);
+    // Takes the keyboard focus away from every window.
+    bool ClearFocus();
 
   private:
     pid_t pid_ = -1;

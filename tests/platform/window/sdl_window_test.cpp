@@ -49,6 +49,18 @@ class SdlWindowTest : public testing::Test {
         return false;
     }
 
+    // Pumps (dropping the messages) until the condition holds.
+    static bool PumpUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Message m;
+        while (std::chrono::steady_clock::now() < deadline) {
+            SdlSystem().PeekMessage(&m);
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
     static unsigned long XWindow() {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -90,8 +102,11 @@ TEST_F(SdlWindowTest, TypedKeyArrivesAsKeyAndCharacter) {
     WindowSystem& w = SdlSystem();
     ASSERT_TRUE(w.Create(Desc()));
     w.Raise(false);
-    ASSERT_TRUE(
-        WaitFor([](const Message& x) { return x.type == MessageType::kActivate && x.a == 1; }));
+    // Keys go to the focused window: wait for the focus.
+    ASSERT_TRUE(PumpUntil([&] {
+        return (SDL_GetWindowFlags(static_cast<SDL_Window*>(w.NativeHandle())) &
+                SDL_WINDOW_INPUT_FOCUS) != 0;
+    }));
     ASSERT_TRUE(server->TypeKey('a'));
     ASSERT_TRUE(
         WaitFor([](const Message& x) { return x.type == MessageType::kKeyDown && x.a == kKeyA; }));
@@ -100,6 +115,22 @@ TEST_F(SdlWindowTest, TypedKeyArrivesAsKeyAndCharacter) {
     Message m;
     ASSERT_TRUE(WaitFor([](const Message& x) { return x.type == MessageType::kChar; }, &m));
     EXPECT_EQ(m.a, 13);
+}
+
+TEST_F(SdlWindowTest, FocusLossAndReturnAreActivation) {
+    WindowSystem& w = SdlSystem();
+    ASSERT_TRUE(w.Create(Desc()));
+    w.Raise(false);
+    ASSERT_TRUE(PumpUntil([&] {
+        return (SDL_GetWindowFlags(static_cast<SDL_Window*>(w.NativeHandle())) &
+                SDL_WINDOW_INPUT_FOCUS) != 0;
+    }));
+    ASSERT_TRUE(server->ClearFocus());
+    ASSERT_TRUE(
+        WaitFor([](const Message& x) { return x.type == MessageType::kActivate && x.a == 0; }));
+    w.Raise(false);
+    ASSERT_TRUE(
+        WaitFor([](const Message& x) { return x.type == MessageType::kActivate && x.a == 1; }));
 }
 
 TEST_F(SdlWindowTest, CloseRequestAndSecondInstance) {
