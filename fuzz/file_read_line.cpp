@@ -1,0 +1,71 @@
+// Reads arbitrary file contents line by line, as the scenario and icon-list
+// readers do: first byte = buffer size and reading mode, the rest = the file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/core/entries.h"
+
+namespace {
+char folder[] = "/tmp/vorn-fuzz-lines-XXXXXX";
+
+void RemoveFolder() {
+    ::unlink((std::string(folder) + "/lines.txt").c_str());
+    ::rmdir(folder);
+}
+
+const std::string& FilePath() {
+    static const std::string path = [] {
+        if (!::mkdtemp(folder)) std::abort();
+        std::atexit(RemoveFolder);
+        return std::string(folder) + "/lines.txt";
+    }();
+    return path;
+}
+
+void WriteFile(const uint8_t* data, size_t size) {
+    int fd = ::open(FilePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n <= 0) std::abort();
+        data += n;
+        size -= size_t(n);
+    }
+    ::close(fd);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int bufferSize = 2 + (data[0] & 0x3F);
+    const int async = (data[0] >> 6) & 1;
+    const bool eofLoop = (data[0] >> 7) & 1;
+    WriteFile(data + 1, size - 1);
+    const size_t fileSize = size - 1;
+
+    vorn::StreamHandle h = vorn::FileReadOpen(FilePath().c_str(), async);
+    if (h == 0) std::abort();
+    std::vector<char> buffer(size_t(bufferSize) + 1, '\x7F');
+    size_t consumed = 0, rounds = 0;
+    for (;;) {
+        if (eofLoop && vorn::FileReadEof(h)) break;
+        int n = vorn::FileReadLine(buffer.data(), bufferSize, h);
+        if (n == -1) break;
+        // A line fits the buffer, is terminated, and nothing is written past it.
+        if (n < 0 || n >= bufferSize || buffer[size_t(n)] != 0) std::abort();
+        if (buffer[size_t(bufferSize)] != '\x7F') std::abort();
+        consumed += size_t(n);
+        // Every call moves on: never more calls than bytes.
+        if (++rounds > fileSize) std::abort();
+    }
+    if (consumed > fileSize) std::abort();
+    if (!vorn::FileReadEof(h)) std::abort();
+    vorn::FileReadClose(h);
+    return 0;
+}

@@ -1,0 +1,52 @@
+// The media library's public entries: the only way the game reaches the
+// library (besides the log writer LogAdd, re-exported here). Each entry takes
+// the library lock, runs <Name>Body and returns its result unchanged; the
+// few that do more, or skip the lock, say so.
+#pragma once
+
+#include "media/core/file.h"
+#include "media/core/log.h"
+#include "media/core/util.h"
+
+namespace vorn {
+
+struct ColorFormat;
+struct PixelFormatDesc;
+
+// Log file output on (1) or off (0). 0.
+int SetOutputLogFlag(int flag);
+// The system's millisecond clock; the argument is ignored.
+int GetNowCount(int unused = 0);
+
+// Opens a file for reading through the installed file function table;
+// asyncFlag non-zero gives the file a file-access thread. 0 on failure.
+StreamHandle FileReadOpen(const char* path, int asyncFlag);
+// The file's size in bytes, -1 when it cannot be opened (or is 2 GB or
+// more, which the result cannot express).
+int FileReadSize(const char* path);
+int FileReadClose(StreamHandle stream);
+// Reads size bytes as one element: for a plain file 1 when all were read and
+// 0 when fewer remain (nothing is read then); inside an archive the bytes
+// read.
+int FileRead(void* buffer, int size, StreamHandle stream);
+// 1 when the position is at the file's end, else 0.
+int FileReadEof(StreamHandle stream);
+// Reads one line of at most size - 1 bytes into buffer, NUL-terminated: the
+// line ends at CR LF, LF or a NUL byte (none of them is kept), and the
+// stream stands just behind it. A longer line comes in pieces; a double-byte
+// character is never split unless it cannot fit at all. The length, or -1
+// at the end of the file.
+int FileReadLine(char* buffer, int size, StreamHandle stream);
+// 1: files may come from archives (the default), 0: plain files only. 0.
+int SetUseArchiveFlag(int flag);
+
+// Without the lock: touches only the rectangles given.
+int ClipRectangle(Rect* rect, const Rect* clip);
+
+// Without the lock: they fill only the records given.
+int CreateColorFormatFromMask(ColorFormat* format, int bitDepth, uint32_t redMask,
+                              uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+int CreateMemImgColorFormat(PixelFormatDesc* desc, int bitCount, uint32_t redMask,
+                            uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+
+}  // namespace vorn

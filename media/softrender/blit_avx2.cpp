@@ -1,0 +1,65 @@
+// The AVX2 loops, eight pixels per vector. This file alone is built with
+// -mavx2; it is entered only when the processor reports AVX2, and everything
+// it defines stays inside it.
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include "media/softrender/blit_case.h"
+#include "media/softrender/blit_tables.h"
+#include "media/softrender/word_ops.h"
+
+namespace vorn {
+
+#if defined(__AVX2__)
+namespace {
+#include "media/softrender/blit_pixel.inl"
+
+#define VORN_MM(op) VORN_CAT(_mm256_, op)
+#define VORN_SI(op) VORN_CAT(op, si256)
+using VecType = __m256i;
+#include "media/softrender/vector_ops.inl"
+
+// Byte unpacks and packs work within each 128-bit half; a round trip keeps
+// the pixel order, and Spread3 and UnpackLo32/Hi32 follow the same halves.
+struct Avx2Ops : CommonOps {
+    static constexpr int N = 8;
+    static constexpr unsigned kAll = 0xFFFFFFFFu;
+
+    VORN_OP V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    VORN_OP V Indices(const uint8_t* p) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    VORN_OP V Palette(const uint32_t* palette, const uint8_t* p) {
+        return _mm256_setr_epi32(int(palette[p[0]]), int(palette[p[1]]), int(palette[p[2]]),
+                                 int(palette[p[3]]), int(palette[p[4]]), int(palette[p[5]]),
+                                 int(palette[p[6]]), int(palette[p[7]]));
+    }
+    VORN_OP V Coverage(const uint8_t* border, const uint8_t* p) {
+        return _mm256_setr_epi32(border[p[0]] * 0x10001, border[p[1]] * 0x10001,
+                                 border[p[2]] * 0x10001, border[p[3]] * 0x10001,
+                                 border[p[4]] * 0x10001, border[p[5]] * 0x10001,
+                                 border[p[6]] * 0x10001, border[p[7]] * 0x10001);
+    }
+};
+
+using Ops = Avx2Ops;
+#include "media/softrender/blit_vector.inl"
+
+constexpr BlitTable kAvx2Table = MakeBlitTable<VectorKernel>();
+}  // namespace
+
+const BlitFn* blit::Avx2Table() {
+    return kAvx2Table.fn;
+}
+#else
+const BlitFn* blit::Avx2Table() {
+    return nullptr;
+}
+#endif
+
+}  // namespace vorn

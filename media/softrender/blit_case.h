@@ -1,0 +1,117 @@
+// The case key of the unscaled blit: every decision that does not change
+// from pixel to pixel is taken once per call and folded into one key, and
+// each key has its own loop (a table entry per instruction set). The loop
+// itself decides nothing but the per-pixel transparency tests and alpha
+// shortcuts.
+//
+// Key fields, in the order the decisions are taken:
+//   Source  kind of source pixel: 32-bit colour, 32-bit with alpha channel,
+//           palette index with 32-bit entries. Room is left for the 16-bit
+//           kinds (565 colour, 565 with alpha, palette with 565 entries),
+//           which will draw onto 16-bit destinations.
+//   Rule    the pixel rule after the blend mode and its parameter are
+//           resolved: copy (mode 0, and mode 1 at parameter 255), blend
+//           (mode 1), add (2), subtract (3), multiply (4), and the
+//           whole-pixel fast rules taken with no blend graph, bright white
+//           and no alpha channel: halving (mode 1 at 128), the packed or
+//           byte-saturating add and subtract (modes 2 and 3 at 255; the MMX
+//           flag picks the saturating ones).
+//   Graph   a blend graph weights each pixel.
+//   Bright  the bright colour is not white, so each channel is scaled by it.
+//   Trans   transparency is on.
+// BlitCaseIndex packs a key into 0..kBlitCaseCount-1; keys that no call
+// selects have no loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "media/graphics/mem_img.h"
+#include "media/softrender/soft_render.h"
+
+namespace vorn {
+
+enum BlitSource : uint8_t {
+    kSourceColor32 = 0,
+    kSourceAlpha32 = 1,
+    kSourcePalette32 = 2,
+    kBlitSourceSlots = 8,
+};
+
+enum BlitRule : uint8_t {
+    kRuleCopy = 0,
+    kRuleBlend = 1,
+    kRuleAdd = 2,
+    kRuleSub = 3,
+    kRuleMul = 4,
+    kRuleHalve = 5,
+    kRuleAddWhole = 6,  // packed add of the whole pixels (MMX flag clear)
+    kRuleAddSat = 7,    // byte-saturating add (MMX flag set)
+    kRuleSubWhole = 8,  // packed subtract (MMX flag clear)
+    kRuleSubSat = 9,    // byte-saturating subtract (MMX flag set)
+    kBlitRuleSlots = 16,
+};
+
+struct BlitCaseKey {
+    uint8_t Source = kSourceColor32;
+    uint8_t Rule = kRuleCopy;
+    bool Graph = false, Bright = false, Trans = false;
+    bool operator==(const BlitCaseKey&) const = default;
+};
+
+constexpr int kBlitCaseCount = int(kBlitSourceSlots) * int(kBlitRuleSlots) * 8;
+
+constexpr int BlitCaseIndex(BlitCaseKey k) {
+    return ((k.Source * int(kBlitRuleSlots) + k.Rule) * 2 + k.Graph) * 4 + k.Bright * 2 + k.Trans;
+}
+
+constexpr BlitCaseKey BlitCaseFromIndex(int i) {
+    BlitCaseKey k;
+    k.Trans = i & 1;
+    k.Bright = (i >> 1) & 1;
+    k.Graph = (i >> 2) & 1;
+    k.Rule = uint8_t((i >> 3) % int(kBlitRuleSlots));
+    k.Source = uint8_t((i >> 3) / int(kBlitRuleSlots));
+    return k;
+}
+
+constexpr bool IsWholePixelRule(int rule) {
+    return rule >= kRuleHalve && rule <= kRuleSubSat;
+}
+
+// True for the keys some call selects.
+constexpr bool IsBlitCaseValid(BlitCaseKey k) {
+    if (k.Source > kSourcePalette32 || k.Rule > kRuleSubSat) return false;
+    if (IsWholePixelRule(k.Rule)) return k.Source != kSourceAlpha32 && !k.Graph && !k.Bright;
+    return true;
+}
+
+// Everything a loop reads, fixed before the first pixel.
+struct BlitJob {
+    uint8_t* Dest;  // first pixel of the clipped rectangle
+    const uint8_t* Source;
+    const uint8_t* Graph;  // NULL without blend graph
+    ptrdiff_t DestPitch, SourcePitch, GraphPitch;
+    int Width, Height;   // of the clipped rectangle, both > 0
+    uint32_t Key;        // whole colour key, or the key index of a palette source
+    uint32_t Param;      // blend parameter 0..255
+    uint32_t Bright;     // 0x00RRGGBB
+    const uint32_t* Palette;  // 256 entries for a palette source
+    const uint8_t* Border;    // blend-graph coverage table
+    const int32_t* MulParam;  // Mul row of the parameter
+    const int32_t* MulBright[3];  // Mul rows of the bright blue, green, red
+};
+
+using BlitFn = void (*)(const BlitJob& job);
+
+// The key of a call, or false when the state draws nothing (blend mode
+// outside 0..4, modes 1 to 3 with parameter 0). The source must be a valid
+// 32-bit or palette image.
+bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
+                    BlitCaseKey* key);
+
+// The loop of a key at a level, or NULL when the key has none or the level is
+// not built for this machine.
+BlitFn GetBlitFunction(int level, BlitCaseKey key);
+
+}  // namespace vorn

@@ -1,0 +1,65 @@
+// The SSE2 loops, four pixels per vector.
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "media/softrender/blit_case.h"
+#include "media/softrender/blit_tables.h"
+#include "media/softrender/word_ops.h"
+
+namespace vorn {
+
+#if defined(__SSE2__)
+namespace {
+#include "media/softrender/blit_pixel.inl"
+
+#define VORN_MM(op) VORN_CAT(_mm_, op)
+#define VORN_SI(op) VORN_CAT(op, si128)
+using VecType = __m128i;
+#include "media/softrender/vector_ops.inl"
+
+struct Sse2Ops : CommonOps {
+    static constexpr int N = 4;
+    static constexpr unsigned kAll = 0xFFFF;
+
+    // mask ? a : b
+    VORN_OP V Select(V mask, V a, V b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+    VORN_OP V Indices(const uint8_t* p) {
+        int32_t v;
+        __builtin_memcpy(&v, p, 4);
+        const V x = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+        return _mm_unpacklo_epi16(x, _mm_setzero_si128());
+    }
+    VORN_OP V Palette(const uint32_t* palette, const uint8_t* p) {
+        return _mm_setr_epi32(int(palette[p[0]]), int(palette[p[1]]), int(palette[p[2]]),
+                              int(palette[p[3]]));
+    }
+    // Each pixel's coverage in both 16-bit halves of its word.
+    VORN_OP V Coverage(const uint8_t* border, const uint8_t* p) {
+        return _mm_setr_epi32(border[p[0]] * 0x10001, border[p[1]] * 0x10001,
+                              border[p[2]] * 0x10001, border[p[3]] * 0x10001);
+    }
+};
+
+using Ops = Sse2Ops;
+#include "media/softrender/blit_vector.inl"
+
+constexpr BlitTable kSse2Table = MakeBlitTable<VectorKernel>();
+}  // namespace
+
+const BlitFn* blit::Sse2Table() {
+    return kSse2Table.fn;
+}
+#else
+const BlitFn* blit::Sse2Table() {
+    return nullptr;
+}
+#endif
+
+}  // namespace vorn

@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "media/softrender/blit_case.h"
+#include "media/softrender/blit_tables.h"
+#include "media/softrender/soft_render.h"
+
+namespace vorn {
+namespace {
+
+std::atomic<int> blitLevel{-1};  // -1: the best available
+// The table of the level in force; NULL until the first draw.
+std::atomic<const BlitFn*> currentTable{nullptr};
+
+bool Avx2Usable() {
+#if defined(__x86_64__) || defined(__i386__)
+    // The compiler's check also asks whether the system saves the wide
+    // registers; nothing built for AVX2 runs before it says yes.
+    return __builtin_cpu_supports("avx2") && blit::Avx2Table();
+#else
+    return false;
+#endif
+}
+
+const BlitFn* TableOf(int level) {
+    switch (level) {
+        case kBlitAvx2:
+            return blit::Avx2Table();
+        case kBlitSse2:
+            return blit::Sse2Table();
+        default:
+            return blit::PlainTable();
+    }
+}
+
+// A usable record of an image whose pixels take `bytes` bytes.
+bool Usable(const MemImg* m, int bytes) {
+    return m && m->Magic == kMemImgMagic && m->Pixels && m->Format &&
+           m->Format->PixelBytes == bytes && m->Width >= 0 && m->Height >= 0 &&
+           int64_t(m->Pitch) >= int64_t(m->Width) * bytes;
+}
+
+const BlitFn* CurrentTable() {
+    const BlitFn* table = currentTable.load(std::memory_order_relaxed);
+    if (!table) {
+        table = TableOf(GetBlitLevel());
+        currentTable.store(table, std::memory_order_relaxed);
+    }
+    return table;
+}
+
+}  // namespace
+
+int GetBlitMaxLevel() {
+    static const int level = Avx2Usable() ? kBlitAvx2 : blit::Sse2Table() ? kBlitSse2 : kBlitPlain;
+    return level;
+}
+
+int SetBlitLevel(int level) {
+    level = std::clamp(level, int(kBlitPlain), GetBlitMaxLevel());
+    blitLevel.store(level);
+    currentTable.store(TableOf(level), std::memory_order_relaxed);
+    return level;
+}
+
+int GetBlitLevel() {
+    int level = blitLevel.load();
+    return level < 0 ? GetBlitMaxLevel() : level;
+}
+
+BlitFn GetBlitFunction(int level, BlitCaseKey key) {
+    if (level < kBlitPlain || level > GetBlitMaxLevel() || !IsBlitCaseValid(key)) return nullptr;
+    const BlitFn* table = TableOf(level);
+    return table ? table[BlitCaseIndex(key)] : nullptr;
+}
+
+bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
+                    BlitCaseKey* key) {
+    const uint32_t mode = uint32_t(state.BlendMode);
+    const int p = std::clamp(state.BlendParam, 0, 255);
+    BlitCaseKey k;
+    k.Source = source->UsePalette ? kSourcePalette32
+               : source->UseAlpha ? kSourceAlpha32
+                                  : kSourceColor32;
+    switch (mode) {
+        case kBlendNone:
+            k.Rule = kRuleCopy;
+            break;
+        case kBlendAlpha:
+            if (p == 0) return false;
+            k.Rule = p == 255 ? kRuleCopy : kRuleBlend;
+            break;
+        case kBlendAdd:
+        case kBlendSub:
+            if (p == 0) return false;
+            k.Rule = mode == kBlendAdd ? kRuleAdd : kRuleSub;
+            break;
+        case kBlendMul:
+            k.Rule = kRuleMul;
+            break;
+        default:
+            return false;
+    }
+    k.Graph = graph;
+    k.Bright = (state.Bright & 0xFFFFFF) != 0xFFFFFF;
+    k.Trans = trans != 0;
+    if (!k.Graph && !k.Bright && k.Source != kSourceAlpha32) {
+        if (k.Rule == kRuleBlend && p == 128) k.Rule = kRuleHalve;
+        if (k.Rule == kRuleAdd && p == 255) k.Rule = state.MmxFlag ? kRuleAddSat : kRuleAddWhole;
+        if (k.Rule == kRuleSub && p == 255) k.Rule = state.MmxFlag ? kRuleSubSat : kRuleSubWhole;
+    }
+    *key = k;
+    return true;
+}
+
+int DrawMemImg(MemImg* dest, const MemImg* source, int x, int y, int trans,
+               const MemImg* blendGraph) {
+    return DrawMemImg(SoftRenderDrawState(), dest, source, x, y, trans, blendGraph);
+}
+
+int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x, int y,
+               int trans, const MemImg* blendGraph) {
+    if (!Usable(dest, 4) || !source || source->Magic != kMemImgMagic) return kDrawRefused;
+    // 32-bit images only, onto a destination without palette or alpha.
+    if (dest->FormatIndex != kMemImgXrgb32 || dest->UsePalette || dest->UseAlpha ||
+        source->FormatIndex != kMemImgXrgb32)
+        return kDrawRefused;
+    const bool palette = source->UsePalette != 0;
+    const int sourceBytes = palette ? 1 : 4;
+    if (!Usable(source, sourceBytes) || (palette && !source->Palette)) return kDrawRefused;
+    if (blendGraph && (!Usable(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte))
+        return kDrawRefused;
+
+    // The draw area, kept inside the destination, clips the source's place.
+    const Rect& area = state.DrawArea;
+    const int64_t areaLeft = std::max<int64_t>(area.left, 0),
+                  areaTop = std::max<int64_t>(area.top, 0),
+                  areaRight = std::min<int64_t>(area.right, dest->Width),
+                  areaBottom = std::min<int64_t>(area.bottom, dest->Height);
+    const int64_t left = std::max<int64_t>(x, areaLeft), top = std::max<int64_t>(y, areaTop),
+                  right = std::min<int64_t>(int64_t(x) + source->Width, areaRight),
+                  bottom = std::min<int64_t>(int64_t(y) + source->Height, areaBottom);
+    if (right <= left || bottom <= top) return kDrawDone;
+
+    BlitCaseKey key;
+    if (!SelectBlitCase(state, source, trans, blendGraph != nullptr, &key)) return kDrawDone;
+
+    const int64_t ox = left - x, oy = top - y, w = right - left, h = bottom - top;
+    if (blendGraph && (ox + w > blendGraph->Width || oy + h > blendGraph->Height))
+        return kDrawRefused;
+
+    const SoftRenderTables& tables = GetSoftRenderTables();
+    const int p = std::clamp(state.BlendParam, 0, 255);
+    BlitJob job{};
+    job.Dest = dest->Pixels + top * dest->Pitch + left * 4;
+    job.Source = source->Pixels + oy * source->Pitch + ox * sourceBytes;
+    job.Graph = blendGraph ? blendGraph->Pixels + oy * blendGraph->Pitch + ox : nullptr;
+    job.DestPitch = dest->Pitch;
+    job.SourcePitch = source->Pitch;
+    job.GraphPitch = blendGraph ? blendGraph->Pitch : 0;
+    job.Width = int(w);
+    job.Height = int(h);
+    job.Key = palette ? (source->TransColor & 0xFF) : source->TransColor;
+    job.Param = uint32_t(p);
+    job.Bright = state.Bright & 0xFFFFFF;
+    job.Palette = palette ? MemImgPalette32(source) : nullptr;
+    job.Border = state.BlendGraphBorder;
+    job.MulParam = tables.Mul[p];
+    for (int c = 0; c < 3; ++c) job.MulBright[c] = tables.Mul[(job.Bright >> (8 * c)) & 0xFF];
+
+    CurrentTable()[BlitCaseIndex(key)](job);
+    return kDrawDone;
+}
+
+}  // namespace vorn
