@@ -279,7 +279,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
         Uint32 flags = icon == MessageBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
                        : icon == MessageBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
                                                           : SDL_MESSAGEBOX_INFORMATION;
-        SDL_Window* parent = window_ && OnWindowThread() ? window_ : nullptr;
+        SDL_Window* parent = OnWindowThread() && window_ ? window_ : nullptr;
         SDL_MessageBoxData box{flags, parent, t.c_str(), m.c_str(), count, data, nullptr};
         int answer = 0;
         if (SDL_ShowMessageBox(&box, &answer) == 0 && answer > 0) return answer;

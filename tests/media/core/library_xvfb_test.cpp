@@ -87,6 +87,9 @@ class LibraryOnXvfb : public testing::Test {
 std::unique_ptr<test::XvfbServer> LibraryOnXvfb::server;
 
 TEST_F(LibraryOnXvfb, RealWindowFromStartToClose) {
+    // A first thread makes the sanitizer runtimes start their own helpers,
+    // which stay; they are not ours to count.
+    std::thread([] {}).join();
     int threadsBefore = ThreadCount();
     ASSERT_EQ(ChangeWindowMode(1), 0);
     ASSERT_EQ(SetMainWindowText("Vorn"), 0);

@@ -33,7 +33,7 @@ std::vector<std::string>& Calls() {
     static std::vector<std::string> calls;
     return calls;
 }
-int streamSteps = 0;
+std::atomic<int> streamSteps{0};  // the message thread steps too
 int inputResult = 0;
 int graphicsResult = 0;
 std::vector<int> ringBytes;
