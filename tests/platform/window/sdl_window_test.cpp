@@ -61,6 +61,17 @@ class SdlWindowTest : public testing::Test {
         return false;
     }
 
+    // A window raised and given the keyboard focus.
+    static bool CreateFocused() {
+        WindowSystem& w = SdlSystem();
+        if (!w.Create(Desc())) return false;
+        w.Raise(false);
+        return PumpUntil([&] {
+            return (SDL_GetWindowFlags(static_cast<SDL_Window*>(w.NativeHandle())) &
+                    SDL_WINDOW_INPUT_FOCUS) != 0;
+        });
+    }
+
     static unsigned long XWindow() {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -99,14 +110,8 @@ TEST_F(SdlWindowTest, WindowIsCentredAndMagnified) {
 }
 
 TEST_F(SdlWindowTest, TypedKeyArrivesAsKeyAndCharacter) {
-    WindowSystem& w = SdlSystem();
-    ASSERT_TRUE(w.Create(Desc()));
-    w.Raise(false);
-    // Keys go to the focused window: wait for the focus.
-    ASSERT_TRUE(PumpUntil([&] {
-        return (SDL_GetWindowFlags(static_cast<SDL_Window*>(w.NativeHandle())) &
-                SDL_WINDOW_INPUT_FOCUS) != 0;
-    }));
+    // Keys go to the focused window.
+    ASSERT_TRUE(CreateFocused());
     ASSERT_TRUE(server->TypeKey('a'));
     ASSERT_TRUE(
         WaitFor([](const Message& x) { return x.type == MessageType::kKeyDown && x.a == kKeyA; }));
@@ -119,12 +124,7 @@ TEST_F(SdlWindowTest, TypedKeyArrivesAsKeyAndCharacter) {
 
 TEST_F(SdlWindowTest, FocusLossAndReturnAreActivation) {
     WindowSystem& w = SdlSystem();
-    ASSERT_TRUE(w.Create(Desc()));
-    w.Raise(false);
-    ASSERT_TRUE(PumpUntil([&] {
-        return (SDL_GetWindowFlags(static_cast<SDL_Window*>(w.NativeHandle())) &
-                SDL_WINDOW_INPUT_FOCUS) != 0;
-    }));
+    ASSERT_TRUE(CreateFocused());
     ASSERT_TRUE(server->ClearFocus());
     ASSERT_TRUE(
         WaitFor([](const Message& x) { return x.type == MessageType::kActivate && x.a == 0; }));
