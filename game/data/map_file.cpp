@@ -116,12 +116,6 @@ MapFileStatus ReadMapFrom(RecordSpan& span, MapData& map, MapFileInfo& info) {
     return MapFileStatus::Ok;
 }
 
-template <typename Record, bool (*Read)(RecordSpan&, Record&)>
-bool ReadThroughSpan(RecordReader& reader, Record& record) {
-    RecordSpan span(reader);
-    return Read(span, record);
-}
-
 bool Storable(const EventPage& page) {
     return FitsRecordLimits(page.route) &&
            std::all_of(page.commands.begin(), page.commands.end(),
@@ -140,10 +134,41 @@ void PutExtraBytes(RecordWriter& writer, const std::vector<uint8_t>& bytes) {
     writer.WriteBytes(bytes.data(), bytes.size());
 }
 
+void PutMapHeader(RecordWriter& writer, const MapHeader& header) {
+    writer.WriteString32(header.name);
+    writer.WriteInt32(header.tilesetNumber);
+    writer.WriteInt32(header.width);
+    writer.WriteInt32(header.height);
+    writer.WriteInt32(header.eventCount);
+}
+
+void PutEventHeader(RecordWriter& writer, const MapEventHeader& header) {
+    writer.WriteInt32(header.id);
+    writer.WriteString32(header.name);
+    writer.WriteInt32(header.x);
+    writer.WriteInt32(header.y);
+    writer.WriteInt32(header.pageCount);
+    PutExtraBytes(writer, header.extraBytes);
+}
+
+void PutGraphic(RecordWriter& writer, const PageGraphic& graphic) {
+    writer.WriteInt32(graphic.graphicId);
+    writer.WriteString32(graphic.fileName);
+    const uint8_t bytes[4] = {graphic.facing, graphic.pattern, graphic.opacity, graphic.blendMode};
+    writer.WriteBytes(bytes, sizeof bytes);
+}
+
+void PutConditions(RecordWriter& writer, const PageConditions& conditions) {
+    writer.WriteUint8(conditions.trigger);
+    writer.WriteBytes(conditions.operators.data(), conditions.operators.size());
+    for (int32_t v : conditions.leftOperands) writer.WriteInt32(v);
+    for (int32_t v : conditions.rightOperands) writer.WriteInt32(v);
+}
+
 void PutPage(RecordWriter& writer, const EventPage& page) {
     writer.WriteUint8(kEventPageStart);
-    WritePageGraphic(writer, page.graphic);
-    WritePageConditions(writer, page.conditions);
+    PutGraphic(writer, page.graphic);
+    PutConditions(writer, page.conditions);
     WriteMoveRoute(writer, page.route);
     writer.WriteInt32(static_cast<int32_t>(page.commands.size()));
     for (const EventCommand& command : page.commands) WriteEventCommand(writer, command);
@@ -154,7 +179,7 @@ void PutPage(RecordWriter& writer, const EventPage& page) {
 void PutEvent(RecordWriter& writer, const MapEvent& event) {
     writer.WriteUint8(kMapEventStart);
     writer.WriteInt32(kMapEventMagic);
-    WriteMapEventHeader(writer, event);
+    PutEventHeader(writer, event);
     for (int32_t i = 0; i < event.pageCount; ++i) PutPage(writer, event.pages[static_cast<size_t>(i)]);
     writer.WriteUint8(kMapEventEnd);
 }
@@ -221,7 +246,7 @@ std::optional<std::vector<uint8_t>> BuildMapFile(const MapData& map, const std::
     writer.WriteZeros(kMapLayout.headerLength);
     writer.WriteInt32(kMapFormatNumber);
     writer.WriteUint8(kMapMarker);
-    WriteMapHeader(writer, header);
+    PutMapHeader(writer, header);
     const std::vector<int32_t>& cells = map.layers.cells();
     map_io::WriteInt32s(writer, cells.data(), cells.size());
     for (int32_t i = 0; i < header.eventCount; ++i) PutEvent(writer, map.events[static_cast<size_t>(i)]);
@@ -236,68 +261,6 @@ std::optional<std::vector<uint8_t>> BuildMapFile(const MapData& map, const std::
 bool WriteMapFile(const MapData& map, const std::string& path) {
     std::optional<std::vector<uint8_t>> file = BuildMapFile(map, path);
     return file && fs::WriteFileAtomic(path, file->data(), file->size());
-}
-
-bool ReadMapHeader(RecordReader& reader, MapHeader& header) {
-    return ReadThroughSpan<MapHeader, ReadHeaderFrom>(reader, header);
-}
-bool ReadMapEventHeader(RecordReader& reader, MapEventHeader& header) {
-    return ReadThroughSpan<MapEventHeader, ReadEventHeaderFrom>(reader, header);
-}
-bool ReadMapEvent(RecordReader& reader, MapEvent& event) {
-    return ReadThroughSpan<MapEvent, ReadEventFrom>(reader, event);
-}
-bool ReadEventPage(RecordReader& reader, EventPage& page) {
-    return ReadThroughSpan<EventPage, ReadPageFrom>(reader, page);
-}
-bool ReadPageGraphic(RecordReader& reader, PageGraphic& graphic) {
-    return ReadThroughSpan<PageGraphic, ReadGraphicFrom>(reader, graphic);
-}
-bool ReadPageConditions(RecordReader& reader, PageConditions& conditions) {
-    return ReadThroughSpan<PageConditions, ReadConditionsFrom>(reader, conditions);
-}
-
-void WriteMapHeader(RecordWriter& writer, const MapHeader& header) {
-    writer.WriteString32(header.name);
-    writer.WriteInt32(header.tilesetNumber);
-    writer.WriteInt32(header.width);
-    writer.WriteInt32(header.height);
-    writer.WriteInt32(header.eventCount);
-}
-
-void WriteMapEventHeader(RecordWriter& writer, const MapEventHeader& header) {
-    writer.WriteInt32(header.id);
-    writer.WriteString32(header.name);
-    writer.WriteInt32(header.x);
-    writer.WriteInt32(header.y);
-    writer.WriteInt32(header.pageCount);
-    PutExtraBytes(writer, header.extraBytes);
-}
-
-bool WriteMapEvent(RecordWriter& writer, const MapEvent& event) {
-    if (!Storable(event)) return false;
-    PutEvent(writer, event);
-    return true;
-}
-
-bool WriteEventPage(RecordWriter& writer, const EventPage& page) {
-    if (!Storable(page)) return false;
-    PutPage(writer, page);
-    return true;
-}
-
-void WritePageGraphic(RecordWriter& writer, const PageGraphic& graphic) {
-    writer.WriteInt32(graphic.graphicId);
-    writer.WriteString32(graphic.fileName);
-    const uint8_t bytes[4] = {graphic.facing, graphic.pattern, graphic.opacity, graphic.blendMode};
-    writer.WriteBytes(bytes, sizeof bytes);
-}
-
-void WritePageConditions(RecordWriter& writer, const PageConditions& conditions) {
-    writer.WriteUint8(conditions.trigger);
-    writer.WriteBytes(conditions.operators.data(), conditions.operators.size());
-    for (int32_t v : conditions.leftOperands) writer.WriteInt32(v);
-    for (int32_t v : conditions.rightOperands) writer.WriteInt32(v);
 }
 
 }  // namespace vorn

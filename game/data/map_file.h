@@ -90,22 +90,4 @@ std::optional<std::vector<uint8_t>> BuildMapFile(const MapData& map, const std::
 // the file cannot be written.
 bool WriteMapFile(const MapData& map, const std::string& path);
 
-// The record readers and writers of the layout above, for callers that keep
-// these records in files of their own. Readers read into the record given
-// (extra-byte lists are lengthened, never shortened) and mark the reader on
-// failure; writers return false, writing nothing, for a record that cannot
-// be stored.
-bool ReadMapHeader(RecordReader& reader, MapHeader& header);
-bool ReadMapEventHeader(RecordReader& reader, MapEventHeader& header);
-bool ReadMapEvent(RecordReader& reader, MapEvent& event);
-bool ReadEventPage(RecordReader& reader, EventPage& page);
-bool ReadPageGraphic(RecordReader& reader, PageGraphic& graphic);
-bool ReadPageConditions(RecordReader& reader, PageConditions& conditions);
-void WriteMapHeader(RecordWriter& writer, const MapHeader& header);
-void WriteMapEventHeader(RecordWriter& writer, const MapEventHeader& header);
-bool WriteMapEvent(RecordWriter& writer, const MapEvent& event);
-bool WriteEventPage(RecordWriter& writer, const EventPage& page);
-void WritePageGraphic(RecordWriter& writer, const PageGraphic& graphic);
-void WritePageConditions(RecordWriter& writer, const PageConditions& conditions);
-
 }  // namespace vorn

@@ -117,7 +117,7 @@ MapBuilder& MapBuilder::Event(int32_t id, int32_t x, int32_t y, std::vector<Even
 
 std::vector<uint8_t> MapBuilder::File(std::array<uint8_t, 3> seeds) const {
     FixedSeedSource source({seeds});
-    std::optional<std::vector<uint8_t>> file = BuildMapFile(map_, "test.mps", source);
+    std::optional<std::vector<uint8_t>> file = BuildMapFile(map_, "test.map", source);
     EXPECT_TRUE(file) << "the map writer refused the built map";
     return file.value_or(std::vector<uint8_t>());
 }

@@ -8,6 +8,8 @@ namespace vorn::datdump {
 namespace {
 const DumpFormat kFormats[] = {
     {"game", "Game.dat", kGameDatLayout, PrintGameDat},
+    {"map", "*.map", kMapLayout, PrintMapFile},
+    {"tileset", "TileSetData.dat", kTileSetLayout, PrintTilesetFile},
 };
 }  // namespace
 

@@ -8,5 +8,7 @@
 namespace vorn::datdump {
 
 bool PrintGameDat(DataFileCursor& cursor, std::ostream& out);
+bool PrintMapFile(DataFileCursor& cursor, std::ostream& out);
+bool PrintTilesetFile(DataFileCursor& cursor, std::ostream& out);
 
 }  // namespace vorn::datdump

@@ -92,7 +92,7 @@ TEST(MapFile, WriterMakesTheHandBuiltBytes) {
     MapData map = MapFixture::Expected();
     std::swap(map.events[0], map.events[1]);  // the fixture stores them in this order
     FixedSeedSource seeds({MapFixture::kSeeds});
-    std::optional<std::vector<uint8_t>> file = BuildMapFile(map, "Map001.mps", seeds);
+    std::optional<std::vector<uint8_t>> file = BuildMapFile(map, "Map001.map", seeds);
     ASSERT_TRUE(file);
     EXPECT_EQ(*file, f.File());
 }
@@ -145,7 +145,7 @@ TEST(MapFile, BuilderMapsRoundTrip) {
         EXPECT_EQ(read, m->map());
         // And the same bytes again from what was read.
         FixedSeedSource seeds({{0x3A, 0x81, 0x5C}});
-        EXPECT_EQ(BuildMapFile(read, "test.mps", seeds), m->File());
+        EXPECT_EQ(BuildMapFile(read, "test.map", seeds), m->File());
     }
     // "a\0b" keeps only what comes before the NUL.
     MapData read;
@@ -281,10 +281,10 @@ protected:
 };
 
 TEST_F(MapFolder, LoadsAMapFromTheDataFolder) {
-    Write("Data/MAP001.MPS", test::BuildMapFixture().File());  // found whatever its case on disk
+    Write("Data/MAP001.MAP", test::BuildMapFixture().File());  // found whatever its case on disk
     test::ReportRecorder reports;
     MapData map = RichMap().map();
-    ASSERT_TRUE(LoadMapFile(map, "Data\\", "Map001.mps"));
+    ASSERT_TRUE(LoadMapFile(map, "Data\\", "Map001.map"));
     EXPECT_EQ(map, MapFixture::Expected());
     EXPECT_TRUE(reports.messageBoxes().empty());
     EXPECT_TRUE(reports.errorBoxes().empty());
@@ -292,16 +292,16 @@ TEST_F(MapFolder, LoadsAMapFromTheDataFolder) {
 
 TEST_F(MapFolder, WrittenMapsLoadBack) {
     MapBuilder rich = RichMap();
-    ASSERT_TRUE(rich.WriteTo("Data\\Map002.mps"));
+    ASSERT_TRUE(rich.WriteTo("Data\\Map002.map"));
     MapData map;
-    ASSERT_TRUE(LoadMapFile(map, "Data\\", "Map002.mps"));
+    ASSERT_TRUE(LoadMapFile(map, "Data\\", "Map002.map"));
     EXPECT_EQ(map, rich.map());
     // Writing again replaces the old file.
     MapBuilder small(2, 2);
-    ASSERT_TRUE(small.WriteTo("Data\\Map002.mps"));
-    ASSERT_TRUE(LoadMapFile(map, "Data\\", "Map002.mps"));
+    ASSERT_TRUE(small.WriteTo("Data\\Map002.map"));
+    ASSERT_TRUE(LoadMapFile(map, "Data\\", "Map002.map"));
     EXPECT_EQ(map, small.map());
-    EXPECT_FALSE(small.WriteTo("Data\\NoFolder\\Map003.mps"));
+    EXPECT_FALSE(small.WriteTo("Data\\NoFolder\\Map003.map"));
 }
 
 TEST_F(MapFolder, AnEmptyNameSaysNoMapFileIsSet) {
@@ -317,7 +317,7 @@ TEST_F(MapFolder, AnEmptyNameSaysNoMapFileIsSet) {
 
 TEST_F(MapFolder, AMissingFileNamesItsPath) {
     Write("Game.dat", {1, 2, 3});
-    for (const char* name : {"Map009.mps", "..\\Game.dat"}) {
+    for (const char* name : {"Map009.map", "..\\Game.dat"}) {
         test::ReportRecorder reports;
         MapData map = RichMap().map();
         EXPECT_FALSE(LoadMapFile(map, "Data\\", name));
@@ -336,13 +336,13 @@ TEST_F(MapFolder, NotAMapOrDamagedGivesTheMapMoveError) {
     std::vector<uint8_t> truncated = test::BuildMapFixture().File();
     truncated.resize(truncated.size() - 1);
     for (const std::vector<uint8_t>& file : {wrongMarker.File(), noCells.File(), truncated, std::vector<uint8_t>{}}) {
-        Write("Data/Map001.mps", file);
+        Write("Data/Map001.map", file);
         test::ReportRecorder reports;
         MapData map = RichMap().map();
-        EXPECT_FALSE(LoadMapFile(map, "Data\\", "Map001.mps"));
+        EXPECT_FALSE(LoadMapFile(map, "Data\\", "Map001.map"));
         EXPECT_EQ(OnlyBox(reports),
                   Box(
-                      "エラー：マップデータ Map001.mps が破損しているか、\r\nマップファイル形式ではありません。",
+                      "エラー：マップデータ Map001.map が破損しているか、\r\nマップファイル形式ではありません。",
                       "マップ移動エラー"));
         EXPECT_EQ(reports.messageBoxes()[0].buttons, MessageBoxButtons::Ok);
         ExpectReset(map);
@@ -355,16 +355,16 @@ void LoadTamperedMap(const std::string& folder) {
     });
     test::ScopedCwd cwd(folder);
     MapData map;
-    LoadMapFile(map, "Data\\", "Map001.mps");
+    LoadMapFile(map, "Data\\", "Map001.map");
     std::exit(0);
 }
 
 TEST_F(MapFolder, UnscrambledFilesAreNotChecked) {
     std::vector<uint8_t> file = test::BuildMapFixture().File({0, 0, 0});
     file[2] = 0x99;  // a check byte that matches nothing
-    Write("Data/Map001.mps", file);
+    Write("Data/Map001.map", file);
     MapData map;
-    EXPECT_TRUE(LoadMapFile(map, "Data\\", "Map001.mps"));
+    EXPECT_TRUE(LoadMapFile(map, "Data\\", "Map001.map"));
 }
 
 using MapFolderDeathTest = MapFolder;
@@ -373,9 +373,9 @@ TEST_F(MapFolderDeathTest, ATamperedMapEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<uint8_t> file = test::BuildMapFixture().File();
     file[2] ^= 0x10;
-    Write("Data/Map001.mps", file);
+    Write("Data/Map001.map", file);
     EXPECT_EXIT(LoadTamperedMap(dir.path()), testing::ExitedWithCode(1),
-                "BOX\\[ファイル Map001.mps が改竄されたか");
+                "BOX\\[ファイル Map001.map が改竄されたか");
 }
 
 }  // namespace
