@@ -9,6 +9,8 @@ namespace {
 const DumpFormat kFormats[] = {
     {"game", "Game.dat", kGameDatLayout, PrintGameDat},
     {"database", "*DataBase.dat", kDatabaseLayout, PrintDatabase},
+    {"map", "*.map", kMapLayout, PrintMapFile},
+    {"tileset", "TileSetData.dat", kTileSetLayout, PrintTilesetFile},
 };
 }  // namespace
 
