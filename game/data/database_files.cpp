@@ -8,7 +8,7 @@
 #include "game/core/base_utils.h"
 #include "game/core/message_box.h"
 #include "game/core/program_end.h"
-#include "game/core/report_output.h"
+#include "game/data/common_event.h"
 #include "game/data/data_file.h"
 #include "platform/text/text.h"
 
@@ -235,21 +235,19 @@ bool Database::RestoreVariableDb(SaveStreamCursor& cursor) {
     return true;
 }
 
-CommonEventLoadSteps SetCommonEventLoadSteps(CommonEventLoadSteps steps) {
-    return std::exchange(InstalledSink<CommonEventLoadSteps>(), std::move(steps));
-}
-
 bool LoadGameDatabases() {
     SystemDatabase() = Database();
     UserDatabase() = Database();
     VariableDatabase() = Database();
-    const CommonEventLoadSteps& steps = InstalledSink<CommonEventLoadSteps>();
-    if (steps.resetTable) steps.resetTable();
+    CommonEvents() = CommonEventTable();
     const std::pair<Database*, const char*> databases[] = {
         {&SystemDatabase(), kSystemDbName}, {&UserDatabase(), kUserDbName}, {&VariableDatabase(), kVariableDbName}};
     for (const auto& [database, name] : databases)
         if (database->LoadDatabase(name) == DbLoadResult::Missing) return false;
-    return !steps.loadTable || steps.loadTable();
+    // A common-event file that fails has shown its report; the game goes on
+    // with the records it has.
+    CommonEvents().LoadCommonEventFile(kCommonEventFileName);
+    return true;
 }
 
 }  // namespace vorn

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,21 +71,14 @@ bool ReadDbProject(RecordReader& reader, int32_t version, std::vector<DbTypeDef>
 // ".project" again in this format.
 int32_t LoadedDbFormatVersion(std::string_view name);
 
-// The common-event steps of the loading of all data, filled in by the
-// common-event reader; until then they do nothing.
-struct CommonEventLoadSteps {
-    std::function<void()> resetTable;  // a fresh common-event table
-    std::function<bool()> loadTable;   // "BasicData\CommonEvent.dat"; false: the program must end
-};
-// Installs the steps and returns the ones they replace.
-CommonEventLoadSteps SetCommonEventLoadSteps(CommonEventLoadSteps steps);
-
 // The loading of all data, at start-up and at every title restart after the
 // first: fresh system, user and variable databases, a fresh common-event
-// table, the three databases loaded in that order, then the common events.
-// False when a file is missing: its message box has been shown, nothing
-// further was loaded, and the caller must end the program (the library
-// ended, exit code 1).
+// table (CommonEvents()), the three databases loaded in that order, then the
+// common events from "BasicData\CommonEvent.dat", whose failures are
+// reported by their loader and leave the game going. False when a database
+// file is missing: its message box has been shown, nothing further was
+// loaded, and the caller must end the program (the library ended, exit
+// code 1).
 bool LoadGameDatabases();
 
 }  // namespace vorn

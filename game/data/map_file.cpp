@@ -190,13 +190,8 @@ MapFileStatus ReadMapRecords(DataFileCursor& cursor, MapData& map, MapFileInfo* 
     MapFileInfo local;
     MapFileInfo& out = info ? *info : local;
     map.Reset();
-    MapFileStatus status;
-    {
-        RecordSpan span(cursor);
-        status = ReadMapFrom(span, map, out);
-        if (status == MapFileStatus::Damaged) span.Fail();
-    }
-    out.stoppedAt = cursor.position();
+    MapFileStatus status = map_io::ReadFileRecords(cursor, MapFileStatus::Damaged, out.stoppedAt,
+                                                   [&](RecordSpan& span) { return ReadMapFrom(span, map, out); });
     if (status != MapFileStatus::Ok) map.Reset();
     return status;
 }

@@ -134,6 +134,21 @@ private:
     bool failed_;
 };
 
+// Runs the reader of a whole file's records over a span of the cursor: the
+// `damaged` result marks the cursor failed; `stoppedAt` gets the position
+// the reading reached.
+template <typename Status, typename Read>
+Status ReadFileRecords(RecordReader& cursor, Status damaged, size_t& stoppedAt, Read read) {
+    Status status;
+    {
+        RecordSpan span(cursor);
+        status = read(span);
+        if (status == damaged) span.Fail();
+    }
+    stoppedAt = cursor.position();
+    return status;
+}
+
 // The event-command and move-route readers over a span, for the readers of
 // whole files; the public ones in event_command.h wrap them.
 bool ReadMoveCommandFrom(RecordSpan& span, MoveCommand& command);

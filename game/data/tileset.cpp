@@ -61,14 +61,8 @@ TilesetFileStatus ReadTilesetsFrom(RecordSpan& span, TilesetList& list, TilesetF
 TilesetFileStatus ReadTilesetRecords(DataFileCursor& cursor, TilesetList& list, TilesetFileInfo* info) {
     TilesetFileInfo local;
     TilesetFileInfo& out = info ? *info : local;
-    TilesetFileStatus status;
-    {
-        RecordSpan span(cursor);
-        status = ReadTilesetsFrom(span, list, out);
-        if (status == TilesetFileStatus::Damaged) span.Fail();
-    }
-    out.stoppedAt = cursor.position();
-    return status;
+    return map_io::ReadFileRecords(cursor, TilesetFileStatus::Damaged, out.stoppedAt,
+                                   [&](RecordSpan& span) { return ReadTilesetsFrom(span, list, out); });
 }
 
 TilesetFileStatus ParseTilesetFile(std::vector<uint8_t> file, TilesetList& list, TilesetFileInfo* info) {

@@ -72,4 +72,13 @@ std::vector<uint8_t> FinishScrambled(std::vector<uint8_t> plain, const FixtureHe
     return plain;
 }
 
+void PatchImage(std::vector<uint8_t>& image, size_t at, int32_t value) {
+    for (size_t i = 0; i < 4 && at + i < image.size(); ++i)
+        image[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+void PatchImageByte(std::vector<uint8_t>& image, size_t at, uint8_t value) {
+    if (at < image.size()) image[at] = value;
+}
+
 }  // namespace vorn::test

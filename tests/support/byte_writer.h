@@ -37,6 +37,11 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// Overwrites an int32 (four little-endian bytes) or one byte of a plain
+// fixture image, to damage it; bytes past its end are left out.
+void PatchImage(std::vector<uint8_t>& image, size_t at, int32_t value);
+void PatchImageByte(std::vector<uint8_t>& image, size_t at, uint8_t value);
+
 // Where each scrambled format keeps its seed bytes (seed 0, 1, 2) and its
 // check byte, written out from the format tables.
 struct FixtureHeader {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "game/data/data_file.h"
+#include "game/data/event_command.h"
 
 namespace vorn::datdump {
 
@@ -43,5 +45,25 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
 // escaped, and bytes as hexadecimal.
 std::string Quoted(std::string_view cp932);
 std::string Hex(std::span<const uint8_t> bytes);
+// Integers in decimal, separated by blanks.
+std::string Ints(std::span<const int32_t> values);
+// The name at an index of a table of names, `none` past its end.
+template <size_t N>
+const char* NameOf(const char* const (&names)[N], size_t i, const char* none = "unknown") {
+    return i < N ? names[i] : none;
+}
+// printf into a string of at most 255 bytes.
+template <typename... Args>
+std::string Fmt(const char* format, Args... args) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, args...);
+    return line;
+}
+
+// An event command as one line (its position, its indent drawn and given,
+// its arguments and strings), with its move route below it; and a move
+// route with its commands, each line after `indent`.
+void PrintEventCommand(size_t index, const EventCommand& command, std::ostream& out);
+void PrintMoveRoute(const MoveRoute& route, const std::string& indent, const char* label, std::ostream& out);
 
 }  // namespace vorn::datdump

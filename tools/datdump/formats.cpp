@@ -11,6 +11,7 @@ const DumpFormat kFormats[] = {
     {"database", "*DataBase.dat", kDatabaseLayout, PrintDatabase},
     {"map", "*.map", kMapLayout, PrintMapFile},
     {"tileset", "TileSetData.dat", kTileSetLayout, PrintTilesetFile},
+    {"commonevent", "CommonEvent.dat", kCommonEventLayout, PrintCommonEventFile},
 };
 }  // namespace
 

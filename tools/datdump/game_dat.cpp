@@ -32,11 +32,6 @@ const char* const kStringNames[] = {"title",          "",
                                     "message font 2", "message font 3",
                                     "message font 4", "hero graphic"};
 
-template <size_t N>
-const char* NameOf(const char* const (&names)[N], size_t i) {
-    return i < N ? names[i] : "";
-}
-
 std::string Named(const char* name) { return *name ? std::string("  ") + name : std::string(); }
 
 }  // namespace
@@ -53,7 +48,7 @@ bool PrintGameDat(DataFileCursor& cursor, std::ostream& out) {
     for (int32_t i = 0; i < info.settingCount && static_cast<size_t>(i) < data.settings.size(); ++i) {
         int value = data.settings[static_cast<size_t>(i)];
         std::snprintf(line, sizeof line, "  [%2d] %4d", i, value);
-        out << line << Named(NameOf(kSettingNames, static_cast<size_t>(i)));
+        out << line << Named(NameOf(kSettingNames, static_cast<size_t>(i), ""));
         if (normalised.settings[static_cast<size_t>(i)] != value)
             out << " (the game uses " << int(normalised.settings[static_cast<size_t>(i)]) << ")";
         out << "\n";
@@ -65,7 +60,7 @@ bool PrintGameDat(DataFileCursor& cursor, std::ostream& out) {
             continue;
         }
         std::snprintf(line, sizeof line, "  [%2d] ", i);
-        out << line << Quoted(data.strings[static_cast<size_t>(i)]) << Named(NameOf(kStringNames, static_cast<size_t>(i)))
+        out << line << Quoted(data.strings[static_cast<size_t>(i)]) << Named(NameOf(kStringNames, static_cast<size_t>(i), ""))
             << "\n";
     }
     out << "end byte offset: " << info.endOffset << "\n";

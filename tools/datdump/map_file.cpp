@@ -10,49 +10,6 @@ namespace vorn::datdump {
 namespace {
 
 const char* const kTriggerNames[] = {"confirm key", "auto-run", "parallel", "hero touch", "event touch"};
-const char* const kMoveTypeNames[] = {"none", "custom route", "random", "approach the hero"};
-
-template <size_t N>
-const char* NameOf(const char* const (&names)[N], size_t i) {
-    return i < N ? names[i] : "unknown";
-}
-
-std::string Ints(const std::vector<int32_t>& values) {
-    std::string out;
-    for (int32_t v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
-    return out;
-}
-
-std::string Fmt(const char* format, auto... args) {
-    char line[256];
-    std::snprintf(line, sizeof line, format, args...);
-    return line;
-}
-
-// Codes 0 to 55 are the route runner's command set; it does nothing for the others.
-void PrintRoute(const MoveRoute& route, const std::string& indent, const char* label, std::ostream& out) {
-    out << indent << label << "move type " << int(route.moveType) << " (" << NameOf(kMoveTypeNames, route.moveType)
-        << "), animation speed " << int(route.animationSpeed) << ", move speed " << int(route.moveSpeed)
-        << ", frequency " << int(route.moveFrequency)
-        << Fmt(", options %02X, flags %02X%s%s", route.options, route.flags,
-               route.flags & kRouteRepeat ? " repeat" : "", route.flags & kRouteSkipBlocked ? " skip-blocked" : "")
-        << ", " << route.commands.size() << " commands\n";
-    for (size_t i = 0; i < route.commands.size(); ++i) {
-        const MoveCommand& c = route.commands[i];
-        out << indent << "  " << Fmt("%5zu", i) << ": code " << int(c.code) << (c.code > 55 ? " (no action)" : "");
-        if (!c.arguments.empty()) out << " [" << Ints(c.arguments) << "]";
-        if (!c.text.empty()) out << " " << Quoted(c.text);
-        out << "\n";
-    }
-}
-
-void PrintCommand(size_t index, const EventCommand& c, std::ostream& out) {
-    out << "      " << Fmt("%5zu", index) << " " << std::string(2 * c.indent, ' ') << "<" << int(c.indent) << "> "
-        << (c.arguments.empty() ? "(no arguments)" : Ints(c.arguments));
-    for (const std::string& s : c.strings) out << " " << Quoted(s);
-    out << "\n";
-    for (const MoveRoute& r : c.routes) PrintRoute(r, "            ", "route: ", out);
-}
 
 void PrintPage(size_t index, const EventPage& page, std::ostream& out) {
     const PageGraphic& g = page.graphic;
@@ -67,9 +24,9 @@ void PrintPage(size_t index, const EventPage& page, std::ostream& out) {
                    used ? Fmt(" (comparison %d)", k.operators[i] >> 4).c_str() : " (not in use)",
                    k.leftOperands[i], k.rightOperands[i]);
     }
-    PrintRoute(page.route, "    ", "move settings: ", out);
+    PrintMoveRoute(page.route, "    ", "move settings: ", out);
     out << "    commands: " << page.commandCount << "\n";
-    for (size_t i = 0; i < page.commands.size(); ++i) PrintCommand(i, page.commands[i], out);
+    for (size_t i = 0; i < page.commands.size(); ++i) PrintEventCommand(i, page.commands[i], out);
     out << "    extra bytes: " << Hex(page.extraBytes) << "\n";
 }
 

@@ -11,5 +11,6 @@ bool PrintGameDat(DataFileCursor& cursor, std::ostream& out);
 bool PrintDatabase(DataFileCursor& cursor, std::ostream& out);
 bool PrintMapFile(DataFileCursor& cursor, std::ostream& out);
 bool PrintTilesetFile(DataFileCursor& cursor, std::ostream& out);
+bool PrintCommonEventFile(DataFileCursor& cursor, std::ostream& out);
 
 }  // namespace vorn::datdump

@@ -9,6 +9,7 @@
 
 #include "game/core/error_box.h"
 #include "game/core/message_box.h"
+#include "game/data/common_event.h"
 #include "game/data/data_file.h"
 #include "game/data/database.h"
 #include "game/data/database_files.h"
@@ -16,6 +17,7 @@
 #include "platform/text/text.h"
 #include "tests/game/data/db_test_helpers.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/common_event_fixture.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -468,48 +470,49 @@ protected:
         variable.version = kC0;
         variable.types[1].Row("r1", {10}).Row("r2", {11});
         variable.WriteTo(dir, kVariableDbName);
-        previousSteps = SetCommonEventLoadSteps({[this] { Step("reset"); }, [this] {
-                                                     Step("load");
-                                                     return commonEventsLoad;
-                                                 }});
+        std::vector<uint8_t> events = test::BuildCommonEventFixture().File();
+        dir.Write("Data/BasicData/CommonEvent.dat", std::string(events.begin(), events.end()));
+        LeftFromAnEarlierPass();
     }
     ~GameDataLoad() override {
-        SetCommonEventLoadSteps(previousSteps);
         SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
+        CommonEvents() = CommonEventTable();
     }
 
-    // What the three databases hold when a common-event step runs.
-    void Step(const char* name) {
-        steps.push_back(std::string(name) + " " + std::to_string(SystemDatabase().GetDbTypeCount()) + " " +
-                        std::to_string(UserDatabase().GetDbTypeCount()) + " " +
-                        std::to_string(VariableDatabase().GetDbTypeCount()));
+    static void LeftFromAnEarlierPass() {
+        VariableDatabase().types.resize(7);
+        CommonEvents().Resize(30);
+        CommonEvents().events[0].name = "stale";
     }
-
-    std::vector<std::string> steps;
-    bool commonEventsLoad = true;
-    CommonEventLoadSteps previousSteps;
 };
 
-TEST_F(GameDataLoad, LoadsTheThreeDatabasesBetweenTheCommonEventSteps) {
-    VariableDatabase().types.resize(7);  // left from an earlier pass
+TEST_F(GameDataLoad, LoadsTheThreeDatabasesAndThenTheCommonEvents) {
     ASSERT_TRUE(LoadGameDatabases());
-    EXPECT_EQ(steps, (std::vector<std::string>{"reset 0 0 0", "load 2 5 2"}));
     EXPECT_TRUE(reports.messageBoxes().empty());
     EXPECT_EQ(SystemDatabase().formatVersion, kDbFormatC1);
     EXPECT_EQ(UserDatabase().formatVersion, kDbFormatC0);
     ExpectRichContents(UserDatabase(), kC0);
     EXPECT_EQ(VariableDatabase().GetDbDataCount(1), 3);
     EXPECT_EQ(LoadedDbFormatVersion(kVariableDbName), kDbFormatC0);
+    EXPECT_EQ(CommonEvents(), test::CommonEventFixture::Expected());
 
-    // The title restart loads fresh databases again.
+    // The title restart loads fresh databases and common events again.
     ASSERT_TRUE(VariableDatabase().SetDbIntValue(1, 0, 0, 1234));
     VariableDatabase().SetDbDataCount(1, 9);
+    LeftFromAnEarlierPass();
     ASSERT_TRUE(LoadGameDatabases());
     EXPECT_EQ(VariableDatabase().GetDbIntValue(1, 0, 0), 9);
     EXPECT_EQ(VariableDatabase().GetDbDataCount(1), 3);
+    EXPECT_EQ(CommonEvents(), test::CommonEventFixture::Expected());
 
-    commonEventsLoad = false;
-    EXPECT_FALSE(LoadGameDatabases());
+    // Without the common-event file the game goes on with a new table.
+    std::remove((dir.path() + "/Data/BasicData/CommonEvent.dat").c_str());
+    LeftFromAnEarlierPass();
+    ASSERT_TRUE(LoadGameDatabases());
+    ASSERT_EQ(reports.messageBoxes().size(), 1u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports.messageBoxes()[0].text), "コモンイベントデータの読み込みに失敗しました");
+    EXPECT_EQ(CommonEvents(), CommonEventTable());
+    EXPECT_EQ(VariableDatabase().GetDbDataCount(1), 3);
 }
 
 TEST_F(GameDataLoad, AMissingDatabaseStopsTheLoading) {
@@ -518,9 +521,10 @@ TEST_F(GameDataLoad, AMissingDatabaseStopsTheLoading) {
     ASSERT_EQ(reports.messageBoxes().size(), 1u);
     EXPECT_NE(text::Cp932ToUtf8(reports.messageBoxes()[0].text).find("Data\\BasicData\\DataBase.project"),
               std::string::npos);
-    EXPECT_EQ(steps, std::vector<std::string>{"reset 0 0 0"});
     EXPECT_EQ(SystemDatabase().GetDbTypeCount(), 2);
     EXPECT_EQ(VariableDatabase().GetDbTypeCount(), 0);  // not tried
+    // The common events were reset with the databases and not loaded.
+    EXPECT_EQ(CommonEvents(), CommonEventTable());
 }
 
 // The variable-database section of a save, as the save writer lays it out:
