@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vorn;
     CommonEventTable table;
     CommonEventFileInfo info;
-    CommonEventFileStatus status = ParseCommonEventFile(std::vector<uint8_t>(data, data + size), table, &info);
-    if (status == CommonEventFileStatus::Damaged || status == CommonEventFileStatus::WrongOpeningMarker) {
+    CommonEventFileStatus status =
+        ParseCommonEventFile(std::vector<uint8_t>(data, data + size), table, &info);
+    if (status == CommonEventFileStatus::Damaged ||
+        status == CommonEventFileStatus::WrongOpeningMarker) {
         if (!(table == CommonEventTable())) std::abort();
         return 0;
     }
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every command read fits its record's limits.
     if (!file) std::abort();
     CommonEventTable again;
-    if (ParseCommonEventFile(*file, again) != CommonEventFileStatus::Ok || !(again == table)) std::abort();
+    if (ParseCommonEventFile(*file, again) != CommonEventFileStatus::Ok || !(again == table))
+        std::abort();
     return 0;
 }

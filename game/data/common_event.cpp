@@ -20,7 +20,8 @@ constexpr size_t kMinRecordBytes = 1 + 4 + 1 + 4 + 4 + 2 + 4 + 4 + 4 + 1;
 // when shorter and never shrinks. A negative count reads nothing; one the
 // bytes left cannot hold is damage.
 template <typename T, typename ReadOne>
-bool FillFromFront(RecordSpan& span, int32_t count, std::vector<T>& list, size_t minBytes, ReadOne readOne) {
+bool FillFromFront(RecordSpan& span, int32_t count, std::vector<T>& list, size_t minBytes,
+                   ReadOne readOne) {
     if (count <= 0) return true;
     if (!span.Fits(count, minBytes)) return false;
     if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
@@ -43,9 +44,12 @@ bool ReadParameterBlock(RecordSpan& span, CommonEvent& record) {
     record.parameterKinds.clear();
     return FillCounted(span, record.parameterKinds, 1, readByte) &&
            FillCounted(span, record.parameterChoiceTexts, 4,
-                       [&](std::vector<std::string>& list) { return FillCounted(span, list, 4, readString); }) &&
-           FillCounted(span, record.parameterChoiceValues, 4,
-                       [&](std::vector<int32_t>& list) { return FillCounted(span, list, 4, readInt); }) &&
+                       [&](std::vector<std::string>& list) {
+                           return FillCounted(span, list, 4, readString);
+                       }) &&
+           FillCounted(
+               span, record.parameterChoiceValues, 4,
+               [&](std::vector<int32_t>& list) { return FillCounted(span, list, 4, readInt); }) &&
            FillCounted(span, record.parameterDefaults, 4, readInt);
 }
 
@@ -53,8 +57,9 @@ bool ReadRecordFrom(RecordSpan& span, CommonEvent& record, CommonEventRecordInfo
     uint8_t start;
     int32_t commandCount, extraCount;
     if (!span.U8(start) || !span.I32(record.number) || !span.U8(record.trigger) ||
-        !span.I32(record.conditionVariable) || !span.I32(record.conditionValue) || !span.U8(record.settingByte1) ||
-        !span.U8(record.settingByte2) || !span.String32(record.name) || !span.I32(commandCount))
+        !span.I32(record.conditionVariable) || !span.I32(record.conditionValue) ||
+        !span.U8(record.settingByte1) || !span.U8(record.settingByte2) ||
+        !span.String32(record.name) || !span.I32(commandCount))
         return false;
     record.commands.clear();
     if (commandCount > 0) {
@@ -63,8 +68,8 @@ bool ReadRecordFrom(RecordSpan& span, CommonEvent& record, CommonEventRecordInfo
         for (int32_t i = 0; i < commandCount; ++i)
             if (!map_io::AppendEventCommandFrom(span, record.commands)) return false;
     }
-    if (!span.I32(extraCount) ||
-        !FillFromFront(span, extraCount, record.extraBytes, 1, [&span](uint8_t& v) { return span.U8(v); }))
+    if (!span.I32(extraCount) || !FillFromFront(span, extraCount, record.extraBytes, 1,
+                                                [&span](uint8_t& v) { return span.U8(v); }))
         return false;
     if (extraCount >= 1 && !span.String32(record.extraText)) return false;
     if (!span.U8(info.formatByte)) return false;
@@ -75,12 +80,14 @@ bool ReadRecordFrom(RecordSpan& span, CommonEvent& record, CommonEventRecordInfo
     return true;
 }
 
-CommonEventFileStatus ReadRecordsFrom(RecordSpan& span, CommonEventTable& table, CommonEventFileInfo& info) {
+CommonEventFileStatus ReadRecordsFrom(RecordSpan& span, CommonEventTable& table,
+                                      CommonEventFileInfo& info) {
     uint8_t marker;
     if (!span.U8(marker)) return CommonEventFileStatus::Damaged;
     info.openingMarker = marker;
     if (marker != kCommonEventFileMarker) return CommonEventFileStatus::WrongOpeningMarker;
-    if (!span.I32(info.count) || !span.Fits(info.count, kMinRecordBytes)) return CommonEventFileStatus::Damaged;
+    if (!span.I32(info.count) || !span.Fits(info.count, kMinRecordBytes))
+        return CommonEventFileStatus::Damaged;
     // Read in place, as the table's own records would be, but into a copy,
     // so a damaged file leaves the table as it was.
     CommonEventTable read = table;
@@ -95,19 +102,22 @@ CommonEventFileStatus ReadRecordsFrom(RecordSpan& span, CommonEventTable& table,
     if (!span.U8(closing)) return CommonEventFileStatus::Damaged;
     info.closingMarker = closing;
     table = std::move(read);
-    return closing == kCommonEventFileMarker ? CommonEventFileStatus::Ok : CommonEventFileStatus::WrongClosingMarker;
+    return closing == kCommonEventFileMarker ? CommonEventFileStatus::Ok
+                                             : CommonEventFileStatus::WrongClosingMarker;
 }
 
 void ReportWrongVersion() {
-    ShowMessageBox(text::Sjis("コモンイベントファイルの読み込みに失敗しました。\r\n"
-                              "データのバージョンが違う可能性があります、最新ツールでロードしてください。"),
-                   text::Sjis("読み込み失敗"), MessageBoxButtons::Ok);
+    ShowMessageBox(
+        text::Sjis("コモンイベントファイルの読み込みに失敗しました。\r\n"
+                   "データのバージョンが違う可能性があります、最新ツールでロードしてください。"),
+        text::Sjis("読み込み失敗"), MessageBoxButtons::Ok);
 }
 
 }  // namespace
 
 bool CommonEvent::InsertBlankCommand(int32_t position) {
-    size_t at = static_cast<size_t>(std::clamp<int64_t>(position, 0, static_cast<int64_t>(commands.size())));
+    size_t at = static_cast<size_t>(
+        std::clamp<int64_t>(position, 0, static_cast<int64_t>(commands.size())));
     commands.insert(commands.begin() + static_cast<std::ptrdiff_t>(at), EventCommand());
     return true;
 }
@@ -116,10 +126,13 @@ bool CommonEvent::HasDefaultParameters() const {
     static const CommonEvent fresh;
     return parameterNames == fresh.parameterNames && parameterKinds == fresh.parameterKinds &&
            parameterChoiceTexts == fresh.parameterChoiceTexts &&
-           parameterChoiceValues == fresh.parameterChoiceValues && parameterDefaults == fresh.parameterDefaults;
+           parameterChoiceValues == fresh.parameterChoiceValues &&
+           parameterDefaults == fresh.parameterDefaults;
 }
 
-CommonEventTable::CommonEventTable() { Resize(kNewCommonEventTableCount); }
+CommonEventTable::CommonEventTable() {
+    Resize(kNewCommonEventTableCount);
+}
 
 void CommonEventTable::Resize(int32_t count) {
     events.resize(static_cast<size_t>(std::max(count, 0)));
@@ -128,7 +141,8 @@ void CommonEventTable::Resize(int32_t count) {
 
 size_t CommonEventFileInfo::WrongByteCount() const {
     size_t count = 0;
-    for (const CommonEventRecordInfo& r : records) count += size_t{r.WrongFormatByte()} + size_t{r.WrongEndByte()};
+    for (const CommonEventRecordInfo& r : records)
+        count += size_t{r.WrongFormatByte()} + size_t{r.WrongEndByte()};
     return count;
 }
 
@@ -144,8 +158,9 @@ CommonEventFileStatus ReadCommonEventRecords(DataFileCursor& cursor, CommonEvent
                                              CommonEventFileInfo* info) {
     CommonEventFileInfo local;
     CommonEventFileInfo& out = info ? *info : local;
-    return map_io::ReadFileRecords(cursor, CommonEventFileStatus::Damaged, out.stoppedAt,
-                                   [&](RecordSpan& span) { return ReadRecordsFrom(span, table, out); });
+    return map_io::ReadFileRecords(
+        cursor, CommonEventFileStatus::Damaged, out.stoppedAt,
+        [&](RecordSpan& span) { return ReadRecordsFrom(span, table, out); });
 }
 
 CommonEventFileStatus ParseCommonEventFile(std::vector<uint8_t> file, CommonEventTable& table,
@@ -158,8 +173,8 @@ bool CommonEventTable::LoadCommonEventFile(const std::string& fileName) {
     const std::string path = "Data\\" + fileName;
     std::optional<DataFileCursor> cursor = LoadScrambledDataFile(path, kCommonEventLayout, path);
     if (!cursor) {
-        ShowMessageBox(text::Sjis("コモンイベントデータの読み込みに失敗しました"), text::Sjis("読み込みエラー"),
-                       MessageBoxButtons::Ok);
+        ShowMessageBox(text::Sjis("コモンイベントデータの読み込みに失敗しました"),
+                       text::Sjis("読み込みエラー"), MessageBoxButtons::Ok);
         return false;
     }
     CommonEventFileInfo info;

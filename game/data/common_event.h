@@ -89,7 +89,7 @@ struct CommonEvent {
 // records numbered 0 to 9. A plain value: copied and assigned member by
 // member.
 class CommonEventTable {
-public:
+  public:
     std::vector<CommonEvent> events;
 
     CommonEventTable();
@@ -161,7 +161,8 @@ struct CommonEventFileInfo {
 // shrunk, except the commands and the parameter kinds, which end with
 // exactly the stored counts; a negative count reads nothing. False when the
 // record is damaged (the reader is then marked failed).
-bool ReadCommonEvent(RecordReader& reader, CommonEvent& record, CommonEventRecordInfo* info = nullptr);
+bool ReadCommonEvent(RecordReader& reader, CommonEvent& record,
+                     CommonEventRecordInfo* info = nullptr);
 
 // Reads the records after the header into `table`: Ok and
 // WrongClosingMarker leave it exactly as long as the file's count, every

@@ -46,7 +46,8 @@ bool WriteRecord(RecordWriter& w, const CommonEvent& record, int32_t number) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> BuildCommonEventFile(const CommonEventTable& table, SeedSource& seeds) {
+std::optional<std::vector<uint8_t>> BuildCommonEventFile(const CommonEventTable& table,
+                                                         SeedSource& seeds) {
     RecordWriter writer(kMaxDataFileSize);
     writer.WriteZeros(kCommonEventLayout.headerLength);
     writer.WriteUint8(kCommonEventFileMarker);

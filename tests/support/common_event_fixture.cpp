@@ -5,10 +5,16 @@
 namespace vorn::test {
 namespace {
 
-const char* Welcome() { return text::Sjis("ようこそ\\n"); }
+const char* Welcome() {
+    return text::Sjis("ようこそ\\n");
+}
 
 void AppendRoute(ByteWriter& b, const MoveRoute& route) {
-    b.U8(route.animationSpeed).U8(route.moveSpeed).U8(route.moveFrequency).U8(route.moveType).U8(route.options);
+    b.U8(route.animationSpeed)
+        .U8(route.moveSpeed)
+        .U8(route.moveFrequency)
+        .U8(route.moveType)
+        .U8(route.options);
     b.U8(route.flags).I32(static_cast<int32_t>(route.commands.size()));
     for (const MoveCommand& c : route.commands) {
         b.U8(c.code).U8(static_cast<uint8_t>(c.arguments.size()));
@@ -34,8 +40,8 @@ void AppendEventCommand(ByteWriter& b, const EventCommand& command) {
     for (const MoveRoute& r : command.routes) AppendRoute(b, r);
 }
 
-void AppendCommonEventRecord(ByteWriter& b, const CommonEvent& r, int32_t storedNumber, uint8_t formatByte,
-                             uint8_t startByte, uint8_t endByte) {
+void AppendCommonEventRecord(ByteWriter& b, const CommonEvent& r, int32_t storedNumber,
+                             uint8_t formatByte, uint8_t startByte, uint8_t endByte) {
     b.U8(startByte).I32(storedNumber).U8(r.trigger).I32(r.conditionVariable).I32(r.conditionValue);
     b.U8(r.settingByte1).U8(r.settingByte2).Str32(r.name);
     Counted(b, r.commands, [&](const EventCommand& c) { AppendEventCommand(b, c); });
@@ -47,18 +53,21 @@ void AppendCommonEventRecord(ByteWriter& b, const CommonEvent& r, int32_t stored
     auto i32 = [&](int32_t v) { b.I32(v); };
     Counted(b, r.parameterNames, str);
     Counted(b, r.parameterKinds, [&](uint8_t v) { b.U8(v); });
-    Counted(b, r.parameterChoiceTexts, [&](const std::vector<std::string>& l) { Counted(b, l, str); });
+    Counted(b, r.parameterChoiceTexts,
+            [&](const std::vector<std::string>& l) { Counted(b, l, str); });
     Counted(b, r.parameterChoiceValues, [&](const std::vector<int32_t>& l) { Counted(b, l, i32); });
     Counted(b, r.parameterDefaults, i32);
     b.U8(endByte);
 }
 
-std::vector<uint8_t> CommonEventFileBytes(const CommonEventTable& table, std::array<uint8_t, 3> seeds) {
+std::vector<uint8_t> CommonEventFileBytes(const CommonEventTable& table,
+                                          std::array<uint8_t, 3> seeds) {
     ByteWriter b;
     b.Zeros(10).U8(0x8F).I32(table.count());
     for (size_t i = 0; i < table.events.size(); ++i) {
         const CommonEvent& r = table.events[i];
-        AppendCommonEventRecord(b, r, static_cast<int32_t>(i), r.HasDefaultParameters() ? 0x8E : 0x8F);
+        AppendCommonEventRecord(b, r, static_cast<int32_t>(i),
+                                r.HasDefaultParameters() ? 0x8E : 0x8F);
     }
     b.U8(0x8F);
     return FinishScrambled(b.bytes(), kCommonEventHeader, seeds);
@@ -191,7 +200,8 @@ CommonEventTable CommonEventFixture::Expected() {
     moves.commands = {route};
     moves.extraBytes = {9};
     moves.parameterNames.clear();
-    for (int i = 0; i < 12; ++i) moves.parameterNames.push_back(std::string(1, static_cast<char>('A' + i)));
+    for (int i = 0; i < 12; ++i)
+        moves.parameterNames.push_back(std::string(1, static_cast<char>('A' + i)));
     moves.parameterKinds.clear();
     moves.parameterDefaults = {0, 100, 200, 300, 400, 500};
     return table;

@@ -32,8 +32,9 @@ struct CommonEventFixture {
     size_t openingAt = 0, countAt = 0, closingAt = 0;
     std::array<size_t, 3> recordAt{}, formatByteAt{};
     // Record 0's counts and end byte; record 2's end byte.
-    size_t commandCountAt = 0, extraCountAt = 0, nameCountAt = 0, kindCountAt = 0, textListCountAt = 0,
-           firstTextListAt = 0, valueListCountAt = 0, defaultCountAt = 0, endByteAt = 0, lastEndByteAt = 0;
+    size_t commandCountAt = 0, extraCountAt = 0, nameCountAt = 0, kindCountAt = 0,
+           textListCountAt = 0, firstTextListAt = 0, valueListCountAt = 0, defaultCountAt = 0,
+           endByteAt = 0, lastEndByteAt = 0;
 
     std::vector<uint8_t> File(std::array<uint8_t, 3> seeds = kSeeds) const;
     CommonEventFixture& Patch(size_t at, int32_t value);
@@ -48,12 +49,13 @@ CommonEventFixture BuildCommonEventFixture();
 // them. A record is written with the format byte given: with 0x8E it ends
 // there, with any other the parameter block and `endByte` follow.
 void AppendEventCommand(ByteWriter& b, const EventCommand& command);
-void AppendCommonEventRecord(ByteWriter& b, const CommonEvent& record, int32_t storedNumber, uint8_t formatByte,
-                             uint8_t startByte = 0x8E, uint8_t endByte = 0x8F);
+void AppendCommonEventRecord(ByteWriter& b, const CommonEvent& record, int32_t storedNumber,
+                             uint8_t formatByte, uint8_t startByte = 0x8E, uint8_t endByte = 0x8F);
 // A whole file of `table`, laid out as the game's writer promises: records
 // numbered by position, start byte 0x8E, the format byte 0x8E for a record
 // whose parameter data are a new record's and 0x8F (with the block) for any
 // other.
-std::vector<uint8_t> CommonEventFileBytes(const CommonEventTable& table, std::array<uint8_t, 3> seeds);
+std::vector<uint8_t> CommonEventFileBytes(const CommonEventTable& table,
+                                          std::array<uint8_t, 3> seeds);
 
 }  // namespace vorn::test

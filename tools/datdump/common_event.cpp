@@ -1,15 +1,16 @@
+#include "game/data/common_event.h"
+
 #include <ostream>
 #include <string>
 
-#include "game/data/common_event.h"
 #include "tools/datdump/dump.h"
 #include "tools/datdump/printers.h"
 
 namespace vorn::datdump {
 namespace {
 
-const char* const kStartTypeNames[] = {"call only", "auto-run", "parallel while the condition holds",
-                                       "parallel always"};
+const char* const kStartTypeNames[] = {"call only", "auto-run",
+                                       "parallel while the condition holds", "parallel always"};
 
 std::string Strings(const std::vector<std::string>& list) {
     std::string out;
@@ -18,15 +19,18 @@ std::string Strings(const std::vector<std::string>& list) {
 }
 
 void PrintParameters(const CommonEvent& e, std::ostream& out) {
-    out << "  parameter names (" << e.parameterNames.size() << "): " << Strings(e.parameterNames) << "\n";
-    out << "  parameter kinds (" << e.parameterKinds.size() << "): " << Hex(e.parameterKinds) << "\n";
+    out << "  parameter names (" << e.parameterNames.size() << "): " << Strings(e.parameterNames)
+        << "\n";
+    out << "  parameter kinds (" << e.parameterKinds.size() << "): " << Hex(e.parameterKinds)
+        << "\n";
     for (size_t i = 0; i < e.parameterChoiceTexts.size(); ++i)
         if (!e.parameterChoiceTexts[i].empty())
             out << "  choice texts " << i << ": " << Strings(e.parameterChoiceTexts[i]) << "\n";
     for (size_t i = 0; i < e.parameterChoiceValues.size(); ++i)
         if (!e.parameterChoiceValues[i].empty())
             out << "  choice values " << i << ": " << Ints(e.parameterChoiceValues[i]) << "\n";
-    out << "  parameter defaults (" << e.parameterDefaults.size() << "): " << Ints(e.parameterDefaults) << "\n";
+    out << "  parameter defaults (" << e.parameterDefaults.size()
+        << "): " << Ints(e.parameterDefaults) << "\n";
 }
 
 }  // namespace
@@ -37,13 +41,14 @@ bool PrintCommonEventFile(DataFileCursor& cursor, std::ostream& out) {
     CommonEventFileStatus status = ReadCommonEventRecords(cursor, table, &info);
     if (info.openingMarker) {
         out << Fmt("opening marker: %02X%s\n", *info.openingMarker,
-                   status == CommonEventFileStatus::WrongOpeningMarker ? " (expected 8F: the game reads nothing)"
-                                                                         : "");
+                   status == CommonEventFileStatus::WrongOpeningMarker
+                       ? " (expected 8F: the game reads nothing)"
+                       : "");
     }
     if (status == CommonEventFileStatus::WrongOpeningMarker) return false;
     if (status == CommonEventFileStatus::Damaged) {
-        out << "damaged: a count or length the file cannot hold, or a field cut off (stopped at " << info.stoppedAt
-            << ")\n";
+        out << "damaged: a count or length the file cannot hold, or a field cut off (stopped at "
+            << info.stoppedAt << ")\n";
         return false;
     }
     out << "common events: " << info.count << "\n";
@@ -57,17 +62,22 @@ bool PrintCommonEventFile(DataFileCursor& cursor, std::ostream& out) {
         out << "  setting bytes: " << int(e.settingByte1) << " " << int(e.settingByte2) << "\n";
         out << "  commands: " << e.commands.size() << "\n";
         for (size_t c = 0; c < e.commands.size(); ++c) PrintEventCommand(c, e.commands[c], out);
-        out << "  extra bytes: " << Hex(e.extraBytes) << ", extra text " << Quoted(e.extraText) << "\n";
+        out << "  extra bytes: " << Hex(e.extraBytes) << ", extra text " << Quoted(e.extraText)
+            << "\n";
         out << Fmt("  format byte: %02X (%s)\n", r.formatByte,
                    r.formatByte == kCommonEventNoParameters ? "no parameter block"
-                   : r.WrongFormatByte() ? "expected 8E or 8F: the game reports it and reads the parameter block"
-                                         : "parameter block");
+                   : r.WrongFormatByte()
+                       ? "expected 8E or 8F: the game reports it and reads the parameter block"
+                       : "parameter block");
         if (r.formatByte == kCommonEventNoParameters) continue;
         PrintParameters(e, out);
-        out << Fmt("  end byte: %02X%s\n", *r.endByte, r.WrongEndByte() ? " (expected 8F: the game reports it)" : "");
+        out << Fmt("  end byte: %02X%s\n", *r.endByte,
+                   r.WrongEndByte() ? " (expected 8F: the game reports it)" : "");
     }
     out << Fmt("closing marker: %02X%s\n", *info.closingMarker,
-               status == CommonEventFileStatus::Ok ? "" : " (expected 8F: the game refuses the file unchecked)");
+               status == CommonEventFileStatus::Ok
+                   ? ""
+                   : " (expected 8F: the game refuses the file unchecked)");
     return status == CommonEventFileStatus::Ok;
 }
 

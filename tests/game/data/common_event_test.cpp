@@ -1,5 +1,7 @@
 // Common events: the record and table, "BasicData\CommonEvent.dat" read from
 // a hand-built file, its reports, and the writer.
+#include "game/data/common_event.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "game/core/error_box.h"
-#include "game/data/common_event.h"
 #include "game/data/common_event_writer.h"
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
@@ -168,29 +169,35 @@ TEST(CommonEventFile, MarkersAndDamage) {
          CommonEventFileStatus::WrongOpeningMarker, 1},
         {"closing marker", CommonEventFixture(f).PatchByte(f.closingAt, 0x00),
          CommonEventFileStatus::WrongClosingMarker, 3},
-        {"absurd count", CommonEventFixture(f).Patch(f.countAt, 0x7FFFFFFF), CommonEventFileStatus::Damaged, 1},
-        {"negative count", CommonEventFixture(f).Patch(f.countAt, -1), CommonEventFileStatus::Damaged, 1},
-        {"more records than stored", CommonEventFixture(f).Patch(f.countAt, 4), CommonEventFileStatus::Damaged, 1},
+        {"absurd count", CommonEventFixture(f).Patch(f.countAt, 0x7FFFFFFF),
+         CommonEventFileStatus::Damaged, 1},
+        {"negative count", CommonEventFixture(f).Patch(f.countAt, -1),
+         CommonEventFileStatus::Damaged, 1},
+        {"more records than stored", CommonEventFixture(f).Patch(f.countAt, 4),
+         CommonEventFileStatus::Damaged, 1},
         {"absurd command count", CommonEventFixture(f).Patch(f.commandCountAt, 1 << 28),
          CommonEventFileStatus::Damaged, 1},
-        {"absurd name count", CommonEventFixture(f).Patch(f.nameCountAt, 0x7FFFFFFF), CommonEventFileStatus::Damaged,
-         1},
+        {"absurd name count", CommonEventFixture(f).Patch(f.nameCountAt, 0x7FFFFFFF),
+         CommonEventFileStatus::Damaged, 1},
         {"absurd inner list", CommonEventFixture(f).Patch(f.firstTextListAt, 0x40000000),
          CommonEventFileStatus::Damaged, 1},
-        {"absurd defaults", CommonEventFixture(f).Patch(f.defaultCountAt, 0x7FFFFFF0), CommonEventFileStatus::Damaged,
-         1},
+        {"absurd defaults", CommonEventFixture(f).Patch(f.defaultCountAt, 0x7FFFFFF0),
+         CommonEventFileStatus::Damaged, 1},
     };
     for (const Case& c : cases) {
         auto [status, table] = ReadOver(c.file.File());
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(table.count(), c.countAfter) << c.what;
-        if (c.countAfter == 1) { EXPECT_EQ(table.events[0].name, "before") << c.what; }
+        if (c.countAfter == 1) {
+            EXPECT_EQ(table.events[0].name, "before") << c.what;
+        }
     }
     // Cut anywhere, the file is damaged (or, cut at the closing marker,
     // short of it) and nothing outside it is read.
     std::vector<uint8_t> whole = f.File();
     for (size_t size = 0; size < whole.size(); ++size) {
-        auto [status, table] = ReadOver(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
+        auto [status, table] =
+            ReadOver(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
         EXPECT_EQ(status, CommonEventFileStatus::Damaged) << size;
         EXPECT_EQ(table.events[0].name, "before") << size;
     }
@@ -235,7 +242,7 @@ TEST(CommonEventFile, TheWriterLaysRecordsOutAsTheFormatSays) {
 }
 
 class CommonEventFolder : public ::testing::Test {
-protected:
+  protected:
     CommonEventFolder() : cwd(dir.path()) {}
     void Write(const std::vector<uint8_t>& bytes) {
         dir.Write("Data/BasicData/CommonEvent.dat", std::string(bytes.begin(), bytes.end()));
@@ -244,7 +251,8 @@ protected:
         EXPECT_EQ(r.messageBoxes().size(), 1u);
         EXPECT_TRUE(r.errorBoxes().empty());
         if (r.messageBoxes().empty()) return {};
-        return {text::Cp932ToUtf8(r.messageBoxes()[0].text), text::Cp932ToUtf8(r.messageBoxes()[0].caption)};
+        return {text::Cp932ToUtf8(r.messageBoxes()[0].text),
+                text::Cp932ToUtf8(r.messageBoxes()[0].caption)};
     }
 
     test::TempDir dir;
@@ -254,7 +262,8 @@ protected:
 TEST_F(CommonEventFolder, LoadsFromTheDataFolder) {
     CommonEventFixture f = test::BuildCommonEventFixture();
     std::vector<uint8_t> file = f.File();
-    dir.Write("DATA/basicdata/COMMONEVENT.DAT", std::string(file.begin(), file.end()));  // any case on disk
+    dir.Write("DATA/basicdata/COMMONEVENT.DAT",
+              std::string(file.begin(), file.end()));  // any case on disk
     test::ReportRecorder reports;
     CommonEventTable table;
     EXPECT_TRUE(table.LoadCommonEventFile(kCommonEventFileName));
@@ -285,11 +294,15 @@ TEST_F(CommonEventFolder, EachFailureGivesItsReport) {
     std::vector<uint8_t> cut = f.File();
     cut.resize(f.recordAt[2] + 3);
     const Case cases[] = {
-        {"wrong opening marker", CommonEventFixture(f).PatchByte(f.openingAt, 0).File(), false, 0, 10},
-        {"wrong closing marker", CommonEventFixture(f).PatchByte(f.closingAt, 0).File(), false, 0, 3},
-        {"wrong format byte", CommonEventFixture(f).PatchByte(f.formatByteAt[2], 0x90).File(), true, 1, 3},
-        {"wrong end bytes", CommonEventFixture(f).PatchByte(f.endByteAt, 0).PatchByte(f.lastEndByteAt, 1).File(),
-         true, 2, 3},
+        {"wrong opening marker", CommonEventFixture(f).PatchByte(f.openingAt, 0).File(), false, 0,
+         10},
+        {"wrong closing marker", CommonEventFixture(f).PatchByte(f.closingAt, 0).File(), false, 0,
+         3},
+        {"wrong format byte", CommonEventFixture(f).PatchByte(f.formatByteAt[2], 0x90).File(), true,
+         1, 3},
+        {"wrong end bytes",
+         CommonEventFixture(f).PatchByte(f.endByteAt, 0).PatchByte(f.lastEndByteAt, 1).File(), true,
+         2, 3},
         {"cut off", cut, false, 1, 10},
         {"shorter than its header", {1, 2, 3}, false, 1, 10},
     };

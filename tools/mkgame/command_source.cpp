@@ -1,0 +1,274 @@
+// Event-command statements, each turned into the commands the interpreter
+// runs, laid out as its command handlers read them. A statement's block
+// becomes the commands one indent deeper; choices, branches and loops add
+// their case markers and end markers at their own indent.
+#include <algorithm>
+#include <utility>
+
+#include "tools/mkgame/sources.h"
+
+namespace vorn::mkgame {
+namespace {
+
+// The interpreter keeps branch results for indents 0 to 49.
+constexpr int kMaxIndent = 49;
+
+struct Emitter {
+    std::vector<EventCommand>& out;
+
+    void Add(std::vector<int32_t> arguments, int indent, std::vector<std::string> strings = {}) {
+        EventCommand& c = out.emplace_back(std::move(arguments), static_cast<uint8_t>(indent));
+        c.strings = std::move(strings);
+    }
+    void Block(const std::vector<Statement>& block, int indent);
+    void One(const Statement& s, int indent);
+    void Choices(const Statement& s, int indent);
+    void Branch(const Statement& s, int indent);
+    void Set(const Statement& s, int indent);
+};
+
+void NoBlock(const Statement& s) {
+    if (!s.block.empty()) s.block[0].Fail("\"" + s.keyword() + "\" takes no block");
+}
+
+// Sound channels and the assignment and calculation operators of the
+// variable operation, by their source names.
+const std::pair<const char*, int32_t> kChannels[] = {{"bgm", 0}, {"bgs", 1}, {"se", 2}};
+const std::pair<const char*, int32_t> kAssignments[] = {{"=", 0},    {"+=", 1},   {"-=", 2},
+                                                        {"*=", 3},   {"/=", 4},   {"%=", 5},
+                                                        {"max=", 6}, {"min=", 7}, {"abs=", 8}};
+const std::pair<const char*, int32_t> kCalculations[] = {{"+", 0}, {"-", 1}, {"*", 2},   {"/", 3},
+                                                         {"%", 4}, {"&", 5}, {"rand", 6}};
+const std::pair<const char*, int32_t> kComparisons[] = {{">", 0}, {">=", 1}, {"==", 2}, {"<=", 3},
+                                                        {"<", 4}, {"!=", 5}, {"&", 6}};
+
+void Emitter::Block(const std::vector<Statement>& block, int indent) {
+    if (indent > kMaxIndent && !block.empty()) block[0].Fail("nested deeper than 49 blocks");
+    for (const Statement& s : block) One(s, indent);
+}
+
+void Emitter::Choices(const Statement& s, int indent) {
+    std::vector<std::string> items;
+    size_t i = 1;
+    for (; i < s.size() && s.tokens[i].quoted; ++i) items.push_back(s.Cp932(i));
+    if (items.empty() || items.size() > 15) s.Fail("choices take 1 to 15 quoted items");
+    // The cancel setting is the branch result a cancel gives: item k's
+    // result (k + 1 for the 1-based item k), 1 for no cancel, 0 for a case
+    // of its own.
+    int32_t cancel = 1;
+    if (i < s.size()) {
+        if (s.Text(i) != "cancel" || i + 2 != s.size())
+            s.Fail("expected: choices \"item\" ... [cancel N|none|case]");
+        const std::string& how = s.Text(i + 1);
+        if (how == "case") {
+            cancel = 0;
+        } else if (how != "none") {
+            int32_t item = s.Int(i + 1);
+            if (item < 1 || item > static_cast<int32_t>(items.size()))
+                s.Fail("cancel names no item");
+            cancel = item + 1;
+        }
+    }
+    const int32_t count = static_cast<int32_t>(items.size());
+    Add({102, count | cancel << 4}, indent, std::move(items));
+    for (const Statement& c : s.block) {
+        if (c.keyword() != "case") c.Fail("a choice's block holds only its cases");
+        c.Expect(2, "case N|cancel");
+        if (c.Text(1) == "cancel") {
+            if (cancel != 0) c.Fail("a case of its own for cancel needs \"cancel case\"");
+            Add({402, 0}, indent);
+        } else {
+            int32_t item = c.Int(1);
+            if (item < 1 || item > count) c.Fail("no such item");
+            Add({401, item + 1}, indent);  // item i (from 0) gives i + 2
+        }
+        Block(c.block, indent + 1);
+    }
+    Add({499}, indent);
+}
+
+void Emitter::Branch(const Statement& s, int indent) {
+    s.Expect(1, "branch");
+    std::vector<int32_t> arguments{111, 0};
+    for (const Statement& c : s.block) {
+        if (c.keyword() == "otherwise") continue;
+        if (c.keyword() != "when") c.Fail("a branch's block holds \"when\" and \"otherwise\"");
+        c.Expect(4, "when OPERAND COMPARISON OPERAND");
+        bool plain = false;
+        int32_t left = VariableCode(c.Text(1), c);
+        int32_t right = VariableCode(c.Text(3), c, &plain);
+        arguments.insert(arguments.end(),
+                         {left, right, ComparisonOperator(c.Text(2), c) | (plain ? 0x10 : 0)});
+    }
+    int32_t conditions = static_cast<int32_t>(arguments.size() - 2) / 3;
+    if (conditions > 15) s.Fail("a branch holds at most 15 conditions");
+    arguments[1] = conditions;
+    Add(std::move(arguments), indent);
+    int32_t number = 0;
+    for (const Statement& c : s.block) {
+        if (c.keyword() == "otherwise") {
+            c.Expect(1, "otherwise");
+            Add({421, 0}, indent);  // no condition held
+        } else {
+            Add({420, ++number}, indent);
+        }
+        Block(c.block, indent + 1);
+    }
+    Add({499}, indent);
+}
+
+void Emitter::Set(const Statement& s, int indent) {
+    if (s.size() != 4 && s.size() != 6) s.Fail("expected: set TARGET ASSIGNMENT A [CALCULATION B]");
+    bool plainTarget = false;
+    int32_t target = VariableCode(s.Text(1), s, &plainTarget);
+    if (plainTarget) s.Fail("the target must be a variable");
+    if (target >= 3000000 && target < 4000000) s.Fail("string variables are not set by \"set\"");
+    bool plainA = false, plainB = true;
+    int32_t a = VariableCode(s.Text(3), s, &plainA);
+    int32_t b = 0, calculation = 0;
+    if (s.size() == 6) {
+        calculation = Lookup(kCalculations, s.Text(4), s, "calculation");
+        b = VariableCode(s.Text(5), s, &plainB);
+    }
+    int32_t flags = (plainA ? 0x4 : 0) | (plainB ? 0x8 : 0) |
+                    Lookup(kAssignments, s.Text(2), s, "assignment") << 8 | calculation << 12;
+    Add({121, target, a, b, flags}, indent);
+}
+
+void Emitter::One(const Statement& s, int indent) {
+    const std::string& k = s.keyword();
+    if (k == "choices") return Choices(s, indent);
+    if (k == "branch") return Branch(s, indent);
+    if (k == "loop") {
+        if (s.size() == 1) {
+            Add({170}, indent);
+        } else {
+            s.Expect(2, "loop [COUNT]");
+            Add({179, VariableCode(s.Text(1), s)}, indent);
+        }
+        Block(s.block, indent + 1);
+        return Add({498}, indent);
+    }
+    if (k == "raw") {
+        // Any command as it is stored: bare integers are its arguments after
+        // the code, quoted texts its strings.
+        std::vector<int32_t> arguments;
+        std::vector<std::string> strings;
+        for (size_t i = 1; i < s.size(); ++i) {
+            if (s.tokens[i].quoted)
+                strings.push_back(s.Cp932(i));
+            else
+                arguments.push_back(s.Int(i));
+        }
+        if (arguments.empty()) s.Fail("expected: raw CODE [ARGUMENT ...] [\"STRING\" ...]");
+        Add(std::move(arguments), indent, std::move(strings));
+        return Block(s.block, indent + 1);
+    }
+    NoBlock(s);
+    if (k == "message") {
+        s.Expect(2, "message \"TEXT\"");
+        Add({101}, indent, {s.Cp932(1)});
+    } else if (k == "set") {
+        Set(s, indent);
+    } else if (k == "move-to") {
+        s.Expect(4, "move-to MAP X Y");
+        // -1 is the hero; map, x and y are read as variables.
+        Add({130, -1, VariableCode(s.Text(2), s), VariableCode(s.Text(3), s),
+             VariableCode(s.Text(1), s)},
+            indent);
+    } else if (k == "place") {
+        s.Expect(4, "place this|EVENT X Y");
+        int32_t who = s.Text(1) == "this" ? -2 : s.Int(1);
+        if (who < 0 && s.Text(1) != "this") s.Fail("an event id is 0 or more");
+        Add({130, who, VariableCode(s.Text(2), s), VariableCode(s.Text(3), s), 0}, indent);
+    } else if (k == "sound") {
+        s.Expect(3, "sound bgm|bgs|se NUMBER|stop [fade FRAMES]", true);
+        int32_t channel = Lookup(kChannels, s.Text(1), s, "sound channel");
+        int32_t number = s.Text(2) == "stop" ? 0xFFFF : s.Int(2);
+        if (number < 0 || number > 0xFFFF) s.Fail("a sound number is 0 to 65535");
+        Add({140, channel << 4 | number << 8, s.Option("fade", 0, 3), 0}, indent);
+    } else if (k == "picture") {
+        s.Expect(
+            3,
+            "picture show N \"FILE\" X Y [time T] [opacity O] [zoom Z] | picture erase N [time T]",
+            true);
+        int32_t number = s.Int(2);
+        if (s.Text(1) == "erase") {
+            Add({150, 2, number, s.Option("time", 0, 3)}, indent);
+        } else if (s.Text(1) == "show") {
+            s.Expect(6, "picture show N \"FILE\" X Y [time T] [opacity O] [zoom Z]", true);
+            // Time, cell columns and rows, pattern, opacity, x, y, zoom,
+            // angle, the name variable, colour (neutral) and delay.
+            Add({150, 0, number, s.Option("time", 0, 6), 1, 1, 1, s.Option("opacity", 255, 6),
+                 s.Int(4), s.Int(5), s.Option("zoom", 100, 6), 0, 0, 0x646464, 0},
+                indent, {s.Cp932(3)});
+        } else {
+            s.Fail("picture show or picture erase");
+        }
+    } else if (k == "wait") {
+        s.Expect(2, "wait FRAMES");
+        Add({180, VariableCode(s.Text(1), s)}, indent);
+    } else if (k == "call" || k == "reserve") {
+        s.Expect(2, "call|reserve COMMON_EVENT");
+        int32_t number = s.Int(1);
+        if (number < 0 || number > 99999) s.Fail("a common event number is 0 to 99999");
+        Add({k == "call" ? 210 : 211, 500000 + number, 0}, indent);
+    } else if (k == "label" || k == "jump") {
+        s.Expect(2, "label|jump \"NAME\"");
+        Add({k == "label" ? 212 : 213}, indent, {s.Cp932(1)});
+    } else if (k == "break" || k == "continue" || k == "end-event") {
+        s.Expect(1, k.c_str());
+        Add({k == "break" ? 171 : k == "continue" ? 176 : 172}, indent);
+    } else {
+        s.Fail("unknown command: " + k);
+    }
+}
+
+}  // namespace
+
+int32_t VariableCode(const std::string& text, const Statement& where, bool* plainNumber) {
+    struct Range {
+        const char* prefix;
+        int32_t base;
+        int32_t count;
+    };
+    static const Range kRanges[] = {{"V", 2000000, 100000},
+                                    {"S", 3000000, 1000000},
+                                    {"SV", 9000000, 100000},
+                                    {"self", 1100000, 10},
+                                    {"cself", 1600000, 100}};
+    if (plainNumber) *plainNumber = false;
+    size_t open = text.find('[');
+    if (open != std::string::npos && text.back() == ']') {
+        std::string prefix = text.substr(0, open);
+        int32_t index =
+            ParseInt(std::string_view(text).substr(open + 1, text.size() - open - 2), where);
+        int32_t base = -1, count = 0;
+        for (const Range& r : kRanges)
+            if (prefix == r.prefix) base = r.base, count = r.count;
+        // V1[n] .. V9[n]: the reserve banks.
+        if (base < 0 && prefix.size() == 2 && prefix[0] == 'V' && prefix[1] >= '1' &&
+            prefix[1] <= '9')
+            base = 2000000 + (prefix[1] - '0') * 100000, count = 100000;
+        if (base < 0) where.Fail("unknown variable: " + text);
+        if (index < 0 || index >= count) where.Fail("variable number out of range: " + text);
+        return base + index;
+    }
+    int32_t value = ParseInt(text, where);
+    if (value >= 1000000) where.Fail("a plain number lies below 1000000");
+    if (plainNumber) *plainNumber = true;
+    return value;
+}
+
+uint8_t ComparisonOperator(const std::string& text, const Statement& where) {
+    return static_cast<uint8_t>(Lookup(kComparisons, text, where, "comparison"));
+}
+
+std::vector<EventCommand> BuildCommandList(const std::vector<Statement>& block) {
+    std::vector<EventCommand> list;
+    Emitter{list}.Block(block, 0);
+    list.emplace_back();
+    return list;
+}
+
+}  // namespace vorn::mkgame
