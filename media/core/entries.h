@@ -39,6 +39,12 @@ int FileReadEof(StreamHandle stream);
 int FileReadLine(char* buffer, int size, StreamHandle stream);
 // 1: files may come from archives (the default), 0: plain files only. 0.
 int SetUseArchiveFlag(int flag);
+// The extension of archive files ("vorn" for "Data.vorn"); NULL, "" or 64
+// bytes or more give the default "ARC". 0.
+int SetArchiveExtension(const char* extension);
+// The key string of archives opened from now on (its first 12 bytes); NULL
+// or "" means none. 0.
+int SetArchiveKeyString(const char* keyString);
 
 // Without the lock: touches only the rectangles given.
 int ClipRectangle(Rect* rect, const Rect* clip);
