@@ -588,6 +588,33 @@ TEST_F(Archives, OpenFileLimitAndArchiveCache) {
     EXPECT_EQ(ReadEntries("Data\\x.txt"), "changed");
 }
 
+TEST_F(Archives, FullCacheOfArchivesInUse) {
+    const int n = kArcMaxArchives + 1;
+    for (int i = 0; i < n; ++i) {
+        ArchiveBuilder b;
+        b.AddFile("x.txt", "archived " + std::to_string(i));
+        WriteArchive("F" + std::to_string(i) + ".vorn", b, Keyed());
+    }
+    const std::string last = "F" + std::to_string(n - 1) + "\\x.txt";
+    dir.Write("F" + std::to_string(n - 1) + "/x.txt", "on disk");
+    ArcSetKeyString("VornKey");
+    // A find holds its archive: every slot in use.
+    std::vector<FindHandle> finds;
+    for (int i = 0; i + 1 < n; ++i) {
+        FindHandle f = FileFuncFindFirst(("F" + std::to_string(i) + "\\*").c_str(), nullptr);
+        ASSERT_NE(f, -1) << i;
+        finds.push_back(f);
+    }
+    EXPECT_EQ(ArcCachedArchiveCount(), kArcMaxArchives);
+    EXPECT_EQ(ReadEntries(last), "on disk");
+    // One unused archive makes room.
+    EXPECT_EQ(FileFuncFindClose(finds.front()), 0);
+    EXPECT_EQ(ReadEntries(last), "archived " + std::to_string(n - 1));
+    EXPECT_EQ(ArcCachedArchiveCount(), kArcMaxArchives);
+    EXPECT_EQ(ReadEntries("F1\\x.txt"), "archived 1");
+    for (size_t i = 1; i < finds.size(); ++i) EXPECT_EQ(FileFuncFindClose(finds[i]), 0);
+}
+
 // ---- finding ----
 
 std::vector<std::string> FindAll(const std::string& pattern, std::vector<FileInfo>* infos = nullptr) {
