@@ -909,12 +909,16 @@ int SetArchiveKeyStringBody(const char* keyString) { return ArcSetKeyString(keyS
 
 namespace {
 
-// The cached slot of an archive file named directly, reference raised.
+// The cached slot of an archive file named directly, reference raised. It
+// is remembered by its absolute path, which a later change of folder leaves
+// valid.
 int ArchiveAt(ArcState& s, const char* archivePath) {
     if (!archivePath) return -1;
-    std::optional<std::string> disk = fs::Resolve(archivePath);
+    std::string absolute;
+    for (const std::string& part : FullPathParts(archivePath)) absolute += "/" + part;
+    std::optional<std::string> disk = fs::Resolve(absolute);
     if (!disk) return -1;
-    return GetArchive(s, -1, *disk, archivePath);
+    return GetArchive(s, -1, *disk, absolute);
 }
 
 }  // namespace
