@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,13 @@ struct Content {
         };
         write("compressed", vorn::mkarc::Compression::kAuto);
         write("stored", vorn::mkarc::Compression::kStore);
+        // As a game installed a while ago: folders whose entries changed
+        // moments ago are not trusted to hold still, and would be searched
+        // for archives on every open.
+        const auto past = sfs::file_time_type::clock::now() - std::chrono::hours(1);
+        sfs::last_write_time(root, past);
+        for (const sfs::directory_entry& e : sfs::recursive_directory_iterator(root))
+            if (e.is_directory()) sfs::last_write_time(e.path(), past);
         vorn::ArcSetExtension("vorn");
         vorn::ArcSetKeyString("BenchKey");
     }

@@ -1,6 +1,7 @@
 // The archive's own compression: an escape byte marks matches, every other
 // byte stands for itself. Decoding is bounded on both sides; the fast copies
 // run only where the output buffer has room for their overshoot.
+#include <bit>
 #include <cstring>
 
 #include "media/core/archive_format.h"
@@ -108,6 +109,27 @@ inline void CopyMatch(uint8_t* out, size_t distance, size_t length, size_t room)
     }
 }
 
+// The first escape byte at or after p, or end. Eight bytes at a time: a
+// word XORed with the repeated escape has a zero byte where one stands.
+inline const uint8_t* FindEscape(const uint8_t* p, const uint8_t* end, uint8_t escape) {
+    static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+    const uint64_t pattern = 0x0101010101010101ull * escape;
+    for (int step = 0; step < 4 && end - p >= 8; ++step, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= pattern;
+        const uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        if (zero) return p + (__builtin_ctzll(zero) >> 3);
+    }
+    if (end - p >= 8) {
+        // A long run: the library's search is faster from here.
+        const void* found = std::memchr(p, escape, size_t(end - p));
+        return found ? static_cast<const uint8_t*>(found) : end;
+    }
+    while (p < end && *p != escape) ++p;
+    return p;
+}
+
 }  // namespace
 
 int64_t ArcDecode(const uint8_t* block, size_t blockBytes, uint8_t* destination,
@@ -128,15 +150,7 @@ int64_t ArcDecode(const uint8_t* block, size_t blockBytes, uint8_t* destination,
 
     while (in < end) {
         // A run of literals up to the next escape byte.
-        const uint8_t* mark;
-        if (end - in >= 8 && in[0] != escape && in[1] != escape && in[2] != escape &&
-            in[3] != escape) {
-            const void* found = std::memchr(in + 4, escape, size_t(end - in - 4));
-            mark = found ? static_cast<const uint8_t*>(found) : end;
-        } else {
-            mark = in;
-            while (mark < end && *mark != escape) ++mark;
-        }
+        const uint8_t* mark = FindEscape(in, end, escape);
         size_t run = size_t(mark - in);
         if (run > size_t(outEnd - out)) return -1;
         if (run <= 16 && size_t(outEnd - out) + extra >= 16 && end - in >= 16) {
