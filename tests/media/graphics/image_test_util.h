@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +12,40 @@
 #include "media/graphics/base_image.h"
 #include "media/graphics/image_io.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#endif
+
 namespace vorn::test {
+
+// The largest single allocation while watched, seen through the address
+// sanitizer's allocation hooks; Supported() is false in builds without it.
+class AllocationWatch {
+public:
+    static bool Supported() {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+    AllocationWatch() {
+        largest_ = 0;
+        watching_ = true;
+    }
+    ~AllocationWatch() { watching_ = false; }
+    size_t Largest() const { return largest_; }
+
+private:
+    static void OnMalloc(const volatile void*, size_t size) {
+        if (watching_ && size > largest_) largest_ = size;
+    }
+    static void OnFree(const volatile void*) {}
+    static inline std::atomic<bool> watching_{false};
+    static inline std::atomic<size_t> largest_{0};
+};
 
 // A base image released at the end of the scope.
 struct LoadedImage {
