@@ -2,8 +2,10 @@
 
 #include <climits>
 
+#include "media/core/library.h"
 #include "media/core/lock.h"
 #include "media/core/stream.h"
+#include "media/core/window.h"
 #include "platform/clock/clock.h"
 
 namespace vorn {
@@ -84,6 +86,43 @@ int ReadSize(const char* path) {
 int NowCount() { return int(uint32_t(clock::NowMilliseconds())); }
 
 }  // namespace
+
+int LibraryInit() {
+    if (GetLibraryStartedFlag()) return 0;
+    return Locked(LibraryInitBody);
+}
+
+int LibraryEnd() {
+    if (!GetLibraryStartedFlag()) return 0;
+    int result = Locked(LibraryEndBody);
+    TearDownLibraryLock();
+    return result;
+}
+
+int ProcessMessage() { return Locked(ProcessMessageBody); }
+int GetActiveFlag() { return Locked(GetActiveFlagBody); }
+int GetMouseVisibleFlag() { return Locked(GetMouseVisibleFlagBody); }
+double GetWindowSizeExtendRate() { return Locked(GetWindowSizeExtendRateBody); }
+int ChangeWindowMode(int flag) { return Locked(ChangeWindowModeBody, flag); }
+int SetMainWindowText(const char* text) { return Locked(SetMainWindowTextBody, text); }
+int SetAlwaysRunFlag(int flag) { return Locked(SetAlwaysRunFlagBody, flag); }
+int SetWindowIconID(int id) { return Locked(SetWindowIconIDBody, id); }
+int SetWindowSizeExtendRate(double rate) { return Locked(SetWindowSizeExtendRateBody, rate); }
+int SetMouseVisibleFlag(int flag) { return Locked(SetMouseVisibleFlagBody, flag); }
+int GetMousePoint(int* x, int* y) { return Locked(GetMousePointBody, x, y); }
+int SetMousePoint(int x, int y) { return Locked(SetMousePointBody, x, y); }
+int GetMouseWheelDelta() { return Locked(GetMouseWheelDeltaBody); }
+
+// Holds no lock while it sleeps, so the message thread keeps running.
+int WaitTimer(int ms) {
+    int start = GetNowCount();
+    while (ProcessMessage() == 0) {
+        // The clock wraps after 49 days; the difference does not.
+        if (int(uint32_t(GetNowCount()) - uint32_t(start)) >= ms) break;
+        clock::SleepMilliseconds(1);
+    }
+    return 0;
+}
 
 int SetOutputLogFlag(int flag) { return Locked(SetOutputLogFlagBody, flag); }
 

@@ -82,6 +82,26 @@ std::string Direct(const ParsedPath& p) {
     return dir.empty() ? "." : dir;
 }
 
+// Calls flush() after gathering each component into `cur`, splitting on
+// both separators but never on the trail byte of a double-byte character;
+// a NUL ends the text.
+template <typename Flush>
+void SplitComponents(std::string_view path, std::string& cur, Flush&& flush) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = path[i];
+        if (c == 0) break;
+        if (text::IsLeadByte(c) && i + 1 < path.size()) {
+            cur.append(path.substr(i, 2));
+            ++i;
+        } else if (IsSeparator(char(c))) {
+            flush();
+        } else {
+            cur += char(c);
+        }
+    }
+    flush();
+}
+
 }  // namespace
 
 ParsedPath ParseWindowsPath(std::string_view path) {
@@ -107,22 +127,7 @@ ParsedPath ParseWindowsPath(std::string_view path) {
         }
         cur.clear();
     };
-    while (i < path.size()) {
-        unsigned char c = path[i];
-        if (text::IsLeadByte(c) && i + 1 < path.size()) {
-            cur += path[i];
-            cur += path[i + 1];
-            i += 2;
-            continue;
-        }
-        if (c == 0) break;
-        if (IsSeparator(char(c)))
-            flush();
-        else
-            cur += char(c);
-        ++i;
-    }
-    flush();
+    SplitComponents(path.substr(i), cur, flush);
     return out;
 }
 
@@ -319,9 +324,12 @@ std::optional<std::string> ConfineToFolder(std::string_view base, std::string_vi
     if (name.empty()) return std::nullopt;
     if (IsSeparator(name[0])) return std::nullopt;
     if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+    // No drives or streams inside a name, and no NUL cutting it short (neither
+    // byte can be the trail of a double-byte character).
+    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return std::nullopt;
     // Lexical walk: a ".." may only undo a component the name itself added.
     int depth = 0;
-    size_t i = 0;
     std::string cur;
     bool escaped = false;
     auto flush = [&] {
@@ -332,22 +340,7 @@ std::optional<std::string> ConfineToFolder(std::string_view base, std::string_vi
         }
         cur.clear();
     };
-    while (i < name.size()) {
-        unsigned char c = name[i];
-        if (c == 0) return std::nullopt;
-        if (text::IsLeadByte(c) && i + 1 < name.size()) {
-            cur += name.substr(i, 2);
-            i += 2;
-            continue;
-        }
-        if (c == ':') return std::nullopt;  // no drives or streams inside a name
-        if (IsSeparator(char(c)))
-            flush();
-        else
-            cur += char(c);
-        ++i;
-    }
-    flush();
+    SplitComponents(name, cur, flush);
     if (escaped) return std::nullopt;
     std::string out(base);
     if (!out.empty() && !IsSeparator(out.back())) out += '\\';

@@ -1,0 +1,21 @@
+// Where the error box and the message box send their reports until the real
+// boxes exist: an installed sink, else the log and standard error.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace vorn {
+
+// The one installed sink of a kind (a std::function type); empty by default.
+template <typename Sink>
+Sink& InstalledSink() {
+    static Sink* sink = new Sink;  // never destroyed: reports may come late in the exit
+    return *sink;
+}
+
+// Writes the non-empty CP932 lines to the log and, as UTF-8, to standard
+// error under the given heading.
+void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> lines);
+
+}  // namespace vorn

@@ -1,0 +1,10 @@
+#include "media/core/hooks.h"
+
+namespace vorn {
+
+LibraryHooks& Hooks() {
+    static LibraryHooks* hooks = new LibraryHooks;
+    return *hooks;
+}
+
+}  // namespace vorn

@@ -1,0 +1,101 @@
+// The window double for tests: no display, no SDL. Tests drive it by hand:
+// they queue what a user would do (activate, close, type, move the mouse)
+// and read back what the code under test asked of the window.
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/window/queue.h"
+
+namespace vorn::window {
+
+class FakeWindowSystem : public QueuedWindowSystem {
+  public:
+    struct ShownBox {
+        std::string title;
+        std::string text;
+        MessageBoxButtons buttons;
+    };
+    // What the code under test has made of the window.
+    struct State {
+        bool exists = false;
+        int created = 0;
+        int destroyed = 0;
+        WindowDesc desc;  // as at creation
+        std::string title;
+        int iconId = 0;
+        bool windowed = true;
+        Rect client;  // screen coordinates (full screen: the picture)
+        bool topmost = false;
+        int raised = 0;
+        int minimised = 0;
+        bool cursorShown = true;
+        int cursorX = 0, cursorY = 0;
+        bool inputMethod = false;
+        bool acceptFiles = false;
+        bool screenSaver = true;
+        std::vector<ShownBox> boxes;
+    };
+
+    FakeWindowSystem();
+
+    // Set-up (any thread).
+    void SetDesktop(const DesktopInfo& desktop);  // width 0: no display
+    void SetOtherInstance(const std::string& className, bool running);
+    void FailNextCreate();
+    void SetMessageBoxAnswer(int answer);
+
+    // What a user does; queued for the window thread (any thread).
+    void UserActivate(bool active, bool minimised = false);
+    void UserClose();
+    void UserKey(int key);                    // down and up
+    void UserType(const std::string& cp932);  // one kChar per byte
+    void UserMoveCursor(int screenX, int screenY);
+    void UserWheel(int delta);
+
+    State Snapshot();
+
+    // WindowSystem.
+    bool Desktop(DesktopInfo* out) override;
+    bool ClassInUse(const std::string& className) override;
+    bool Create(const WindowDesc& desc) override;
+    void Destroy() override;
+    bool Exists() override;
+    void SetTitle(const std::string& title) override;
+    void SetIcon(int iconId) override;
+    void SetMode(bool windowed, int width, int height) override;
+    void SetClientSize(int width, int height) override;
+    Rect ClientRect() override;
+    Rect PresentRect() override;
+    void Raise(bool topmost) override;
+    void Minimize() override;
+    void ShowCursor(bool shown) override;
+    void GetCursorPos(int* x, int* y) override;
+    void SetCursorPos(int x, int y) override;
+    void SetInputMethodEnabled(bool enabled) override;
+    bool InputMethodEnabled() override;
+    void AcceptDroppedFiles(bool accept) override;
+    void SetScreenSaverEnabled(bool enabled) override;
+    int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
+                   MessageBoxIcon icon) override;
+    void* NativeHandle() override { return nullptr; }
+
+  protected:
+    void PumpEvents() override {}
+
+  private:
+    // Places the client area and queues the notices a real window sends.
+    void PlaceLocked(bool windowed, int left, int top, int width, int height);
+
+    std::mutex mutex_;
+    State state_;
+    DesktopInfo desktop_{1280, 1024, 32};
+    std::set<std::string> others_;
+    bool failCreate_ = false;
+    int answer_ = kAnswerOk;
+};
+
+}  // namespace vorn::window

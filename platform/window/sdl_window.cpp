@@ -1,0 +1,514 @@
+// The SDL2 backend of the window stand-in.
+#include "platform/window/sdl_window.h"
+
+#include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/text/text.h"
+#include "platform/window/queue.h"
+
+namespace vorn::window {
+
+static_assert(kKeyReturn == SDL_SCANCODE_RETURN && kKeyEscape == SDL_SCANCODE_ESCAPE &&
+              kKeyBackspace == SDL_SCANCODE_BACKSPACE && kKeyTab == SDL_SCANCODE_TAB &&
+              kKeyDelete == SDL_SCANCODE_DELETE && kKeyRight == SDL_SCANCODE_RIGHT &&
+              kKeyLeft == SDL_SCANCODE_LEFT && kKeyDown == SDL_SCANCODE_DOWN &&
+              kKeyUp == SDL_SCANCODE_UP && kKeyKeypadEnter == SDL_SCANCODE_KP_ENTER &&
+              kKeyA == SDL_SCANCODE_A && kKeyF4 == SDL_SCANCODE_F4 &&
+              kKeySpace == SDL_SCANCODE_SPACE);
+
+namespace {
+
+std::atomic<SdlEventObserver> observer{nullptr};
+
+// One window per class and display, across processes: an abstract socket
+// name is held while the window lives and goes with the process.
+std::string ClassLockName(const std::string& className) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : className) h = (h ^ c) * 1099511628211ull;
+    const char* display = std::getenv("DISPLAY");
+    std::string d = display ? display : "";
+    for (unsigned char c : d) h = (h ^ c) * 1099511628211ull;
+    char name[96];
+    std::snprintf(name, sizeof name, "vorn-window-%u-%016llx", unsigned(getuid()),
+                  (unsigned long long)h);
+    return name;
+}
+
+// The bound socket, or -1 when the name is taken (or sockets fail).
+int BindClassLock(const std::string& className) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string name = ClassLockName(className);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Video goes down with the window; when no other stand-in still uses SDL,
+// SDL goes down whole, so its helpers (the session bus) go too.
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+int BitsOf(Uint32 format) {
+    return SDL_BYTESPERPIXEL(format) == 4 ? 32 : int(SDL_BITSPERPIXEL(format));
+}
+
+// The letterbox of a w x h picture inside a dw x dh drawable.
+Rect Letterbox(int w, int h, int dw, int dh) {
+    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0) return {0, 0, dw, dh};
+    double scale = std::min(double(dw) / w, double(dh) / h);
+    int sw = int(w * scale), sh = int(h * scale);
+    int x = (dw - sw) / 2, y = (dh - sh) / 2;
+    return {x, y, x + sw, y + sh};
+}
+
+class SdlWindowSystem : public QueuedWindowSystem {
+  public:
+    bool Desktop(DesktopInfo* out) override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_DisplayMode mode;
+        bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+        if (ok) *out = {mode.w, mode.h, BitsOf(mode.format)};
+        QuitVideo();
+        return ok;
+    }
+
+    bool ClassInUse(const std::string& className) override {
+        if (window_ && className == className_) return true;
+        int fd = BindClassLock(className);
+        if (fd < 0) return true;
+        close(fd);
+        return false;
+    }
+
+    bool Create(const WindowDesc& desc) override {
+        if (window_) return false;
+        int lockFd = BindClassLock(desc.className);
+        if (lockFd < 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "vorn: no display: %s\n", SDL_GetError());
+            close(lockFd);
+            return false;
+        }
+        BeginWindowThread();
+        windowed_ = desc.windowed;
+        pictureW_ = desc.width;
+        pictureH_ = desc.height;
+        Uint32 flags = SDL_WINDOW_SHOWN | (desc.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        window_ = SDL_CreateWindow(text::Cp932ToUtf8(desc.title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
+        if (!window_) {
+            std::fprintf(stderr, "vorn: window: %s\n", SDL_GetError());
+            QuitVideo();
+            close(lockFd);
+            return false;
+        }
+        lockFd_ = lockFd;
+        className_ = desc.className;
+        // A new window counts as active (the library assumes so) until told otherwise.
+        active_ = true;
+        composing_ = false;
+        SDL_EventState(SDL_DROPFILE, acceptFiles_ ? SDL_ENABLE : SDL_DISABLE);
+        // Typed characters arrive as text input whether or not the input
+        // method is enabled, as they do on the original platform.
+        SDL_StartTextInput();
+        return true;
+    }
+
+    void Destroy() override {
+        if (!window_) return;
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        // Events of the dead window must not reach the next one.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        QuitVideo();
+        close(lockFd_);
+        lockFd_ = -1;
+        className_.clear();
+        EndWindowMessages();
+    }
+
+    bool Exists() override { return window_ != nullptr; }
+
+    void SetTitle(const std::string& title) override {
+        if (window_) SDL_SetWindowTitle(window_, text::Cp932ToUtf8(title).c_str());
+    }
+
+    // There are no icon resources on this platform; the id is kept only.
+    void SetIcon(int iconId) override { iconId_ = iconId; }
+
+    void SetMode(bool windowed, int width, int height) override {
+        if (!window_) return;
+        pictureW_ = width;
+        pictureH_ = height;
+        if (windowed) {
+            if (!windowed_) SDL_SetWindowFullscreen(window_, 0);
+            windowed_ = true;
+            SDL_SetWindowSize(window_, width, height);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window_, &x, &y);
+            if (x < 0 || y < 0) SDL_SetWindowPosition(window_, std::max(x, 0), std::max(y, 0));
+        } else {
+            windowed_ = false;
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+    }
+
+    void SetClientSize(int width, int height) override {
+        if (!window_ || !windowed_) return;
+        pictureW_ = width;
+        pictureH_ = height;
+        SDL_SetWindowSize(window_, width, height);
+    }
+
+    Rect ClientRect() override {
+        if (!window_) return {};
+        if (!windowed_) return {0, 0, pictureW_, pictureH_};
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        return {x, y, x + w, y + h};
+    }
+
+    Rect PresentRect() override {
+        if (!window_) return {};
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (windowed_) return {0, 0, w, h};
+        return Letterbox(pictureW_, pictureH_, w, h);
+    }
+
+    void Raise(bool topmost) override {
+        if (!window_) return;
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
+        SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void Minimize() override {
+        if (window_) SDL_MinimizeWindow(window_);
+    }
+
+    void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+    void GetCursorPos(int* x, int* y) override {
+        int gx = 0, gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        if (window_ && !windowed_) ToPicture(&gx, &gy, true);
+        *x = gx;
+        *y = gy;
+    }
+
+    void SetCursorPos(int x, int y) override {
+        if (window_ && !windowed_) {
+            ToPicture(&x, &y, false);
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(window_, &wx, &wy);
+            x += wx;
+            y += wy;
+        }
+        SDL_WarpMouseGlobal(x, y);
+    }
+
+    void SetInputMethodEnabled(bool enabled) override {
+        imeEnabled_ = enabled;
+        if (!enabled && composing_) {
+            composing_ = false;
+            Enqueue(MakeMessage(MessageType::kImeEndComposition));
+        }
+    }
+    bool InputMethodEnabled() override { return imeEnabled_; }
+
+    void AcceptDroppedFiles(bool accept) override {
+        acceptFiles_ = accept;
+        if (window_) SDL_EventState(SDL_DROPFILE, accept ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void SetScreenSaverEnabled(bool enabled) override {
+        if (enabled) {
+            SDL_EnableScreenSaver();
+        } else {
+            SDL_DisableScreenSaver();
+        }
+    }
+
+    int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
+                   MessageBoxIcon icon) override {
+        std::string t = text::Cp932ToUtf8(title), m = text::Cp932ToUtf8(text);
+        SDL_MessageBoxButtonData data[2];
+        int count = 0;
+        auto add = [&](int id, const char* label, Uint32 flags) {
+            data[count++] = {flags, id, label};
+        };
+        switch (buttons) {
+            case MessageBoxButtons::kOk:
+                add(kAnswerOk, "OK",
+                    SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                        SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+            case MessageBoxButtons::kOkCancel:
+                add(kAnswerOk, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(kAnswerCancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+            case MessageBoxButtons::kYesNo:
+                add(kAnswerYes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(kAnswerNo, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+        }
+        Uint32 flags = icon == MessageBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
+                       : icon == MessageBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                          : SDL_MESSAGEBOX_INFORMATION;
+        SDL_Window* parent = OnWindowThread() && window_ ? window_ : nullptr;
+        SDL_MessageBoxData box{flags, parent, t.c_str(), m.c_str(), count, data, nullptr};
+        int answer = 0;
+        if (SDL_ShowMessageBox(&box, &answer) == 0 && answer > 0) return answer;
+        // Without a display the text still reaches the user.
+        std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
+        return data[count - 1].buttonid;
+    }
+
+    void* NativeHandle() override { return window_; }
+
+  protected:
+    void PumpEvents() override {
+        if (!window_) return;
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            if (SdlEventObserver o = observer.load()) o(&e);
+            Translate(e);
+            if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+        }
+    }
+
+  private:
+    // Desktop pixels in the window to picture coordinates (toPicture) or back.
+    void ToPicture(int* x, int* y, bool toPicture) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        Rect p = PresentRect();
+        if (p.Width() <= 0 || p.Height() <= 0 || pictureW_ <= 0 || pictureH_ <= 0) return;
+        if (toPicture) {
+            *x = int((int64_t(*x - wx - p.left) * pictureW_) / p.Width());
+            *y = int((int64_t(*y - wy - p.top) * pictureH_) / p.Height());
+        } else {
+            *x = p.left + int((int64_t(*x) * p.Width()) / pictureW_);
+            *y = p.top + int((int64_t(*y) * p.Height()) / pictureH_);
+        }
+    }
+
+    void MouseToClient(int* x, int* y) {
+        if (windowed_) return;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        *x += wx;
+        *y += wy;
+        ToPicture(x, y, true);
+    }
+
+    void Activate(bool active, bool minimised) {
+        if (active == active_) return;
+        active_ = active;
+        Enqueue(MakeMessage(MessageType::kActivate, active, minimised));
+    }
+
+    void Chars(const std::string& cp932) {
+        for (unsigned char c : cp932) Enqueue(MakeMessage(MessageType::kChar, c));
+    }
+
+    void Translate(const SDL_Event& e) {
+        Uint32 id = SDL_GetWindowID(window_);
+        switch (e.type) {
+            case SDL_QUIT:
+                Enqueue(MakeMessage(MessageType::kClose));
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != id) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        Activate(true, false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        Activate(false, false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        Activate(false, true);
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        Enqueue(MakeMessage(MessageType::kMove, e.window.data1, e.window.data2));
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        Enqueue(MakeMessage(MessageType::kSize, e.window.data1, e.window.data2));
+                        break;
+                    case SDL_WINDOWEVENT_MAXIMIZED: {
+                        int w = 0, h = 0;
+                        SDL_GetWindowSize(window_, &w, &h);
+                        Enqueue(MakeMessage(MessageType::kSize, w, h, 1));
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        Enqueue(MakeMessage(MessageType::kPaint));
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        Enqueue(MakeMessage(MessageType::kClose));
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                int key = e.key.keysym.scancode;
+                Enqueue(MakeMessage(MessageType::kKeyDown, key, e.key.repeat ? 1 : 0));
+                // The control characters that typing these keys produces.
+                bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                if (key == kKeyReturn || key == kKeyKeypadEnter)
+                    Enqueue(MakeMessage(MessageType::kChar, ctrl ? 10 : 13));
+                if (key == kKeyBackspace) Enqueue(MakeMessage(MessageType::kChar, 8));
+                if (key == kKeyTab) Enqueue(MakeMessage(MessageType::kChar, 9));
+                if (key == kKeyEscape) Enqueue(MakeMessage(MessageType::kChar, 27));
+                break;
+            }
+            case SDL_KEYUP:
+                Enqueue(MakeMessage(MessageType::kKeyUp, int(e.key.keysym.scancode)));
+                break;
+            case SDL_TEXTINPUT: {
+                std::string cp932 = text::Utf8ToCp932(e.text.text);
+                if (composing_) {
+                    Message m;
+                    m.type = MessageType::kImeComposition;
+                    m.result = cp932;
+                    Enqueue(std::move(m));
+                    Enqueue(MakeMessage(MessageType::kImeEndComposition));
+                    composing_ = false;
+                } else {
+                    Chars(cp932);
+                }
+                break;
+            }
+            case SDL_TEXTEDITING:
+                Editing(e.edit.text, e.edit.start, e.edit.length);
+                break;
+            case SDL_TEXTEDITING_EXT:
+                Editing(e.editExt.text, e.editExt.start, e.editExt.length);
+                SDL_free(e.editExt.text);
+                break;
+            case SDL_MOUSEMOTION: {
+                if (e.motion.windowID != id) break;
+                int x = e.motion.x, y = e.motion.y;
+                MouseToClient(&x, &y);
+                Enqueue(MakeMessage(MessageType::kMouseMove, x, y));
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.windowID != id) break;
+                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+                if (button < 0) break;
+                int x = e.button.x, y = e.button.y;
+                MouseToClient(&x, &y);
+                Enqueue(MakeMessage(e.type == SDL_MOUSEBUTTONDOWN ? MessageType::kMouseButtonDown
+                                                                  : MessageType::kMouseButtonUp,
+                                    button, x, y));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (y != 0) Enqueue(MakeMessage(MessageType::kMouseWheel, y * kWheelDelta));
+                break;
+            }
+            case SDL_DROPFILE: {
+                if (!acceptFiles_ || !e.drop.file) break;
+                Message m;
+                m.type = MessageType::kDropFiles;
+                m.files.push_back(text::Utf8ToCp932(e.drop.file));
+                Enqueue(std::move(m));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    // Composition text from the input method; the cursor and the selected
+    // clause arrive in characters and leave as CP932 byte offsets.
+    void Editing(const char* utf8, int start, int length) {
+        if (!imeEnabled_) return;
+        std::string u = utf8 ? utf8 : "";
+        if (u.empty()) {
+            if (composing_) Enqueue(MakeMessage(MessageType::kImeEndComposition));
+            composing_ = false;
+            return;
+        }
+        if (!composing_) Enqueue(MakeMessage(MessageType::kImeStartComposition));
+        composing_ = true;
+        auto bytesOf = [&](int chars) {
+            size_t i = 0;
+            for (int n = 0; n < chars && i < u.size(); ++n) {
+                ++i;
+                while (i < u.size() && (static_cast<unsigned char>(u[i]) & 0xC0) == 0x80) ++i;
+            }
+            return int(text::Utf8ToCp932(u.substr(0, i)).size());
+        };
+        Message m;
+        m.type = MessageType::kImeComposition;
+        m.text = text::Utf8ToCp932(u);
+        m.a = bytesOf(std::max(start, 0));
+        int total = int(m.text.size());
+        m.clauses.push_back(0);
+        if (length > 0) {
+            int s = m.a, end = bytesOf(std::max(start, 0) + length);
+            if (s > 0) m.clauses.push_back(s);
+            if (end < total) m.clauses.push_back(end);
+        }
+        m.clauses.push_back(total);
+        Enqueue(std::move(m));
+    }
+
+    SDL_Window* window_ = nullptr;
+    int lockFd_ = -1;
+    std::string className_;
+    bool windowed_ = true;
+    int pictureW_ = 640, pictureH_ = 480;
+    int iconId_ = 0;
+    bool active_ = false;
+    bool composing_ = false;
+    bool imeEnabled_ = false;
+    bool acceptFiles_ = false;
+};
+
+}  // namespace
+
+WindowSystem& SdlSystem() {
+    static SdlWindowSystem* s = new SdlWindowSystem;
+    return *s;
+}
+
+void SetSdlEventObserver(SdlEventObserver o) {
+    observer.store(o);
+}
+
+}  // namespace vorn::window

@@ -1,0 +1,145 @@
+#include "tests/support/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+// SDL's video start-up on X opens the session bus, and libdbus keeps a
+// buffer for the life of the process. Every test that uses the real window
+// links this file, so the leak checker learns it here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
+namespace vorn::test {
+
+XvfbServer::XvfbServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = "pipe failed";
+        return;
+    }
+    // Xvfb chooses a free display itself and writes its number to the fd.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                     "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        error_ = std::string("cannot start Xvfb: ") + std::strerror(rc);
+        return;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    // The server writes "N\n" once it accepts connections.
+    while (number.find('\n') == std::string::npos) {
+        int r = poll(&p, 1, 30000);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char buf[16];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        error_ = "Xvfb did not report a display";
+        return;
+    }
+    pid_ = pid;
+    display_ = ":" + number.substr(0, number.find('\n'));
+    if (const char* d = std::getenv("DISPLAY")) {
+        hadDisplay_ = true;
+        oldDisplay_ = d;
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+XvfbServer::~XvfbServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    if (hadDisplay_) {
+        setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+}
+
+namespace {
+
+// A short-lived connection of the test's own, apart from the one under test.
+struct Connection {
+    Display* d;
+    explicit Connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+    ~Connection() {
+        if (d) XCloseDisplay(d);
+    }
+};
+
+}  // namespace
+
+bool XvfbServer::TypeKey(unsigned long keysym) {
+    Connection c(display_);
+    if (!c.d) return false;
+    KeyCode code = XKeysymToKeycode(c.d, KeySym(keysym));
+    if (code == 0) return false;
+    XTestFakeKeyEvent(c.d, code, True, CurrentTime);
+    XTestFakeKeyEvent(c.d, code, False, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
+bool XvfbServer::RequestClose(unsigned long xWindow) {
+    Connection c(display_);
+    if (!c.d) return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window(xWindow);
+    ev.xclient.message_type = XInternAtom(c.d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(c.d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(c.d, Window(xWindow), False, NoEventMask, &ev);
+    XSync(c.d, False);
+    return true;
+}
+
+bool XvfbServer::ClearFocus() {
+    Connection c(display_);
+    if (!c.d) return false;
+    XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,42 @@
+// A private X server for tests that need the real window: starts
+// "Xvfb :N -screen 0 1280x1024x24" on a free display, points DISPLAY at it,
+// selects SDL's dummy audio driver, and stops the server again.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vorn::test {
+
+class XvfbServer {
+  public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // False when the server could not be started; error() says why.
+    bool ok() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+    // ":N"
+    const std::string& display() const { return display_; }
+
+    // Presses and lets go of a key (an X keysym, e.g. 'a' or 0xFF0D for
+    // Return) through the server's test extension, as a user would.
+    bool TypeKey(unsigned long keysym);
+    // Asks a top-level window to close, as a window manager does when the
+    // user clicks its close button.
+    bool RequestClose(unsigned long xWindow);
+    // Takes the keyboard focus away from every window.
+    bool ClearFocus();
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+    std::string oldDisplay_;
+    bool hadDisplay_ = false;
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,90 @@
+#include "tools/datdump/dump.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "game/core/scramble.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+namespace vorn::datdump {
+
+const DumpFormat* FindFormat(std::string_view fileName, std::string_view name) {
+    std::string_view bare = fileName;
+    size_t cut = bare.find_last_of("/\\");
+    if (cut != std::string_view::npos) bare = bare.substr(cut + 1);
+    for (const DumpFormat& f : DumpFormats()) {
+        if (!name.empty() ? name == f.name : fs::MatchWildcard(f.filePattern, bare)) return &f;
+    }
+    return nullptr;
+}
+
+std::string Quoted(std::string_view cp932) {
+    std::string out = "\"";
+    std::string plain;
+    auto flush = [&] {
+        out += text::Cp932ToUtf8(plain);
+        plain.clear();
+    };
+    for (unsigned char c : cp932) {
+        if (c < 0x20 || c == 0x7F || c == '"') {
+            flush();
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, c == '"' ? "\\\"" : "\\x%02X", c);
+            out += escaped;
+        } else {
+            plain += static_cast<char>(c);
+        }
+    }
+    flush();
+    return out + "\"";
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+    std::string out;
+    for (uint8_t b : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02X", b);
+        if (!out.empty()) out += ' ';
+        out += two;
+    }
+    return out;
+}
+
+int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const DumpFormat& format,
+                 std::ostream& out) {
+    const ScrambledLayout& layout = format.layout;
+    out << "file " << fileName << " (" << format.name << "), " << file.size() << " bytes\n";
+    if (file.size() < layout.headerLength) {
+        out << "damaged: shorter than its " << layout.headerLength << "-byte header\n";
+        return 1;
+    }
+    out << "header: " << Hex(std::span(file.data(), layout.headerLength)) << "\n";
+    DataFileCursor cursor(std::move(file), layout, text::Utf8ToCp932(fileName));
+    const auto& seeds = cursor.seeds();
+    out << "seeds at " << layout.seedOffsets[0] << ", " << layout.seedOffsets[1] << ", "
+        << layout.seedOffsets[2] << ": " << Hex(seeds)
+        << (cursor.scrambled() ? "" : " (all zero: a plain file, not checked)") << "\n";
+
+    bool sound = format.print(cursor, out);
+
+    size_t checked = cursor.position() - layout.headerLength;
+    uint8_t check = cursor.checkBytes()[0];
+    char line[160];
+    if (!cursor.checked()) {
+        std::snprintf(line, sizeof line, "check bytes at %zu, %zu, %zu: %s (not compared for this format)\n",
+                      layout.checkOffsets[0], layout.checkOffsets[1], layout.checkOffsets[2],
+                      Hex(cursor.checkBytes()).c_str());
+    } else if (!sound || !cursor.scrambled()) {
+        std::snprintf(line, sizeof line, "check byte at %zu: %02X (%s)\n", layout.checkOffsets[0], check,
+                      sound ? "plain file, not compared" : "not compared: the records did not read");
+    } else {
+        uint8_t sum = ByteSum(std::span(cursor.bytes().data() + layout.headerLength, checked));
+        std::snprintf(line, sizeof line, "check byte at %zu: %02X, sum of %zu plain bytes: %02X: %s\n",
+                      layout.checkOffsets[0], check, checked, sum, cursor.CheckMatches() ? "ok" : "MISMATCH");
+    }
+    out << line;
+    return sound && cursor.CheckMatches() ? 0 : 1;
+}
+
+}  // namespace vorn::datdump
