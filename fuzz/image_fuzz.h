@@ -14,7 +14,7 @@ namespace vorn::fuzz {
 
 inline int FuzzImageLoader(ImageLoaderFunc loader, const uint8_t* data, size_t size) {
     // Keeps each input fast; the limit itself is tested elsewhere.
-    static const bool limited = (SetImageByteLimit(size_t(64) << 20), true);
+    static const bool limited = (SetImageByteLimit(size_t(16) << 20), true);
     (void)limited;
     ImageStream source{*GetMemStreamOps(), MemStreamOpen(data, size)};
     if (source.stream == 0) std::abort();

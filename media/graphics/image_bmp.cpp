@@ -9,6 +9,7 @@
 #include "media/graphics/dib.h"
 #include "media/graphics/image_io.h"
 #include "media/graphics/image_reader.h"
+#include "media/graphics/image_rows.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
@@ -209,11 +210,8 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
 }
 
 int SaveBmpImage(const char* fileName, const BaseImage* image) {
-    if (!fileName || !image || !image->Pixels || image->Width <= 0 || image->Height <= 0)
-        return -1;
+    if (!fileName || !IsWritableImage(image)) return -1;
     const ColorFormat& f = image->Format;
-    if (f.PixelBytes < 1 || f.PixelBytes > 4 || int64_t(image->Width) * f.PixelBytes > image->Pitch)
-        return -1;
     const bool palette = f.PixelBytes == 1;
     const int bits = palette ? 8 : 24;
     const int64_t row = DibRowBytes(image->Width, bits);

@@ -19,6 +19,7 @@
 #include "media/core/memory.h"
 #include "media/graphics/image_io.h"
 #include "media/graphics/image_reader.h"
+#include "media/graphics/image_rows.h"
 #include "platform/fs/fs.h"
 
 namespace vorn {
@@ -119,7 +120,7 @@ struct JpegReadJob {
     JpegError error;
     uint8_t* pixels;
     uint8_t* cmykRow;
-    BaseImage result;
+    int width, height, bytes;
 };
 
 void FreeReadJob(JpegReadJob* job) {
@@ -150,9 +151,9 @@ int DecodeJpeg(JpegReadJob* job) {
         return -1;
     }
     jpeg_create_decompress(cinfo);
-    // Coefficient buffers of progressive files count against the same
-    // limit as the pixels.
-    cinfo->mem->max_memory_to_use = long(std::min<size_t>(GetImageByteLimit(), size_t(LONG_MAX)));
+    // Progressive files keep every coefficient (two bytes a sample) until
+    // the end; beyond twice the pixel limit they are refused.
+    cinfo->mem->max_memory_to_use = long(std::min<size_t>(GetImageByteLimit(), size_t(LONG_MAX) / 2) * 2);
     SetJpegStreamSource(cinfo, *job->source);
     jpeg_read_header(cinfo, TRUE);
     const int components = cinfo->num_components;
@@ -189,16 +190,11 @@ int DecodeJpeg(JpegReadJob* job) {
     }
     jpeg_finish_decompress(cinfo);
 
-    if (bytes == 1)
-        SetupGrayPaletteFormat(&job->result.Format);
-    else
-        SetupRGB24ColorFormat(&job->result.Format);
-    job->result.Width = width;
-    job->result.Height = height;
-    job->result.Pitch = pitch;
-    job->result.Pixels = job->pixels;
-    job->pixels = nullptr;
-    FreeReadJob(job);
+    job->width = width;
+    job->height = height;
+    job->bytes = bytes;
+    jpeg_destroy_decompress(cinfo);
+    std::free(job->cmykRow);
     return 0;
 }
 
@@ -209,18 +205,14 @@ struct JpegWriteJob {
     int quality;
     jpeg_compress_struct cinfo;
     JpegError error;
-    uint8_t* rowData;
-    JSAMPROW* rows;
+    RgbRows rows;
     unsigned char* out;
     unsigned long outSize;
 };
 
 void FreeWriteJob(JpegWriteJob* job) {
     jpeg_destroy_compress(&job->cinfo);
-    std::free(job->rowData);
-    std::free(job->rows);
-    job->rowData = nullptr;
-    job->rows = nullptr;
+    FreeRgbRows(&job->rows);
 }
 
 int EncodeJpeg(JpegWriteJob* job) {
@@ -240,7 +232,7 @@ int EncodeJpeg(JpegWriteJob* job) {
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, job->quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
-    jpeg_write_scanlines(cinfo, job->rows, JDIMENSION(job->image->Height));
+    jpeg_write_scanlines(cinfo, job->rows.rows, JDIMENSION(job->image->Height));
     jpeg_finish_compress(cinfo);
     FreeWriteJob(job);
     return 0;
@@ -261,39 +253,25 @@ int LoadJpegImage(const ImageStream& source, BaseImage* image) {
     std::memset(job.get(), 0, sizeof *job);
     job->source = &source;
     if (DecodeJpeg(job.get()) != 0) return -1;
-    *image = job->result;
+    ColorFormat format{};
+    if (job->bytes == 1)
+        SetupGrayPaletteFormat(&format);
+    else
+        SetupRGB24ColorFormat(&format);
+    SetBaseImage(image, format, job->width, job->height, job->width * job->bytes,
+                 PixelBuffer(job->pixels));
     return 0;
 }
 
 int SaveJpegImage(const char* fileName, const BaseImage* image, int quality, int /*option*/) {
-    if (!fileName || !image || !image->Pixels || image->Width <= 0 || image->Height <= 0 ||
-        image->Width > JPEG_MAX_DIMENSION || image->Height > JPEG_MAX_DIMENSION ||
-        image->Format.PixelBytes < 1 || image->Format.PixelBytes > 4 ||
-        int64_t(image->Width) * image->Format.PixelBytes > image->Pitch)
+    if (!fileName || !IsWritableImage(image) || image->Width > JPEG_MAX_DIMENSION ||
+        image->Height > JPEG_MAX_DIMENSION)
         return -1;
     auto job = std::make_unique<JpegWriteJob>();
     std::memset(job.get(), 0, sizeof *job);
     job->image = image;
     job->quality = std::clamp(quality, 0, 100);
-    const size_t row = size_t(image->Width) * 3;
-    job->rowData = static_cast<uint8_t*>(std::malloc(row * size_t(image->Height)));
-    job->rows = static_cast<JSAMPROW*>(std::malloc(sizeof(JSAMPROW) * size_t(image->Height)));
-    if (!job->rowData || !job->rows) {
-        std::free(job->rowData);
-        std::free(job->rows);
-        return -1;
-    }
-    for (int y = 0; y < image->Height; ++y) {
-        uint8_t* d = job->rowData + size_t(y) * row;
-        job->rows[y] = d;
-        for (int x = 0; x < image->Width; ++x, d += 3) {
-            int red, green, blue;
-            GetBaseImagePixel(image, x, y, &red, &green, &blue, nullptr);
-            d[0] = uint8_t(red);
-            d[1] = uint8_t(green);
-            d[2] = uint8_t(blue);
-        }
-    }
+    if (!BuildRgbRows(*image, nullptr, 3, &job->rows)) return -1;
     int result = EncodeJpeg(job.get());
     if (result == 0 && !fs::WriteFileAtomic(fileName, job->out, job->outSize)) result = -1;
     std::free(job->out);

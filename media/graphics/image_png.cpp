@@ -15,6 +15,7 @@
 #include "media/core/memory.h"
 #include "media/graphics/image_io.h"
 #include "media/graphics/image_reader.h"
+#include "media/graphics/image_rows.h"
 #include "platform/fs/fs.h"
 
 namespace vorn {
@@ -33,8 +34,6 @@ struct PngReadState {
     size_t begin, end;
     uint8_t buffer[64 * 1024];
 };
-
-void SetPngReadCallback(png_structp png, PngReadState* state, const ImageStream& source);
 
 void ReadPngStreamData(png_structp png, png_bytep data, size_t length) {
     auto* s = static_cast<PngReadState*>(png_get_io_ptr(png));
@@ -76,7 +75,8 @@ struct PngReadJob {
     png_infop info;
     uint8_t* pixels;
     png_bytep* rows;
-    BaseImage result;
+    ColorFormat format;
+    int width, height, pitch;
 };
 
 void FreeReadJob(PngReadJob* job) {
@@ -102,6 +102,10 @@ int DecodePng(PngReadJob* job) {
     png_structp png = job->png;
     png_infop info = job->info;
     SetPngReadCallback(png, job->state, *job->source);
+#ifdef VORN_FUZZING
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_sig_bytes(png, 0);
     png_read_info(png, info);
     png_uint_32 width, height;
@@ -133,7 +137,7 @@ int DecodePng(PngReadJob* job) {
     png_read_image(png, job->rows);
     png_read_end(png, nullptr);
 
-    ColorFormat& f = job->result.Format;
+    ColorFormat& f = job->format;
     if (colorType == PNG_COLOR_TYPE_PALETTE && !expand) {
         SetupPalette8ColorFormat(&f);
         png_colorp entries = nullptr;
@@ -154,12 +158,11 @@ int DecodePng(PngReadJob* job) {
         // byte left unread.
         CreateColorFormatFromMaskBody(&f, 16, 0xFF, 0xFF, 0xFF, 0);
     }
-    job->result.Width = int(width);
-    job->result.Height = int(height);
-    job->result.Pitch = int(rowBytes);
-    job->result.Pixels = job->pixels;
-    job->pixels = nullptr;
-    FreeReadJob(job);
+    job->width = int(width);
+    job->height = int(height);
+    job->pitch = int(rowBytes);
+    png_destroy_read_struct(&job->png, &job->info, nullptr);
+    FreeMemory(job->rows);
     return 0;
 }
 
@@ -172,8 +175,7 @@ struct PngWriteJob {
     int level;
     png_structp png;
     png_infop info;
-    uint8_t* rowData;
-    png_bytep* rows;
+    RgbRows rows;
     uint8_t* out;
     size_t outSize, outCapacity;
 };
@@ -195,10 +197,7 @@ void FlushPngData(png_structp) {}
 
 void FreeWriteJob(PngWriteJob* job) {
     if (job->png) png_destroy_write_struct(&job->png, job->info ? &job->info : nullptr);
-    std::free(job->rowData);
-    std::free(job->rows);
-    job->rowData = nullptr;
-    job->rows = nullptr;
+    FreeRgbRows(&job->rows);
 }
 
 int EncodePng(PngWriteJob* job) {
@@ -222,52 +221,21 @@ int EncodePng(PngWriteJob* job) {
                  job->channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
-    png_write_image(png, job->rows);
+    png_write_image(png, job->rows.rows);
     png_write_end(png, job->info);
     FreeWriteJob(job);
     return 0;
 }
 
-// Rows of red, green, blue (and alpha) bytes from the image's pixels.
-bool BuildRows(PngWriteJob* job) {
-    const BaseImage* image = job->image;
-    const size_t row = size_t(image->Width) * size_t(job->channels);
-    job->rowData = static_cast<uint8_t*>(std::malloc(row * size_t(image->Height)));
-    job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(image->Height)));
-    if (!job->rowData || !job->rows) return false;
-    for (int y = 0; y < image->Height; ++y) {
-        uint8_t* d = job->rowData + size_t(y) * row;
-        job->rows[y] = d;
-        for (int x = 0; x < image->Width; ++x, d += job->channels) {
-            int r = 0, g = 0, b = 0, a = 255;
-            GetBaseImagePixel(image, x, y, &r, &g, &b, image->Format.AlphaWidth ? &a : nullptr);
-            if (job->alphaImage && GetBaseImagePixel(job->alphaImage, x, y, &a, nullptr, nullptr,
-                                                     nullptr) != 0)
-                a = 255;
-            d[0] = uint8_t(r);
-            d[1] = uint8_t(g);
-            d[2] = uint8_t(b);
-            if (job->channels == 4) d[3] = uint8_t(a);
-        }
-    }
-    return true;
-}
-
 int WritePng(const char* fileName, const BaseImage* image, const BaseImage* alphaImage,
              bool keepAlpha, int level) {
-    if (!fileName || !image || !image->Pixels || image->Width <= 0 || image->Height <= 0 ||
-        image->Format.PixelBytes < 1 || image->Format.PixelBytes > 4 ||
-        int64_t(image->Width) * image->Format.PixelBytes > image->Pitch)
-        return -1;
+    if (!fileName || !IsWritableImage(image)) return -1;
     PngWriteJob job{};
     job.image = image;
     job.alphaImage = alphaImage && alphaImage->Pixels ? alphaImage : nullptr;
     job.channels = keepAlpha && (job.alphaImage || image->Format.AlphaWidth) ? 4 : 3;
     job.level = level < 0 ? -1 : std::min(level, 9);
-    if (!BuildRows(&job)) {
-        FreeWriteJob(&job);
-        return -1;
-    }
+    if (!BuildRgbRows(*image, job.alphaImage, job.channels, &job.rows)) return -1;
     int result = EncodePng(&job);
     if (result == 0 && !fs::WriteFileAtomic(fileName, job.out, job.outSize)) result = -1;
     std::free(job.out);
@@ -290,7 +258,7 @@ int LoadPngImage(const ImageStream& source, BaseImage* image) {
     job.state = state.get();
     job.source = &source;
     if (DecodePng(&job) != 0) return -1;
-    *image = job.result;
+    SetBaseImage(image, job.format, job.width, job.height, job.pitch, PixelBuffer(job.pixels));
     return 0;
 }
 

@@ -76,25 +76,25 @@ int LoadTgaImage(const ImageStream& source, BaseImage* image) {
     const bool bottomUp = !(descriptor & 0x20), rightToLeft = descriptor & 0x10;
     // Pixels in file order go straight to their place top to bottom, left
     // to right.
-    int64_t k = 0;
-    auto put = [&](const uint8_t* value) {
+    auto put = [&](int64_t k, const uint8_t* value) {
         const int row = int(k / width), col = int(k % width);
         const int y = bottomUp ? height - 1 - row : row, x = rightToLeft ? width - 1 - col : col;
         const uint8_t* v = mapped ? &map[size_t(*value) * bytes] : value;
         std::memcpy(pixels.get() + size_t(y) * size_t(pitch) + size_t(x) * bytes, v, size_t(bytes));
-        ++k;
     };
     if (!coded) {
-        for (const uint8_t* s = data.data(); k < pixelCount; s += sourceBytes) put(s);
+        for (int64_t k = 0; k < pixelCount; ++k) put(k, data.data() + k * sourceBytes);
     } else {
         size_t i = 0;
+        int64_t k = 0;
         while (k < pixelCount) {
             if (i >= data.size()) return -1;  // the image is incomplete
             const int header = data[i++];
+            const bool repeat = header & 0x80;
             const int64_t n = std::min<int64_t>((header & 0x7F) + 1, pixelCount - k);
-            const size_t valueBytes = header & 0x80 ? size_t(sourceBytes) : size_t(n) * sourceBytes;
+            const size_t valueBytes = repeat ? size_t(sourceBytes) : size_t(n) * sourceBytes;
             if (data.size() - i < valueBytes) return -1;
-            for (int64_t j = 0; j < n; ++j) put(&data[i + (header & 0x80 ? 0 : size_t(j) * sourceBytes)]);
+            for (int64_t j = 0; j < n; ++j, ++k) put(k, &data[i + (repeat ? 0 : size_t(j) * sourceBytes)]);
             i += valueBytes;
         }
     }

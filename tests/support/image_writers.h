@@ -9,24 +9,7 @@
 
 namespace vorn::test {
 
-// Little-endian byte builder.
-class Bytes {
-public:
-    Bytes& U8(uint32_t v);
-    Bytes& U16(uint32_t v);
-    Bytes& U32(uint32_t v);
-    Bytes& Raw(const std::string& bytes);
-    Bytes& Fill(size_t count, uint8_t value);
-    // Writes value of `bytes` bytes (1 to 4).
-    Bytes& Value(uint32_t value, int bytes);
-    const std::string& str() const { return data_; }
-    size_t size() const { return data_.size(); }
-
-private:
-    std::string data_;
-};
-
-struct BmpSpec {
+struct BmpLayout {
     int width = 0;
     int height = 0;  // written as given: negative for rows top to bottom
     int bitCount = 24;
@@ -43,9 +26,9 @@ struct BmpSpec {
     // Pixel data cut to this many bytes (-1: all).
     int64_t truncateData = -1;
 };
-std::string BuildBmp(const BmpSpec& spec);
+std::string BuildBmp(const BmpLayout& layout);
 
-struct TgaSpec {
+struct TgaLayout {
     int width = 0, height = 0;
     int type = 2;        // 1 mapped, 2 true colour, 9 and 10 their run-length forms
     int pixelBits = 24;  // true colour: pixel depth; mapped: map entry size
@@ -61,9 +44,9 @@ struct TgaSpec {
     std::vector<uint32_t> pixels;
     int64_t truncateData = -1;  // image data cut to this many bytes
 };
-std::string BuildTga(const TgaSpec& spec);
+std::string BuildTga(const TgaLayout& layout);
 
-struct DdsSpec {
+struct DdsLayout {
     int width = 0, height = 0;
     uint32_t pixelFlags = 0x40;  // 0x4 FOURCC, 0x40 RGB, | 0x1 alpha pixels
     uint32_t fourCC = 0;         // a Direct3D format number
@@ -72,7 +55,7 @@ struct DdsSpec {
     uint32_t pitch = 0;      // written with the pitch flag when non-zero
     std::vector<uint32_t> pixels;  // raw values of bitCount bits, top row first
 };
-std::string BuildDds(const DdsSpec& spec);
+std::string BuildDds(const DdsLayout& layout);
 
 // "BGRA" with 8 bits per channel from 0xAARRGGBB values.
 std::string BuildBgra8(int width, int height, const std::vector<uint32_t>& argb);

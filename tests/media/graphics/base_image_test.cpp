@@ -142,14 +142,14 @@ TEST(BaseImage, LoaderTableStartsEveryLoaderFromTheBeginning) {
     // Fixtures for the later slots, read from a stream left at its end:
     // each is found only if its loader starts from position 0 after the
     // others read and refused.
-    test::DdsSpec dds;
+    test::DdsLayout dds;
     dds.width = dds.height = 1;
     dds.bitCount = 32;
     dds.masks[0] = 0xFF0000;
     dds.masks[1] = 0xFF00;
     dds.masks[2] = 0xFF;
     dds.pixels = {0x00ABCDEF};
-    test::TgaSpec tga;
+    test::TgaLayout tga;
     tga.width = tga.height = 1;
     tga.pixels = {0xABCDEF};
     const std::string fixtures[] = {test::BuildDds(dds), test::BuildTga(tga),
@@ -177,11 +177,11 @@ TEST(BaseImage, LoaderTableStartsEveryLoaderFromTheBeginning) {
 // A BMP that is one colour: the 24-bit loader's fixture for the file and
 // memory paths.
 std::string SolidBmp(int width, int height, uint32_t rgb) {
-    test::BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels.assign(size_t(width) * height, rgb);
-    return test::BuildBmp(spec);
+    test::BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.pixels.assign(size_t(width) * height, rgb);
+    return test::BuildBmp(layout);
 }
 
 TEST(BaseImage, LoadsFromFilesAndMemoryAndClosesTheMemoryStream) {

@@ -14,7 +14,7 @@
 namespace vorn {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::LoadBytes;
 using test::LoadedImage;
 using test::Rgb;
@@ -50,13 +50,13 @@ std::function<uint32_t(uint32_t)> Masked(uint32_t r, uint32_t g, uint32_t b) {
 
 struct Variant {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     int resultBits;  // 8: palette image, 24: RGB
     std::function<uint32_t(uint32_t)> expect;  // raw value -> 0xRRGGBB
 };
 
-BmpSpec Spec(int width, int height, int bits, uint32_t compression = 0, uint32_t header = 40) {
-    BmpSpec s;
+BmpLayout Layout(int width, int height, int bits, uint32_t compression = 0, uint32_t header = 40) {
+    BmpLayout s;
     s.width = width;
     s.height = height;
     s.bitCount = bits;
@@ -70,31 +70,31 @@ BmpSpec Spec(int width, int height, int bits, uint32_t compression = 0, uint32_t
 
 std::vector<Variant> Variants() {
     std::vector<Variant> v;
-    auto pal = [](const BmpSpec& s) {
+    auto pal = [](const BmpLayout& s) {
         std::vector<uint32_t> p = s.palette;
         return [p](uint32_t i) { return p[i]; };
     };
-    auto add = [&](const char* name, BmpSpec s, int bits, std::function<uint32_t(uint32_t)> f = {}) {
+    auto add = [&](const char* name, BmpLayout s, int bits, std::function<uint32_t(uint32_t)> f = {}) {
         if (!f) f = s.bitCount <= 8 ? pal(s) : Masked(0xFF0000, 0xFF00, 0xFF);
         v.push_back({name, s, bits, f});
     };
-    add("1-bit", Spec(11, 3, 1), 24);
-    add("1-bit top-down", Spec(9, -2, 1), 24);
-    add("4-bit", Spec(5, 3, 4), 8);
-    add("4-bit top-down", Spec(5, -3, 4), 8);
-    add("8-bit", Spec(3, 4, 8), 8);
-    add("8-bit top-down", Spec(3, -4, 8), 8);
-    add("8-bit V4 header", Spec(6, 2, 8, 0, 108), 8);
-    add("8-bit V5 header", Spec(6, 2, 8, 0, 124), 8);
-    add("16-bit 5-5-5", Spec(3, 3, 16), 24, Masked(0x7C00, 0x3E0, 0x1F));
-    add("16-bit 5-5-5 top-down", Spec(3, -3, 16), 24, Masked(0x7C00, 0x3E0, 0x1F));
-    add("24-bit", Spec(3, 3, 24), 24);
-    add("24-bit top-down", Spec(5, -2, 24), 24);
-    add("32-bit", Spec(4, 3, 32), 24);
-    add("RLE8", Spec(9, 4, 8, 1), 8);
-    add("RLE8 top-down", Spec(7, -3, 8, 1), 8);
-    add("RLE4", Spec(9, 4, 4, 2), 8);
-    add("RLE4 odd width", Spec(7, 3, 4, 2), 8);
+    add("1-bit", Layout(11, 3, 1), 24);
+    add("1-bit top-down", Layout(9, -2, 1), 24);
+    add("4-bit", Layout(5, 3, 4), 8);
+    add("4-bit top-down", Layout(5, -3, 4), 8);
+    add("8-bit", Layout(3, 4, 8), 8);
+    add("8-bit top-down", Layout(3, -4, 8), 8);
+    add("8-bit V4 header", Layout(6, 2, 8, 0, 108), 8);
+    add("8-bit V5 header", Layout(6, 2, 8, 0, 124), 8);
+    add("16-bit 5-5-5", Layout(3, 3, 16), 24, Masked(0x7C00, 0x3E0, 0x1F));
+    add("16-bit 5-5-5 top-down", Layout(3, -3, 16), 24, Masked(0x7C00, 0x3E0, 0x1F));
+    add("24-bit", Layout(3, 3, 24), 24);
+    add("24-bit top-down", Layout(5, -2, 24), 24);
+    add("32-bit", Layout(4, 3, 32), 24);
+    add("RLE8", Layout(9, 4, 8, 1), 8);
+    add("RLE8 top-down", Layout(7, -3, 8, 1), 8);
+    add("RLE4", Layout(9, 4, 4, 2), 8);
+    add("RLE4 odd width", Layout(7, 3, 4, 2), 8);
     struct Fields {
         const char* name;
         int bits;
@@ -109,7 +109,7 @@ std::vector<Variant> Variants() {
         {"bit fields 10-10-10", 32, 124, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, -2},
     };
     for (const Fields& f : fields) {
-        BmpSpec s = Spec(5, f.height, f.bits, 3, f.header);
+        BmpLayout s = Layout(5, f.height, f.bits, 3, f.header);
         s.masks[0] = f.r;
         s.masks[1] = f.g;
         s.masks[2] = f.b;
@@ -123,20 +123,20 @@ TEST(BmpLoader, EveryVariantLoadsToItsPixels) {
     for (const Variant& v : Variants()) {
         SCOPED_TRACE(v.name);
         LoadedImage image;
-        LoadBytes(image, test::BuildBmp(v.spec), LoadBmpImage);
+        LoadBytes(image, test::BuildBmp(v.layout), LoadBmpImage);
         ASSERT_EQ(image.result, 0);
-        const int width = v.spec.width, height = std::abs(v.spec.height);
+        const int width = v.layout.width, height = std::abs(v.layout.height);
         ASSERT_EQ(image->Width, width);
         ASSERT_EQ(image->Height, height);
         ASSERT_EQ(image->Format.ColorBitDepth, v.resultBits);
         EXPECT_EQ(image->Pitch, v.resultBits == 8 ? (width + 3) & ~3 : (width * 3 + 3) & ~3);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ASSERT_EQ(Rgb(image.image, x, y), v.expect(v.spec.pixels[size_t(y) * width + x]))
+                ASSERT_EQ(Rgb(image.image, x, y), v.expect(v.layout.pixels[size_t(y) * width + x]))
                     << x << "," << y;
         // The whole table dispatches it to the same result.
         LoadedImage viaTable;
-        LoadBytes(viaTable, test::BuildBmp(v.spec));
+        LoadBytes(viaTable, test::BuildBmp(v.layout));
         ASSERT_EQ(viaTable.result, 0);
         EXPECT_EQ(0, std::memcmp(viaTable->Pixels, image->Pixels, size_t(image->Pitch) * height));
     }
@@ -145,7 +145,7 @@ TEST(BmpLoader, EveryVariantLoadsToItsPixels) {
 TEST(BmpLoader, ColourTableHasEveryEntryWhateverTheUsedCount) {
     // Only 16 entries are written and used, but the table is read as 256:
     // the pixels still come from the pixel offset.
-    BmpSpec s = Spec(4, 2, 8);
+    BmpLayout s = Layout(4, 2, 8);
     s.palette.resize(16);
     s.colorsUsed = 16;
     for (uint32_t& p : s.pixels) p %= 16;
@@ -158,7 +158,7 @@ TEST(BmpLoader, ColourTableHasEveryEntryWhateverTheUsedCount) {
 // Run-length data by hand: the image is 8 x 4, bottom-up.
 LoadedImage& LoadRle(LoadedImage& image, const std::string& data, int bits = 8, int width = 8,
                      int height = 4) {
-    BmpSpec s = Spec(width, height, bits, bits == 8 ? 1 : 2);
+    BmpLayout s = Layout(width, height, bits, bits == 8 ? 1 : 2);
     s.rleData = data;
     LoadBytes(image, test::BuildBmp(s), LoadBmpImage);
     return image;
@@ -229,46 +229,38 @@ TEST(BmpLoader, RunLengthOverrunsAreClipped) {
 }
 
 TEST(BmpLoader, DamagedFilesAreRefused) {
-    auto with = [](BmpSpec s, auto change) {
+    auto with = [](BmpLayout s, auto change) {
         change(s);
         return test::BuildBmp(s);
     };
-    std::string base = test::BuildBmp(Spec(3, 2, 24));
+    std::string base = test::BuildBmp(Layout(3, 2, 24));
     std::string badMagic = base;
     badMagic[1] = 'X';
     std::string coreHeader = base;
     coreHeader[14] = 12;
     std::string offsetPastEnd = base;
     offsetPastEnd[10] = char(0xF0);
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
+    test::ExpectRefused(LoadBmpImage, {
         {"empty", ""},
         {"file header only", base.substr(0, 14)},
         {"short info header", base.substr(0, 40)},
         {"not BM", badMagic},
         {"core header", coreHeader},
         {"pixel offset past the end", offsetPastEnd},
-        {"rows cut short", with(Spec(3, 2, 24), [](BmpSpec& s) { s.truncateData = 15; })},
-        {"4-bit rows cut short", with(Spec(5, 4, 4), [](BmpSpec& s) { s.truncateData = 12; })},
-        {"32-bit rows cut short", with(Spec(5, 4, 32), [](BmpSpec& s) { s.truncateData = 79; })},
-        {"zero width", with(Spec(3, 2, 24), [](BmpSpec& s) { s.width = 0; s.pixels.clear(); })},
-        {"zero height", with(Spec(3, 2, 24), [](BmpSpec& s) { s.height = 0; s.pixels.clear(); })},
-        {"negative width", with(Spec(3, 2, 24), [](BmpSpec& s) { s.width = -3; s.pixels.clear(); })},
-        {"most negative height", with(Spec(3, 1, 24), [](BmpSpec& s) { s.height = INT_MIN; s.pixels.clear(); s.rleData = "x"; })},
-        {"huge size", with(Spec(3, 1, 32), [](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; s.pixels.clear(); s.rleData = "xxxx"; })},
-        {"huge RLE", with(Spec(3, 1, 8, 1), [](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; s.rleData = "\x01\x01"; })},
-        {"bit count 2", with(Spec(4, 2, 1), [](BmpSpec& s) { s.bitCount = 2; })},
-        {"RLE8 with 4 bits", with(Spec(4, 2, 4), [](BmpSpec& s) { s.compression = 1; })},
-        {"bit fields with 24 bits", with(Spec(4, 2, 24), [](BmpSpec& s) { s.compression = 3; })},
-        {"embedded JPEG", with(Spec(4, 2, 24), [](BmpSpec& s) { s.compression = 4; })},
-    };
-    for (const auto& c : cases) {
-        LoadedImage image;
-        LoadBytes(image, c.bytes, LoadBmpImage);
-        EXPECT_EQ(image.result, -1) << c.name;
-    }
+        {"rows cut short", with(Layout(3, 2, 24), [](BmpLayout& s) { s.truncateData = 15; })},
+        {"4-bit rows cut short", with(Layout(5, 4, 4), [](BmpLayout& s) { s.truncateData = 12; })},
+        {"32-bit rows cut short", with(Layout(5, 4, 32), [](BmpLayout& s) { s.truncateData = 79; })},
+        {"zero width", with(Layout(3, 2, 24), [](BmpLayout& s) { s.width = 0; s.pixels.clear(); })},
+        {"zero height", with(Layout(3, 2, 24), [](BmpLayout& s) { s.height = 0; s.pixels.clear(); })},
+        {"negative width", with(Layout(3, 2, 24), [](BmpLayout& s) { s.width = -3; s.pixels.clear(); })},
+        {"most negative height", with(Layout(3, 1, 24), [](BmpLayout& s) { s.height = INT_MIN; s.pixels.clear(); s.rleData = "x"; })},
+        {"huge size", with(Layout(3, 1, 32), [](BmpLayout& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; s.pixels.clear(); s.rleData = "xxxx"; })},
+        {"huge RLE", with(Layout(3, 1, 8, 1), [](BmpLayout& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; s.rleData = "\x01\x01"; })},
+        {"bit count 2", with(Layout(4, 2, 1), [](BmpLayout& s) { s.bitCount = 2; })},
+        {"RLE8 with 4 bits", with(Layout(4, 2, 4), [](BmpLayout& s) { s.compression = 1; })},
+        {"bit fields with 24 bits", with(Layout(4, 2, 24), [](BmpLayout& s) { s.compression = 3; })},
+        {"embedded JPEG", with(Layout(4, 2, 24), [](BmpLayout& s) { s.compression = 4; })},
+    });
 }
 
 TEST(BmpWriter, RoundTripsEveryDepth) {
@@ -308,7 +300,7 @@ TEST(BmpWriter, RoundTripsEveryDepth) {
     EXPECT_EQ(file.substr(54), std::string("\x00\x00\xF8\x00\xF8\xFC\xF8\x00", 8));  // bottom row first
 
     // Palette images keep their 256 entries and indices.
-    BmpSpec s = Spec(5, 3, 8);
+    BmpLayout s = Layout(5, 3, 8);
     LoadedImage pal;
     LoadBytes(pal, test::BuildBmp(s), LoadBmpImage);
     ASSERT_EQ(pal.result, 0);

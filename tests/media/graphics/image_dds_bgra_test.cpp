@@ -12,10 +12,16 @@ namespace vorn {
 namespace {
 
 using test::Argb;
-using test::DdsSpec;
+using test::DdsLayout;
 using test::LoadBytes;
 using test::LoadedImage;
 using test::Rgb;
+
+// The file with the 32-bit field at `at` replaced.
+std::string Patched(std::string bytes, size_t at, uint32_t value) {
+    std::memcpy(&bytes[at], &value, 4);
+    return bytes;
+}
 
 uint32_t Channel(uint32_t v, uint32_t mask) {
     if (!mask) return 0;
@@ -50,7 +56,7 @@ TEST(DdsLoader, FormatNumbersAndMasks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " bits " << c.bits);
-        DdsSpec s;
+        DdsLayout s;
         s.width = 5;
         s.height = 3;
         s.bitCount = c.code ? 0 : c.bits;
@@ -91,7 +97,7 @@ TEST(DdsLoader, FormatNumbersAndMasks) {
 }
 
 TEST(DdsLoader, HeaderPitchAndRefusals) {
-    DdsSpec s;
+    DdsLayout s;
     s.width = 3;
     s.height = 2;
     s.bitCount = 16;
@@ -107,11 +113,7 @@ TEST(DdsLoader, HeaderPitchAndRefusals) {
     EXPECT_EQ(Rgb(image.image, 2, 0), 0x0000FFu);
     EXPECT_EQ(Rgb(image.image, 2, 1), 0xFF00FFu);
 
-    auto patched = [&](size_t at, uint32_t value) {
-        std::string b = good;
-        std::memcpy(&b[at], &value, 4);
-        return b;
-    };
+    auto patched = [&](size_t at, uint32_t value) { return Patched(good, at, value); };
     std::string notDds = good;
     notDds[2] = 'X';
     std::string anyFourth = good;
@@ -119,10 +121,7 @@ TEST(DdsLoader, HeaderPitchAndRefusals) {
     LoadedImage fourth;
     LoadBytes(fourth, anyFourth, LoadDdsImage);
     EXPECT_EQ(fourth.result, 0);  // only three bytes of the magic count
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
+    test::ExpectRefused(LoadDdsImage, {
         {"short header", good.substr(0, 127)},
         {"not DDS", notDds},
         {"unknown format number", patched(84, 36)},
@@ -148,12 +147,7 @@ TEST(DdsLoader, HeaderPitchAndRefusals) {
              std::memcpy(&b[88], fields, sizeof fields);
              return b;
          }()},
-    };
-    for (const auto& c : cases) {
-        LoadedImage bad;
-        LoadBytes(bad, c.bytes, LoadDdsImage);
-        EXPECT_EQ(bad.result, -1) << c.name;
-    }
+    });
 }
 
 TEST(BgraLoader, EightAndSixteenBitChannels) {
@@ -177,15 +171,8 @@ TEST(BgraLoader, EightAndSixteenBitChannels) {
 
 TEST(BgraLoader, DamagedFilesAreRefused) {
     std::string good = test::BuildBgra8(2, 1, {1, 2});
-    auto patched = [&](size_t at, uint32_t value) {
-        std::string b = good;
-        std::memcpy(&b[at], &value, 4);
-        return b;
-    };
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
+    auto patched = [&](size_t at, uint32_t value) { return Patched(good, at, value); };
+    test::ExpectRefused(LoadBgraImage, {
         {"short header", good.substr(0, 15)},
         {"not BGRA", patched(0, 0x41524743)},
         {"channel widths 0x08080800", patched(4, 0x08080800)},
@@ -194,12 +181,7 @@ TEST(BgraLoader, DamagedFilesAreRefused) {
         {"zero width", patched(8, 0)},
         {"negative height", patched(12, 0xFFFFFFFF)},
         {"huge size", patched(8, 0x40000000)},
-    };
-    for (const auto& c : cases) {
-        LoadedImage bad;
-        LoadBytes(bad, c.bytes, LoadBgraImage);
-        EXPECT_EQ(bad.result, -1) << c.name;
-    }
+    });
 }
 
 }  // namespace

@@ -147,20 +147,12 @@ TEST(JpegLoader, TruncatedFileEndsAsIfItsEndMarkerWereThere) {
 TEST(JpegLoader, DamagedAndUnsupportedFilesAreRefused) {
     const std::string good = WriteJpeg(Fixture(3, JCS_RGB, JCS_YCbCr));
     JpegFixture two = Fixture(2, JCS_UNKNOWN, JCS_UNKNOWN);
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
+    test::ExpectRefused(LoadJpegImage, {
         {"start marker only", good.substr(0, 2)},
         {"cut inside the header", good.substr(0, 40)},
         {"not a JPEG", "\xFF\xD9 not a jpeg"},
         {"two components", WriteJpeg(two)},
-    };
-    for (const auto& c : cases) {
-        LoadedImage image;
-        LoadBytes(image, c.bytes, LoadJpegImage);
-        EXPECT_EQ(image.result, -1) << c.name;
-    }
+    });
 }
 
 TEST(JpegLoader, HugeSizesAreRefusedBeforeAllocating) {

@@ -204,25 +204,14 @@ TEST(PngLoader, TruncatedAndDamagedFilesAreRefused) {
     badCrc[29] ^= 1;  // inside the IHDR checksum
     std::string badData = good;
     badData[good.size() - 20] ^= 0x55;  // inside the image data
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
+    test::ExpectRefused(LoadPngImage, {
         {"signature only", good.substr(0, 8)},
         {"cut inside the header", good.substr(0, 20)},
         {"cut inside the image data", good.substr(0, good.size() - 30)},
         {"cut before the end chunk", good.substr(0, good.size() - 12)},
         {"header checksum", badCrc},
         {"damaged image data", badData},
-    };
-    for (const auto& c : cases) {
-        LoadedImage image;
-        LoadBytes(image, c.bytes, LoadPngImage);
-        EXPECT_EQ(image.result, -1) << c.name;
-        LoadedImage viaTable;
-        LoadBytes(viaTable, c.bytes);
-        EXPECT_EQ(viaTable.result, -1) << c.name;
-    }
+    });
 }
 
 // A chunk with its length and checksum.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/core/stream.h"
 #include "media/graphics/base_image.h"
@@ -68,6 +69,23 @@ inline void LoadBytes(LoadedImage& out, const std::string& bytes, ImageLoaderFun
     if (out.result != 0) {
         // A refusing loader leaves the record as it found it.
         EXPECT_EQ(out.image.Pixels, nullptr);
+    }
+}
+
+// A damaged or unsupported file and what it shows.
+struct BadFile {
+    const char* name;
+    std::string bytes;
+};
+
+// Every file is refused by the loader, and by the whole table.
+inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& files) {
+    for (const BadFile& f : files) {
+        LoadedImage alone, viaTable;
+        LoadBytes(alone, f.bytes, loader);
+        EXPECT_EQ(alone.result, -1) << f.name;
+        LoadBytes(viaTable, f.bytes);
+        EXPECT_EQ(viaTable.result, -1) << f.name << " (through the table)";
     }
 }
 

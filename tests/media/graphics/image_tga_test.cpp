@@ -13,7 +13,7 @@ namespace {
 
 using test::LoadBytes;
 using test::LoadedImage;
-using test::TgaSpec;
+using test::TgaLayout;
 
 uint32_t Mask(int bits) { return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
 
@@ -39,7 +39,7 @@ TEST(TgaLoader, EveryTypeDepthAndOrientation) {
     for (int type : {1, 2, 9, 10})
         for (int bits : {16, 24, 32})
             for (int orientation = 0; orientation < 4; ++orientation) {
-                TgaSpec s;
+                TgaLayout s;
                 s.width = 7;
                 s.height = 5;
                 s.type = type;
@@ -76,7 +76,7 @@ TEST(TgaLoader, EveryTypeDepthAndOrientation) {
 
 TEST(TgaLoader, FormatsOfEachDepth) {
     for (int bits : {16, 24, 32}) {
-        TgaSpec s;
+        TgaLayout s;
         s.width = s.height = 1;
         s.pixelBits = bits;
         s.pixels = {bits == 16 ? 0x7C1Fu : bits == 24 ? 0xFF00FFu : 0x80FF00FFu};
@@ -98,7 +98,7 @@ TEST(TgaLoader, FormatsOfEachDepth) {
 
 TEST(TgaLoader, SizeLimits) {
     for (int width : {4095, 4096}) {
-        TgaSpec s;
+        TgaLayout s;
         s.width = width;
         s.height = 1;
         s.type = 10;
@@ -112,7 +112,7 @@ TEST(TgaLoader, SizeLimits) {
 TEST(TgaLoader, ColourMapIsBoundedTo256Entries) {
     // Entries 250 to 269: those past 255 are skipped, the pixels that name
     // them still load (from the cleared map, as black).
-    TgaSpec s;
+    TgaLayout s;
     s.type = 1;
     s.pixelBits = 24;
     s.width = 3;
@@ -128,7 +128,7 @@ TEST(TgaLoader, ColourMapIsBoundedTo256Entries) {
     EXPECT_EQ(Raw(image.image, 2, 0), 0u);
 
     // A true-colour file's map is skipped whatever its entry size.
-    TgaSpec t;
+    TgaLayout t;
     t.width = 2;
     t.height = 1;
     t.map = {1, 2, 3};
@@ -143,7 +143,7 @@ TEST(TgaLoader, ColourMapIsBoundedTo256Entries) {
 TEST(TgaLoader, RunLengthDataIsClippedToTheImage) {
     // One run packet of 128 pixels for a 2 x 2 image: the rest is dropped.
     std::string bytes = test::BuildTga([] {
-        TgaSpec s;
+        TgaLayout s;
         s.width = s.height = 2;
         s.pixels = {0, 0, 0, 0};
         return s;
@@ -158,12 +158,12 @@ TEST(TgaLoader, RunLengthDataIsClippedToTheImage) {
 }
 
 TEST(TgaLoader, DamagedFilesAreRefused) {
-    TgaSpec base;
+    TgaLayout base;
     base.width = 4;
     base.height = 3;
     base.pixels.assign(12, 0x445566);
     auto with = [&](auto change) {
-        TgaSpec s = base;
+        TgaLayout s = base;
         change(s);
         return test::BuildTga(s);
     };
@@ -172,10 +172,7 @@ TEST(TgaLoader, DamagedFilesAreRefused) {
         b[at] = char(value);
         return b;
     };
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
+    test::ExpectRefused(LoadTgaImage, {
         {"short header", test::BuildTga(base).substr(0, 17)},
         {"type 0", patched(2, 0)},
         {"type 3", patched(2, 3)},
@@ -190,19 +187,14 @@ TEST(TgaLoader, DamagedFilesAreRefused) {
         {"pixel depth 15", patched(16, 15)},
         {"mapped without a map", [&] { std::string b = patched(2, 1); b[16] = 8; return b; }()},
         {"mapped with 16-bit indices", [&] {
-             std::string b = with([](TgaSpec& s) { s.type = 1; s.map = {1, 2}; s.pixels.assign(12, 1); });
+             std::string b = with([](TgaLayout& s) { s.type = 1; s.map = {1, 2}; s.pixels.assign(12, 1); });
              b[16] = 16;
              return b;
          }()},
-        {"plain data cut short", with([](TgaSpec& s) { s.truncateData = 35; })},
-        {"coded data cut short", with([](TgaSpec& s) { s.type = 10; s.pixels[5] = 1; s.truncateData = 8; })},
-        {"colour map cut short", with([](TgaSpec& s) { s.type = 1; s.pixelBits = 24; s.map.assign(100, 1); s.pixels.assign(12, 0); s.truncateData = 0; }).substr(0, 100)},
-    };
-    for (const auto& c : cases) {
-        LoadedImage image;
-        LoadBytes(image, c.bytes, LoadTgaImage);
-        EXPECT_EQ(image.result, -1) << c.name;
-    }
+        {"plain data cut short", with([](TgaLayout& s) { s.truncateData = 35; })},
+        {"coded data cut short", with([](TgaLayout& s) { s.type = 10; s.pixels[5] = 1; s.truncateData = 8; })},
+        {"colour map cut short", with([](TgaLayout& s) { s.type = 1; s.pixelBits = 24; s.map.assign(100, 1); s.pixels.assign(12, 0); s.truncateData = 0; }).substr(0, 100)},
+    });
 }
 
 }  // namespace

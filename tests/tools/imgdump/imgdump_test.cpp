@@ -12,7 +12,7 @@ namespace vorn {
 namespace {
 
 std::string Bmp(uint32_t a, uint32_t b) {
-    test::BmpSpec s;
+    test::BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.pixels = {a, b};
