@@ -136,12 +136,12 @@ int ReverseBaseImageH(BaseImage* image) {
 size_t SetImageByteLimit(size_t bytes) { return imageByteLimit.exchange(bytes); }
 size_t GetImageByteLimit() { return imageByteLimit.load(); }
 
-uint8_t* AllocImagePixels(int width, int height, int pitch, int pixelBytes) {
+uint8_t* AllocImagePixels(int width, int height, int pitch, int pixelBytes, bool clear) {
     if (width <= 0 || height <= 0 || pitch <= 0 || pixelBytes <= 0) return nullptr;
     if (int64_t(width) * pixelBytes > pitch) return nullptr;
     const uint64_t total = uint64_t(pitch) * uint64_t(height);
     if (total > GetImageByteLimit()) return nullptr;
-    return static_cast<uint8_t*>(VORN_CALLOC(size_t(total)));
+    return static_cast<uint8_t*>(clear ? VORN_CALLOC(size_t(total)) : VORN_ALLOC(size_t(total)));
 }
 
 ImageLoaderFunc GetImageLoader(int index) {

@@ -63,10 +63,11 @@ int ReverseBaseImageH(BaseImage* image);
 // the fuzz targets lower it.
 size_t SetImageByteLimit(size_t bytes);
 size_t GetImageByteLimit();
-// Pixels of height rows of pitch bytes from tracked memory, cleared; NULL when
-// a size is not positive, the rows do not hold width pixels of pixelBytes, or
-// the total passes the limit.
-uint8_t* AllocImagePixels(int width, int height, int pitch, int pixelBytes);
+// Pixels of height rows of pitch bytes from tracked memory; NULL when a size
+// is not positive, the rows do not hold width pixels of pixelBytes, or the
+// total passes the limit. Cleared unless the caller writes every byte itself
+// (clear false).
+uint8_t* AllocImagePixels(int width, int height, int pitch, int pixelBytes, bool clear = true);
 
 // ---- loading ----
 

@@ -22,7 +22,7 @@ int LoadBgraImage(const ImageStream& source, BaseImage* image) {
     const int64_t size = r.Size();
     if (size < 0 || uint64_t(size - 16) / uint64_t(wide ? 8 : 4) / uint64_t(width) < uint64_t(height))
         return -1;
-    PixelBuffer pixels(AllocImagePixels(width, height, pitch, 4));
+    PixelBuffer pixels(AllocImagePixels(width, height, pitch, 4, false));
     if (!pixels) return -1;
     if (!wide) {
         if (!r.ReadExact(pixels.get(), size_t(pitch) * size_t(height))) return -1;

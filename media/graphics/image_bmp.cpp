@@ -164,7 +164,7 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
 
     if (bits == 8 || bits == 24) {
         // Read straight into the image, rows in the file's length.
-        PixelBuffer pixels(AllocImagePixels(width, height, int(fileRow), bits / 8));
+        PixelBuffer pixels(AllocImagePixels(width, height, int(fileRow), bits / 8, false));
         if (!pixels || !r.ReadExact(pixels.get(), size_t(rowsBytes))) return -1;
         if (bottomUp) FlipRows(pixels.get(), height, int(fileRow));
         if (bits == 8) {

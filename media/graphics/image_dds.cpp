@@ -82,7 +82,7 @@ int LoadDdsImage(const ImageStream& source, BaseImage* image) {
     const int64_t size = r.Size();
     if (size < 128 || uint64_t(size - 128) / pitch < height) return -1;
 
-    PixelBuffer pixels(AllocImagePixels(int(width), int(height), int(pitch), bytes));
+    PixelBuffer pixels(AllocImagePixels(int(width), int(height), int(pitch), bytes, false));
     if (!pixels || !r.ReadExact(pixels.get(), size_t(pitch) * height)) return -1;
     ColorFormat format{};
     if (CreateColorFormatFromMaskBody(&format, f.bits, f.red, f.green, f.blue, f.alpha) != 0)

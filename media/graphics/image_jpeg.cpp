@@ -25,7 +25,9 @@
 namespace vorn {
 namespace {
 
-constexpr size_t kSourceBuffer = 4096;
+// Reads in large blocks: each read through the file function table costs a
+// few calls of its own.
+constexpr size_t kSourceBuffer = 64 * 1024;
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -178,7 +180,7 @@ int DecodeJpeg(JpegReadJob* job) {
     const int width = int(cinfo->output_width), height = int(cinfo->output_height);
     const int bytes = cmyk ? 3 : cinfo->output_components;
     const int pitch = width * bytes;
-    job->pixels = AllocImagePixels(width, height, pitch, bytes);
+    job->pixels = AllocImagePixels(width, height, pitch, bytes, false);
     if (cmyk) job->cmykRow = static_cast<uint8_t*>(std::malloc(size_t(width) * 4));
     if (!job->pixels || (cmyk && !job->cmykRow)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
     const bool inverted = cinfo->saw_Adobe_marker;

@@ -130,7 +130,7 @@ int DecodePng(PngReadJob* job) {
     const int channels = png_get_channels(png, info);
     if (rowBytes > size_t(INT32_MAX) || width > uint32_t(INT32_MAX) || height > uint32_t(INT32_MAX))
         png_error(png, "Too large");
-    job->pixels = AllocImagePixels(int(width), int(height), int(rowBytes), channels);
+    job->pixels = AllocImagePixels(int(width), int(height), int(rowBytes), channels, false);
     job->rows = static_cast<png_bytep*>(VORN_ALLOC(sizeof(png_bytep) * height));
     if (!job->pixels || !job->rows) png_error(png, "Out of memory");
     for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels + size_t(y) * rowBytes;

@@ -71,7 +71,7 @@ int LoadTgaImage(const ImageStream& source, BaseImage* image) {
     if (!r.Seek(position) || !r.ReadExact(data.data(), data.size())) return -1;
 
     const int pitch = width * bytes;
-    PixelBuffer pixels(AllocImagePixels(width, height, pitch, bytes));
+    PixelBuffer pixels(AllocImagePixels(width, height, pitch, bytes, false));
     if (!pixels) return -1;
     const bool bottomUp = !(descriptor & 0x20), rightToLeft = descriptor & 0x10;
     // Pixels in file order go straight to their place top to bottom, left
