@@ -8,6 +8,9 @@ namespace vorn::datdump {
 namespace {
 const DumpFormat kFormats[] = {
     {"game", "Game.dat", kGameDatLayout, PrintGameDat},
+    {"database", "*DataBase.dat", kDatabaseLayout, PrintDatabase},
+    {"map", "*.map", kMapLayout, PrintMapFile},
+    {"tileset", "TileSetData.dat", kTileSetLayout, PrintTilesetFile},
 };
 }  // namespace
 

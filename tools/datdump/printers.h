@@ -8,5 +8,8 @@
 namespace vorn::datdump {
 
 bool PrintGameDat(DataFileCursor& cursor, std::ostream& out);
+bool PrintDatabase(DataFileCursor& cursor, std::ostream& out);
+bool PrintMapFile(DataFileCursor& cursor, std::ostream& out);
+bool PrintTilesetFile(DataFileCursor& cursor, std::ostream& out);
 
 }  // namespace vorn::datdump
