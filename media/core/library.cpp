@@ -194,6 +194,10 @@ int LibraryEndBody() {
 }
 
 void FatalErrorExit(const char* message) {
+    // The end steps touch what the message thread touches: hold the lock
+    // (a caller inside a body holds it already; the lock nests) and never
+    // give it back.
+    LockLibrary();
     LogAdd(message ? message : "");
     LogAdd("\n");
     if (GetLibraryStartedFlag() || L().initialising) EndStartedParts();
