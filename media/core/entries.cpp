@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "media/core/archive.h"
 #include "media/core/library.h"
 #include "media/core/lock.h"
 #include "media/core/stream.h"
@@ -153,6 +154,12 @@ int FileReadLine(char* buffer, int size, StreamHandle stream) {
 }
 
 int SetUseArchiveFlag(int flag) { return Locked(SetUseArchiveFlagBody, flag); }
+
+int SetArchiveExtension(const char* extension) {
+    return Locked(SetArchiveExtensionBody, extension);
+}
+
+int SetArchiveKeyString(const char* keyString) { return Locked(SetArchiveKeyStringBody, keyString); }
 
 int ClipRectangle(Rect* rect, const Rect* clip) {
     if (!rect || !clip) return -1;

@@ -10,6 +10,7 @@
 
 namespace vorn {
 
+struct BaseImage;
 struct ColorFormat;
 struct PixelFormatDesc;
 
@@ -75,6 +76,12 @@ int FileReadEof(StreamHandle stream);
 int FileReadLine(char* buffer, int size, StreamHandle stream);
 // 1: files may come from archives (the default), 0: plain files only. 0.
 int SetUseArchiveFlag(int flag);
+// The extension of archive files ("vorn" for "Data.vorn"); NULL, "" or 64
+// bytes or more give the default "ARC". 0.
+int SetArchiveExtension(const char* extension);
+// The key string of archives opened from now on (its first 12 bytes); NULL
+// or "" means none. 0.
+int SetArchiveKeyString(const char* keyString);
 
 // Without the lock: touches only the rectangles given.
 int ClipRectangle(Rect* rect, const Rect* clip);
@@ -84,5 +91,11 @@ int CreateColorFormatFromMask(ColorFormat* format, int bitDepth, uint32_t redMas
                               uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
 int CreateMemImgColorFormat(PixelFormatDesc* desc, int bitCount, uint32_t redMask,
                             uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+
+// A cleared 32-bit image of 8-bit red, green and blue (pitch width x 4). 0,
+// or -1 (record cleared) for a bad size or no memory.
+int CreateXRGB32BaseImage(int width, int height, BaseImage* image);
+// Frees the image's pixels and clears the record. 0.
+int ReleaseBaseImage(BaseImage* image);
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/core/archive.h"
 #include "media/core/stream_table.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
@@ -25,8 +26,9 @@ constexpr FileFunctionTable kPlainSet = {
 
 struct InstalledTable {
     std::mutex mutex;
-    FileFunctionTable table = kPlainSet;  // usable from program load, before LibraryInit
-    const FileFunctionTable* archiveSet = nullptr;
+    // The archive-aware set, usable from program load, before LibraryInit.
+    FileFunctionTable table = ArchiveFileFunctions();
+    const FileFunctionTable* archiveSet = &ArchiveFileFunctions();
     int noArchive = 0;
 };
 
@@ -37,7 +39,7 @@ InstalledTable& Installed() {
 
 // Mutex held.
 const FileFunctionTable& DefaultSet(const InstalledTable& t, int noArchive) {
-    return (noArchive || !t.archiveSet) ? kPlainSet : *t.archiveSet;
+    return noArchive ? kPlainSet : *t.archiveSet;
 }
 
 // Mutex held.
@@ -89,7 +91,7 @@ void SetArchiveAwareFileFunctions(const FileFunctionTable* set) {
     InstalledTable& t = Installed();
     std::lock_guard<std::mutex> lock(t.mutex);
     bool wasDefault = IsDefault(t, t.noArchive);
-    t.archiveSet = set;
+    t.archiveSet = set ? set : &ArchiveFileFunctions();
     if (wasDefault) t.table = DefaultSet(t, t.noArchive);
 }
 

@@ -17,8 +17,8 @@ namespace vorn {
 
 // An open stream of a file set or of a memory stream; 0 is never a stream.
 // Handle ranges: plain files 0x1xxxxxxx, memory streams 0x2xxxxxxx,
-// plain finds 0x3xxxxxxx; 0xF0000000 | (index + 1) is left to the archive
-// layer's files.
+// plain finds 0x3xxxxxxx, archive finds 0x4xxxxxxx, files of the
+// archive-aware set 0xFxxxxxxx.
 using StreamHandle = uintptr_t;
 // A folder search; -1 means none.
 using FindHandle = intptr_t;
@@ -64,9 +64,9 @@ int CheckDefaultFileFunctionTable();
 // flag 1: the archive-aware set is the default, 0: the plain set. Swaps the
 // installed table only while it is the default one. Returns 0.
 int SetUseArchiveFlagBody(int flag);
-// The archive layer hands its set over here; it becomes the default while
-// archives are in use (installed at once if the previous default was in
-// place). Until then the plain set answers for both settings.
+// Replaces the archive-aware set (media/core/archive.h, the default from
+// program load while archives are in use); NULL gives back the library's
+// own. Installed at once if the previous default was in place.
 void SetArchiveAwareFileFunctions(const FileFunctionTable* set);
 
 const FileFunctionTable& PlainFileFunctions();
@@ -105,6 +105,9 @@ int RawFileSeek(StreamHandle file, int64_t offset, int origin);
 size_t RawFileRead(void* buffer, size_t elementSize, size_t count, StreamHandle file);
 int RawFileEof(StreamHandle file);  // -1 after a read met the end, else 0
 int RawFileIdleCheck(StreamHandle file);
+// Blocks until the idle check would say 1 (for a caller with nothing else
+// to do meanwhile).
+void RawFileWaitIdle(StreamHandle file);
 int RawChangeDir(const char* path);
 int RawGetDir(char* buffer);
 // Lists a folder through platform/fs: "." and ".." first for folders other

@@ -1,5 +1,5 @@
 // Calls from the library core into the subsystems built on top of it
-// (input, key-string input, sound and movies, graphics, archives). The core
+// (input, key-string input, sound and movies, graphics). The core
 // cannot link against them, so each subsystem fills its slots once, before
 // LibraryInit; a slot left empty (nullptr) is skipped, and a start slot left
 // empty counts as a success.
@@ -13,7 +13,6 @@ struct LibraryHooks {
     // --- Library start-up, in the order LibraryInitBody runs them ---
     void (*applyScreenModeOption)() = nullptr;  // graphics: software rendering when asked for
     void (*buildMovieColorTables)() = nullptr;  // movies: YUV to RGB tables
-    void (*initArchives)() = nullptr;           // archives: clear the archive layer
     int (*requestedScreenBits)() =
         nullptr;  // graphics: colour bits asked of the screen (32 if empty)
     void (*resetRestoreGraphCallback)() = nullptr;  // graphics: the default graph-restore function
@@ -33,7 +32,6 @@ struct LibraryHooks {
     void (*endInput)() = nullptr;
     void (*endSound)() = nullptr;
     void (*endKeyInput)() = nullptr;          // run by EndMainWindow
-    void (*closeUnusedArchives)() = nullptr;  // archives no open file uses
 
     // --- Message step: the periodic work, on whichever thread runs it ---
     void (*streamSoundStep)() = nullptr;

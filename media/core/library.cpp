@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/core/archive.h"
 #include "media/core/cpu.h"
 #include "media/core/file.h"
 #include "media/core/hooks.h"
@@ -122,7 +123,7 @@ void EndStartedParts() {
     }
     std::string dir = GetStartupDirectory();
     if (!dir.empty()) FileFuncChangeDir(dir.c_str());
-    Call(h.closeUnusedArchives);
+    ArcCloseUnusedArchives();
     DumpMemory();
 }
 
@@ -135,7 +136,7 @@ int LibraryInitBody() {
     l.initialising = 1;
     Call(h.applyScreenModeOption);
     Call(h.buildMovieColorTables);
-    Call(h.initArchives);
+    ArcInitialize();
     SetFileFunctionTable(nullptr);
     char dir[kMaxPathBytes] = {};
     if (FileFuncGetDir(dir) > 0) SetStartupDirectory(dir);
@@ -193,6 +194,10 @@ int LibraryEndBody() {
 }
 
 void FatalErrorExit(const char* message) {
+    // The end steps touch what the message thread touches: hold the lock
+    // (a caller inside a body holds it already; the lock nests) and never
+    // give it back.
+    LockLibrary();
     LogAdd(message ? message : "");
     LogAdd("\n");
     if (GetLibraryStartedFlag() || L().initialising) EndStartedParts();

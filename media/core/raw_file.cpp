@@ -359,6 +359,13 @@ int RawFileIdleCheck(StreamHandle file) {
     return 1;
 }
 
+void RawFileWaitIdle(StreamHandle file) {
+    RawFile* f = Find(file);
+    if (!f || !f->threaded) return;
+    f->doneEvent.Wait();
+    Settle(*f);
+}
+
 size_t RawFileReadAheadBytes(StreamHandle file) {
     RawFile* f = Find(file);
     return f ? f->cachePublished.load() : 0;

@@ -1,6 +1,7 @@
 // The handle space of the stream kinds (plain files, memory streams, plain
-// finds): handle = kind tag << 28 | 12-bit check << 16 | slot + 1, so a
-// closed or made-up handle is refused instead of followed.
+// finds, archive finds, files of the archive-aware set): handle = kind tag
+// << 28 | 12-bit check << 16 | slot + 1, so a closed or made-up handle is
+// refused instead of followed.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ enum StreamKindTag : uint32_t {
     kStreamTagRawFile = 0x1,
     kStreamTagMemory = 0x2,
     kStreamTagFind = 0x3,
+    kStreamTagArchiveFind = 0x4,
+    kStreamTagArchiveFile = 0xF,
 };
 
 template <class T>
@@ -53,6 +56,18 @@ public:
         if (!s) return nullptr;
         free_.push_back(uint32_t(s - slots_.data()));
         return std::move(s->object);
+    }
+
+    // Removes every live object, for a reset of the whole table.
+    std::vector<std::unique_ptr<T>> TakeAll() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::unique_ptr<T>> out;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (!slots_[i].object) continue;
+            out.push_back(std::move(slots_[i].object));
+            free_.push_back(uint32_t(i));
+        }
+        return out;
     }
 
 private:

@@ -14,7 +14,7 @@ namespace vorn {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "pixel words and palette entries are read as little-endian values");
 
-// Copied as a whole record; BaseImage embeds it at its start.
+// Copied as a whole record; BaseImage (base_image.h) embeds it at its start.
 struct ColorFormat {
     uint16_t ColorBitDepth;  // 8, 16, 24 or 32
     uint16_t PixelBytes;     // ColorBitDepth / 8; 1 means a palette format
@@ -25,15 +25,6 @@ struct ColorFormat {
     // Bytes blue, green, red, 0: each entry read as a word is 0x00RRGGBB.
     uint32_t Palette[256];
     uint8_t SpareShift, SpareWidth;
-};
-
-// The image record every loader fills and the transfers read. The operations
-// on base images live with the loaders.
-struct BaseImage {
-    ColorFormat Format;
-    int Width, Height;
-    int Pitch;        // bytes from one row to the next
-    uint8_t* Pixels;  // owned by the image; NULL when empty
 };
 
 // A surface pixel-format description as the surface layer and the movie

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/core/util.h"
+#include "media/graphics/base_image.h"
 #include "media/graphics/color_format.h"
 
 namespace vorn {

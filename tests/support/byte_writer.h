@@ -16,6 +16,8 @@ public:
     ByteWriter& I32(int32_t v);
     ByteWriter& I16(int16_t v);
     ByteWriter& U8(uint8_t v);
+    // An unsigned value of `width` bytes (1 to 4), as image formats store them.
+    ByteWriter& Uint(uint32_t v, int width) { return LittleEndian(v, width); }
     ByteWriter& Bytes(std::string_view bytes);
     ByteWriter& Zeros(size_t count);
     // Length (counting the NUL), the bytes, a NUL.

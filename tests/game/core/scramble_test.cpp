@@ -96,12 +96,16 @@ TEST(ScrambleFileData, StoresTheSumOfThePlainBytesThenVerifiesIt) {
 }
 
 TEST(ScrambleFileData, LeavesTheSharedGeneratorAfterTheLastPass) {
-    std::vector<uint8_t> bytes(23);
-    const uint8_t seeds[] = {4, 5, 6};
-    ScrambleFileData("x", bytes, 0, bytes.size(), seeds, kScrambleNoCheck, nullptr);
-    test::ReferenceCrtRandom third(6);
-    for (size_t p = 0; p < bytes.size(); p += 5) third.Next();
-    EXPECT_EQ(CrtRand(), third.Next());
+    // Spans whose last pass takes fewer than, exactly and more than a whole
+    // number of eight-step blocks.
+    for (size_t size : {23u, 40u, 83u, 1000u}) {
+        std::vector<uint8_t> bytes(size);
+        const uint8_t seeds[] = {4, 5, 6};
+        ScrambleFileData("x", bytes, 0, bytes.size(), seeds, kScrambleNoCheck, nullptr);
+        test::ReferenceCrtRandom third(6);
+        for (size_t p = 0; p < bytes.size(); p += 5) third.Next();
+        EXPECT_EQ(CrtRand(), third.Next()) << size;
+    }
 }
 
 TEST(ScrambleFileData, SpanOutsideTheBufferIsCut) {

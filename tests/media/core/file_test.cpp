@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "media/core/archive.h"
 #include "media/core/stream.h"
 #include "platform/fs/fs.h"
 #include "platform/thread/thread.h"
@@ -274,8 +275,8 @@ TEST_F(GameFolder, TablesInstallAndDefaultsFollowTheArchiveSetting) {
     openOnce();
     EXPECT_EQ(userOpens, 1);
 
-    // Only the idle check differs: still the default.
-    FileFunctionTable nearly = PlainFileFunctions();
+    // Only the idle check differs from the archive-aware set: still the default.
+    FileFunctionTable nearly = ArchiveFileFunctions();
     nearly.idleCheck = OtherIdle;
     SetFileFunctionTable(&nearly);
     EXPECT_EQ(CheckDefaultFileFunctionTable(), 1);

@@ -1,0 +1,278 @@
+// Archives against their peers on the same 50 MB of game-like content
+// (bitmaps, script text and PCM sound, generated): our block decoder against
+// zlib's inflate of the same files, and reading every file whole from an
+// archive (compressed and stored) against reading the plain files.
+// Times are of the whole process (the archive's file-access thread included).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratio.h"
+#include "media/core/archive.h"
+#include "media/core/archive_format.h"
+#include "media/core/file.h"
+#include "media/core/stream.h"
+#include "tools/mkarc/archive_writer.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+struct File {
+    std::string path;  // inside Data
+    std::string contents;
+};
+
+// Tiles of flat colour, gradients and dithered noise, as 32-bit pixels.
+std::string MakeImage(std::mt19937& rng, int width, int height) {
+    std::string out(size_t(width) * height * 4, '\0');
+    const int tile = 16;
+    for (int ty = 0; ty < height; ty += tile) {
+        for (int tx = 0; tx < width; tx += tile) {
+            const int kind = int(rng() % 4);
+            const uint32_t base = rng() & 0xFFFFFF;
+            for (int y = ty; y < ty + tile && y < height; ++y) {
+                for (int x = tx; x < tx + tile && x < width; ++x) {
+                    uint32_t c = base;
+                    if (kind == 1) c = base + uint32_t((x - tx) * 4 + (y - ty) * 0x400);
+                    if (kind == 2) c = base ^ (rng() & 0x070707);
+                    if (kind == 3) c = ((x / 4 + y / 4) & 1) ? base : 0xFE00FE;  // colour key
+                    const size_t at = (size_t(y) * width + x) * 4;
+                    out[at] = char(c);
+                    out[at + 1] = char(c >> 8);
+                    out[at + 2] = char(c >> 16);
+                    out[at + 3] = char(0xFF);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Lines of a script: commands, numbers and Shift-JIS words.
+std::string MakeText(std::mt19937& rng, size_t bytes) {
+    static const char* const kWords[] = {
+        "\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57", "\x8E\xE5\x90\x6C\x8C\xF6", "\x95\x5C\x8E\xA6",
+        "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD", "Picture", "Sound", "Variable", "If", "Else",
+        "Wait", "Message", "Choice", "Event", "\x90\xED\x93\xAC", "\x83\x41\x83\x43\x83\x65\x83\x80"};
+    std::string out;
+    while (out.size() < bytes) {
+        out += "@" + std::to_string(rng() % 1000) + "\t";
+        const int n = 2 + int(rng() % 8);
+        for (int i = 0; i < n; ++i) {
+            out += kWords[rng() % std::size(kWords)];
+            out += (rng() % 3) ? " " : ",";
+            if (rng() % 4 == 0) out += std::to_string(rng() % 100000);
+        }
+        out += "\r\n";
+    }
+    out.resize(bytes);
+    return out;
+}
+
+// 16-bit stereo PCM: a few tones with noise, so little repeats exactly.
+std::string MakeSound(std::mt19937& rng, size_t samples) {
+    std::string out(samples * 4, '\0');
+    const double f1 = 110.0 + rng() % 400, f2 = 220.0 + rng() % 800;
+    std::normal_distribution<double> noise(0.0, 300.0);
+    for (size_t i = 0; i < samples; ++i) {
+        const double t = double(i) / 44100.0;
+        const double env = 0.5 + 0.5 * std::sin(t * 0.7);
+        for (int ch = 0; ch < 2; ++ch) {
+            double v = env * (9000 * std::sin(2 * M_PI * f1 * t + ch) + 5000 * std::sin(2 * M_PI * f2 * t)) +
+                       noise(rng);
+            const int16_t s = int16_t(std::lround(std::clamp(v, -32768.0, 32767.0)));
+            out[i * 4 + size_t(ch) * 2] = char(s);
+            out[i * 4 + size_t(ch) * 2 + 1] = char(s >> 8);
+        }
+    }
+    return out;
+}
+
+struct Content {
+    std::vector<File> files;
+    size_t totalBytes = 0;
+    std::vector<std::string> ours;   // CompressBlock of each file
+    std::vector<std::string> zlibs;  // compress2 of each file
+    sfs::path root;
+    std::vector<std::string> plainPaths, compressedPaths, storedPaths;  // absolute, CP932 = ASCII
+
+    Content() {
+        std::mt19937 rng(2024);
+        for (int i = 0; i < 120; ++i)
+            files.push_back({"Picture\\pic" + std::to_string(i) + ".bmp", MakeImage(rng, 256, 256)});
+        for (int i = 0; i < 500; ++i)
+            files.push_back({"Scenario\\ev" + std::to_string(i) + ".txt", MakeText(rng, 20000 + rng() % 4000)});
+        for (int i = 0; i < 20; ++i)
+            files.push_back({"Sound\\se" + std::to_string(i) + ".wav", MakeSound(rng, 128 * 1024)});
+        for (const File& f : files) {
+            totalBytes += f.contents.size();
+            ours.push_back(vorn::mkarc::CompressBlock(f.contents));
+            uLongf n = compressBound(uLong(f.contents.size()));
+            std::string z(n, '\0');
+            if (compress2(reinterpret_cast<Bytef*>(z.data()), &n,
+                          reinterpret_cast<const Bytef*>(f.contents.data()), uLong(f.contents.size()),
+                          Z_DEFAULT_COMPRESSION) != Z_OK)
+                std::abort();
+            z.resize(n);
+            zlibs.push_back(std::move(z));
+        }
+
+        char tmpl[] = "/tmp/vorn-bench-archive-XXXXXX";
+        if (!::mkdtemp(tmpl)) std::abort();
+        root = tmpl;
+        vorn::mkarc::ArchiveBuilder builder;
+        for (const File& f : files) {
+            std::string disk = f.path;
+            std::replace(disk.begin(), disk.end(), '\\', '/');
+            sfs::path p = root / "plain" / "Data" / disk;
+            sfs::create_directories(p.parent_path());
+            std::ofstream(p, std::ios::binary).write(f.contents.data(), std::streamsize(f.contents.size()));
+            builder.AddFile(f.path, f.contents);
+            plainPaths.push_back((root / "plain" / "Data").string() + "\\" + f.path);
+            compressedPaths.push_back((root / "compressed" / "Data").string() + "\\" + f.path);
+            storedPaths.push_back((root / "stored" / "Data").string() + "\\" + f.path);
+        }
+        auto write = [&](const char* folder, vorn::mkarc::Compression c) {
+            vorn::mkarc::ArchiveOptions o;
+            o.compression = c;
+            o.keyString = "BenchKey";
+            std::string bytes = builder.Build(o);
+            sfs::create_directories(root / folder);
+            std::ofstream(root / folder / "Data.vorn", std::ios::binary)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        };
+        write("compressed", vorn::mkarc::Compression::kAuto);
+        write("stored", vorn::mkarc::Compression::kStore);
+        // As a game installed a while ago: folders whose entries changed
+        // moments ago are not trusted to hold still, and would be searched
+        // for archives on every open.
+        const auto past = sfs::file_time_type::clock::now() - std::chrono::hours(1);
+        sfs::last_write_time(root, past);
+        for (const sfs::directory_entry& e : sfs::recursive_directory_iterator(root))
+            if (e.is_directory()) sfs::last_write_time(e.path(), past);
+        vorn::ArcSetExtension("vorn");
+        vorn::ArcSetKeyString("BenchKey");
+    }
+    ~Content() {
+        std::error_code ec;
+        sfs::remove_all(root, ec);
+    }
+};
+
+Content& Data() {
+    static Content c;
+    return c;
+}
+
+void Report(benchmark::State& state) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Data().totalBytes));
+}
+
+// Compressed size over original size.
+double PackedShare(const std::vector<std::string>& blocks) {
+    size_t packed = 0;
+    for (const std::string& b : blocks) packed += b.size();
+    return double(packed) / double(Data().totalBytes);
+}
+
+void BM_ArcDecode(benchmark::State& state) {
+    Content& c = Data();
+    std::vector<uint8_t> out(512 * 1024);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            const std::string& b = c.ours[i];
+            int64_t n = vorn::ArcDecode(reinterpret_cast<const uint8_t*>(b.data()), b.size(), out.data(),
+                                        out.size());
+            if (n != int64_t(c.files[i].contents.size())) state.SkipWithError("decode failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state);
+    state.counters["packed"] = PackedShare(c.ours);
+}
+BENCHMARK(BM_ArcDecode)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibInflate(benchmark::State& state) {
+    Content& c = Data();
+    std::vector<uint8_t> out(512 * 1024);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            uLongf n = uLongf(out.size());
+            const std::string& z = c.zlibs[i];
+            if (uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(z.data()), uLong(z.size())) != Z_OK ||
+                n != c.files[i].contents.size())
+                state.SkipWithError("inflate failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state);
+    state.counters["packed"] = PackedShare(c.zlibs);
+}
+BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+
+// Every file opened, read whole in 64 KB steps and closed through the
+// installed table, as the loaders read.
+void ReadAll(benchmark::State& state, const std::vector<std::string>& paths,
+             const vorn::FileFunctionTable& table) {
+    Content& c = Data();
+    vorn::SetFileFunctionTable(&table);
+    std::vector<char> buffer(64 * 1024);
+    const vorn::StreamOps& ops = *vorn::GetFileStreamOps();
+    for (auto _ : state) {
+        size_t total = 0;
+        for (const std::string& p : paths) {
+            vorn::StreamHandle h = vorn::FileReadOpenBody(p.c_str(), 0, 1, 0);
+            if (!h) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            size_t n;
+            while ((n = vorn::StreamReadBytes(ops, h, buffer.data(), buffer.size())) > 0) total += n;
+            vorn::FileReadCloseBody(h);
+        }
+        if (total != c.totalBytes) state.SkipWithError("short read");
+    }
+    vorn::SetFileFunctionTable(nullptr);
+    Report(state);
+}
+
+void BM_ReadPlainFiles(benchmark::State& state) {
+    ReadAll(state, Data().plainPaths, vorn::PlainFileFunctions());
+}
+BENCHMARK(BM_ReadPlainFiles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same plain files through the archive-aware set: the lookup's cost.
+void BM_ReadPlainFilesArchiveSet(benchmark::State& state) {
+    ReadAll(state, Data().plainPaths, vorn::ArchiveFileFunctions());
+}
+BENCHMARK(BM_ReadPlainFilesArchiveSet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_ReadArchiveCompressed(benchmark::State& state) {
+    ReadAll(state, Data().compressedPaths, vorn::ArchiveFileFunctions());
+}
+BENCHMARK(BM_ReadArchiveCompressed)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_ReadArchiveStored(benchmark::State& state) {
+    ReadAll(state, Data().storedPaths, vorn::ArchiveFileFunctions());
+}
+BENCHMARK(BM_ReadArchiveStored)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+}  // namespace
+
+VORN_BENCH_RATIO("BM_ArcDecode", "BM_ZlibInflate", "archive block decode / zlib inflate, same files");
+VORN_BENCH_RATIO("BM_ReadArchiveCompressed/process_time/real_time",
+                 "BM_ReadPlainFiles/process_time/real_time", "compressed archive read / plain files");
+VORN_BENCH_RATIO("BM_ReadArchiveStored/process_time/real_time",
+                 "BM_ReadPlainFiles/process_time/real_time", "stored archive read / plain files");
+VORN_BENCH_RATIO("BM_ReadPlainFilesArchiveSet/process_time/real_time",
+                 "BM_ReadPlainFiles/process_time/real_time",
+                 "plain files through the archive-aware set / plain set");

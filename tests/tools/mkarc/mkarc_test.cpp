@@ -1,0 +1,201 @@
+// The mkarc writer: its compression against the library's decoder, and the
+// command line end to end (write, list and extract read back through the
+// library's reader).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "media/core/archive.h"
+#include "media/core/archive_format.h"
+#include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkarc/archive_writer.h"
+
+namespace vorn {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string Decompressed(const std::string& block) {
+    auto* b = reinterpret_cast<const uint8_t*>(block.data());
+    int64_t size = ArcDecode(b, block.size(), nullptr, 0);
+    if (size < 0) return "<bad header>";
+    std::string out(size_t(size), '\0');
+    if (ArcDecode(b, block.size(), reinterpret_cast<uint8_t*>(out.data()), out.size()) != size)
+        return "<damaged>";
+    return out;
+}
+
+TEST(MkarcCompression, BlocksDecodeToTheirData) {
+    std::mt19937 rng(11);
+    auto random = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s) c = char(rng());
+        return s;
+    };
+    std::string allBytes;
+    for (int i = 0; i < 256 * 40; ++i) allBytes += char(i * 7);
+    // A phrase repeated at distances beyond one and two distance bytes.
+    std::string far = random(300);
+    std::string farData = far + random(70'000) + far + random(1'000'000) + far;
+    struct Case {
+        const char* name;
+        std::string data;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"one byte", "x", false},
+        {"every byte value, so the escape byte occurs", allBytes, true},
+        {"long run: extended lengths", std::string(100'000, '\0'), true},
+        {"run longer than one match", std::string(8195 * 3 + 17, 'r'), true},
+        {"noise", random(50'000), false},
+        {"far repeats", farData, false},
+        {"text", [] {
+             std::string s;
+             for (int i = 0; i < 2000; ++i) s += "Message " + std::to_string(i % 37) + "\r\n";
+             return s;
+         }(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string block = mkarc::CompressBlock(c.data);
+        EXPECT_EQ(ArcGet32(reinterpret_cast<const uint8_t*>(block.data()) + 4), block.size());
+        EXPECT_TRUE(Decompressed(block) == c.data);
+        if (c.shrinks) {
+            EXPECT_LT(block.size(), c.data.size() / 2);
+        }
+    }
+}
+
+TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
+    mkarc::ArchiveBuilder b;
+    EXPECT_TRUE(b.AddFile("A\\x.txt", "x"));
+    EXPECT_FALSE(b.AddFile("a\\X.TXT\\y", "y"));  // X.TXT is a file
+    EXPECT_FALSE(b.AddFolder("a\\x.txt"));         // names compare in upper case
+    EXPECT_FALSE(b.AddFile("a", "file over a folder"));
+    EXPECT_FALSE(b.AddFile("", "empty name"));
+    EXPECT_FALSE(b.AddFile("A\\..\\x", "climbing"));
+    EXPECT_FALSE(b.AddFile("A\\\\x", "empty component"));
+    EXPECT_TRUE(b.AddFile("a\\x.TXT", "replaced"));
+    mkarc::ArchiveOptions bad;
+    bad.version = 4;
+    std::string error;
+    EXPECT_TRUE(b.Build(bad, &error).empty());
+    EXPECT_FALSE(error.empty());
+}
+
+// Runs a command line; its exit status and standard output.
+std::pair<int, std::string> RunTool(const std::string& arguments) {
+    std::string command = std::string(VORN_MKARC_PATH) + " " + arguments + " 2>/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return {-1, ""};
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+class MkarcTool : public ::testing::Test {
+protected:
+    MkarcTool() { ArcInitialize(); }
+    ~MkarcTool() override { ArcInitialize(); }
+    test::TempDir dir;
+};
+
+TEST_F(MkarcTool, WritesListsAndExtractsEveryVersion) {
+    std::string big(200'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char((i * i) >> 7);
+    dir.Write("Data/BasicData/Text.txt", "hello\r\nworld\r\n");
+    dir.Write("Data/ピクチャ/表示.png", big);
+    dir.Write("Data/Sound/Empty.wav", "");
+    dir.MakeDir("Data/Nothing");
+    const std::string src = dir.path() + "/Data";
+    const std::string archive = dir.path() + "/Data.vorn";
+    const std::string expected =
+        "    <folder>  BasicData\\\n"
+        "    <folder>  Nothing\\\n"
+        "    <folder>  Sound\\\n"
+        "    <folder>  ピクチャ\\\n"
+        "          14  BasicData\\Text.txt\n"
+        "           0  Sound\\Empty.wav\n"
+        "      200000  ピクチャ\\表示.png\n";
+    const char* variants[] = {"--version 0", "--version 1", "--version 2 --store", "--version 2 --compress-all",
+                              "--version 3", "--version 3 --compress-all"};
+    for (const char* v : variants) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(RunTool(std::string(v) + " --key 鍵 " + Quote(src) + " " + Quote(archive)).first, 0);
+        EXPECT_EQ(RunTool("--list --key 鍵 " + Quote(archive)), std::make_pair(0, expected));
+        const std::string out = dir.path() + "/out";
+        sfs::remove_all(out);
+        ASSERT_EQ(RunTool("--extract --key 鍵 " + Quote(archive) + " " + Quote(out)).first, 0);
+        EXPECT_EQ(test::ReadFile(out + "/ピクチャ/表示.png"), big);
+        EXPECT_EQ(test::ReadFile(out + "/BasicData/Text.txt"), "hello\r\nworld\r\n");
+        EXPECT_TRUE(sfs::is_regular_file(out + "/Sound/Empty.wav"));
+        EXPECT_TRUE(sfs::is_directory(out + "/Nothing"));
+    }
+    // Another key, or none: not an archive under it.
+    EXPECT_EQ(RunTool("--list --key other " + Quote(archive)).first, 1);
+    EXPECT_EQ(RunTool("--list " + Quote(archive)).first, 1);
+    // The same key given as bytes.
+    const std::string hex = [] {
+        std::string h;
+        for (unsigned char c : text::Utf8ToCp932("鍵")) {
+            char b[3];
+            std::snprintf(b, sizeof b, "%02x", c);
+            h += b;
+        }
+        return h;
+    }();
+    EXPECT_EQ(RunTool("--list --key-hex " + hex + " " + Quote(archive)).first, 0);
+    // The retry key opens under any key.
+    ASSERT_EQ(RunTool("--retry-key " + Quote(src) + " " + Quote(archive)).first, 0);
+    EXPECT_EQ(RunTool("--list --key whatever " + Quote(archive)).first, 0);
+}
+
+TEST_F(MkarcTool, InProcessReadBackMatchesTheTree) {
+    mkarc::ArchiveBuilder b;
+    b.AddFile("A\\B\\deep.bin", std::string(5000, 'd'));
+    b.AddFile("top.txt", "top");
+    mkarc::ArchiveOptions o;
+    o.keyString = "k";
+    dir.Write("Pack.dat", b.Build(o));
+    std::vector<mkarc::ListedEntry> entries;
+    std::string error;
+    ASSERT_TRUE(mkarc::ListArchive(dir.path() + "/Pack.dat", std::string("k"), &entries, &error)) << error;
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].path, "A");
+    EXPECT_TRUE(entries[0].folder);
+    EXPECT_EQ(entries[1].path, "top.txt");
+    EXPECT_EQ(entries[1].size, 3u);
+    EXPECT_EQ(entries[2].path, "A\\B");
+    EXPECT_EQ(entries[3].path, "A\\B\\deep.bin");
+    EXPECT_EQ(entries[3].size, 5000u);
+    EXPECT_FALSE(mkarc::ListArchive(dir.path() + "/Missing.dat", std::string("k"), &entries, &error));
+    EXPECT_FALSE(mkarc::ListArchive(dir.path() + "/NoExtension", std::string("k"), &entries, &error));
+}
+
+TEST_F(MkarcTool, UsageErrors) {
+    const char* bad[] = {"", "--version 4 a b", "--version", "--frobnicate a b", "onlyone",
+                         "--version 1 --compress-all a b", "--list", "--extract a", "--key-hex 5 a b",
+                         "--list --retry-key a"};
+    for (const char* args : bad) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(RunTool(args).first, 2);
+    }
+    EXPECT_EQ(RunTool(Quote(dir.path() + "/missing") + " " + Quote(dir.path() + "/x.vorn")).first, 1);
+    EXPECT_FALSE(sfs::exists(dir.path() + "/x.vorn"));
+    EXPECT_EQ(RunTool("--help").first, 0);
+}
+
+}  // namespace
+}  // namespace vorn

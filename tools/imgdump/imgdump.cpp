@@ -1,0 +1,74 @@
+#include "tools/imgdump/imgdump.h"
+
+#include <cstdio>
+
+#include "media/core/file.h"
+#include "media/core/stream.h"
+#include "media/graphics/base_image.h"
+#include "media/graphics/image_io.h"
+#include "platform/text/text.h"
+
+namespace vorn::imgdump {
+namespace {
+
+const char* const kLoaderNames[kImageLoaderCount] = {"BMP", "JPEG", "PNG", "BGRA", "TGA", "DDS"};
+
+// The name of the loader that takes the file, by trying them in table order.
+const char* FileKind(const std::string& path) {
+    for (int i = 0; i < kImageLoaderCount; ++i) {
+        ImageStream source{*GetFileStreamOps(), FileReadOpenBody(path.c_str(), 0, 0, 0)};
+        if (source.stream == 0) return "?";
+        BaseImage image{};
+        const int result = GetImageLoader(i)(source, &image);
+        source.ops.close(source.stream);
+        ReleaseBaseImageBody(&image);
+        if (result == 0) return kLoaderNames[i];
+    }
+    return "?";
+}
+
+std::string Describe(const BaseImage& image) {
+    const ColorFormat& f = image.Format;
+    char text[200];
+    if (f.PixelBytes == 1) {
+        std::snprintf(text, sizeof text, "8-bit palette, %d x %d, pitch %d", image.Width,
+                      image.Height, image.Pitch);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "%d-bit, masks R %08X G %08X B %08X A %08X, %d x %d, pitch %d",
+                      f.ColorBitDepth, f.RedMask, f.GreenMask, f.BlueMask, f.AlphaMask,
+                      image.Width, image.Height, image.Pitch);
+    }
+    return text;
+}
+
+}  // namespace
+
+int DumpImage(const std::string& input, const std::string& output, std::ostream& report) {
+    const std::string path = text::Utf8ToCp932(input);
+    BaseImage image{}, alpha{};
+    const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
+                                                   &image, &alpha);
+    if (loaded < 0) {
+        report << input << ": no loader accepts it\n";
+        return 1;
+    }
+    report << input << ": " << FileKind(path) << ", " << Describe(image) << "\n";
+    const std::string alphaPath = MakeAlphaFileName(path.c_str());
+    if (loaded == 0)
+        report << text::Cp932ToUtf8(alphaPath) << ": alpha image (red channel), " << FileKind(alphaPath)
+               << ", " << Describe(alpha) << "\n";
+    else
+        report << "no alpha image\n";
+    int result = 0;
+    if (!output.empty() && SavePngImageWithAlpha(text::Utf8ToCp932(output).c_str(), &image,
+                                                 loaded == 0 ? &alpha : nullptr, -1) != 0) {
+        report << output << ": cannot be written\n";
+        result = 2;
+    }
+    ReleaseBaseImageBody(&image);
+    ReleaseBaseImageBody(&alpha);
+    return result;
+}
+
+}  // namespace vorn::imgdump

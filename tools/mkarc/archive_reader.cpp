@@ -1,0 +1,166 @@
+// Reading an archive back as the game does: through the installed file
+// function table, so that a listing or extraction checks the production
+// reader as much as the archive.
+#include <filesystem>
+#include <fstream>
+
+#include "media/core/archive.h"
+#include "media/core/file.h"
+#include "media/core/stream.h"
+#include "platform/text/text.h"
+#include "tools/mkarc/archive_writer.h"
+
+namespace vorn::mkarc {
+namespace {
+
+// Deeper trees are refused rather than walked with ever longer paths.
+constexpr size_t kMaxDepth = 256;
+
+struct Source {
+    std::string folder;  // CP932 path of the folder the archive stands for
+};
+
+bool Prepare(const std::string& archivePath, const std::optional<std::string>& keyString,
+             Source* source, std::string* error) {
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    sfs::path p = sfs::absolute(archivePath, ec);
+    const std::string extension = p.extension().string();
+    if (ec || extension.size() < 2) {
+        *error = archivePath + ": an archive is named after its folder with an extension";
+        return false;
+    }
+    bool ok = true;
+    const std::string cp932 = text::Utf8ToCp932(p.string(), &ok);
+    source->folder = text::Utf8ToCp932((p.parent_path() / p.stem()).string());
+    if (!ok) {
+        *error = archivePath + ": the path has no Shift-JIS form";
+        return false;
+    }
+    SetUseArchiveFlagBody(1);
+    SetFileFunctionTable(nullptr);
+    ArcSetExtension(extension.substr(1).c_str());
+    ArcSetKeyString(keyString ? keyString->c_str() : nullptr);
+    if (ArcCheckArchive(cp932.c_str()) != 0) {
+        *error = archivePath + ": not an archive, or not under this key";
+        return false;
+    }
+    return true;
+}
+
+// Reads one file whole through the table.
+bool ReadWhole(const std::string& path, std::string* contents) {
+    StreamHandle h = FileReadOpenBody(path.c_str(), 0, 1, 0);
+    if (!h) return false;
+    contents->clear();
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = StreamReadBytes(*GetFileStreamOps(), h, buffer, sizeof buffer)) > 0)
+        contents->append(buffer, n);
+    FileReadCloseBody(h);
+    return true;
+}
+
+using Components = std::vector<std::string>;
+
+std::string Join(const std::string& base, const Components& parts) {
+    std::string out = base;
+    for (const std::string& p : parts) out += (out.empty() ? "" : "\\") + p;
+    return out;
+}
+
+// Visits every entry below the folder, folders before their contents, with
+// the components of its path.
+template <class Visit>
+bool Walk(const Source& source, std::string* error, Visit visit) {
+    std::vector<Components> pending = {{}};
+    while (!pending.empty()) {
+        Components relative = std::move(pending.back());
+        pending.pop_back();
+        if (relative.size() > kMaxDepth) {
+            *error = "folders nested deeper than " + std::to_string(kMaxDepth);
+            return false;
+        }
+        FileInfo info;
+        FindHandle find = FileFuncFindFirst((Join(source.folder, relative) + "\\*").c_str(), &info);
+        std::vector<Components> inner;
+        bool ok = true;
+        for (int more = find == -1 ? -1 : 0; ok && more == 0; more = FileFuncFindNext(find, &info)) {
+            const std::string name = info.name;
+            if (name == "." || name == "..") continue;
+            Components path = relative;
+            path.push_back(name);
+            ListedEntry e;
+            e.path = Join("", path);
+            e.folder = info.directory != 0;
+            std::string contents;
+            if (!e.folder && !ReadWhole(Join(source.folder, path), &contents)) {
+                *error = text::Cp932ToUtf8(e.path) + ": cannot be opened";
+                ok = false;
+                break;
+            }
+            e.size = contents.size();
+            ok = visit(e, path, contents);
+            if (e.folder) inner.push_back(std::move(path));
+        }
+        if (find != -1) FileFuncFindClose(find);
+        if (!ok) return false;
+        // Depth first, in archive order.
+        pending.insert(pending.end(), std::make_move_iterator(inner.rbegin()),
+                       std::make_move_iterator(inner.rend()));
+    }
+    return true;
+}
+
+// A name from the archive as one component on disk, or empty when it could
+// climb out of the target folder.
+std::string SafeComponent(const std::string& cp932) {
+    std::string utf8 = text::Cp932ToUtf8(cp932);
+    if (utf8.empty() || utf8 == "." || utf8 == ".." || utf8.find('/') != std::string::npos) return "";
+    return utf8;
+}
+
+}  // namespace
+
+bool ListArchive(const std::string& archivePath, const std::optional<std::string>& keyString,
+                 std::vector<ListedEntry>* entries, std::string* error) {
+    Source source;
+    if (!Prepare(archivePath, keyString, &source, error)) return false;
+    entries->clear();
+    return Walk(source, error, [&](const ListedEntry& e, const Components&, const std::string&) {
+        entries->push_back(e);
+        return true;
+    });
+}
+
+bool ExtractArchive(const std::string& archivePath, const std::string& dir,
+                    const std::optional<std::string>& keyString, std::string* error) {
+    namespace sfs = std::filesystem;
+    Source source;
+    if (!Prepare(archivePath, keyString, &source, error)) return false;
+    std::error_code ec;
+    sfs::create_directories(dir, ec);
+    return Walk(source, error, [&](const ListedEntry& e, const Components& path,
+                                   const std::string& contents) {
+        sfs::path target(dir);
+        for (const std::string& part : path) {
+            std::string component = SafeComponent(part);
+            if (component.empty()) {
+                *error = text::Cp932ToUtf8(e.path) + ": a name that cannot be written safely";
+                return false;
+            }
+            target /= component;
+        }
+        if (e.folder) {
+            sfs::create_directories(target, ec);
+            if (ec) *error = target.string() + ": " + ec.message();
+            return !ec;
+        }
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out.write(contents.data(), std::streamsize(contents.size()));
+        if (!out) *error = target.string() + ": cannot write";
+        return bool(out);
+    });
+}
+
+}  // namespace vorn::mkarc

@@ -1,0 +1,88 @@
+// Writing archives: the in-process interface behind the mkarc tool, for
+// tests and other generators. Archives are assembled in memory from files
+// given one by one or from a folder tree on disk, then written enciphered
+// with the archive key constants the reader uses (media/core/archive_key.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::mkarc {
+
+enum class Compression {
+    kStore,    // every file stored as it is
+    kAuto,     // compressed when that makes it smaller
+    kAlways,   // every file compressed (versions 2 and 3)
+};
+
+struct ArchiveOptions {
+    int version = 3;  // 0 to 3; versions 0 and 1 cannot compress
+    Compression compression = Compression::kAuto;
+    // The key string (CP932 bytes, its first 12 count); nullopt or "" for
+    // none, as the reader's ArcSetKeyString.
+    std::optional<std::string> keyString;
+    // The retry key instead: readable whatever key string the reader has.
+    bool retryKey = false;
+};
+
+class ArchiveBuilder {
+public:
+    // Paths are CP932, relative to the archive's root, '\' or '/'
+    // separated; missing folders are made. False for an empty, "." or ".."
+    // component, a file over 4 GB, or a name already taken (the reader
+    // compares names in upper case) by the other kind.
+    bool AddFolder(std::string_view path, uint64_t fileTime = 0);
+    bool AddFile(std::string_view path, std::string contents, uint64_t fileTime = 0);
+    // Adds the tree below a folder on disk (UTF-8 path): every regular file
+    // and folder, names turned into CP932, last-write times kept.
+    bool AddTree(const std::string& diskFolder, std::string* error);
+
+    // The enciphered archive; empty (and *error set) when it would exceed
+    // the format's 4 GB offsets or the version is not 0 to 3.
+    std::string Build(const ArchiveOptions& options, std::string* error = nullptr) const;
+
+private:
+    struct Node {
+        std::string name;  // as written
+        bool folder = false;
+        std::string contents;
+        uint64_t fileTime = 0;
+        std::vector<Node> children;
+    };
+    // The folder that holds the path's last component (made as needed),
+    // whose name goes to *last; NULL for a path that cannot be stored.
+    Node* Walk(std::string_view path, bool makeFolders, std::string* last);
+    bool Add(std::string_view path, Node node);
+    Node root_{"", true, {}, 0, {}};
+};
+
+// A folder tree on disk into an archive file on disk (both UTF-8 paths).
+bool WriteArchive(const std::string& diskFolder, const std::string& archivePath,
+                  const ArchiveOptions& options, std::string* error);
+
+// The archive's compressed block of data (header, escape byte, tokens).
+std::string CompressBlock(std::string_view data);
+
+// ---- reading back through the library's own reader ----
+// These install the default (archive-aware) file function table and set the
+// library's archive extension and key string for the archive given, then
+// read it as the game would.
+
+struct ListedEntry {
+    std::string path;  // CP932, relative to the archive's root, '\' separated
+    bool folder = false;
+    uint64_t size = 0;  // the bytes read back
+};
+// Every entry, folders before their contents, in archive order. False with
+// *error when the file is no archive under that key or a file cannot be
+// read whole.
+bool ListArchive(const std::string& archivePath, const std::optional<std::string>& keyString,
+                 std::vector<ListedEntry>* entries, std::string* error);
+// Writes the archive's tree below dir (made when missing).
+bool ExtractArchive(const std::string& archivePath, const std::string& dir,
+                    const std::optional<std::string>& keyString, std::string* error);
+
+}  // namespace vorn::mkarc
