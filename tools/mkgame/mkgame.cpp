@@ -13,6 +13,7 @@
 #include "game/data/tileset_writer.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tools/mkarc/archive_writer.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
@@ -122,7 +123,8 @@ T Need(std::optional<T> value, const std::string& what) {
     return std::move(*value);
 }
 
-void BuildFiles(const std::string& folder, GameFiles& files) {
+// Builds every file; returns the archive key string (CP932) of "Game.dat".
+std::string BuildFiles(const std::string& folder, GameFiles& files) {
     RepeatableSeeds seeds;
     ScopedSeedSource scoped(seeds);
 
@@ -171,6 +173,7 @@ void BuildFiles(const std::string& folder, GameFiles& files) {
     DrawImages(Read(folder, "images.txt"), tilesets, files);
     MakeSounds(Read(folder, "sounds.txt"), files);
     CheckReferences(files, game, system, tilesets, maps, commonEvents);
+    return game.String(kStringArchiveKey);
 }
 
 bool WriteFiles(const GameFiles& files, const stdfs::path& out, std::string* error) {
@@ -189,6 +192,21 @@ bool WriteFiles(const GameFiles& files, const stdfs::path& out, std::string* err
     return true;
 }
 
+bool Build(const std::string& sourceFolder, GameFiles& files, std::string& key,
+           std::string* error) {
+    files.clear();
+    try {
+        key = BuildFiles(sourceFolder, files);
+        return true;
+    } catch (const SourceError& e) {
+        if (error) *error = e.what();
+    } catch (const std::exception& e) {
+        if (error) *error = std::string("mkgame: ") + e.what();
+    }
+    files.clear();
+    return false;
+}
+
 }  // namespace
 
 std::string DataFileKey(const std::string& utf8Name) {
@@ -205,29 +223,42 @@ void PutFile(GameFiles& out, const Statement& s, std::vector<uint8_t> bytes) {
 
 bool BuildGame(const std::string& sourceFolder, std::map<std::string, std::vector<uint8_t>>& files,
                std::string* error) {
-    files.clear();
-    try {
-        BuildFiles(sourceFolder, files);
-        return true;
-    } catch (const SourceError& e) {
-        if (error) *error = e.what();
-    } catch (const std::exception& e) {
-        if (error) *error = std::string("mkgame: ") + e.what();
-    }
-    files.clear();
-    return false;
+    std::string key;
+    return Build(sourceFolder, files, key, error);
 }
 
 bool MakeGame(const std::string& sourceFolder, const std::string& outputFolder,
               const MakeOptions& options, std::string* error) {
     GameFiles files;
-    if (!BuildGame(sourceFolder, files, error)) return false;
-    if (options.pack) {
-        if (error)
-            *error = "mkgame: --pack needs the archive writer, which this build does not have";
+    std::string key;
+    if (!Build(sourceFolder, files, key, error)) return false;
+    if (!options.pack) return WriteFiles(files, stdfs::path(outputFolder), error);
+
+    // "Data/" goes into the archive, the rest beside it.
+    const std::string data = "Data/";
+    mkarc::ArchiveBuilder archive;
+    GameFiles plain;
+    for (auto& [path, bytes] : files) {
+        if (path.rfind(data, 0) != 0) {
+            plain[path] = std::move(bytes);
+        } else if (!archive.AddFile(text::Utf8ToCp932(path.substr(data.size())),
+                                    std::string(bytes.begin(), bytes.end()))) {
+            if (error) *error = "mkgame: the archive cannot hold " + path;
+            return false;
+        }
+    }
+    mkarc::ArchiveOptions archiveOptions;
+    archiveOptions.keyString = key;
+    std::string packed = archive.Build(archiveOptions, error);
+    if (packed.empty()) return false;
+    plain["Data.vorn"] = std::vector<uint8_t>(packed.begin(), packed.end());
+    std::error_code ec;
+    stdfs::remove_all(stdfs::path(outputFolder) / "Data", ec);
+    if (ec) {
+        if (error) *error = "mkgame: cannot remove the plain Data folder: " + ec.message();
         return false;
     }
-    return WriteFiles(files, stdfs::path(outputFolder), error);
+    return WriteFiles(plain, stdfs::path(outputFolder), error);
 }
 
 }  // namespace vorn::mkgame

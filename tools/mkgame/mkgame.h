@@ -26,8 +26,10 @@ bool BuildGame(const std::string& sourceFolder, std::map<std::string, std::vecto
                std::string* error);
 
 struct MakeOptions {
-    // Also pack "Data/" into "Data.vorn" with the game's archive key, and
-    // leave no plain "Data/" folder beside it.
+    // Pack "Data/" into "Data.vorn" (the archive writer's format 3, its
+    // files compressed where that helps) with the archive key of
+    // "Game.dat", and leave no plain "Data/" folder beside it: one found in
+    // the output folder is removed.
     bool pack = false;
 };
 

@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "game/data/common_event.h"
+#include "game/data/data_file.h"
 #include "game/data/database.h"
 #include "game/data/database_files.h"
 #include "game/data/game_basic_data.h"
 #include "game/data/map_file.h"
 #include "game/data/tileset.h"
+#include "media/core/archive.h"
+#include "media/core/entries.h"
 #include "platform/fs/fs.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -60,25 +63,40 @@ bool IsPcmWave(const std::vector<uint8_t>& b) {
 }
 
 // The game's one copy of its data, loaded from a folder the demo was
-// written to, and put back afterwards.
-class DemoFolder : public ::testing::Test {
+// written to (with "Data\\" plain, or packed into "Data.vorn"), and put back
+// afterwards.
+class DemoFolder : public ::testing::TestWithParam<bool> {
   protected:
     DemoFolder() {
         std::string error;
-        made = mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error);
+        made = mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = packed}, &error);
         EXPECT_TRUE(made) << error;
+        SetUseArchiveFlag(1);
+        SetFileFunctionTable(nullptr);
+        ArcInitialize();
     }
     ~DemoFolder() override {
+        ArcInitialize();
         BasicData() = GameBasicData();
         SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
         CommonEvents() = CommonEventTable();
+    }
+
+    // "Game.dat" read, and archives switched on with the key it gives, as
+    // the game's start-up does.
+    void LoadGameDatAndUseArchives() {
+        ASSERT_EQ(std::filesystem::exists(dir.path() + "/Data"), !packed);
+        ASSERT_EQ(std::filesystem::exists(dir.path() + "/Data.vorn"), packed);
+        ASSERT_TRUE(LoadGameDat("Game.dat"));
+        SetArchiveExtension("vorn");
+        SetArchiveKeyString(BasicData().String(kStringArchiveKey).c_str());
     }
 
     // Loads everything as the game's start-up does; the maps by the names
     // the system database gives them.
     void LoadAll() {
         test::ScopedCwd cwd(dir.path());
-        ASSERT_TRUE(LoadGameDat("Game.dat"));
+        LoadGameDatAndUseArchives();
         ASSERT_TRUE(LoadGameDatabases());
         ASSERT_TRUE(LoadTilesetData(tilesets, "Data\\", "BasicData\\TileSetData.dat"));
         for (int32_t id = 0; id < SystemDatabase().GetDbDataCount(0); ++id) {
@@ -106,6 +124,7 @@ class DemoFolder : public ::testing::Test {
         return true;
     }
 
+    const bool packed = GetParam();
     test::TempDir dir;
     test::ReportRecorder reports;
     bool made = false;
@@ -113,8 +132,26 @@ class DemoFolder : public ::testing::Test {
     std::vector<MapData> maps;
 };
 
-TEST_F(DemoFolder, IsMadeTheSameEveryTimeAndWrittenWhole) {
+TEST_P(DemoFolder, IsMadeTheSameEveryTimeAndWrittenWhole) {
     ASSERT_TRUE(made);
+    if (packed) {
+        // The archive holds what the folder would, read back through the
+        // game's archive reader.
+        test::ScopedCwd cwd(dir.path());
+        LoadGameDatAndUseArchives();
+        for (const auto& [path, bytes] : DemoFiles()) {
+            if (path == "Game.dat") continue;
+            std::string name = path;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            DataFileRead read = ReadDataFile(name);
+            EXPECT_EQ(read.status, DataFileStatus::Ok) << path;
+            EXPECT_TRUE(read.bytes == bytes) << path;
+        }
+        EXPECT_EQ(
+            test::ReadFile(dir.path() + "/Game.dat"),
+            std::string(DemoFiles().at("Game.dat").begin(), DemoFiles().at("Game.dat").end()));
+        return;
+    }
     Files again;
     std::string error;
     ASSERT_TRUE(mkgame::BuildGame(VORN_DEMO_SOURCE, again, &error)) << error;
@@ -130,7 +167,7 @@ TEST_F(DemoFolder, IsMadeTheSameEveryTimeAndWrittenWhole) {
         EXPECT_EQ(DemoFiles().count(needed), 1u) << needed;
 }
 
-TEST_F(DemoFolder, EveryFileLoadsThroughTheGamesReadersWithoutAReport) {
+TEST_P(DemoFolder, EveryFileLoadsThroughTheGamesReadersWithoutAReport) {
     ASSERT_TRUE(made);
     LoadAll();
     EXPECT_TRUE(reports.messageBoxes().empty());
@@ -146,7 +183,7 @@ TEST_F(DemoFolder, EveryFileLoadsThroughTheGamesReadersWithoutAReport) {
     for (const MapData& map : maps) EXPECT_FALSE(map.events.empty()) << map.header.name;
 }
 
-TEST_F(DemoFolder, EveryFileTheGameLooksForIsThereInAFormItCanUse) {
+TEST_P(DemoFolder, EveryFileTheGameLooksForIsThereInAFormItCanUse) {
     ASSERT_TRUE(made);
     LoadAll();
     const Database& system = SystemDatabase();
@@ -174,32 +211,23 @@ TEST_F(DemoFolder, EveryFileTheGameLooksForIsThereInAFormItCanUse) {
         for (const EventCommand& c : e.commands)
             if (c.code() == 150 && c.arguments[1] == 0) named.push_back(c.strings.at(0));
 
-    std::map<std::string, std::vector<uint8_t>> byUpperPath;
-    for (const auto& [path, bytes] : DemoFiles()) byUpperPath[fs::UpperAscii(path)] = bytes;
+    // Each read as the game reads it, through the file functions (from the
+    // archive when packed), by the name as given.
+    test::ScopedCwd cwd(dir.path());
+    auto bytesOf = [](const std::string& name) { return ReadDataFile("Data\\" + name); };
     for (const std::string& name : named) {
         ASSERT_FALSE(name.empty());
-        {
-            test::ScopedCwd cwd(dir.path());
-            EXPECT_TRUE(fs::Exists("Data\\" + name)) << name;
-        }
-        std::string key = fs::UpperAscii("Data/" + name);
-        std::replace(key.begin(), key.end(), '\\', '/');
-        ASSERT_EQ(byUpperPath.count(key), 1u) << name;
-        const std::vector<uint8_t>& bytes = byUpperPath[key];
-        if (key.ends_with(".WAV")) {
-            EXPECT_TRUE(IsPcmWave(bytes)) << name;
+        DataFileRead file = bytesOf(name);
+        ASSERT_EQ(file.status, DataFileStatus::Ok) << name;
+        if (fs::UpperAscii(name).ends_with(".WAV")) {
+            EXPECT_TRUE(IsPcmWave(file.bytes)) << name;
         } else {
-            PngSize size = ReadPng(bytes);
-            EXPECT_GT(size.width, 0) << name;
+            EXPECT_GT(ReadPng(file.bytes).width, 0) << name;
         }
     }
 
     // Sheets divide as the game cuts them.
-    auto sizeOf = [&](const std::string& name) {
-        std::string key = fs::UpperAscii("Data/" + name);
-        std::replace(key.begin(), key.end(), '\\', '/');
-        return ReadPng(byUpperPath[key]);
-    };
+    auto sizeOf = [&](const std::string& name) { return ReadPng(bytesOf(name).bytes); };
     const Tileset& base = tilesets.tilesets[0];
     PngSize sheet = sizeOf(base.graphicFiles[0]);
     EXPECT_EQ(sheet.width % 32, 0);
@@ -228,7 +256,7 @@ bool Has(const std::vector<EventCommand>& list, int32_t code) {
                        [code](const EventCommand& c) { return c.code() == code; });
 }
 
-TEST_F(DemoFolder, HoldsTheFirstMinuteOfPlay) {
+TEST_P(DemoFolder, HoldsTheFirstMinuteOfPlay) {
     ASSERT_TRUE(made);
     LoadAll();
     const Database& system = SystemDatabase();
@@ -282,6 +310,11 @@ TEST_F(DemoFolder, HoldsTheFirstMinuteOfPlay) {
         std::any_of(CommonEvents().events.begin(), CommonEvents().events.end(),
                     [](const CommonEvent& e) { return e.startType() == kCommonEventAutoRun; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndPacked, DemoFolder, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Packed" : "Plain";
+                         });
 
 TEST(MkgameErrors, AMistakeInTheSourcesNamesItsFileAndLine) {
     test::TempDir sources;
