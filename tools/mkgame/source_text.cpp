@@ -65,7 +65,9 @@ std::vector<Token> Tokenize(std::string_view text, const std::string& file, int 
 // Lines [begin, end) at the indentation of lines[begin] become statements;
 // deeper lines become the block of the statement above them.
 std::vector<Statement> Build(const std::vector<Line>& lines, size_t& at, size_t indent,
-                             const std::string& file) {
+                             const std::string& file, int depth = 0) {
+    // Deeper than any game's blocks (the interpreter keeps 50 indents).
+    if (depth > 100) FailAt(file, lines[at].number, "blocks nested more than 100 deep");
     std::vector<Statement> out;
     while (at < lines.size() && lines[at].indent >= indent) {
         const Line& l = lines[at];
@@ -74,7 +76,7 @@ std::vector<Statement> Build(const std::vector<Line>& lines, size_t& at, size_t 
         Statement s{file, l.number, l.tokens, {}};
         ++at;
         if (at < lines.size() && lines[at].indent > indent)
-            s.block = Build(lines, at, lines[at].indent, file);
+            s.block = Build(lines, at, lines[at].indent, file, depth + 1);
         out.push_back(std::move(s));
     }
     return out;
