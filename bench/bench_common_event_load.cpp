@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/plain_read.h"
 #include "bench/support/ratio.h"
 #include "game/core/error_box.h"
 #include "game/core/message_box.h"
@@ -76,11 +77,7 @@ struct EventFiles {
             std::abort();
         ::close(fd);
         if (::chdir(folder.c_str()) != 0) std::abort();
-        // A failed load would only show boxes; the benchmark checks its result.
-        vorn::SetErrorBoxSink(
-            [](const std::string&, const std::string&, const std::string&) { std::abort(); });
-        vorn::SetMessageBoxSink(
-            [](const std::string&, const std::string&, vorn::MessageBoxButtons) { std::abort(); });
+        vorn::bench::AbortOnGameReports();
     }
     ~EventFiles() {
         ::unlink(Path().c_str());
@@ -99,12 +96,7 @@ void BM_PlainRead(benchmark::State& state) {
     const EventFiles& f = Files();
     std::vector<uint8_t> buffer;
     for (auto _ : state) {
-        int fd = ::open(f.Path().c_str(), O_RDONLY);
-        off_t size = ::lseek(fd, 0, SEEK_END);
-        ::lseek(fd, 0, SEEK_SET);
-        buffer.assign(static_cast<size_t>(size), 0);
-        if (::read(fd, buffer.data(), buffer.size()) != size) std::abort();
-        ::close(fd);
+        vorn::bench::ReadWithSyscalls(f.Path(), buffer);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.scrambled.size()));

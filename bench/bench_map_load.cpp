@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/plain_read.h"
 #include "bench/support/ratio.h"
 #include "game/core/error_box.h"
 #include "game/core/message_box.h"
@@ -98,9 +99,7 @@ struct MapFiles {
         int fd = ::open(Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::write(fd, scrambled.data(), scrambled.size()) != ssize_t(scrambled.size())) std::abort();
         ::close(fd);
-        // A failed load would only show boxes; the benchmark checks its result.
-        vorn::SetErrorBoxSink([](const std::string&, const std::string&, const std::string&) { std::abort(); });
-        vorn::SetMessageBoxSink([](const std::string&, const std::string&, vorn::MessageBoxButtons) { std::abort(); });
+        vorn::bench::AbortOnGameReports();
     }
     ~MapFiles() {
         ::unlink(Path().c_str());
@@ -118,12 +117,7 @@ void BM_PlainRead(benchmark::State& state) {
     const MapFiles& f = Files();
     std::vector<uint8_t> buffer;
     for (auto _ : state) {
-        int fd = ::open(f.Path().c_str(), O_RDONLY);
-        off_t size = ::lseek(fd, 0, SEEK_END);
-        ::lseek(fd, 0, SEEK_SET);
-        buffer.assign(static_cast<size_t>(size), 0);
-        if (::read(fd, buffer.data(), buffer.size()) != size) std::abort();
-        ::close(fd);
+        vorn::bench::ReadWithSyscalls(f.Path(), buffer);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.scrambled.size()));

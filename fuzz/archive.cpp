@@ -11,6 +11,7 @@
 #include "media/core/archive.h"
 #include "media/core/file.h"
 #include "media/core/stream.h"
+#include "fuzz/support/scratch.h"
 
 namespace {
 
@@ -20,33 +21,7 @@ constexpr size_t kMaxInput = 1 << 16;
 constexpr int kMaxDepth = 6;
 constexpr int kMaxEntries = 400;
 
-char folder[] = "/tmp/vorn-fuzz-archive-XXXXXX";
-
-void RemoveFolder() {
-    ::unlink((std::string(folder) + "/Data.vorn").c_str());
-    ::rmdir(folder);
-}
-
-const std::string& Folder() {
-    static const std::string path = [] {
-        if (!::mkdtemp(folder)) std::abort();
-        std::atexit(RemoveFolder);
-        return std::string(folder);
-    }();
-    return path;
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n <= 0) std::abort();
-        data += n;
-        size -= size_t(n);
-    }
-    ::close(fd);
-}
+const std::string& Folder() { return vorn::fuzz::ScratchFolder("archive"); }
 
 // Reads a file whole; the bytes read, or -1 when it does not open.
 int64_t ReadWhole(const std::string& path, int async) {
@@ -90,7 +65,7 @@ void ReadTree(const std::string& path, int depth, int* budget, int async) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return 0;
     const std::string archive = Folder() + "/Data.vorn";
-    WriteFile(archive, data, size);
+    vorn::fuzz::WriteScratchFile(archive, data, size);
     vorn::ArcInitialize();
     vorn::ArcSetExtension("vorn");
     vorn::ArcSetKeyString(kKey);

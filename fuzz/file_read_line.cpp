@@ -9,35 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/scratch.h"
 #include "media/core/entries.h"
 
 namespace {
-char folder[] = "/tmp/vorn-fuzz-lines-XXXXXX";
-
-void RemoveFolder() {
-    ::unlink((std::string(folder) + "/lines.txt").c_str());
-    ::rmdir(folder);
-}
-
 const std::string& FilePath() {
-    static const std::string path = [] {
-        if (!::mkdtemp(folder)) std::abort();
-        std::atexit(RemoveFolder);
-        return std::string(folder) + "/lines.txt";
-    }();
+    static const std::string path = vorn::fuzz::ScratchFolder("lines") + "/lines.txt";
     return path;
-}
-
-void WriteFile(const uint8_t* data, size_t size) {
-    int fd = ::open(FilePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n <= 0) std::abort();
-        data += n;
-        size -= size_t(n);
-    }
-    ::close(fd);
 }
 }  // namespace
 
@@ -46,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int bufferSize = 2 + (data[0] & 0x3F);
     const int async = (data[0] >> 6) & 1;
     const bool eofLoop = (data[0] >> 7) & 1;
-    WriteFile(data + 1, size - 1);
+    vorn::fuzz::WriteScratchFile(FilePath(), data + 1, size - 1);
     const size_t fileSize = size - 1;
 
     vorn::StreamHandle h = vorn::FileReadOpen(FilePath().c_str(), async);

@@ -1,18 +1,16 @@
 // Feeds arbitrary bytes as Windows paths and game-data names to the resolver.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/support/scratch.h"
 #include "platform/fs/fs.h"
 
 namespace {
 // A small fixed tree so the case-insensitive walk has something to find.
 const std::string& Root() {
     static const std::string root = [] {
-        char tmpl[] = "/tmp/vorn-fuzz-fs-XXXXXX";
-        std::string r = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        std::string r = vorn::fuzz::ScratchFolder("fs");
         vorn::fs::MakeDirectories(r + "\\Data\\BasicData");
         vorn::fs::MakeDirectories(r + "\\save");
         vorn::fs::WriteFileAtomic(r + "\\Data\\BasicData\\Game.dat", "x", 1);

@@ -1,0 +1,34 @@
+// The peer of the loaders: a whole file read with open/read(2) into a buffer.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/core/error_box.h"
+#include "game/core/message_box.h"
+
+namespace vorn::bench {
+
+inline void ReadWithSyscalls(const std::string& path, std::vector<uint8_t>& buffer) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    buffer.assign(static_cast<size_t>(size), 0);
+    if (::read(fd, buffer.data(), buffer.size()) != size) std::abort();
+    ::close(fd);
+}
+
+// A failed load would only show boxes; the benchmarks check their results,
+// so any report ends the run.
+inline void AbortOnGameReports() {
+    SetErrorBoxSink([](const std::string&, const std::string&, const std::string&) { std::abort(); });
+    SetMessageBoxSink([](const std::string&, const std::string&, MessageBoxButtons) { std::abort(); });
+}
+
+}  // namespace vorn::bench
