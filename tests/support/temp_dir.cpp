@@ -5,11 +5,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 namespace vorn::test {
+namespace {
+
+// Death tests end their child process with exit(), which runs no
+// destructors; the folders still open then are removed at exit.
+std::mutex liveMutex;
+std::set<std::string>& LiveFolders() {
+    static auto* live = new std::set<std::string>;
+    return *live;
+}
+
+void RemoveLiveFolders() {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    for (const std::string& p : LiveFolders()) {
+        std::error_code ec;
+        std::filesystem::remove_all(p, ec);
+    }
+}
+
+}  // namespace
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -18,9 +39,17 @@ TempDir::TempDir() {
     buf.push_back(0);
     if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
+    static const bool registered = std::atexit(RemoveLiveFolders) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> lock(liveMutex);
+    LiveFolders().insert(path_);
 }
 
 TempDir::~TempDir() {
+    {
+        std::lock_guard<std::mutex> lock(liveMutex);
+        LiveFolders().erase(path_);
+    }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
