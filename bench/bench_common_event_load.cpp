@@ -93,13 +93,7 @@ const EventFiles& Files() {
 }
 
 void BM_PlainRead(benchmark::State& state) {
-    const EventFiles& f = Files();
-    std::vector<uint8_t> buffer;
-    for (auto _ : state) {
-        vorn::bench::ReadWithSyscalls(f.Path(), buffer);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.scrambled.size()));
+    vorn::bench::RunPlainRead(state, Files().Path(), Files().scrambled.size());
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The peer of the loaders: a whole file read with open/read(2) into a buffer.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,16 @@ inline void ReadWithSyscalls(const std::string& path, std::vector<uint8_t>& buff
     buffer.assign(static_cast<size_t>(size), 0);
     if (::read(fd, buffer.data(), buffer.size()) != size) std::abort();
     ::close(fd);
+}
+
+// The peer benchmark body: the whole file read again and again.
+inline void RunPlainRead(::benchmark::State& state, const std::string& path, size_t bytes) {
+    std::vector<uint8_t> buffer;
+    for (auto _ : state) {
+        ReadWithSyscalls(path, buffer);
+        ::benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
 // A failed load would only show boxes; the benchmarks check their results,
