@@ -45,30 +45,32 @@ void CountPixels(benchmark::State& state) {
 
 const vorn::Rect kWhole{0, 0, kWidth, kHeight};
 
-void Convert24To32(benchmark::State& state, int vector) {
-    Images& d = Data();
+// One full-image transfer between two of the images, again and again, with
+// the vector loops on or off.
+template <typename Dst, typename Src>
+void Convert(benchmark::State& state, int vector, Dst& dst, int dstBytes,
+             const vorn::ColorFormat* dstFormat, const Src& src, int srcBytes,
+             const vorn::ColorFormat* srcFormat) {
     vorn::SetColorBltVectorLoops(vector);
     for (auto _ : state) {
-        vorn::ConvertColorBlt(d.out32.data(), kWidth * 4, &d.f32, d.rgb24.data(), kWidth * 3,
-                              &d.f24, nullptr, 0, nullptr, 0, 0, &kWhole, 0, 0, 0, 0, 0, 0, 0, 0);
-        benchmark::DoNotOptimize(d.out32.data());
+        vorn::ConvertColorBlt(dst.data(), kWidth * dstBytes, dstFormat, src.data(),
+                              kWidth * srcBytes, srcFormat, nullptr, 0, nullptr, 0, 0, &kWhole, 0,
+                              0, 0, 0, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     vorn::SetColorBltVectorLoops(1);
     CountPixels(state);
 }
 
+void Convert24To32(benchmark::State& state, int vector) {
+    Images& d = Data();
+    Convert(state, vector, d.out32, 4, &d.f32, d.rgb24, 3, &d.f24);
+}
+
 void Convert32To565(benchmark::State& state, int vector) {
     Images& d = Data();
-    vorn::SetColorBltVectorLoops(vector);
-    for (auto _ : state) {
-        vorn::ConvertColorBlt(d.out16.data(), kWidth * 2, &d.f565, d.xrgb32.data(), kWidth * 4,
-                              &d.f32, nullptr, 0, nullptr, 0, 0, &kWhole, 0, 0, 0, 0, 0, 0, 0, 0);
-        benchmark::DoNotOptimize(d.out16.data());
-        benchmark::ClobberMemory();
-    }
-    vorn::SetColorBltVectorLoops(1);
-    CountPixels(state);
+    Convert(state, vector, d.out16, 2, &d.f565, d.xrgb32, 4, &d.f32);
 }
 
 void BM_Convert24To32(benchmark::State& state) {
