@@ -12,7 +12,7 @@
 #include "game/data/map_data.h"
 #include "game/data/map_file.h"
 #include "game/data/tileset.h"
-#include "media/core/entries.h"
+#include "media/media.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "media/core/archive.h"
-#include "media/core/archive_format.h"
-#include "media/core/file.h"
-#include "media/core/stream.h"
+#include "media/file/archive.h"
+#include "media/file/archive_format.h"
+#include "media/file/file.h"
+#include "media/file/stream.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "media/graphics/mem_img.h"
+#include "media/image/mem_img.h"
 #include "media/softrender/soft_render.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "media/graphics/color_format.h"
+#include "media/image/color_format.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "media/core/file.h"
-#include "media/core/stream.h"
+#include "media/file/file.h"
+#include "media/file/stream.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <jpeglib.h>
 
 #include "bench/support/ratio.h"
-#include "media/core/file.h"
-#include "media/graphics/base_image.h"
-#include "media/graphics/image_io.h"
+#include "media/file/file.h"
+#include "media/image/base_image.h"
+#include "media/image/image_io.h"
 
 namespace {
 

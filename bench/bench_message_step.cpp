@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/support/ratio.h"
-#include "media/core/entries.h"
+#include "media/media.h"
 #include "platform/window/fake_window.h"
 
 namespace {

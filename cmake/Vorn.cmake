@@ -10,7 +10,7 @@ function(vorn_add_subdirectories dir)
 endfunction()
 
 # vorn_library(NAME [DEPS targets...]): one static library of the .cpp files in
-# the current folder, named after the folder (media_core, platform_fs, ...).
+# the current folder, named after the folder (media_base, platform_fs, ...).
 function(vorn_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

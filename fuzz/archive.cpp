@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "media/core/archive.h"
-#include "media/core/file.h"
-#include "media/core/stream.h"
+#include "media/file/archive.h"
+#include "media/file/file.h"
+#include "media/file/stream.h"
 #include "fuzz/support/scratch.h"
 
 namespace {

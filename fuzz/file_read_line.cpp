@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/support/scratch.h"
-#include "media/core/entries.h"
+#include "media/media.h"
 
 namespace {
 const std::string& FilePath() {

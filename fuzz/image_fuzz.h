@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "media/core/stream.h"
-#include "media/graphics/base_image.h"
+#include "media/file/stream.h"
+#include "media/image/base_image.h"
 
 namespace vorn::fuzz {
 

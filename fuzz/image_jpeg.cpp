@@ -1,6 +1,6 @@
 // The JPEG loader over arbitrary bytes.
 #include "fuzz/image_fuzz.h"
-#include "media/graphics/image_io.h"
+#include "media/image/image_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return vorn::fuzz::FuzzImageLoader(vorn::LoadJpegImage, data, size);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "media/core/log.h"
+#include "media/base/log.h"
 #include "platform/text/text.h"
 
 namespace vorn {

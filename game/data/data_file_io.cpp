@@ -1,6 +1,6 @@
 #include "game/data/data_file.h"
 
-#include "media/core/entries.h"
+#include "media/media.h"
 
 namespace vorn {
 

@@ -26,7 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/graphics/mem_img.h"
+#include "media/image/mem_img.h"
 #include "media/softrender/soft_render.h"
 
 namespace vorn {

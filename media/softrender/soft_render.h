@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "media/core/util.h"
-#include "media/graphics/mem_img.h"
+#include "media/base/util.h"
+#include "media/image/mem_img.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "media/core/cpu.h"
+#include "media/base/cpu.h"
 #include "media/softrender/soft_render.h"
 
 namespace vorn {

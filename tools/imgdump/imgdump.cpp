@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "media/core/file.h"
-#include "media/core/stream.h"
-#include "media/graphics/base_image.h"
-#include "media/graphics/image_io.h"
+#include "media/file/file.h"
+#include "media/file/stream.h"
+#include "media/image/base_image.h"
+#include "media/image/image_io.h"
 #include "platform/text/text.h"
 
 namespace vorn::imgdump {

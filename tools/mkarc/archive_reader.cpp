@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "media/core/archive.h"
-#include "media/core/file.h"
-#include "media/core/stream.h"
+#include "media/file/archive.h"
+#include "media/file/file.h"
+#include "media/file/stream.h"
 #include "platform/text/text.h"
 #include "tools/mkarc/archive_writer.h"
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "media/core/archive_format.h"
-#include "media/core/archive_key.h"
+#include "media/file/archive_format.h"
+#include "media/file/archive_key.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 

@@ -1,7 +1,7 @@
 // Writing archives: the in-process interface behind the mkarc tool, for
 // tests and other generators. Archives are assembled in memory from files
 // given one by one or from a folder tree on disk, then written enciphered
-// with the archive key constants the reader uses (media/core/archive_key.h).
+// with the archive key constants the reader uses (media/file/archive_key.h).
 #pragma once
 
 #include <cstdint>

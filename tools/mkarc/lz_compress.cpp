@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "media/core/archive_format.h"
+#include "media/file/archive_format.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn::mkarc {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "media/graphics/mem_img.h"
-#include "tests/media/graphics/pixel_canvas.h"
+#include "media/image/mem_img.h"
+#include "tests/media/image/pixel_canvas.h"
 
 namespace vorn::test {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "media/graphics/mem_img.h"
+#include "media/image/mem_img.h"
 #include "media/softrender/soft_render.h"
 
 namespace vorn::test {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "media/core/cpu.h"
+#include "media/base/cpu.h"
 #include "media/softrender/soft_render.h"
 #include "media/softrender/word_ops.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "media/graphics/base_image.h"
+#include "media/image/base_image.h"
 #include "tests/support/image_writers.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "media/core/archive.h"
-#include "media/core/archive_format.h"
+#include "media/file/archive.h"
+#include "media/file/archive_format.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"

@@ -1,0 +1,24 @@
+// The public entries of colour formats and base images.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn {
+
+struct BaseImage;
+struct ColorFormat;
+struct PixelFormatDesc;
+
+// Without the lock: they fill only the records given.
+int CreateColorFormatFromMask(ColorFormat* format, int bitDepth, uint32_t redMask,
+                              uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+int CreateMemImgColorFormat(PixelFormatDesc* desc, int bitCount, uint32_t redMask,
+                            uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+
+// A cleared 32-bit image of 8-bit red, green and blue (pitch width x 4). 0,
+// or -1 (record cleared) for a bad size or no memory.
+int CreateXRGB32BaseImage(int width, int height, BaseImage* image);
+// Frees the image's pixels and clears the record. 0.
+int ReleaseBaseImage(BaseImage* image);
+
+}  // namespace vorn

@@ -1,0 +1,73 @@
+// Shared by the loaders: bounded reading of an image stream, little-endian
+// fields and pixel buffers that free themselves unless handed to an image.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "media/base/memory.h"
+#include "media/image/base_image.h"
+
+namespace vorn {
+
+class ImageReader {
+public:
+    explicit ImageReader(const ImageStream& source) : s_(source) {}
+
+    // Bytes in the stream (seek to the end, tell, seek back); -1 when the
+    // stream cannot say.
+    int64_t Size() {
+        int64_t here = s_.ops.tell(s_.stream);
+        if (here < 0 || s_.ops.seek(s_.stream, 0, 2) != 0) return -1;
+        int64_t end = s_.ops.tell(s_.stream);
+        if (s_.ops.seek(s_.stream, here, 0) != 0) return -1;
+        return end;
+    }
+    int64_t Tell() { return s_.ops.tell(s_.stream); }
+    bool Seek(int64_t position) { return position >= 0 && s_.ops.seek(s_.stream, position, 0) == 0; }
+    size_t Read(void* buffer, size_t size) {
+        return size == 0 ? 0 : StreamReadBytes(s_.ops, s_.stream, buffer, size);
+    }
+    bool ReadExact(void* buffer, size_t size) { return Read(buffer, size) == size; }
+
+private:
+    ImageStream s_;
+};
+
+inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void PutLe16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+struct TrackedFree {
+    void operator()(void* p) const { FreeMemory(p); }
+};
+using PixelBuffer = std::unique_ptr<uint8_t, TrackedFree>;
+
+// Fills every field of image and hands the pixels over.
+inline void SetBaseImage(BaseImage* image, const ColorFormat& format, int width, int height,
+                         int pitch, PixelBuffer pixels) {
+    image->Format = format;
+    image->Width = width;
+    image->Height = height;
+    image->Pitch = pitch;
+    image->Pixels = pixels.release();
+}
+
+// The rows of width pixels of bitsPerPixel rounded up to align bytes; -1
+// when that does not fit an int.
+inline int64_t RowBytes(int64_t width, int bitsPerPixel, int align) {
+    int64_t bytes = (width * bitsPerPixel + 7) / 8;
+    bytes = (bytes + align - 1) / align * align;
+    return bytes > INT32_MAX ? -1 : bytes;
+}
+
+}  // namespace vorn

@@ -1,0 +1,26 @@
+// Shared by the image writers: the check of an image to be written and its
+// rows as 8-bit red, green, blue (and alpha) bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "media/image/base_image.h"
+
+namespace vorn {
+
+// Pixels, a positive size, 1 to 4 bytes per pixel and rows that hold them.
+bool IsWritableImage(const BaseImage* image);
+
+// Plain heap memory: the encoders' error paths jump over destructors.
+struct RgbRows {
+    uint8_t* data;
+    uint8_t** rows;  // one pointer per image row into data
+};
+
+// Rows of channels 3 (red, green, blue) or 4 (with alpha: the image's own,
+// or the red channel of alphaImage when given, else 255). False when out of
+// memory (nothing left allocated).
+bool BuildRgbRows(const BaseImage& image, const BaseImage* alphaImage, int channels, RgbRows* out);
+void FreeRgbRows(RgbRows* rows);
+
+}  // namespace vorn

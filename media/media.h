@@ -1,0 +1,9 @@
+// The media library's whole public surface: the only way the game reaches
+// the library, besides the log writer LogAdd.
+#pragma once
+
+#include "media/base/entries.h"
+#include "media/base/log.h"
+#include "media/file/entries.h"
+#include "media/image/entries.h"
+#include "media/system/entries.h"

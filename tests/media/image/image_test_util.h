@@ -1,0 +1,100 @@
+// Loading fixtures from bytes and reading back pixels, for the loader tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/file/stream.h"
+#include "media/image/base_image.h"
+#include "media/image/image_io.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#endif
+
+namespace vorn::test {
+
+// The largest single allocation while watched, seen through the address
+// sanitizer's allocation hooks; Supported() is false in builds without it.
+class AllocationWatch {
+public:
+    static bool Supported() {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+    AllocationWatch() {
+        largest_ = 0;
+        watching_ = true;
+    }
+    ~AllocationWatch() { watching_ = false; }
+    size_t Largest() const { return largest_; }
+
+private:
+    static void OnMalloc(const volatile void*, size_t size) {
+        if (watching_ && size > largest_) largest_ = size;
+    }
+    static void OnFree(const volatile void*) {}
+    static inline std::atomic<bool> watching_{false};
+    static inline std::atomic<size_t> largest_{0};
+};
+
+// A base image released at the end of the scope.
+struct LoadedImage {
+    BaseImage image{};
+    int result = -1;
+    LoadedImage() = default;
+    LoadedImage(const LoadedImage&) = delete;
+    LoadedImage& operator=(const LoadedImage&) = delete;
+    ~LoadedImage() { ReleaseBaseImageBody(&image); }
+    BaseImage* operator->() { return &image; }
+};
+
+// Runs one loader (NULL: the whole loader table) over a memory stream of
+// the bytes.
+inline void LoadBytes(LoadedImage& out, const std::string& bytes, ImageLoaderFunc loader = nullptr) {
+    ImageStream s{*GetMemStreamOps(), MemStreamOpen(bytes.data(), bytes.size())};
+    ASSERT_NE(s.stream, 0u);
+    out.result = loader ? loader(s, &out.image) : LoadImageWithLoaders(s, &out.image);
+    MemStreamClose(s.stream);
+    if (out.result != 0) {
+        // A refusing loader leaves the record as it found it.
+        EXPECT_EQ(out.image.Pixels, nullptr);
+    }
+}
+
+// A damaged or unsupported file and what it shows.
+struct BadFile {
+    const char* name;
+    std::string bytes;
+};
+
+// Every file is refused by the loader, and by the whole table.
+inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& files) {
+    for (const BadFile& f : files) {
+        LoadedImage alone, viaTable;
+        LoadBytes(alone, f.bytes, loader);
+        EXPECT_EQ(alone.result, -1) << f.name;
+        LoadBytes(viaTable, f.bytes);
+        EXPECT_EQ(viaTable.result, -1) << f.name << " (through the table)";
+    }
+}
+
+// 0xAARRGGBB through GetBaseImagePixel.
+inline uint32_t Argb(const BaseImage& image, int x, int y) {
+    int r = -1, g = -1, b = -1, a = -1;
+    EXPECT_EQ(GetBaseImagePixel(&image, x, y, &r, &g, &b, &a), 0) << x << "," << y;
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+inline uint32_t Rgb(const BaseImage& image, int x, int y) { return Argb(image, x, y) & 0xFFFFFF; }
+
+}  // namespace vorn::test

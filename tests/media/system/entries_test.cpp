@@ -1,0 +1,237 @@
+#include "media/media.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/base/lock.h"
+#include "platform/clock/clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorn {
+namespace {
+
+void ExpectLockFree() {
+    LibraryLockStatus s = GetLibraryLockStatus();
+    EXPECT_FALSE(s.locked);
+    EXPECT_EQ(s.depth, 0);
+}
+
+class Entries : public ::testing::Test {
+protected:
+    Entries() : cwd(dir.path()) {}
+    test::TempDir dir;
+    test::ScopedCwd cwd;
+};
+
+TEST_F(Entries, FileEntriesBeforeAnyLibraryStart) {
+    // Nothing has started the library: the game reads its basic data first.
+    ASSERT_EQ(GetLibraryStartedFlag(), 0);
+    dir.Write("Game.dat", std::string(300, 'g'));
+    EXPECT_EQ(FileReadSize("game.DAT"), 300);
+    ExpectLockFree();
+    EXPECT_EQ(FileReadSize("missing.dat"), -1);
+    ExpectLockFree();
+    EXPECT_EQ(FileReadSize(nullptr), -1);
+
+    for (int async : {0, 1, 7}) {
+        SCOPED_TRACE(async);
+        StreamHandle h = FileReadOpen("Game.dat", async);
+        ASSERT_NE(h, 0u);
+        ExpectLockFree();
+        std::vector<char> buf(400);
+        EXPECT_EQ(FileReadEof(h), 0);
+        EXPECT_EQ(FileRead(buf.data(), 200, h), 1);
+        // Fewer bytes than asked remain: the documented 0, nothing read.
+        EXPECT_EQ(FileRead(buf.data(), 200, h), 0);
+        EXPECT_EQ(FileRead(buf.data(), 0, h), 0);
+        EXPECT_EQ(FileRead(buf.data(), -5, h), 0);
+        EXPECT_EQ(FileReadEof(h), 0);
+        EXPECT_EQ(FileRead(buf.data(), 100, h), 1);
+        EXPECT_EQ(FileReadEof(h), 1);
+        EXPECT_EQ(FileReadLine(buf.data(), 100, h), -1);
+        EXPECT_EQ(FileReadClose(h), 0);
+        ExpectLockFree();
+    }
+    EXPECT_EQ(FileReadOpen("missing.dat", 0), 0u);
+    EXPECT_EQ(FileReadClose(0), -1);
+    EXPECT_EQ(FileRead(nullptr, 5, 0), 0);
+    EXPECT_EQ(FileReadEof(0), 0);
+    ExpectLockFree();
+}
+
+TEST_F(Entries, EntriesNestOnOneThreadAndPassResultsOn) {
+    clock::FakeClock fake(5'000'000'123);
+    clock::ScopedClock scoped(fake);
+    LockLibrary();  // as if inside another entry's body
+    EXPECT_EQ(GetNowCount(), 5'000'000);
+    fake.AdvanceMilliseconds(17);
+    EXPECT_EQ(GetNowCount(12345), 5'000'017);
+    EXPECT_EQ(GetLibraryLockStatus().depth, 1);
+    UnlockLibrary();
+    ExpectLockFree();
+    // The millisecond clock wraps at 32 bits as the system's does.
+    fake.AdvanceMilliseconds(int64_t(1) << 32);
+    EXPECT_EQ(GetNowCount(), 5'000'017);
+
+    EXPECT_EQ(SetOutputLogFlag(0), 0);
+    EXPECT_EQ(SetUseArchiveFlag(1), 0);
+    ExpectLockFree();
+
+    Rect r{-10, 5, 700, 400};
+    const Rect clip{0, 0, 640, 480};
+    EXPECT_EQ(ClipRectangle(&r, &clip), 0);
+    EXPECT_EQ(r, (Rect{0, 5, 640, 400}));
+    EXPECT_EQ(ClipRectangle(nullptr, &clip), -1);
+    EXPECT_EQ(ClipRectangle(&r, nullptr), -1);
+}
+
+TEST_F(Entries, ClipRectangleTakesNoLock) {
+    std::thread owner;
+    std::atomic<bool> held{false}, release{false};
+    owner = std::thread([&] {
+        LockLibrary();
+        held = true;
+        while (!release) std::this_thread::yield();
+        UnlockLibrary();
+    });
+    while (!held) std::this_thread::yield();
+    Rect r{1, 1, 2, 2};
+    const Rect clip{0, 0, 10, 10};
+    EXPECT_EQ(ClipRectangle(&r, &clip), 0);  // would block if it locked
+    release = true;
+    owner.join();
+}
+
+// Reads every line until -1; a line that did not come within the bound
+// means the reader stopped making progress.
+std::vector<std::string> ReadLines(StreamHandle h, int size, size_t bound) {
+    std::vector<std::string> lines;
+    std::vector<char> buf(size_t(size) + 8, '#');
+    for (;;) {
+        int n = FileReadLine(buf.data(), size, h);
+        if (n == -1) break;
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, size);
+        EXPECT_EQ(buf[size_t(n)], '\0');
+        EXPECT_EQ(buf[size_t(size)], '#');  // nothing past the buffer
+        lines.emplace_back(buf.data(), size_t(n));
+        if (lines.size() > bound) {
+            ADD_FAILURE() << "no progress";
+            break;
+        }
+    }
+    return lines;
+}
+
+TEST_F(Entries, ReadLineTable) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string content;
+        int size;
+        V lines;
+    };
+    const Case cases[] = {
+        {"crlf", "ab\r\ncd\r\n", 64, {"ab", "cd"}},
+        {"lf", "ab\ncd", 64, {"ab", "cd"}},
+        {"nul", std::string("ab\0cd\r\nef", 9), 64, {"ab", "cd", "ef"}},
+        {"empty lines", "\r\n\r\n\nx", 64, {"", "", "", "x"}},
+        {"crlf split by the chunk", "abc\r\ndef\r\n", 5, {"abc", "def"}},
+        {"nul at the chunk end", std::string("abc\0def", 7), 5, {"abc", "def"}},
+        {"lone cr stays", "a\rb\r\n", 64, {"a\rb"}},
+        {"cr at the chunk end, no lf", "abc\rdef", 5, {"abc\r", "def"}},
+        {"cr ends the file", "ab\r", 64, {"ab\r"}},
+        {"cr ends the file at the chunk end", "ab\r", 4, {"ab\r"}},
+        {"long line in pieces", "abcdefgh\r\nij", 4, {"abc", "def", "gh", "ij"}},
+        {"double-byte cut by the buffer", "a\x82\xa0" "b\r\n", 3, {"a", "\x82\xa0", "b"}},
+        {"double-byte trail is a backslash", "\x95\\\r\n", 64, {"\x95\\"}},
+        {"lead byte ends the file", "ab\x82", 64, {"ab\x82"}},
+        {"lead byte ends the file in the chunk", "ab\x82", 3, {"ab", "\x82"}},
+        {"buffer too small for a character", "\x82\xa0", 2, {"\x82", "\xa0"}},
+        {"one byte per call", "ab\r\nc", 2, {"a", "b", "", "c"}},
+        {"empty file", "", 64, {}},
+    };
+    for (int async : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (async ? " (thread)" : ""));
+            dir.Write("lines.txt", c.content);
+            StreamHandle h = FileReadOpen("lines.txt", async);
+            ASSERT_NE(h, 0u);
+            EXPECT_EQ(ReadLines(h, c.size, c.content.size() + 2), c.lines);
+            EXPECT_EQ(FileReadEof(h), 1);
+            FileReadClose(h);
+            ExpectLockFree();
+        }
+    }
+}
+
+TEST_F(Entries, ReadLineRefusesBuffersWithoutRoom) {
+    dir.Write("l.txt", "abc\r\n");
+    StreamHandle h = FileReadOpen("l.txt", 0);
+    char b[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(FileReadLine(b, 1, h), -1);
+    EXPECT_EQ(b[0], '\0');
+    EXPECT_EQ(FileReadLine(b, 0, h), -1);
+    EXPECT_EQ(FileReadLine(b, -3, h), -1);
+    EXPECT_EQ(FileReadLine(nullptr, 4, h), -1);
+    EXPECT_EQ(FileReadLine(b, 4, 0), -1);
+    EXPECT_EQ(FileReadLine(b, 4, h), 3);
+    EXPECT_STREQ(b, "abc");
+    FileReadClose(h);
+}
+
+// Lines of every length, ended at random by CR LF, LF or NUL, read with
+// buffers just large enough for the longest line and larger, so that chunk
+// ends fall on every byte of every terminator.
+TEST_F(Entries, ReadLineChunkEndsAnywhere) {
+    std::mt19937 gen(42);
+    std::vector<std::string> lines;
+    std::string content;
+    const char* ends[] = {"\r\n", "\n", "\0"};
+    for (int i = 0; i < 300; ++i) {
+        std::string line;
+        int len = int(gen() % 30);
+        for (int k = 0; k < len; ++k) line += char('a' + gen() % 26);
+        // A lone CR inside (not last: before an LF it would end the line).
+        if (gen() % 5 == 0 && len > 1) line[size_t(gen() % size_t(len - 1))] = '\r';
+        lines.push_back(line);
+        int e = int(gen() % 3);
+        content += line;
+        content.append(ends[e], e == 2 ? 1 : std::char_traits<char>::length(ends[e]));
+    }
+    dir.Write("many.txt", content);
+    for (int size = 32; size < 72; ++size) {
+        for (int async : {0, 1}) {
+            SCOPED_TRACE(std::to_string(size) + (async ? " thread" : ""));
+            StreamHandle h = FileReadOpen("many.txt", async);
+            ASSERT_NE(h, 0u);
+            EXPECT_EQ(ReadLines(h, size, lines.size() + 2), lines);
+            FileReadClose(h);
+        }
+    }
+}
+
+// The scenario reader's loop: until FileReadEof, read a line.
+TEST_F(Entries, EofDrivenLoopEnds) {
+    const std::string contents[] = {"a\r\nb", "a\r\n", "x\x82", std::string("\0\0\0", 3), "\r"};
+    for (const std::string& c : contents) {
+        dir.Write("s.txt", c);
+        StreamHandle h = FileReadOpen("s.txt", 0);
+        char buf[16];
+        size_t rounds = 0;
+        while (!FileReadEof(h) && rounds <= c.size()) {
+            FileReadLine(buf, sizeof buf, h);
+            ++rounds;
+        }
+        EXPECT_LE(rounds, c.size());
+        FileReadClose(h);
+    }
+}
+
+}  // namespace
+}  // namespace vorn
