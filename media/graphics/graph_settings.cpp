@@ -4,15 +4,6 @@
 
 namespace vorn {
 
-GraphicsPlatform& GetGraphicsPlatform() {
-    static GraphicsPlatform* platform = new GraphicsPlatform;
-    return *platform;
-}
-
-void ResetGraphicsPlatform() {
-    GetGraphicsPlatform() = GraphicsPlatform{};
-}
-
 GraphCreateSettings& GetGraphCreateSettings() {
     static GraphCreateSettings* settings = new GraphCreateSettings;
     return *settings;

@@ -35,7 +35,7 @@ void Log(const char* utf8) {
 }
 
 SurfaceDevice* DeviceOf(const SurfaceData& d) {
-    return d.Flags.TextureFlag ? GetTextureDevice() : GetMemorySurfaceDevice();
+    return GetSurfaceDeviceFor(d.Flags);
 }
 
 void ReleaseHolder(SurfaceData& d) {
@@ -149,6 +149,9 @@ SurfaceDevice* GetMemorySurfaceDevice() {
 }
 SurfaceDevice* GetTextureDevice() {
     return Devices().texture.get();
+}
+SurfaceDevice* GetSurfaceDeviceFor(const GraphCreateFlags& flags) {
+    return flags.TextureFlag ? GetTextureDevice() : GetMemorySurfaceDevice();
 }
 
 int AddSurfaceData(int refCount, int width, int height, uint32_t keyColor,

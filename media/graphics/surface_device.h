@@ -51,5 +51,7 @@ void SetMemorySurfaceDevice(std::shared_ptr<SurfaceDevice> device);
 void SetTextureDevice(std::shared_ptr<SurfaceDevice> device);
 SurfaceDevice* GetMemorySurfaceDevice();
 SurfaceDevice* GetTextureDevice();
+// The device that holds surfaces of these flags (textures or memory surfaces).
+SurfaceDevice* GetSurfaceDeviceFor(const GraphCreateFlags& flags);
 
 }  // namespace vorn

@@ -9,7 +9,7 @@ namespace vorn {
 namespace {
 
 SurfaceDevice* DeviceOf(const SurfaceData& d) {
-    return d.Flags.TextureFlag ? GetTextureDevice() : GetMemorySurfaceDevice();
+    return GetSurfaceDeviceFor(d.Flags);
 }
 
 const ColorFormat* FormatOf(const SurfaceData& d) {

@@ -8,6 +8,7 @@
 #include "media/graphics/graph_create.h"
 #include "media/image/base_image.h"
 #include "tests/media/graphics/graphics_fixture.h"
+#include "tests/media/graphics/recording_device.h"
 #include "tests/support/png_writer.h"
 
 namespace vorn::test {
@@ -204,6 +205,41 @@ TEST_F(GraphLoad, FailedAlphaTextureLoadPutsTheBlendSettingBack) {
     EXPECT_EQ(GetGraphData(h)->BlendImageRequest, 1);
     EXPECT_EQ(GetGraphData(h)->Flags.BlendImageFlag, 1);
     EXPECT_EQ(GetGraphCreateSettings().blendImage, 0);
+}
+
+TEST_F(GraphLoad, DeviceHoldersTakeTheImageThroughTheirLock) {
+    dir_.Write("pic.png", BuildPngRgb(4, 3, Picture(4, 3)));
+    auto textures = std::make_shared<RecordingDevice>();
+    auto surfaces = std::make_shared<RecordingDevice>();
+    SetTextureDevice(textures);
+    UseMemoryScreen(surfaces);
+    struct Case {
+        const char* name;
+        bool direct3D;
+        RecordingDevice* device;
+        int texture;
+    } cases[] = {
+        {"texture", true, textures.get(), 1},
+        {"memory surface", false, surfaces.get(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetGraphicsPlatform().direct3D = c.direct3D;
+        const int h = LoadGraph("pic.png");
+        ASSERT_GE(h, 0);
+        const GraphData* g = GetGraphData(h);
+        EXPECT_EQ(g->Flags.TextureFlag, c.texture);
+        const SurfaceData* d = GetSurfaceData(g->Parts[0].handle);
+        ASSERT_NE(d->SurfaceId, 0);
+        EXPECT_EQ(c.device->surfaces[d->SurfaceId].locks, 0);
+        EXPECT_GE(c.device->unlocks, 1);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(GraphPixel(h, x, y) & 0xFFFFFF, Colour(x, y) & 0xFFFFFF);
+        const int id = d->SurfaceId;
+        DeleteGraph(h, 0);
+        EXPECT_EQ(c.device->surfaces.count(id), 0u);
+    }
 }
 
 }  // namespace
