@@ -2,13 +2,11 @@
 
 #include "media/base/hooks.h"
 #include "media/graphics/graph_data.h"
-#include "media/graphics/graph_settings.h"
 
 namespace vorn {
 
 void ResetGraphicsTables() {
     ResetGraphTables();
-    ResetGraphCreateSettings();
 }
 
 void InstallGraphTableHooks() {

@@ -3,9 +3,9 @@
 
 namespace vorn {
 
-// Fills the library hook that empties the graph and surface-data tables and
-// puts the creation settings back to their start values. Run before
-// LibraryInit.
+// Fills the library hook that empties the graph and surface-data tables.
+// Run before LibraryInit. The creation settings stay: the game may set them
+// before the library starts.
 void InstallGraphTableHooks();
 // What that hook runs.
 void ResetGraphicsTables();

@@ -32,6 +32,20 @@ bool LockRect(const SurfaceData& d, const Rect* rect, Rect* out) {
     return true;
 }
 
+// After its pixels changed, the software image's alpha plane and run table
+// are built again, so the renderer never reads stale ones.
+void RefreshSoftImageTables(MemImg& m) {
+    m.AlphaPlaneValid = 0;
+    m.LineTableValid = 0;
+    if ((m.FormatIndex != kMemImg565 && m.FormatIndex != kMemImgXrgb32) || !m.LineTable) return;
+    if (m.UseAlpha && m.AlphaPlane) {
+        BuildMemImgAlphaPlane(&m);
+        m.AlphaPlaneValid = 1;
+    }
+    BuildMemImgLineTable(&m);
+    m.LineTableValid = 1;
+}
+
 }  // namespace
 
 int LockSurfaceData(int handle, int* pitch, uint8_t** pixels, int writeOnly, const Rect* rect,
@@ -68,9 +82,7 @@ int UnlockSurfaceData(int handle, const Rect* /*rect*/) {
     if (--d->LockCount > 0) return 0;
     d->LockBase = nullptr;
     if (IsMemImgValid(&d->SoftImage)) {
-        // What the lock holder wrote must show in the renderer's run tables.
-        BuildMemImgAlphaPlane(&d->SoftImage);
-        if (d->SoftImage.LineTable) BuildMemImgLineTable(&d->SoftImage);
+        RefreshSoftImageTables(d->SoftImage);
         return 0;
     }
     SurfaceDevice* device = DeviceOf(*d);
@@ -89,8 +101,7 @@ int FillSurfaceData(int handle, int red, int green, int blue, int alpha) {
                                    ? uint32_t(red & 0xFF)
                                    : GetColorFormatCode(format, red, green, blue, alpha);
         if (FillMemImg(&m, nullptr, value) < 0) return -1;
-        BuildMemImgAlphaPlane(&m);
-        if (m.LineTable) BuildMemImgLineTable(&m);
+        RefreshSoftImageTables(m);
         return 0;
     }
     SurfaceDevice* device = DeviceOf(*d);

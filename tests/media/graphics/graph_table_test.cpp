@@ -168,7 +168,7 @@ TEST_F(GraphTable, LibraryStartAndEndEmptyTheTables) {
     Hooks().resetGraphTables();
     EXPECT_EQ(GetGraphNum(), 0);
     EXPECT_EQ(GetSurfaceDataNum(), 0);
-    EXPECT_EQ(GetGraphCreateSettings().use3D, 1);
+    EXPECT_EQ(GetGraphCreateSettings().use3D, 0) << "settings made before the start stay";
     Hooks().resetGraphTables = nullptr;
 }
 

@@ -27,6 +27,7 @@ class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetGraphicsTables();
+        ResetGraphCreateSettings();
         ResetGraphicsPlatform();
         SetMemorySurfaceDevice(nullptr);
         SetTextureDevice(nullptr);

@@ -200,6 +200,25 @@ TEST_F(SurfaceStore, LockRectanglesOutsideTheSurfaceAreRefused) {
     EXPECT_EQ(LockSurfaceData(h, &pitch, &p, 0, &whole, nullptr), -2);
 }
 
+TEST_F(SurfaceStore, WritesThroughALockReachTheRunTable) {
+    const int h = AddSurfaceData(1, 2, 1, 0, TwoD(1));
+    ASSERT_EQ(FillSurfaceData(h, 9, 9, 9, 0), 0);
+    const MemImg& m = GetSurfaceData(h)->SoftImage;
+    ASSERT_NE(m.LineTable, nullptr);
+    EXPECT_EQ(m.LineTableValid, 1);
+    EXPECT_EQ(m.LineTable[0] & 0xC0, kRunTransparent);
+    int pitch = 0;
+    uint8_t* p = nullptr;
+    const ColorFormat* format = nullptr;
+    ASSERT_EQ(LockSurfaceData(h, &pitch, &p, 1, nullptr, &format), 0);
+    const uint32_t opaque = GetColorFormatCode(format, 9, 9, 9, 255);
+    std::memcpy(p, &opaque, 4);
+    ASSERT_EQ(UnlockSurfaceData(h, nullptr), 0);
+    EXPECT_EQ(m.LineTableValid, 1);
+    EXPECT_EQ(m.LineTable[0] & 0xC0, kRunOpaque);
+    EXPECT_EQ(m.LineTable[1] & 0xC0, kRunTransparent);
+}
+
 TEST_F(SurfaceStore, SharedRecordSurvivesTheFirstRelease) {
     const int h = AddSurfaceData(1, 4, 4, 0, TwoD());
     EXPECT_EQ(AddSurfaceDataRef(h), 2);
