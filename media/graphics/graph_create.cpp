@@ -97,7 +97,7 @@ int DerivationGraphBody(int x, int y, int width, int height, int sourceHandle) {
     g->Flags = source->Flags;
     g->SrcX = x + source->SrcX;
     g->SrcY = y + source->SrcY;
-    if (CreateDerivedGraphSurfaces(*g, x, y, *source) < 0) {
+    if (GetGraphSurfaceMaker(*g).CreateDerived(*g, x, y, width, height, *source) < 0) {
         LogAdd(text::Sjis("グラフィックの派生に失敗しました終了します"));
         // The movie stays with its source.
         g->MovieHandle = -1;
@@ -124,7 +124,7 @@ int TransferImageToGraph(const BaseImage* image, const BaseImage* alphaImage, in
     SetGraphFileName(handle, fileName);
     g->SrcX = srcX;
     g->SrcY = srcY;
-    return TransferImageToParts(*g, *image, alphaImage, srcX, srcY);
+    return GetGraphSurfaceMaker(*g).TransferImage(*g, *image, alphaImage, srcX, srcY);
 }
 
 int TransferMemoryImageToGraph(const void* pixels, int pitch, const ColorFormat& format,
@@ -132,8 +132,7 @@ int TransferMemoryImageToGraph(const void* pixels, int pitch, const ColorFormat&
     GraphData* g = GetGraphData(handle);
     if (!g) return -1;
     SetGraphFileName(handle, nullptr);
-    return TransferPixelsToParts(*g, pixels, pitch, format, dest.left, dest.top,
-                                 dest.right - dest.left, dest.bottom - dest.top);
+    return GetGraphSurfaceMaker(*g).TransferPixels(*g, pixels, pitch, format, dest);
 }
 
 int CreateGraphFromImages(BaseImage* image, BaseImage* alphaImage, int textureRequest,

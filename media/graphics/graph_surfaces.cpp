@@ -35,9 +35,21 @@ private:
     const ColorFormat* format_ = nullptr;
 };
 
-}  // namespace
+class SharedDataParts final : public GraphSurfaceMaker {
+public:
+    int Create(GraphData& graph) override;
+    int CreateDerived(GraphData& graph, int x, int y, int width, int height,
+                      const GraphData& source) override;
+    void Delete(GraphData& graph) override;
+    int TransferImage(GraphData& graph, const BaseImage& image, const BaseImage* alphaImage,
+                      int srcX, int srcY) override;
+    int TransferPixels(GraphData& graph, const void* pixels, int pitch, const ColorFormat& format,
+                       const Rect& dest) override;
+    int Fill(GraphData& graph, int red, int green, int blue, int alpha) override;
+};
 
-int CreateGraphSurfaces(GraphData& graph) {
+
+int SharedDataParts::Create(GraphData& graph) {
     const int handle = AddSurfaceData(1, graph.Width, graph.Height,
                                       GetGraphCreateSettings().transColor, graph.Flags);
     if (handle < 0) return -1;
@@ -45,11 +57,12 @@ int CreateGraphSurfaces(GraphData& graph) {
     return 0;
 }
 
-int CreateDerivedGraphSurfaces(GraphData& graph, int x, int y, const GraphData& source) {
+int SharedDataParts::CreateDerived(GraphData& graph, int x, int y, int /*width*/, int /*height*/,
+                                   const GraphData& source) {
     graph.Parts.clear();
     for (const GraphPart& part : source.Parts) {
         if (AddSurfaceDataRef(part.handle) < 0) {
-            DeleteGraphSurfaces(graph);
+            Delete(graph);
             return -1;
         }
         graph.Parts.push_back(GraphPart{part.handle, part.x + x, part.y + y});
@@ -57,14 +70,14 @@ int CreateDerivedGraphSurfaces(GraphData& graph, int x, int y, const GraphData& 
     return graph.Parts.empty() ? -1 : 0;
 }
 
-void DeleteGraphSurfaces(GraphData& graph) {
+void SharedDataParts::Delete(GraphData& graph) {
     for (const GraphPart& part : graph.Parts)
         if (ReleaseSurfaceDataRef(part.handle) == 0) DeleteSurfaceData(part.handle);
     graph.Parts.clear();
 }
 
-int TransferImageToParts(GraphData& graph, const BaseImage& image, const BaseImage* alphaImage,
-                         int srcX, int srcY) {
+int SharedDataParts::TransferImage(GraphData& graph, const BaseImage& image,
+                                   const BaseImage* alphaImage, int srcX, int srcY) {
     if (graph.Parts.empty() || srcX < 0 || srcY < 0 || srcX >= image.Width || srcY >= image.Height)
         return -1;
     const int width = std::min(graph.Width, image.Width - srcX);
@@ -91,8 +104,10 @@ int TransferImageToParts(GraphData& graph, const BaseImage& image, const BaseIma
                : 0;
 }
 
-int TransferPixelsToParts(GraphData& graph, const void* pixels, int pitch,
-                          const ColorFormat& format, int destX, int destY, int width, int height) {
+int SharedDataParts::TransferPixels(GraphData& graph, const void* pixels, int pitch,
+                                    const ColorFormat& format, const Rect& dest) {
+    const int destX = dest.left, destY = dest.top;
+    const int width = dest.right - dest.left, height = dest.bottom - dest.top;
     if (graph.Parts.empty() || !pixels || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||
         destX > graph.Width - width || destY > graph.Height - height)
         return -1;
@@ -105,7 +120,7 @@ int TransferPixelsToParts(GraphData& graph, const void* pixels, int pitch,
                : 0;
 }
 
-int FillGraphParts(GraphData& graph, int red, int green, int blue, int alpha) {
+int SharedDataParts::Fill(GraphData& graph, int red, int green, int blue, int alpha) {
     if (graph.Parts.empty()) return -1;
     SurfaceData* data = GetSurfaceData(graph.Parts[0].handle);
     if (!data) return -1;
@@ -123,6 +138,35 @@ int FillGraphParts(GraphData& graph, int red, int green, int blue, int alpha) {
             for (int b = 0; b < bytes; ++b) row[x * bytes + b] = uint8_t(value >> (8 * b));
     }
     return 0;
+}
+
+SharedDataParts& BuiltIn() {
+    static auto* maker = new SharedDataParts;
+    return *maker;
+}
+
+struct MakerSlots {
+    std::shared_ptr<GraphSurfaceMaker> twoD, texture;
+};
+
+MakerSlots& Slots() {
+    static auto* slots = new MakerSlots;
+    return *slots;
+}
+
+}  // namespace
+
+void SetGraphSurfaceMaker2D(std::shared_ptr<GraphSurfaceMaker> maker) {
+    Slots().twoD = std::move(maker);
+}
+
+void SetGraphSurfaceMaker3D(std::shared_ptr<GraphSurfaceMaker> maker) {
+    Slots().texture = std::move(maker);
+}
+
+GraphSurfaceMaker& GetGraphSurfaceMaker(const GraphData& graph) {
+    GraphSurfaceMaker* maker = graph.Flags.TextureFlag ? Slots().texture.get() : Slots().twoD.get();
+    return maker ? *maker : BuiltIn();
 }
 
 }  // namespace vorn

@@ -80,7 +80,7 @@ int MakeGraphCore(int width, int height, int textureRequest, int alphaRequest, i
     if (width <= 0 || height <= 0) return -1;
     GraphData* g = nullptr;
     const int handle = AddGraphHandle(width, height, textureRequest, &g, alphaRequest, paletteRequest);
-    if (CreateGraphSurfaces(*g) < 0) {
+    if (GetGraphSurfaceMaker(*g).Create(*g) < 0) {
         LogAdd(text::Sjis("グラフィックの作成に失敗しました\n"));
         DeleteGraphBody(handle, 0);
         return -1;
@@ -105,7 +105,7 @@ int DeleteGraphBody(int handle, int logFlag) {
     GraphData* g = GetGraphData(handle);
     if (!g) return -1;
     if (g->MovieHandle != -1) GetMovieLink().CloseMovie(handle);
-    DeleteGraphSurfaces(*g);
+    GetGraphSurfaceMaker(*g).Delete(*g);
     if (logFlag) LogFmtAdd(text::Sjis("グラフィック %s の削除"), g->FileName.c_str());
     if (g->LostFlag) *g->LostFlag = 1;
     Table().Remove(HandleSlotOf(handle));
@@ -160,7 +160,7 @@ int SetGraphFileName(int handle, const char* name) {
 
 int FillGraphBody(int handle, int red, int green, int blue, int alpha) {
     GraphData* g = GetGraphData(handle);
-    return g ? FillGraphParts(*g, red, green, blue, alpha) : -1;
+    return g ? GetGraphSurfaceMaker(*g).Fill(*g, red, green, blue, alpha) : -1;
 }
 
 int GetGraphHighWater() {

@@ -11,6 +11,7 @@
 
 #include "media/base/log.h"
 #include "media/graphics/graph_data.h"
+#include "media/graphics/graph_surfaces.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/graphics/graphics_platform.h"
@@ -45,6 +46,8 @@ protected:
         SetMemorySurfaceDevice(nullptr);
         SetTextureDevice(nullptr);
         SetMovieLink(nullptr);
+        SetGraphSurfaceMaker2D(nullptr);
+        SetGraphSurfaceMaker3D(nullptr);
         SetDebugOutputSink(nullptr);
         SetStartupDirectory("");
     }
