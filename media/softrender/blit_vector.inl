@@ -220,8 +220,10 @@ struct VectorKernel {
     }
 
     static void Run(const BlitJob& j) {
-        if constexpr (C::kRowCopy) {
-            CopyRows(j);
+        if constexpr (C::k16) {
+            PlainKernel<Src, Rule, Graph, Bright, Trans>::Run(j);
+        } else if constexpr (C::kRowCopy) {
+            CopyRows(j, 4);
         } else {
             const VecConsts c(j);
             uint8_t* d = j.Dest;

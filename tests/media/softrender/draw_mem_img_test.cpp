@@ -237,6 +237,7 @@ TEST(DrawMemImg, RefusedCombinationsLeaveTheDestinationUntouched) {
     SourceImage paletteDest(4, 4, kMemImgXrgb32, true, false, 0);
     SourceImage alphaDest(4, 4, kMemImgXrgb32, false, true, 0);
     SourceImage dest565(4, 4, kMemImg565, false, false, 0);
+    SourceImage alpha565Dest(4, 4, kMemImg565, false, true, 0);
     SourceImage byteDest(4, 4, kMemImgByte, false, false, 0);
     SourceImage noPalette(4, 4, kMemImgXrgb32, true, false, 0);
     noPalette.Image()->Palette = nullptr;
@@ -264,7 +265,8 @@ TEST(DrawMemImg, RefusedCombinationsLeaveTheDestinationUntouched) {
         {"16-bit source on 32-bit", dest.Image(), s565.Image(), nullptr},
         {"palette destination", paletteDest.Image(), colour.Image(), nullptr},
         {"alpha destination", alphaDest.Image(), colour.Image(), nullptr},
-        {"16-bit images", dest565.Image(), s565.Image(), nullptr},
+        {"32-bit source on 16-bit", dest565.Image(), colour.Image(), nullptr},
+        {"16-bit alpha destination", alpha565Dest.Image(), s565.Image(), nullptr},
         {"single-value images", byteDest.Image(), byte.Image(), nullptr},
         {"palette source without palette", dest.Image(), noPalette.Image(), nullptr},
         {"blend graph too narrow", dest.Image(), colour.Image(), smallGraph.Image()},
