@@ -109,8 +109,7 @@ VORN_PIXEL_INLINE void BlitPixel16(const BlitJob& j, uint8_t* dp, const uint8_t*
 // at even offsets from the clipped left edge, and a pair with one
 // transparent pixel draws the other alone.
 template <int Src, int Rule, bool Trans>
-VORN_PIXEL_INLINE void PairRow16(const BlitJob& j, uint8_t* d, const uint8_t* s, int from,
-                                 int to) {
+VORN_PIXEL_INLINE void PairRow16(const BlitJob& j, uint8_t* d, const uint8_t* s, int from, int to) {
     using C = BlitCase<Src, Rule, false, false, Trans>;
     int x = from;
     for (; x + 1 < to; x += 2) {
@@ -126,10 +125,9 @@ VORN_PIXEL_INLINE void PairRow16(const BlitJob& j, uint8_t* d, const uint8_t* s,
         } else if (draw0) {
             BlitPixel16<Src, Rule, false, false, false>(j, dp, sp, nullptr);
         } else if (draw1) {
-            BlitPixel16<Src, Rule, false, false, false>(j, dp + 2, sp + C::kSourceBytes,
-                                                        nullptr);
+            BlitPixel16<Src, Rule, false, false, false>(j, dp + 2, sp + C::kSourceBytes, nullptr);
         }
     }
-    if (x < to) BlitPixel16<Src, Rule, false, false, Trans>(j, d + 2 * x, s + C::kSourceBytes * x,
-                                                            nullptr);
+    if (x < to)
+        BlitPixel16<Src, Rule, false, false, Trans>(j, d + 2 * x, s + C::kSourceBytes * x, nullptr);
 }

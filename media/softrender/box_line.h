@@ -35,8 +35,7 @@ int DrawLineMemImg(const SoftDrawState& state, MemImg* dest, int x1, int y1, int
                    uint32_t colour);
 // Each record in order; a count of 0 or less draws nothing.
 int DrawLinesMemImg(MemImg* dest, const LineRecord* records, int count);
-int DrawLinesMemImg(const SoftDrawState& state, MemImg* dest, const LineRecord* records,
-                    int count);
+int DrawLinesMemImg(const SoftDrawState& state, MemImg* dest, const LineRecord* records, int count);
 
 // What the box entries need of the graphics layer, which installs its one
 // instance with SetBoxDrawTarget. In software mode the boxes draw on

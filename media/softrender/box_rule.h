@@ -128,11 +128,21 @@ bool Dispatch(const SoftDrawState& state, const MemImg* dest, Fn&& fn) {
     if (!SelectRule(state, &rule)) return false;
     auto byRule = [&]<class F>() {
         switch (rule) {
-            case kCopy: fn.template operator()<F, kCopy>(); break;
-            case kBlend: fn.template operator()<F, kBlend>(); break;
-            case kAdd: fn.template operator()<F, kAdd>(); break;
-            case kSub: fn.template operator()<F, kSub>(); break;
-            case kMul: fn.template operator()<F, kMul>(); break;
+            case kCopy:
+                fn.template operator()<F, kCopy>();
+                break;
+            case kBlend:
+                fn.template operator()<F, kBlend>();
+                break;
+            case kAdd:
+                fn.template operator()<F, kAdd>();
+                break;
+            case kSub:
+                fn.template operator()<F, kSub>();
+                break;
+            case kMul:
+                fn.template operator()<F, kMul>();
+                break;
         }
     };
     if (dest->FormatIndex == kMemImgXrgb32)

@@ -56,7 +56,8 @@ template <class F, box::Rule R>
 void Step(const box::Colour& k, MemImg* dest, const Span& s) {
     const int dx = s.x2 - s.x1, dy = s.y2 - s.y1;
     const int ax = std::abs(dx), ay = std::abs(dy);
-    const ptrdiff_t stepX = (dx < 0 ? -1 : 1) * F::kBytes, stepY = (dy < 0 ? -1 : 1) * ptrdiff_t(dest->Pitch);
+    const ptrdiff_t stepX = (dx < 0 ? -1 : 1) * F::kBytes,
+                    stepY = (dy < 0 ? -1 : 1) * ptrdiff_t(dest->Pitch);
     const bool alongX = ax >= ay;
     const int major = alongX ? ax : ay, minor = alongX ? ay : ax;
     const ptrdiff_t majorStep = alongX ? stepX : stepY, minorStep = alongX ? stepY : stepX;

@@ -70,12 +70,14 @@ TEST_F(BoxEntries, OutlineCornersAsGiven) {
     FakeTarget t(true);
     SetBoxDrawTarget(&t);
     EXPECT_EQ(DrawBoxSoftware(2, 2, 5, 5, 1), 0);
-    EXPECT_EQ(Picture(t, 7, 7), (std::vector<std::string>{".......", ".......", "..###..", "..#.#..",
-                                                          "..###..", ".......", "......."}));
+    EXPECT_EQ(Picture(t, 7, 7),
+              (std::vector<std::string>{".......", ".......", "..###..", "..#.#..", "..###..",
+                                        ".......", "......."}));
     t.image.Fill(0);
     EXPECT_EQ(DrawBoxSoftware(5, 5, 2, 2, 1), 0);
-    EXPECT_EQ(Picture(t, 7, 7), (std::vector<std::string>{".......", ".#####.", ".#...#.", ".#...#.",
-                                                          ".#...#.", ".#####.", "......."}));
+    EXPECT_EQ(Picture(t, 7, 7),
+              (std::vector<std::string>{".......", ".#####.", ".#...#.", ".#...#.", ".#...#.",
+                                        ".#####.", "......."}));
     t.image.Fill(0);
     EXPECT_EQ(DrawBoxSoftware(3, 3, 4, 4, 1), 0);  // 1 x 1: every side empty
     EXPECT_EQ(Picture(t, 7, 7), std::vector<std::string>(7, "......."));
@@ -88,7 +90,8 @@ TEST_F(BoxEntries, EachCornerBlendedOnceAndThinSidesTwice) {
     SoftRenderDrawState().BlendParam = 255;
     EXPECT_EQ(DrawBoxSoftware(1, 1, 4, 4, 10), 0);
     for (int y = 1; y < 4; ++y)
-        for (int x = 1; x < 4; ++x) EXPECT_EQ(t.image.Get(x, y) & 0xFF, (x == 2 && y == 2) ? 0u : 10u);
+        for (int x = 1; x < 4; ++x)
+            EXPECT_EQ(t.image.Get(x, y) & 0xFF, (x == 2 && y == 2) ? 0u : 10u);
     t.image.Fill(0);
     EXPECT_EQ(DrawBoxSoftware(6, 1, 7, 5, 10), 0);  // one pixel wide
     EXPECT_EQ(t.image.Get(6, 1) & 0xFF, 10u);

@@ -1,6 +1,8 @@
 // Filled boxes, lines and box outlines: the colour rules against a
 // per-channel oracle, the worked values, the line stepping and clipping, and
 // the box entries through a stand-in of the graphics layer.
+#include "media/softrender/box_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "media/softrender/box_line.h"
 #include "media/softrender/word_ops.h"
 #include "tests/media/softrender/blit_images.h"
 #include "tests/media/softrender/reference_blit.h"
@@ -33,7 +34,8 @@ uint32_t ReferenceColourRule(bool wide, int mode, int p, uint32_t bright, uint32
     uint32_t c = wide ? colour : colour & 0xFFFF;
     if ((bright & 0xFFFFFF) != 0xFFFFFF) {
         uint32_t out = wide ? c & 0xFF000000u : 0;
-        for (int i = 0; i < 3; ++i) out |= ((ch(c, i) * ((bright >> (8 * i)) & 0xFF)) >> 8) << shift[i];
+        for (int i = 0; i < 3; ++i)
+            out |= ((ch(c, i) * ((bright >> (8 * i)) & 0xFF)) >> 8) << shift[i];
         c = out;
     }
     if (mode == 0) return c;
@@ -83,8 +85,8 @@ TEST(FillBoxMemImg, EveryRuleMatchesTheOracle) {
                         for (int x = 0; x < 13; ++x) {
                             const uint32_t d = start[size_t(y * 13 + x)];
                             bool drawn;
-                            uint32_t want = ReferenceColourRule(wide, mode, param, bright,
-                                                                colour, d, &drawn);
+                            uint32_t want =
+                                ReferenceColourRule(wide, mode, param, bright, colour, d, &drawn);
                             if (x < 2 || x >= 11 || y >= 2) want = d;
                             ASSERT_EQ(dest.Get(x, y), want)
                                 << "format " << format << " mode " << mode << " param " << param
@@ -105,7 +107,8 @@ TEST(FillBoxMemImg, WorkedValues) {
         {"565 alpha 128 up", kMemImg565, 1, 128, 0xFFFFFF, 31, 0, 15},
         {"565 alpha 128 down", kMemImg565, 1, 128, 0xFFFFFF, 0, 31, 16},
         {"bright divides by 256", kMemImgXrgb32, 0, 0, 0xFFFFFE, 0x00FFFFFF, 0, 0x00FEFEFD},
-        {"plain fill stores the top byte", kMemImgXrgb32, 0, 0, 0xFFFFFF, 0xAB123456, 0, 0xAB123456},
+        {"plain fill stores the top byte", kMemImgXrgb32, 0, 0, 0xFFFFFF, 0xAB123456, 0,
+         0xAB123456},
         {"blue carry sets green's low bit", kMemImgXrgb32, 2, 255, 0xFFFFFF, 0xFF, 0x01, 0x01FF},
         {"all channels overflow", kMemImgXrgb32, 2, 255, 0xFFFFFF, 0x808080, 0x808080, 0x01FFFFFF},
         {"subtract of nothing", kMemImgXrgb32, 3, 255, 0xFFFFFF, 0, 0x00102030, 0x00112130},
@@ -120,10 +123,12 @@ TEST(FillBoxMemImg, WorkedValues) {
         for (int w : {1, 2, 7}) {  // single 16-bit stores and pairs
             DestImage dest(w, 1, c.format);
             dest.Fill(c.d);
-            ASSERT_EQ(FillBoxMemImg(State(c.mode, c.param, c.bright), dest.Image(), nullptr, c.colour),
-                      kDrawDone);
+            ASSERT_EQ(
+                FillBoxMemImg(State(c.mode, c.param, c.bright), dest.Image(), nullptr, c.colour),
+                kDrawDone);
             EXPECT_TRUE(dest.Pixels().GuardIntact());
-            for (int x = 0; x < w; ++x) EXPECT_EQ(dest.Get(x, 0), c.expected) << std::hex << dest.Get(x, 0);
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(dest.Get(x, 0), c.expected) << std::hex << dest.Get(x, 0);
         }
     }
 }
@@ -132,7 +137,8 @@ TEST(FillBoxMemImg, RefusedAndEmpty) {
     SourceImage palette(4, 4, kMemImg565, true, false, 0);
     SourceImage alpha(4, 4, kMemImgXrgb32, false, true, 0);
     SourceImage byte(4, 4, kMemImgByte, false, false, 0);
-    for (MemImg* m : {palette.Image(), alpha.Image(), byte.Image(), static_cast<MemImg*>(nullptr)}) {
+    for (MemImg* m :
+         {palette.Image(), alpha.Image(), byte.Image(), static_cast<MemImg*>(nullptr)}) {
         EXPECT_EQ(FillBoxMemImg(State(0, 0), m, nullptr, 0xFFFFFFFF), kDrawRefused);
         EXPECT_EQ(DrawLineMemImg(State(0, 0), m, 0, 0, 3, 3, 0xFFFFFFFF), kDrawRefused);
     }
@@ -193,7 +199,8 @@ TEST(DrawLineMemImg, SteppingAndClipping) {
 TEST(DrawLineMemImg, StaysInsideTheDrawArea) {
     std::mt19937 rng(5);
     for (int i = 0; i < 1000; ++i) {
-        const Rect area{int(rng() % 30), int(rng() % 20), 30 + int(rng() % 90), 20 + int(rng() % 40)};
+        const Rect area{int(rng() % 30), int(rng() % 20), 30 + int(rng() % 90),
+                        20 + int(rng() % 40)};
         auto coord = [&](int span) {
             return rng() % 8 == 0 ? int(rng()) : int(rng() % uint32_t(3 * span)) - span;
         };
@@ -204,7 +211,8 @@ TEST(DrawLineMemImg, StaysInsideTheDrawArea) {
 
 TEST(DrawLinesMemImg, EachRecordInOrder) {
     DestImage dest(8, 2, kMemImg565);
-    const LineRecord lines[] = {{0, 0, 8, 0, 0x0001, 0}, {0, 0, 4, 0, 0x0002, 0}, {0, 1, 2, 1, 5, 0}};
+    const LineRecord lines[] = {
+        {0, 0, 8, 0, 0x0001, 0}, {0, 0, 4, 0, 0x0002, 0}, {0, 1, 2, 1, 5, 0}};
     SoftDrawState add = State(2, 255);
     EXPECT_EQ(DrawLinesMemImg(add, dest.Image(), lines, 3), kDrawDone);
     EXPECT_EQ(dest.Get(0, 0), 3u);

@@ -112,22 +112,31 @@ TEST(DrawMemImg16, WorkedValues) {
         Row16 row;
         std::vector<uint32_t> expected;
     } cases[] = {
-        {"halving at 128, white over white", {kColour, 1, 128, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0xFFFF}},
+        {"halving at 128, white over white",
+         {kColour, 1, 128, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0xFFFF}},
          {0xF7DE}},
-        {"parameter 3 quantised to nothing", {kColour, 1, 3, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
+        {"parameter 3 quantised to nothing",
+         {kColour, 1, 3, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
          {0x1234}},
-        {"parameter 252 quantised to the source", {kColour, 1, 252, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
+        {"parameter 252 quantised to the source",
+         {kColour, 1, 252, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
          {0xFFFF}},
         {"Blend6 at 100", {kColour, 1, 100, 0xFFFFFF, 0, 0, 0, {red}, {blue}}, {Rgb565(12, 0, 18)}},
-        {"SignedMul at 100", {kColour, 1, 100, 0xFFFFFE, 0, 0, 0, {red}, {blue}}, {Rgb565(12, 0, 19)}},
-        {"add at 254 keeps the lowest bit", {kColour, 2, 254, 0xFFFFFF, 0, 0, 0, {0x0800}, {0xF800}},
+        {"SignedMul at 100",
+         {kColour, 1, 100, 0xFFFFFE, 0, 0, 0, {red}, {blue}},
+         {Rgb565(12, 0, 19)}},
+        {"add at 254 keeps the lowest bit",
+         {kColour, 2, 254, 0xFFFFFF, 0, 0, 0, {0x0800}, {0xF800}},
          {0xF800}},
         {"add at 255 alone", {kColour, 2, 255, 0xFFFFFF, 0, 0, 0, {0x0800}, {0xF800}}, {0xF000}},
-        {"add at 255 in a pair", {kColour, 2, 255, 0xFFFFFF, 0, 0, 0, {0x0800, 0}, {0xF800, 0}},
+        {"add at 255 in a pair",
+         {kColour, 2, 255, 0xFFFFFF, 0, 0, 0, {0x0800, 0}, {0xF800, 0}},
          {0xF000, 0}},
-        {"add at 255, bright not white", {kColour, 2, 255, 0xFFFFFE, 0, 0, 0, {0x0800}, {0xF800}},
+        {"add at 255, bright not white",
+         {kColour, 2, 255, 0xFFFFFE, 0, 0, 0, {0x0800}, {0xF800}},
          {0xF800}},
-        {"green 1 plus green 1 at 255", {kColour, 2, 255, 0xFFFFFF, 0, 0, 0, {0x0020}, {0x0020}},
+        {"green 1 plus green 1 at 255",
+         {kColour, 2, 255, 0xFFFFFF, 0, 0, 0, {0x0020}, {0x0020}},
          {0x0000}},
         {"pair carries red into its right pixel",
          {kColour, 2, 255, 0xFFFFFF, 0, 0, 0, {0x1000, 0x0000}, {0xF800, 0x0000}},
@@ -139,7 +148,15 @@ TEST(DrawMemImg16, WorkedValues) {
          {kColour, 2, 255, 0xFFFFFF, 0, 0, -1, {0, 0x1000, 0}, {0xF800, 0}},
          {0xF800, 0x0001}},
         {"keyed middle pixel leaves lone adds",
-         {kColour, 2, 255, 0xFFFFFF, 1, 0x1000, 0, {0x1000, 0x1000, 0x0020}, {0xF800, 0x0000, 0x0020}},
+         {kColour,
+          2,
+          255,
+          0xFFFFFF,
+          1,
+          0x1000,
+          0,
+          {0x1000, 0x1000, 0x0020},
+          {0xF800, 0x0000, 0x0020}},
          {0xF800, 0x0000, 0x0000}},
         {"pair subtract",
          {kColour, 3, 255, 0xFFFFFF, 0, 0, 0, {0x0000, 0x0000}, {0x0020, 0xFFFF}},
@@ -150,13 +167,17 @@ TEST(DrawMemImg16, WorkedValues) {
         {"alpha 0 under multiply turns black",
          {kAlpha, 4, 0, 0xFFFFFF, 1, 0, 0, {0x0000FFFF}, {0xFFFF}},
          {0x0000}},
-        {"alpha 0 skipped under copy", {kAlpha, 0, 0, 0xFFFFFF, 1, 0, 0, {0x0000FFFF}, {0x1234}},
+        {"alpha 0 skipped under copy",
+         {kAlpha, 0, 0, 0xFFFFFF, 1, 0, 0, {0x0000FFFF}, {0x1234}},
          {0x1234}},
-        {"alpha ignored without transparency", {kAlpha, 0, 0, 0xFFFFFF, 0, 0, 0, {0x0000FFFF}, {0x1234}},
+        {"alpha ignored without transparency",
+         {kAlpha, 0, 0, 0xFFFFFF, 0, 0, 0, {0x0000FFFF}, {0x1234}},
          {0xFFFF}},
-        {"alpha source keeps its key colour", {kAlpha, 0, 0, 0xFFFFFF, 1, 0xFFFF, 0, {0x00FFFFFF}, {0}},
+        {"alpha source keeps its key colour",
+         {kAlpha, 0, 0, 0xFFFFFF, 1, 0xFFFF, 0, {0x00FFFFFF}, {0}},
          {0xFFFF}},
-        {"palette bright 0x808080", {kPalette, 0, 0, 0x808080, 0, 0, 0, {0xFFFF}, {0}},
+        {"palette bright 0x808080",
+         {kPalette, 0, 0, 0x808080, 0, 0, 0, {0xFFFF}, {0}},
          {Rgb565(15, 31, 15)}},
         {"palette key by index, not colour",
          {kPalette, 0, 0, 0xFFFFFF, 1, 1, 0, {0x1111, 0x1111, 0x2222}, {0, 0, 0}},
@@ -165,9 +186,11 @@ TEST(DrawMemImg16, WorkedValues) {
         {"palette lone add around a key",
          {kPalette, 2, 255, 0xFFFFFF, 1, 1, 0, {0x0800, 0x0800, 0x0800}, {0xF800, 0xF800, 0xF800}},
          {0xF000, 0xF800, 0xF000}},
-        {"subtract at 0 draws nothing", {kPalette, 3, 0, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
+        {"subtract at 0 draws nothing",
+         {kPalette, 3, 0, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
          {0x1234}},
-        {"blend mode 5 draws nothing", {kColour, 5, 100, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
+        {"blend mode 5 draws nothing",
+         {kColour, 5, 100, 0xFFFFFF, 0, 0, 0, {0xFFFF}, {0x1234}},
          {0x1234}},
     };
     for (const Case& c : cases) {
@@ -175,8 +198,8 @@ TEST(DrawMemImg16, WorkedValues) {
         for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level) {
             const std::vector<uint32_t> got = DrawRow(c.row, level);
             for (size_t i = 0; i < got.size(); ++i)
-                EXPECT_EQ(got[i], c.expected[i]) << "level " << level << " pixel " << i << std::hex
-                                                 << " got " << got[i];
+                EXPECT_EQ(got[i], c.expected[i])
+                    << "level " << level << " pixel " << i << std::hex << " got " << got[i];
         }
     }
 }
