@@ -1,8 +1,9 @@
 // The vector loops of the hot 16-bit cases of a 565 colour source with no
 // blend graph and bright white: keyed copy, the Blend6Table blend, the
-// halving and the pair add and subtract. Written against `Ops` like
-// blit_vector.inl, which includes this file; Ops::N * 2 pixels per vector.
-// Every other 16-bit case runs the plain loop.
+// halving and the pair add and subtract; and the copy of a 565 source with
+// alpha byte. Written against `Ops` like blit_vector.inl, which includes
+// this file; Ops::N * 2 pixels per vector (Ops::N for the alpha source, one
+// per 32-bit lane). Every other 16-bit case runs the plain loop.
 //
 // Blend6Table[k][s][d] = floor(t / 63) with t = s * k + d * (63 - k) below
 // 4096 is ((4 * t) * 4162 >> 16) >> 4, exact for every t below 16384.
@@ -13,13 +14,15 @@ struct Vector16Kernel {
     using C16 = BlitCase<Src, Rule, Graph, Bright, Trans>;
     using Plain = PlainKernel<Src, Rule, Graph, Bright, Trans>;
     static constexpr int N = Ops::N * 2;
+    static constexpr bool kAlphaCopy =
+        Src == kSourceAlpha565 && Rule == kRuleCopy && !Graph && !Bright;
     static constexpr bool kVector =
-        Src == kSource565 && !Graph && !Bright &&
-        ((Rule == kRuleCopy && Trans) || Rule == kRuleBlend || Rule == kRuleHalve ||
-         Rule == kRuleAddWhole || Rule == kRuleSubWhole);
+        kAlphaCopy || (Src == kSource565 && !Graph && !Bright &&
+                       ((Rule == kRuleCopy && Trans) || Rule == kRuleBlend || Rule == kRuleHalve ||
+                        Rule == kRuleAddWhole || Rule == kRuleSubWhole));
 
     struct Consts {
-        V key, k, k63, div, b5, g6, half, pairMask, guards, top5;
+        V key, k, k63, div, b5, g6, half, pairMask, guards, top5, low16, byte, w256;
         explicit Consts(const BlitJob& j)
             : key(Ops::Set16(uint16_t(j.Key))),
               k(Ops::Set16(uint16_t(j.Param / 4))),
@@ -30,7 +33,10 @@ struct Vector16Kernel {
               half(Ops::Set16(0x7BEF)),
               pairMask(Ops::Set32(0xF7DEF7DFu)),
               guards(Ops::Set32(0x08210820u)),
-              top5(Ops::Set32(0xF8000000u)) {}
+              top5(Ops::Set32(0xF8000000u)),
+              low16(Ops::Set32(0xFFFF)),
+              byte(Ops::Set32(0xFF)),
+              w256(Ops::Set32(256)) {}
     };
 
     VORN_VEC_INLINE static V Blend6(const Consts& c, V s, V d) {
@@ -73,9 +79,48 @@ struct Vector16Kernel {
         }
     }
 
+    // Ops::N pixels of a source with alpha byte, one per 32-bit lane: with
+    // transparency alpha 0 keeps the destination, 255 takes the colour and
+    // the rest lerp_8 by alpha; without it the colour is copied.
+    VORN_VEC_INLINE static void AlphaChunk(const Consts& c, uint8_t* dp, const uint8_t* sp) {
+        const V w = Ops::Load(sp);
+        const V s = Ops::And(w, c.low16);
+        if constexpr (!Trans) {
+            Ops::Store32To16(dp, s);
+        } else {
+            const V a = Ops::And(Ops::template Srl32<16>(w), c.byte);
+            const V clear = Ops::Cmpeq32(a, Ops::Zero()), opaque = Ops::Cmpeq32(a, c.byte);
+            if (Ops::MoveMask(clear) == Ops::kAll) return;
+            if (Ops::MoveMask(opaque) == Ops::kAll) return Ops::Store32To16(dp, s);
+            const V d = Ops::Load16To32(dp), na = Ops::Sub32(c.w256, a);
+            auto lerp = [&](V sc, V dc) {
+                return Ops::template Srl32<8>(
+                    Ops::Add32(Ops::Mullo16(dc, na), Ops::Mullo16(sc, a)));
+            };
+            const V b = lerp(Ops::And(s, c.b5), Ops::And(d, c.b5));
+            const V g = lerp(Ops::And(Ops::template Srl32<5>(s), c.g6),
+                             Ops::And(Ops::template Srl32<5>(d), c.g6));
+            const V r = lerp(Ops::template Srl32<11>(s), Ops::template Srl32<11>(d));
+            V out = Ops::Or(Ops::Or(Ops::template Sll32<11>(r), Ops::template Sll32<5>(g)), b);
+            out = Ops::Select(opaque, s, out);
+            Ops::Store32To16(dp, Ops::Select(clear, d, out));
+        }
+    }
+
     static void Run(const BlitJob& j) {
         if constexpr (!kVector) {
             Plain::Run(j);
+        } else if constexpr (kAlphaCopy) {
+            const Consts c(j);
+            uint8_t* d = j.Dest;
+            const uint8_t* s = j.Source;
+            const int w = j.Width, wide = w - w % Ops::N;
+            for (int y = 0; y < j.Height; ++y) {
+                for (int x = 0; x < wide; x += Ops::N) AlphaChunk(c, d + 2 * x, s + 4 * x);
+                Plain::Row(j, d, s, nullptr, wide, w);
+                d += j.DestPitch;
+                s += j.SourcePitch;
+            }
         } else {
             const Consts c(j);
             uint8_t* d = j.Dest;

@@ -85,8 +85,10 @@ bool RunTrial(const Combo& c, const Trial& t, std::mt19937& rng) {
         for (int u = 0; u < t.sourceW; ++u) {
             if (IsPalette(c.kind))
                 source.Set(u, v, rng() % 4 == 0 ? key : rng() % 256);
-            else if (c.kind == kAlpha565)  // the alpha byte in bits 16-23
-                source.Set(u, v, (RandomPixel(rng, key) & 0xFF00FFFF) | ((rng() % 4) << 24));
+            else if (c.kind == kAlpha565) {  // the alpha byte moved to bits 16-23
+                const uint32_t p = RandomPixel(rng, key);
+                source.Set(u, v, (p & 0xFFFF) | (p >> 24) << 16 | (rng() % 4) << 24);
+            }
             else
                 source.Set(u, v, RandomPixel(rng, key));
             graph.Set(u, v, rng() % 256);
