@@ -34,12 +34,25 @@ Rect AreaIn(const SoftDrawState& state, const MemImg* dest) {
 
 namespace {
 
-// bytes of a repeated 64-bit pattern; the pattern starts over at p.
-void FillPattern(uint8_t* p, size_t bytes, uint64_t pattern) {
+// bytes of a pattern repeating every `period` bytes (2 or 4; the 64-bit
+// pattern holds it over), starting at p.
+void FillPattern(uint8_t* p, size_t bytes, uint64_t pattern, size_t period) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi64x((long long)pattern);
-    for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    // Aligned stores once the period allows it.
+    const size_t head = (16 - reinterpret_cast<uintptr_t>(p) % 16) % 16;
+    if (head % period == 0 && head + 64 <= bytes) {
+        std::memcpy(p, &pattern, head);
+        i = head;
+        const __m128i v = _mm_set1_epi64x((long long)pattern);
+        for (; i + 64 <= bytes; i += 64) {
+            __m128i* q = reinterpret_cast<__m128i*>(p + i);
+            _mm_store_si128(q, v);
+            _mm_store_si128(q + 1, v);
+            _mm_store_si128(q + 2, v);
+            _mm_store_si128(q + 3, v);
+        }
+    }
 #endif
     for (; i + 8 <= bytes; i += 8) std::memcpy(p + i, &pattern, 8);
     std::memcpy(p + i, &pattern, bytes - i);
@@ -51,7 +64,10 @@ void FillRows(const box::Colour& k, uint8_t* row, ptrdiff_t pitch, int w, int h)
         // The 16-bit colour doubled into each word, the 32-bit one as it is.
         const uint64_t word = F::kBytes == 2 ? (k.c | k.c << 16) : k.c;
         const uint64_t pattern = word | word << 32;
-        for (int y = 0; y < h; ++y, row += pitch) FillPattern(row, size_t(w) * F::kBytes, pattern);
+        const size_t rowBytes = size_t(w) * F::kBytes;
+        if (ptrdiff_t(rowBytes) == pitch)  // rows without gaps: one run
+            return FillPattern(row, rowBytes * size_t(h), pattern, F::kBytes);
+        for (int y = 0; y < h; ++y, row += pitch) FillPattern(row, rowBytes, pattern, F::kBytes);
     } else {
         for (int y = 0; y < h; ++y, row += pitch)
             for (int x = 0; x < w; ++x) {
