@@ -115,8 +115,14 @@ VORN_PIXEL_INLINE void BlitPixel(const BlitJob& j, uint8_t* dp, const uint8_t* s
 VORN_PIXEL_INLINE void CopyRows(const BlitJob& j, int bytes) {
     uint8_t* d = j.Dest;
     const uint8_t* s = j.Source;
+    const size_t row = size_t(j.Width) * size_t(bytes);
+    // Rows without gaps on both sides and apart from each other: one copy.
+    const size_t all = row * size_t(j.Height);
+    if (j.DestPitch == ptrdiff_t(row) && j.SourcePitch == ptrdiff_t(row) &&
+        (uintptr_t(d) + all <= uintptr_t(s) || uintptr_t(s) + all <= uintptr_t(d)))
+        return (void)__builtin_memcpy(d, s, all);
     for (int y = 0; y < j.Height; ++y, d += j.DestPitch, s += j.SourcePitch)
-        __builtin_memmove(d, s, size_t(j.Width) * size_t(bytes));
+        __builtin_memmove(d, s, row);
 }
 
 // The plain loop: pixel by pixel from BlitPixel. Other loops end their rows

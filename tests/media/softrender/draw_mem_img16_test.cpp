@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -201,6 +202,34 @@ TEST(DrawMemImg16, WorkedValues) {
                 EXPECT_EQ(got[i], c.expected[i])
                     << "level " << level << " pixel " << i << std::hex << " got " << got[i];
         }
+    }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Images whose rows follow each other without gaps are copied in one run;
+// the picture is the same as row by row.
+TEST(DrawMemImg16, GaplessImagesCopyWhole) {
+    for (int format : {kMemImg565, kMemImgXrgb32}) {
+        MemImg source{}, dest{};
+        ASSERT_EQ(CreateMemImg(&source, 8, 5, -1, 0, format, 0, 0, 0), 0);
+        ASSERT_EQ(CreateMemImg(&dest, 8, 5, -1, 0, format, 0, 0, 0), 0);
+        ASSERT_EQ(source.Pitch, 8 * source.Format->PixelBytes);
+        for (int i = 0; i < source.Pitch * 5; ++i) source.Pixels[i] = uint8_t(i * 7 + 1);
+        SoftDrawState state;
+        for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level) {
+            std::memset(dest.Pixels, 0, size_t(dest.Pitch) * 5);
+            SetBlitLevel(level);
+            EXPECT_EQ(DrawMemImg(state, &dest, &source, 0, 0, 0, nullptr), kDrawDone);
+            EXPECT_EQ(std::memcmp(dest.Pixels, source.Pixels, size_t(dest.Pitch) * 5), 0);
+        }
+        SetBlitLevel(GetBlitMaxLevel());
+        ReleaseMemImg(&source);
+        ReleaseMemImg(&dest);
     }
 }
 
