@@ -371,6 +371,9 @@ TEST(DrawMemImg, CaseSelection) {
     SourceImage colour(1, 1, kMemImgXrgb32, false, false, 0);
     SourceImage alpha(1, 1, kMemImgXrgb32, false, true, 0);
     SourceImage palette(1, 1, kMemImgXrgb32, true, false, 0);
+    SourceImage c565(1, 1, kMemImg565, false, false, 0);
+    SourceImage alpha565(1, 1, kMemImg565, false, true, 0);
+    SourceImage palette565(1, 1, kMemImg565, true, false, 0);
     struct Case {
         const MemImg* source;
         int mode, param;
@@ -398,6 +401,14 @@ TEST(DrawMemImg, CaseSelection) {
         {colour.Image(), 5, 9, 0xFFFFFF, 1, 0, false, false, {}},
         {colour.Image(), 1, 300, 0xFFFFFF, 1, 0, false, true, {kSourceColor32, kRuleCopy}},
         {colour.Image(), 2, -4, 0xFFFFFF, 1, 0, false, false, {}},
+        // The MMX flag has no say over the 565 pair add and subtract.
+        {c565.Image(), 2, 255, 0xFFFFFF, 1, 1, false, true,
+         {kSource565, kRuleAddWhole, false, false, true}},
+        {palette565.Image(), 3, 255, 0xFFFFFF, 1, 0, false, true, {kSourcePalette565, kRuleSubWhole}},
+        {palette565.Image(), 1, 128, 0xFFFFFF, 0, 0, false, true, {kSourcePalette565, kRuleHalve}},
+        {alpha565.Image(), 2, 255, 0xFFFFFF, 1, 0, false, true, {kSourceAlpha565, kRuleAdd}},
+        {c565.Image(), 1, 128, 0xFFFFFF, 1, 0, true, true, {kSource565, kRuleBlend, true}},
+        {c565.Image(), 3, 0, 0xFFFFFF, 1, 0, false, false, {}},
     };
     for (const Case& c : cases) {
         SoftDrawState state;
