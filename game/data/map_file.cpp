@@ -191,7 +191,11 @@ MapFileStatus ReadMapRecords(DataFileCursor& cursor, MapData& map, MapFileInfo* 
     MapFileInfo& out = info ? *info : local;
     map.Reset();
     MapFileStatus status = map_io::ReadFileRecords(cursor, MapFileStatus::Damaged, out.stoppedAt,
-                                                   [&](RecordSpan& span) { return ReadMapFrom(span, map, out); });
+                                                   [&](RecordSpan& span) {
+                                                       MapFileStatus read = ReadMapFrom(span, map, out);
+                                                       if (read == MapFileStatus::Damaged) out.damagedAt = span.position();
+                                                       return read;
+                                                   });
     if (status != MapFileStatus::Ok) map.Reset();
     return status;
 }

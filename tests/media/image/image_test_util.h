@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/base/memory.h"
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
@@ -86,6 +87,8 @@ inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& fi
         EXPECT_EQ(alone.result, -1) << f.name;
         LoadBytes(viaTable, f.bytes);
         EXPECT_EQ(viaTable.result, -1) << f.name << " (through the table)";
+        // Nothing written beside a block on the way to the refusal.
+        EXPECT_EQ(CheckMemory(), 0) << f.name;
     }
 }
 
