@@ -160,7 +160,11 @@ CommonEventFileStatus ReadCommonEventRecords(DataFileCursor& cursor, CommonEvent
     CommonEventFileInfo& out = info ? *info : local;
     return map_io::ReadFileRecords(
         cursor, CommonEventFileStatus::Damaged, out.stoppedAt,
-        [&](RecordSpan& span) { return ReadRecordsFrom(span, table, out); });
+        [&](RecordSpan& span) {
+            CommonEventFileStatus read = ReadRecordsFrom(span, table, out);
+            if (read == CommonEventFileStatus::Damaged) out.damagedAt = span.position();
+            return read;
+        });
 }
 
 CommonEventFileStatus ParseCommonEventFile(std::vector<uint8_t> file, CommonEventTable& table,

@@ -62,7 +62,11 @@ TilesetFileStatus ReadTilesetRecords(DataFileCursor& cursor, TilesetList& list, 
     TilesetFileInfo local;
     TilesetFileInfo& out = info ? *info : local;
     return map_io::ReadFileRecords(cursor, TilesetFileStatus::Damaged, out.stoppedAt,
-                                   [&](RecordSpan& span) { return ReadTilesetsFrom(span, list, out); });
+                                   [&](RecordSpan& span) {
+                                       TilesetFileStatus read = ReadTilesetsFrom(span, list, out);
+                                       if (read == TilesetFileStatus::Damaged) out.damagedAt = span.position();
+                                       return read;
+                                   });
 }
 
 TilesetFileStatus ParseTilesetFile(std::vector<uint8_t> file, TilesetList& list, TilesetFileInfo* info) {
