@@ -175,6 +175,13 @@ TEST(CommonEventFile, MarkersAndDamage) {
         {"negative count", CommonEventFixture(f).Patch(f.countAt, -1),
          CommonEventFileStatus::Damaged, 1, f.countAt + 4},
         // The closing marker read as a fourth record's start, its number cut short.
+        // A record takes at least its start byte, number, trigger, condition,
+        // setting bytes, empty name, two counts and format byte: one more
+        // than the bytes after the count hold that way is refused there.
+        {"count past the smallest records",
+         CommonEventFixture(f).Patch(
+             f.countAt, static_cast<int32_t>((f.plain.size() - f.countAt - 4) / (1 + 4 + 1 + 4 + 4 + 2 + 4 + 4 + 4 + 1) + 1)),
+         CommonEventFileStatus::Damaged, 1, f.countAt + 4},
         {"more records than stored", CommonEventFixture(f).Patch(f.countAt, 4),
          CommonEventFileStatus::Damaged, 1, f.closingAt + 1},
         {"absurd command count", CommonEventFixture(f).Patch(f.commandCountAt, 1 << 28),

@@ -404,6 +404,10 @@ const DamageCase kDamageCases[] = {
     {"closing version byte", [](auto& d, auto&) { d.back() = 0xC2; }, true, 2, 0},
     {"type count beyond the file", [](auto& d, auto&) { Put32(d, 11, 0x7FFFFFFF); }, true, 0, 0},
     {"negative type count", [](auto& d, auto&) { Put32(d, 11, -1); }, true, 0, 0},
+    // A type takes at least its lead and row count: one type more than the
+    // bytes after the count hold that way is refused at the count.
+    {"type count past 8 bytes each",
+     [](auto& d, auto&) { Put32(d, 11, static_cast<int32_t>((d.size() - 15) / 8 + 1)); }, true, 0, 0},
     {"column count beyond the file", [](auto& d, auto&) { Put32(d, kColumnCountAt, 0x40000000); }, true, 0, 0},
     {"negative column count", [](auto& d, auto&) { Put32(d, kColumnCountAt, -2); }, true, 0, 0},
     {"row count beyond the file", [](auto& d, auto&) { Put32(d, kRowCountAt, 0x10000000); }, true, 0, 0},

@@ -137,6 +137,18 @@ TEST(TilesetFile, DamagedAndUnknownFilesLeaveTheListUnchanged) {
             EXPECT_EQ(list.count(), 1);
             EXPECT_EQ(list.tilesets[0].name, "kept");
         }
+        {
+            // The smallest tileset: nine empty names, the check byte, two
+            // counts and the skipped byte. One more than the bytes after the
+            // count hold that way is refused at the count.
+            constexpr size_t kSmallest = 4 * (1 + kTilesetGraphicCount) + 1 + 4 + 1 + 4;
+            TilesetFixture f = test::BuildTilesetFixture(version);
+            f.Patch(f.countAt, static_cast<int32_t>((f.plain.size() - f.countAt - 4) / kSmallest + 1));
+            TilesetList list;
+            TilesetFileInfo info;
+            EXPECT_EQ(ParseTilesetFile(f.File(), list, &info), TilesetFileStatus::Damaged);
+            EXPECT_EQ(info.damagedAt, f.countAt + 4) << int(version);
+        }
         TilesetFixture f = test::BuildTilesetFixture(version);
         std::vector<uint8_t> plain = f.plain;
         for (size_t length = 0; length < plain.size(); ++length) {
