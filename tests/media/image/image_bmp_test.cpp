@@ -250,6 +250,19 @@ TEST(BmpLoader, RunLengthRowsPastTheImageWriteNothing) {
     }
 }
 
+TEST(BmpLoader, RowsCutShortAreRefusedBeforeAllocating) {
+    for (int bits : {8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        BmpLayout s = Layout(256, 256, bits);
+        LoadedImage image;
+        LoadBytes(image, test::BuildBmp(s), LoadBmpImage);
+        ASSERT_EQ(image.result, 0);
+        const int64_t row = 256 * bits / 8;
+        s.truncateData = row * 255;
+        test::ExpectRefusedBeforeAllocating(LoadBmpImage, {"one row short", test::BuildBmp(s)}, size_t(row) * 256);
+    }
+}
+
 TEST(BmpLoader, DamagedFilesAreRefused) {
     auto with = [](BmpLayout s, auto change) {
         change(s);

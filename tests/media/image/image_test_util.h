@@ -92,6 +92,21 @@ inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& fi
     }
 }
 
+// A file whose pixel data are short is refused before anything the size of
+// its image (`imageBytes`) is allocated; a later read failing would hide a
+// missing check otherwise.
+inline void ExpectRefusedBeforeAllocating(ImageLoaderFunc loader, const BadFile& file, size_t imageBytes) {
+    if (!AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    LoadedImage image;
+    {
+        AllocationWatch watch;
+        LoadBytes(image, file.bytes, loader);
+        EXPECT_LT(watch.Largest(), imageBytes) << file.name;
+    }
+    EXPECT_EQ(image.result, -1) << file.name;
+    EXPECT_EQ(CheckMemory(), 0) << file.name;
+}
+
 // 0xAARRGGBB through GetBaseImagePixel.
 inline uint32_t Argb(const BaseImage& image, int x, int y) {
     int r = -1, g = -1, b = -1, a = -1;
