@@ -184,6 +184,15 @@ TEST(DdsLoader, RowsCutShortAreRefusedBeforeAllocating) {
                                         256 * 1024);
 }
 
+TEST(BgraLoader, RowsCutShortAreRefusedBeforeAllocating) {
+    const std::string whole = test::BuildBgra8(256, 256, std::vector<uint32_t>(256 * 256, 0xFF123456));
+    LoadedImage image;
+    LoadBytes(image, whole, LoadBgraImage);
+    ASSERT_EQ(image.result, 0);
+    test::ExpectRefusedBeforeAllocating(LoadBgraImage, {"one row short", whole.substr(0, whole.size() - 1024)},
+                                        256 * 1024);
+}
+
 TEST(BgraLoader, DamagedFilesAreRefused) {
     std::string good = test::BuildBgra8(2, 1, {1, 2});
     auto patched = [&](size_t at, uint32_t value) { return Patched(good, at, value); };
