@@ -206,6 +206,11 @@ TEST(MapFile, DamagedFilesAreRefusedWhereTheDamageIsAndLeaveTheMapReset) {
         size_t stopsAfterBytes;          // how far past its start
         void (*rest)(MapFixture&) = nullptr;  // what the field implies elsewhere
     };
+    // Counts one past what the bytes left hold at the smallest record (an
+    // event of 30 bytes, a page of 69): refused at the count.
+    const MapFixture base = test::BuildMapFixture();
+    const auto eventsPastTheBytes = static_cast<int32_t>((base.plain.size() - base.firstEventAt) / 30 + 1);
+    const auto pagesPastTheBytes = static_cast<int32_t>((base.plain.size() - base.eventExtraCountAt - 6) / 69 + 1);
     auto noCells = [](MapFixture& f) {
         f.plain.erase(f.plain.begin() + static_cast<std::ptrdiff_t>(f.cellsAt),
                       f.plain.begin() + static_cast<std::ptrdiff_t>(f.firstEventAt));
@@ -224,9 +229,13 @@ TEST(MapFile, DamagedFilesAreRefusedWhereTheDamageIsAndLeaveTheMapReset) {
              f.plain.resize(f.firstEventAt - 4 * 3);
          }},
         {"absurd event count", &MapFixture::eventCountAt, 0x7FFFFFFF, false, &MapFixture::firstEventAt, 0},
+        {"event count past the smallest events", &MapFixture::eventCountAt, eventsPastTheBytes, false,
+         &MapFixture::firstEventAt, 0},
         // The end marker read as a third event's, its id cut short.
         {"one event too many", &MapFixture::eventCountAt, 3, false, &MapFixture::endAt, 1},
         {"absurd page count", &MapFixture::pageCountAt, 0x7FFFFFFF, false, &MapFixture::eventExtraCountAt, 6},
+        {"page count past the smallest pages", &MapFixture::pageCountAt, pagesPastTheBytes, false,
+         &MapFixture::eventExtraCountAt, 6},
         {"negative extra bytes", &MapFixture::eventExtraCountAt, -1, false, &MapFixture::eventExtraCountAt, 4},
         {"absurd extra bytes", &MapFixture::eventExtraCountAt, 0x7FFFFFFF, false, &MapFixture::eventExtraCountAt, 4},
         {"route of 65,537 commands", &MapFixture::routeCountAt, 65537, false, &MapFixture::routeCountAt, 4},

@@ -275,8 +275,12 @@ TEST(BmpLoader, DamagedFilesAreRefused) {
     coreHeader[14] = 12;
     std::string offsetPastEnd = base;
     offsetPastEnd[10] = char(0xF0);
+    // Run-length data may be short, but not absent.
+    const std::string rle = test::BuildBmp(Layout(4, 2, 8, 1));
+    const std::string rleMissing = rle.substr(0, uint8_t(rle[10]) | uint8_t(rle[11]) << 8);
     test::ExpectRefused(LoadBmpImage, {
         {"empty", ""},
+        {"run-length data missing", rleMissing},
         {"file header only", base.substr(0, 14)},
         {"short info header", base.substr(0, 40)},
         {"not BM", badMagic},
