@@ -418,6 +418,9 @@ const DamageCase kDamageCases[] = {
     {"only the header", [](auto& d, auto&) { d.resize(10); }, true, 0, 0, 0xC0},
     {"project cut inside the second definition", [](auto&, auto& p) { p.resize(p.size() - 3); }, true, 2, 1},
     {"project count beyond the file", [](auto&, auto& p) { Put32(p, 0, 1000); }, true, 2, 0},
+    // A definition takes at least its name, two counts and its memo.
+    {"project count past the smallest definitions",
+     [](auto&, auto& p) { Put32(p, 0, static_cast<int32_t>((p.size() - 4) / 16 + 1)); }, true, 2, 0},
     {"empty project", [](auto&, auto& p) { p.clear(); }, true, 2, 0},
 };
 
