@@ -122,7 +122,7 @@ TEST(Memory, DamagedHeaderIsFoundAndLogged) {
 
 // A write just before or just after a block, inside the same allocation,
 // is reported by the sanitizer at the faulty write.
-void WriteBeside(size_t size, std::ptrdiff_t offset) {
+[[maybe_unused]] void WriteBeside(size_t size, std::ptrdiff_t offset) {
     auto* p = static_cast<volatile unsigned char*>(VORN_ALLOC(size));
     p[offset] = 1;
     std::exit(0);
