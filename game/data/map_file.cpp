@@ -190,8 +190,12 @@ MapFileStatus ReadMapRecords(DataFileCursor& cursor, MapData& map, MapFileInfo* 
     MapFileInfo local;
     MapFileInfo& out = info ? *info : local;
     map.Reset();
-    MapFileStatus status = map_io::ReadFileRecords(cursor, MapFileStatus::Damaged, out.stoppedAt,
-                                                   [&](RecordSpan& span) { return ReadMapFrom(span, map, out); });
+    auto read = [&](RecordSpan& span) {
+        MapFileStatus result = ReadMapFrom(span, map, out);
+        if (result == MapFileStatus::Damaged) out.damagedAt = span.position();
+        return result;
+    };
+    MapFileStatus status = map_io::ReadFileRecords(cursor, MapFileStatus::Damaged, out.stoppedAt, read);
     if (status != MapFileStatus::Ok) map.Reset();
     return status;
 }

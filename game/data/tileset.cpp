@@ -61,8 +61,12 @@ TilesetFileStatus ReadTilesetsFrom(RecordSpan& span, TilesetList& list, TilesetF
 TilesetFileStatus ReadTilesetRecords(DataFileCursor& cursor, TilesetList& list, TilesetFileInfo* info) {
     TilesetFileInfo local;
     TilesetFileInfo& out = info ? *info : local;
-    return map_io::ReadFileRecords(cursor, TilesetFileStatus::Damaged, out.stoppedAt,
-                                   [&](RecordSpan& span) { return ReadTilesetsFrom(span, list, out); });
+    auto read = [&](RecordSpan& span) {
+        TilesetFileStatus result = ReadTilesetsFrom(span, list, out);
+        if (result == TilesetFileStatus::Damaged) out.damagedAt = span.position();
+        return result;
+    };
+    return map_io::ReadFileRecords(cursor, TilesetFileStatus::Damaged, out.stoppedAt, read);
 }
 
 TilesetFileStatus ParseTilesetFile(std::vector<uint8_t> file, TilesetList& list, TilesetFileInfo* info) {

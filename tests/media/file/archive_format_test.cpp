@@ -141,6 +141,8 @@ TEST(ArchiveDecode, DamageIsRefused) {
     };
     std::vector<uint8_t> packedTooLarge = Block(3, E, {'a', 'b', 'c'});
     packedTooLarge[4] = 200;
+    std::vector<uint8_t> packedOnePast = Block(3, E, {'a', 'b', 'c'});
+    packedOnePast[4] = 13;  // the block is 12 bytes
     std::vector<uint8_t> packedTooSmall = Block(3, E, {'a', 'b', 'c'});
     packedTooSmall[4] = 8;
     const Case cases[] = {
@@ -156,6 +158,7 @@ TEST(ArchiveDecode, DamageIsRefused) {
         {"distance width 3", Block(8, E, {'a', E, 0x04, 0x00, 0x00, 0x00, 0x00})},
         {"block size beyond the block", packedTooLarge},
         {"block size below its header", packedTooSmall},
+        {"block size one past the block", packedOnePast},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
