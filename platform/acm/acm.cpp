@@ -87,9 +87,17 @@ bool CheckSource(std::span<const uint8_t> source, SourceLayout* l) {
     if (f.channels < 1 || f.channels > 2 || f.samplesPerSec < 100 || f.samplesPerSec > 200000) return false;
     l->inputUnit = f.blockAlign;
     l->samplesPerUnit = 1;
+    // The extensible record names its real tag in the first two bytes of
+    // its sub-format.
+    if (f.formatTag == kTagExtensible) {
+        if (f.extraSize < 22 || source.size() < 40) return false;
+        l->format.formatTag = U16(source, 24);
+        if (l->format.formatTag != kTagPcm && l->format.formatTag != kTagIeeeFloat) return false;
+    }
     switch (f.formatTag) {
-    case kTagPcm:  // only what the sound buffers cannot take directly
-        return (f.bitsPerSample == 24 || f.bitsPerSample == 32) && f.blockAlign == f.channels * f.bitsPerSample / 8;
+    case kTagPcm:
+        return (f.bitsPerSample == 8 || f.bitsPerSample == 16 || f.bitsPerSample == 24 || f.bitsPerSample == 32) &&
+               f.blockAlign == f.channels * f.bitsPerSample / 8;
     case kTagIeeeFloat:
         return (f.bitsPerSample == 32 || f.bitsPerSample == 64) && f.blockAlign == f.channels * f.bitsPerSample / 8;
     case kTagALaw:

@@ -19,6 +19,7 @@ enum FormatTag : uint16_t {
     kTagMuLaw = 0x0007,
     kTagImaAdpcm = 0x0011,
     kTagMpegLayer3 = 0x0055,
+    kTagExtensible = 0xFFFE,
 };
 
 // The wave format record as stored in a "fmt " chunk (18 bytes with the

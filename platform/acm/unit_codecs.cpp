@@ -109,7 +109,7 @@ void DecodeMsAdpcmBlock(const SourceLayout& l, const uint8_t* in, uint8_t* out) 
         const int c = int(n % size_t(ch));
         const int raw = (n & 1) ? (p[n / 2] & 0x0F) : (p[n / 2] >> 4);
         const int signedNibble = raw >= 8 ? raw - 16 : raw;
-        int32_t pred = (s1[c] * c1[c] + s2[c] * c2[c]) / 256;
+        int32_t pred = (s1[c] * c1[c] + s2[c] * c2[c]) >> 8;
         pred += signedNibble * delta[c];
         const int16_t s = Clamp16(pred);
         s2[c] = s1[c];
@@ -138,9 +138,17 @@ void DecodeFrame(const SourceLayout& l, const uint8_t* in, uint8_t* out) {
             s = std::isnan(v) ? 0 : Clamp16(int32_t(std::lround(std::clamp(v, -2.0, 2.0) * 32768.0)));
             break;
         }
-        default: {  // 24- or 32-bit PCM: the top 16 bits, rounded
+        default: {  // PCM: 8 bits unsigned; wider ones keep their top 16 bits, rounded
             const int bytes = f.bitsPerSample / 8;
             const uint8_t* p = in + bytes * c;
+            if (bytes == 1) {
+                s = int16_t((p[0] - 128) * 256);
+                break;
+            }
+            if (bytes == 2) {
+                s = Le16(p);
+                break;
+            }
             int32_t v = int32_t(uint32_t(p[bytes - 1]) << 24 | uint32_t(p[bytes - 2]) << 16 |
                                 uint32_t(p[bytes - 3]) << 8 | (bytes == 4 ? p[0] : 0));
             s = Clamp16(int32_t((int64_t(v) + 0x8000) >> 16));
