@@ -177,6 +177,10 @@ int DecodeWholeSound(SoundDecoder* d, WaveFormat* format, std::vector<uint8_t>* 
         data->resize(size_t(length));
         SourceSeek(d->source, d->dataStart);
         data->resize(size_t(std::max(0, SourceRead(d->source, data->data(), size_t(length)))));
+        // The decoder stands where the source now stands, so a later seek
+        // back to the start is not taken for a no-op.
+        d->outputPosition = int(data->size());
+        EmptyBlock(d);
     } else {
         // Claimed lengths of damaged files can be huge: grow as data comes.
         data->reserve(size_t(std::min(length, 16 << 20)));

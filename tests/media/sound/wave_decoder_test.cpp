@@ -167,3 +167,18 @@ TEST(WholeFiles, ReadThroughTheFileTableAndFromStreams) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(SoundDecoder, WholeDecodeLeavesTheDecoderReadableFromTheStartAgain) {
+    const test::Bytes data = test::SampleBytes(test::Tone(300, 1, 8000));
+    test::MemDecoder m(test::PcmWave(1, 8000, 16, data));
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m.Whole(), data);
+    ASSERT_EQ(SeekSoundDecoder(&m.d(), 0), 0);
+    EXPECT_EQ(m.Read(int(data.size())), data);
+}
+
+}  // namespace
+}  // namespace vorn
