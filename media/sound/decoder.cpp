@@ -184,12 +184,15 @@ int DecodeWholeSound(SoundDecoder* d, WaveFormat* format, std::vector<uint8_t>* 
     } else {
         // Claimed lengths of damaged files can be huge: grow as data comes.
         data->reserve(size_t(std::min(length, 16 << 20)));
-        std::vector<uint8_t> chunk(65536);
+        constexpr size_t kStep = 65536;
         for (;;) {
-            const int got = ReadSoundDecoder(d, chunk.data(), int(chunk.size()));
+            const size_t have = data->size();
+            data->resize(have + kStep);
+            const int got = ReadSoundDecoder(d, data->data() + have, int(kStep));
+            data->resize(have + size_t(std::max(got, 0)));
             if (got <= 0) break;
-            data->insert(data->end(), chunk.begin(), chunk.begin() + got);
         }
+        data->shrink_to_fit();
     }
     *format = d->outputFormat;
     return 0;
