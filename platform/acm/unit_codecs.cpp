@@ -2,6 +2,8 @@
 // float, wide PCM) or an ADPCM block, each decoding to a fixed number of
 // 16-bit sample frames.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -109,12 +111,13 @@ void DecodeMsAdpcmBlock(const SourceLayout& l, const uint8_t* in, uint8_t* out) 
         const int c = int(n % size_t(ch));
         const int raw = (n & 1) ? (p[n / 2] & 0x0F) : (p[n / 2] >> 4);
         const int signedNibble = raw >= 8 ? raw - 16 : raw;
-        int32_t pred = (s1[c] * c1[c] + s2[c] * c2[c]) >> 8;
-        pred += signedNibble * delta[c];
-        const int16_t s = Clamp16(pred);
+        int64_t pred = (int64_t(s1[c]) * c1[c] + int64_t(s2[c]) * c2[c]) >> 8;
+        pred += int64_t(signedNibble) * delta[c];
+        const int16_t s = int16_t(std::clamp<int64_t>(pred, -32768, 32767));
         s2[c] = s1[c];
         s1[c] = s;
-        delta[c] = std::max(16, int(int64_t(kMsAdapt[raw]) * delta[c] / 256));
+        // Damaged blocks can grow the step without end; keep it in range.
+        delta[c] = int(std::clamp<int64_t>((int64_t(kMsAdapt[raw]) * delta[c]) >> 8, 16, INT32_MAX / 768));
         Put16(o + n * 2, s);
     }
 }

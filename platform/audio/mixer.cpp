@@ -179,6 +179,38 @@ inline int32_t SampleAt(const uint8_t* p) {
     }
 }
 
+template <int Bits, int Channels>
+inline void MixOne(const uint8_t* a, const uint8_t* b, int32_t frac, int32_t gain, int32_t* acc) {
+    int32_t left = SampleAt<Bits>(a);
+    left += int32_t((int64_t(SampleAt<Bits>(b) - left) * frac) >> 16);
+    int32_t right = left;
+    if constexpr (Channels == 2) {
+        right = SampleAt<Bits>(a + Bits / 8);
+        right += int32_t((int64_t(SampleAt<Bits>(b + Bits / 8) - right) * frac) >> 16);
+    }
+    acc[0] += int32_t((int64_t(left) * gain) >> 16);
+    acc[1] += int32_t((int64_t(right) * gain) >> 16);
+}
+
+// Outputs whose cursor frame has a next frame inside the buffer: no end or
+// wrap tests in the loop; no interpolation while the cursor stays on whole
+// frames at the recorded rate.
+template <int Bits, int Channels>
+void MixRun(const uint8_t* data, uint64_t& pos, uint64_t step, int32_t gain, int32_t* acc, int count) {
+    constexpr int kBytes = Bits / 8 * Channels;
+    if (step == (uint64_t(1) << 32) && (pos & 0xFFFFFFFFu) == 0) {
+        const uint8_t* a = data + (pos >> 32) * kBytes;
+        for (int n = 0; n < count; ++n, a += kBytes) MixOne<Bits, Channels>(a, a, 0, gain, acc + 2 * n);
+        pos += uint64_t(count) << 32;
+        return;
+    }
+    for (int n = 0; n < count; ++n) {
+        const uint8_t* a = data + (pos >> 32) * kBytes;
+        MixOne<Bits, Channels>(a, a + kBytes, int32_t((pos >> 16) & 0xFFFF), gain, acc + 2 * n);
+        pos += step;
+    }
+}
+
 // Linear interpolation between the frame under the cursor and the next one
 // (frame 0 again when looping, the same frame at the end of a single play).
 template <int Bits, int Channels>
@@ -186,22 +218,21 @@ uint64_t MixFrames(const uint8_t* data, uint64_t frames, uint64_t pos, uint64_t 
                    bool looping, int32_t* acc, int count, bool* ended) {
     constexpr int kBytes = Bits / 8 * Channels;
     const uint64_t end = frames << 32;
-    for (int n = 0; n < count; ++n) {
-        const uint64_t i = pos >> 32;
-        const int32_t frac = int32_t((pos >> 16) & 0xFFFF);
-        const uint64_t j = i + 1 < frames ? i + 1 : (looping ? 0 : i);
-        const uint8_t* a = data + i * kBytes;
-        const uint8_t* b = data + j * kBytes;
-        int32_t left = SampleAt<Bits>(a);
-        left += int32_t((int64_t(SampleAt<Bits>(b) - left) * frac) >> 16);
-        int32_t right = left;
-        if constexpr (Channels == 2) {
-            right = SampleAt<Bits>(a + Bits / 8);
-            right += int32_t((int64_t(SampleAt<Bits>(b + Bits / 8) - right) * frac) >> 16);
+    const uint64_t lastStart = (frames - 1) << 32;
+    int n = 0;
+    while (n < count) {
+        if (pos < lastStart) {
+            const uint64_t run = (lastStart - pos + step - 1) / step;
+            const int todo = int(std::min<uint64_t>(uint64_t(count - n), run));
+            MixRun<Bits, Channels>(data, pos, step, gain, acc + 2 * n, todo);
+            n += todo;
+        } else {
+            const uint8_t* a = data + (pos >> 32) * kBytes;
+            MixOne<Bits, Channels>(a, looping ? data : a, int32_t((pos >> 16) & 0xFFFF), gain, acc + 2 * n);
+            ++n;
+            pos += step;
         }
-        acc[2 * n] += int32_t((int64_t(left) * gain) >> 16);
-        acc[2 * n + 1] += int32_t((int64_t(right) * gain) >> 16);
-        pos += step;
+        // A step may jump from before the last frame past the end.
         if (pos >= end) {
             if (!looping) {
                 *ended = true;

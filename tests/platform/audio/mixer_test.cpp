@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -158,6 +160,24 @@ TEST_F(MixerTest, FrequencyResamplesWithLinearSteps) {
     EXPECT_EQ(mixer.SetFrequency(id, 200001), -1);
 }
 
+TEST_F(MixerTest, StepsLongerThanTheRestWrapIntoTheNextRound) {
+    const int id = Make16({0, 1000, 2000});
+    mixer.SetFrequency(id, 88200);
+    mixer.Play(id, true);
+    EXPECT_EQ(Left(6), (std::vector<int>{0, 2000, 1000, 0, 2000, 1000}));
+    mixer.SetFrequency(id, 132300);
+    EXPECT_EQ(Left(3), (std::vector<int>{0, 0, 0}));
+    // A single play that steps past the end stops there.
+    mixer.Stop(id);
+    mixer.SetPosition(id, 2);
+    mixer.SetFrequency(id, 88200);
+    mixer.Play(id, false);
+    EXPECT_EQ(Left(3), (std::vector<int>{1000, 0, 0}));
+    int status = 1;
+    mixer.Status(id, &status);
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(MixerTest, BufferAtAnotherRateIsResampledToTheOutputRate) {
     const int id = Make16({0, 1000, 2000, 3000, 4000, 5000, 6000, 7000}, 1, 22050);
     mixer.Play(id, false);
@@ -222,6 +242,33 @@ TEST_F(MixerTest, BadFormatsAndUnknownIdsAreRefused) {
     int v;
     EXPECT_EQ(mixer.Status(999, &v), -1);
     EXPECT_EQ(mixer.BufferCount(), 0);
+}
+
+TEST(MixerThreads, CallersAndTheOutputThreadTakeTurns) {
+    Mixer mixer;
+    const int id = mixer.Create({1, 44100, 16}, 64);
+    mixer.Play(id, true);
+    std::atomic<bool> stop{false};
+    std::thread output([&] {
+        std::vector<int16_t> out(256 * 2);
+        while (!stop) mixer.Mix(out.data(), 256);
+    });
+    // Every write lands whole: the output never sees a half-written lock.
+    for (int round = 0; round < 200; ++round) {
+        LockedRegion r;
+        ASSERT_EQ(mixer.Lock(id, 0, 64, &r), 0);
+        for (int i = 0; i < 32; ++i) reinterpret_cast<int16_t*>(r.first)[i] = int16_t(round);
+        ASSERT_EQ(mixer.Unlock(id, r), 0);
+        mixer.SetVolume(id, -(round % 50));
+        mixer.SetFrequency(id, 22050 + round);
+    }
+    stop = true;
+    output.join();
+    mixer.SetVolume(id, 0);
+    mixer.SetFrequency(id, 0);
+    std::vector<int16_t> out(8);
+    mixer.Mix(out.data(), 4);
+    EXPECT_EQ(out, std::vector<int16_t>(8, 199));
 }
 
 TEST(SdlAudioDevice, OpensOnTheDummyDriver) {

@@ -136,8 +136,11 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate) 
 
 Bytes SilentMp3Frame(int channels, bool padding) {
     // MPEG-1 Layer III, no CRC; bitrate index 9 (128 kbps), 44100 Hz.
-    Bytes f{0xFF, 0xFB, uint8_t(0x90 | (padding ? 0x02 : 0)), uint8_t(channels == 1 ? 0xC0 : 0x00)};
-    f.resize(size_t(144000 * 128 / 44100 + (padding ? 1 : 0)), 0);
+    Bytes f(size_t(144000 * 128 / 44100 + (padding ? 1 : 0)), 0);
+    f[0] = 0xFF;
+    f[1] = 0xFB;
+    f[2] = uint8_t(0x90 | (padding ? 0x02 : 0));
+    f[3] = uint8_t(channels == 1 ? 0xC0 : 0x00);
     return f;
 }
 
