@@ -51,9 +51,20 @@ TEST(Mp3Decoder, CountsFramesAndDecodesSilence) {
         EXPECT_EQ(f[24] | f[25] << 8, 417);
         EXPECT_EQ(f[28] | f[29] << 8, 700);
         const Bytes pcm = m.Whole();
-        EXPECT_GT(pcm.size(), size_t(15 * 1152 * 2 * channels));
-        EXPECT_LE(pcm.size(), size_t(20 * 1152 * 2 * channels));
+        EXPECT_EQ(pcm.size(), size_t(20 * 1152 * 2 * channels));
         EXPECT_EQ(std::count(pcm.begin(), pcm.end(), 0), ptrdiff_t(pcm.size()));
+    }
+}
+
+TEST(Mp3Decoder, SeeksCountOutputBytesAcrossHeldBackOutput) {
+    MemDecoder m(test::SilentMp3(20, 1));
+    ASSERT_TRUE(m.ok());
+    m.d().loopTarget = 15000 * 2;
+    for (int sample : {10000, 2000, 15000, 0, 22000}) {
+        ASSERT_EQ(SeekSoundDecoder(&m.d(), sample), 0) << sample;
+        EXPECT_EQ(m.d().outputPosition, sample * 2);
+        EXPECT_EQ(m.Read(1 << 20).size(), size_t((20 * 1152 - sample) * 2)) << sample;
+        EXPECT_EQ(m.d().atEnd, 1);
     }
 }
 

@@ -91,8 +91,7 @@ TEST(Acm, Mp3ConverterStartsAfreshAfterReset) {
         return total;
     };
     const size_t first = run();
-    EXPECT_GT(first, size_t(6 * 1152 * 2));
-    EXPECT_LE(first, size_t(8 * 1152 * 2));
+    EXPECT_EQ(first, size_t(8 * 1152 * 2));
     c->Reset();
     EXPECT_EQ(run(), first);
 }
