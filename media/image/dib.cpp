@@ -61,7 +61,7 @@ uint8_t* Relay(const BaseImage* image, int64_t rowBytes) {
     const size_t used = size_t(image->Width) * image->Format.PixelBytes;
     for (int y = 0; y < image->Height; ++y)
         std::memcpy(rows + size_t(y) * size_t(rowBytes),
-                    image->Pixels + size_t(y) * size_t(image->Pitch), used);
+                    image->Pixels.get() + size_t(y) * size_t(image->Pitch), used);
     return rows;
 }
 
@@ -81,7 +81,7 @@ int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** p
         if (row < 0) return -1;
         PaletteHeader(header, image, 8, row);
         if (row == image->Pitch && !copyFlag) {
-            *pixels = image->Pixels;
+            *pixels = image->Pixels.get();
             return copyFlag;
         }
         *pixels = Relay(image, row);
@@ -94,7 +94,7 @@ int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** p
                          f.GreenMask == 0xFF00 && f.BlueMask == 0xFF;
     if (plain24 && !copyFlag) {
         if (row == image->Pitch) {
-            *pixels = image->Pixels;
+            *pixels = image->Pixels.get();
             return 0;
         }
         *pixels = Relay(image, row);
@@ -105,7 +105,7 @@ int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** p
     ColorFormat rgb24{};
     SetupRGB24ColorFormat(&rgb24);
     const Rect all{0, 0, image->Width, image->Height};
-    ConvertColorBlt(rows, int(row), &rgb24, image->Pixels, image->Pitch, &f, nullptr, 0, nullptr,
+    ConvertColorBlt(rows, int(row), &rgb24, image->Pixels.get(), image->Pitch, &f, nullptr, 0, nullptr,
                     0, 0, &all, 0, 0, 0, kDitherNone, 0, 0, 0, 0);
     *pixels = rows;
     return 1;

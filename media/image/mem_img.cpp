@@ -331,7 +331,7 @@ int ConvertImageToMemImg(const BaseImage* image, const BaseImage* alphaImage, Me
     int result;
     if (m.FormatIndex == kMemImgByte || m.FormatIndex == kMemImgWord) {
         // The single value takes the image's red.
-        result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels, image->Pitch,
+        result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels.get(), image->Pitch,
                                  &image->Format, nullptr, 0, nullptr, destX, destY, &rect, 0, 0, 0,
                                  0, 1, 1, 0, 0);
         if (result < 0) return result;
@@ -340,13 +340,13 @@ int ConvertImageToMemImg(const BaseImage* image, const BaseImage* alphaImage, Me
         uint32_t key =
             m.FormatIndex == kMemImg565 && m.UseAlpha ? Rgb565To888(m.TransColor) : m.TransColor;
         if (alphaImage) {
-            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels, image->Pitch,
-                                     &image->Format, alphaImage->Pixels, alphaImage->Pitch,
+            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels.get(), image->Pitch,
+                                     &image->Format, alphaImage->Pixels.get(), alphaImage->Pitch,
                                      &alphaImage->Format, destX, destY, &rect, 0, keyToAlpha, key,
                                      0, 0, 0, 0, 0);
             if (result < 0) return result;
         } else {
-            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels, image->Pitch,
+            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels.get(), image->Pitch,
                                      &image->Format, nullptr, 0, nullptr, destX, destY, &rect, 0,
                                      keyToAlpha, key, 0, 0, 0, 0, 0);
             if (result < 0) return result;
@@ -389,7 +389,7 @@ int CopyMemImgToImage(BaseImage* image, const MemImg* memImg, int x, int y, int 
         !InsideImage(image, destX, destY, width, height))
         return -1;
     const Rect rect{x, y, x + width, y + height};
-    return ConvertColorBlt(image->Pixels, image->Pitch, &image->Format, memImg->Pixels,
+    return ConvertColorBlt(image->Pixels.get(), image->Pitch, &image->Format, memImg->Pixels,
                            memImg->Pitch, memImg->Format, nullptr, 0, nullptr, destX, destY, &rect,
                            0, 0, keyColor, 0, 0, 0, skipKeyColor, 0);
 }

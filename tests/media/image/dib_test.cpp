@@ -21,7 +21,7 @@ BaseImage View(std::vector<uint8_t>& pixels, int width, int height, int pitch,
     image.Pitch = pitch;
     pixels.resize(size_t(pitch) * height);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 29 + 3);
-    image.Pixels = pixels.data();
+    image.Pixels = test::CopyPixels(pixels);
     return image;
 }
 
@@ -59,7 +59,7 @@ TEST(Dib, ConvertsBaseImagesByFormatAndFlags) {
         DibHeader header;
         uint8_t* rows = nullptr;
         ASSERT_EQ(ConvertBaseImageToDib(&image, &header, &rows, c.copyFlag, c.rgb24Flag), c.result);
-        EXPECT_EQ(rows == image.Pixels, c.ownPixels);
+        EXPECT_EQ(rows == image.Pixels.get(), c.ownPixels);
         EXPECT_EQ(header.Size, 40u);
         EXPECT_EQ(header.Width, c.width);
         EXPECT_EQ(header.Height, -3);

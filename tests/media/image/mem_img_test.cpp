@@ -9,6 +9,7 @@
 
 #include "media/base/memory.h"
 #include "tests/media/image/pixel_canvas.h"
+#include "tests/media/image/image_test_util.h"
 
 namespace vorn {
 namespace {
@@ -17,7 +18,6 @@ using test::Canvas;
 
 // A base image over its own byte buffer.
 struct Image {
-    std::vector<uint8_t> bytes;
     BaseImage img{};
 
     Image(int formatId, int width, int height, int pitch = 0) {
@@ -25,17 +25,16 @@ struct Image {
         img.Width = width;
         img.Height = height;
         img.Pitch = pitch ? pitch : width * test::BytesOf(formatId);
-        bytes.assign(size_t(img.Pitch) * size_t(height), 0);
-        img.Pixels = bytes.data();
+        img.Pixels = test::CopyPixels(std::vector<uint8_t>(size_t(img.Pitch) * size_t(height), 0));
     }
     void Set(int x, int y, uint32_t v) {
         int b = img.Format.ColorBitDepth / 8;
-        std::memcpy(img.Pixels + y * img.Pitch + x * b, &v, size_t(b));
+        std::memcpy(img.Pixels.get() + y * img.Pitch + x * b, &v, size_t(b));
     }
     uint32_t Get(int x, int y) const {
         int b = img.Format.ColorBitDepth / 8;
         uint32_t v = 0;
-        std::memcpy(&v, img.Pixels + y * img.Pitch + x * b, size_t(b));
+        std::memcpy(&v, img.Pixels.get() + y * img.Pitch + x * b, size_t(b));
         return v;
     }
 };
