@@ -142,9 +142,10 @@ TEST(MemImg, RefusedSizesAllocateNothing) {
 TEST(MemImg, ValidRecordIsNotRebuilt) {
     Owned o;
     ASSERT_EQ(CreateMemImg(&o.m, 4, 4, -1, 0, kMemImgXrgb32, 0, 0, 0), 0);
-    MemImg copy = o.m;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&o.m);
+    const std::vector<uint8_t> before(bytes, bytes + sizeof o.m);
     EXPECT_EQ(CreateMemImg(&o.m, 8, 8, -1, 1, kMemImg565, 0, 0, 0), -1);
-    EXPECT_EQ(std::memcmp(&copy, &o.m, sizeof copy), 0);
+    EXPECT_EQ(std::memcmp(before.data(), &o.m, sizeof o.m), 0);
 }
 
 TEST(MemImg, ExtrasAndRelease) {
@@ -190,7 +191,7 @@ TEST(MemImg, BorrowedPixelsStayWithTheirOwner) {
 
 TEST(MemImg, ScreenAndDepthImages) {
     MemImg m;
-    std::memset(&m, 0x5A, sizeof m);  // not cleared: the builders clear it
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);  // not cleared: the builders clear it
     ASSERT_EQ(CreateScreenMemImg(&m, 640, 480, -1), 0);
     EXPECT_EQ(m.FormatIndex, kMemImg565) << "no depth asked yet counts as 16";
     EXPECT_EQ(m.Pitch, 1280);
@@ -208,7 +209,7 @@ TEST(MemImg, ScreenAndDepthImages) {
     ReleaseMemImg(&m);
     SetMemImgScreenColorDepth(0);
 
-    std::memset(&m, 0x5A, sizeof m);
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);
     ASSERT_EQ(CreateMemImg16(&m, 10, 3), 0);
     EXPECT_EQ(m.FormatIndex, kMemImgWord);
     EXPECT_EQ(m.Pitch, 32);
@@ -269,7 +270,7 @@ TEST(MemImg, ViewsShareThePixelsOfTheirPart) {
     ASSERT_EQ(CreateMemImg(&parent.m, 8, 6, -1, 0x77, kMemImgXrgb32, 1, 0, 1), 0);
     parent.m.PaletteColorCount = 12;
     MemImg view;
-    std::memset(&view, 0x5A, sizeof view);
+    std::memset(static_cast<void*>(&view), 0x5A, sizeof view);
     ASSERT_EQ(CreateSubMemImg(&view, &parent.m, 2, 1, 3, 2), &view);
     EXPECT_EQ(view.Magic, kMemImgMagic);
     EXPECT_EQ(view.Width, 3);
@@ -305,7 +306,7 @@ TEST(MemImg, ViewsOutsideTheirParentAreRefused) {
     };
     for (auto& c : cases) {
         MemImg view;
-        std::memset(&view, 0x5A, sizeof view);
+        std::memset(static_cast<void*>(&view), 0x5A, sizeof view);
         EXPECT_EQ(CreateSubMemImg(&view, &parent.m, c.x, c.y, c.w, c.h), nullptr)
             << c.x << "," << c.y << " " << c.w << "x" << c.h;
         EXPECT_EQ(view.Magic, 0u);
