@@ -118,11 +118,6 @@ void SetJpegStreamSource(j_decompress_ptr cinfo, const ImageStream& source) {
     s->manager.next_input_byte = nullptr;
 }
 
-// Frees what libjpeg allocates for output of jpeg_mem_dest.
-struct CFree {
-    void operator()(void* p) const { std::free(p); }
-};
-
 struct JpegReadJob {
     const ImageStream* source;
     jpeg_decompress_struct cinfo;

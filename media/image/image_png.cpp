@@ -67,10 +67,6 @@ void SetPngReadCallback(png_structp png, PngReadState* state, const ImageStream&
     png_set_read_fn(png, state, ReadPngStreamData);
 }
 
-struct CFree {
-    void operator()(void* p) const { std::free(p); }
-};
-
 [[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 

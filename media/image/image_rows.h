@@ -3,11 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "media/image/base_image.h"
 
 namespace vorn {
+
+// Frees the encoded output, which the codec libraries grow with malloc and
+// realloc.
+struct CFree {
+    void operator()(void* p) const { std::free(p); }
+};
 
 // Pixels, a positive size, 1 to 4 bytes per pixel and rows that hold them.
 bool IsWritableImage(const BaseImage* image);
