@@ -40,7 +40,7 @@ bool HasFamily(const FaceFile& f, const std::string& family) {
     return false;
 }
 
-FaceFile Match(const std::string& family) {
+FaceFile Match(FcConfig* config, const std::string& family) {
     FaceFile out;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return out;
@@ -48,10 +48,10 @@ FaceFile Match(const std::string& family) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     }
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) return out;
     FcChar8* file = nullptr;
@@ -108,13 +108,15 @@ class FreeTypeFace : public Face {
                 FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
                 FT_Outline_Transform(&slot->outline, &shear);
             }
+            // One pixel thicker, the advance kept: text stays on the grid of
+            // full- and half-width cells that game layouts count on.
             if (bold_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
         }
         if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
             return GlyphResult::kFailed;
         }
         const FT_Bitmap& b = slot->bitmap;
-        out->advance = int((slot->advance.x + 32) >> 6) + (bold_ ? 1 : 0);
+        out->advance = int((slot->advance.x + 32) >> 6);
         out->originX = slot->bitmap_left;
         out->originY = slot->bitmap_top;
         out->width = int(b.width);
@@ -136,14 +138,16 @@ class FreeTypeFace : public Face {
     }
 
   private:
-    // Windows sizes: a positive height is the cell (the OS/2 Windows ascent
-    // plus descent), a negative one the em.
+    // Windows sizes: a positive height is the cell (ascent plus descent), a
+    // negative one the em. The faces' own ascent and descent make the cell
+    // one em, as the Windows system faces have it; the Windows metrics of
+    // the OS/2 table serve only when those are missing.
     void SetSize(int height) {
         FT_Face f = face_.get();
         const double upem = f->units_per_EM ? f->units_per_EM : 1000;
         double ascentUnits = f->ascender, descentUnits = -f->descender;
-        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2))) {
-            if (os2->usWinAscent + os2->usWinDescent > 0) {
+        if (ascentUnits + descentUnits <= 0) {
+            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2))) {
                 ascentUnits = os2->usWinAscent;
                 descentUnits = os2->usWinDescent;
             }
@@ -161,7 +165,7 @@ class FreeTypeFace : public Face {
         }
         metrics_.descent = metrics_.height - metrics_.ascent;
         FT_Set_Char_Size(f, 0, FT_F26Dot6(std::lround(ppem * 64)), 72, 72);
-        metrics_.maxAdvance = int(std::ceil(f->max_advance_width * ppem / upem)) + (bold_ ? 1 : 0);
+        metrics_.maxAdvance = int(std::ceil(f->max_advance_width * ppem / upem));
     }
 
     LibraryPtr library_;  // outlives the face
@@ -179,8 +183,9 @@ class FreeTypeFontSystem : public FontSystem {
             FT_Library l = nullptr;
             if (FT_Init_FreeType(&l) != 0) return nullptr;
             library_ = LibraryPtr(l, LibraryDeleter());
-            FcInit();
         }
+        FcConfig* config = Config();
+        if (!config) return nullptr;
         // Windows system names go to their stand-ins; other names are asked
         // of fontconfig, which answers anything: only a face that carries the
         // name counts, else the gothic face serves.
@@ -188,10 +193,10 @@ class FreeTypeFontSystem : public FontSystem {
         if (family.empty()) family = text::Cp932ToUtf8(request.name);
         FaceFile file;
         if (!family.empty()) {
-            file = Match(family);
+            file = Match(config, family);
             if (!HasFamily(file, family)) file = FaceFile{};
         }
-        if (file.path.empty()) file = Match(kFallbackFamily);
+        if (file.path.empty()) file = Match(config, kFallbackFamily);
         if (file.path.empty()) return nullptr;
         FT_Face face = nullptr;
         if (FT_New_Face(library_.get(), file.path.c_str(), file.index, &face) != 0) return nullptr;
@@ -201,11 +206,12 @@ class FreeTypeFontSystem : public FontSystem {
 
     std::vector<FaceInfo> ListFaces() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        FcInit();
         std::vector<FaceInfo> out;
+        FcConfig* config = Config();
+        if (!config) return out;
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_LANG, FC_FONTFORMAT, nullptr);
-        FcFontSet* set = (pattern && objects) ? FcFontList(nullptr, pattern, objects) : nullptr;
+        FcFontSet* set = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
         std::set<std::string> seen;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
@@ -237,6 +243,19 @@ class FreeTypeFontSystem : public FontSystem {
     }
 
   private:
+    // Our own configuration, loaded once; given back at exit, when nothing
+    // asks for faces any more.
+    static FcConfig* Config() {
+        struct Holder {
+            FcConfig* config = FcInitLoadConfigAndFonts();
+            ~Holder() {
+                if (config) FcConfigDestroy(config);
+            }
+        };
+        static Holder holder;
+        return holder.config;
+    }
+
     std::mutex mutex_;
     LibraryPtr library_;
 };
