@@ -33,4 +33,7 @@ namespace vorn {
 // the target's screen format, darkened by the draw bright), in the target's
 // format without its alpha part.
 uint32_t TextColourCode(const MemImg* target, uint32_t colour);
+// For tests and benchmarks: 0 makes the core take its plain loops instead
+// of the vector ones (the pixels are the same); 1 restores them.
+void SetTextVectorLoops(int enabled);
 }  // namespace vorn

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "media/font/entries.h"
 #include "media/font/text_pixels.h"
@@ -285,6 +286,60 @@ TEST_F(FontTest, StringOnAGraph) {
     EXPECT_EQ(at(1, 1), 0u);
     EXPECT_EQ(DrawStringToGraphBody(-1, 0, 0, "A", 0xFFFFFF, h, 0, 0), -1);
     EXPECT_EQ(DrawStringToGraphBody(graph, 0, 0, "A", 0xFFFFFF, -1, 0, 0), -1);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// The vector loops against the plain ones, on glyphs of every level over a
+// background of every colour, at every offset of the four-pixel steps.
+TEST_F(FontTest, VectorLoopsGiveThePlainLoopsPixels) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        font::GlyphImage g =
+            font::FakeFontSystem::RuleGlyph(uint16_t(c), 16, font::GlyphFormat::kGray17);
+        g.width = 5 + c % 9;
+        g.levels.resize(size_t(g.width) * size_t(g.height));
+        for (uint8_t& level : g.levels) level = uint8_t(next() % 17);
+        fake_.glyphs[uint16_t(c)] = g;
+    }
+    for (int type : {2, 3}) {
+        const int h = MakeFont(16, type);
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " x " << x);
+            TestImage plain(160, 24, kMemImgXrgb32, 0), vector(160, 24, kMemImgXrgb32, 0);
+            for (int py = 0; py < 24; ++py)
+                for (int px = 0; px < 160; ++px) {
+                    const uint32_t colour = next();
+                    reinterpret_cast<uint32_t*>(plain.get()->Pixels + py * plain.get()->Pitch)[px] =
+                        colour;
+                    reinterpret_cast<uint32_t*>(vector.get()->Pixels +
+                                                py * vector.get()->Pitch)[px] = colour;
+                }
+            // Both start from the same background.
+            for (int py = 0; py < 24; ++py)
+                std::memcpy(plain.get()->Pixels + py * plain.get()->Pitch,
+                            vector.get()->Pixels + py * vector.get()->Pitch, 160 * 4);
+            const char* text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+            SetTextVectorLoops(0);
+            DrawStringCore(1, x, 2, 0, 1, 1, text, 0x3366CC, plain.get(), nullptr, 1, h, 0xF08010,
+                           -1, 0, nullptr);
+            SetTextVectorLoops(1);
+            DrawStringCore(1, x, 2, 0, 1, 1, text, 0x3366CC, vector.get(), nullptr, 1, h, 0xF08010,
+                           -1, 0, nullptr);
+            int differing = 0;
+            for (int py = 0; py < 24; ++py)
+                for (int px = 0; px < 160; ++px) differing += plain.At(px, py) != vector.At(px, py);
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 }  // namespace
