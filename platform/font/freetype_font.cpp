@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -31,6 +32,7 @@ struct FaceFile {
     std::string path;
     int index = 0;
     std::vector<std::string> families;  // UTF-8, every language's name
+    std::string display;                // the name the face is listed by
 };
 
 bool HasFamily(const FaceFile& f, const std::string& family) {
@@ -38,6 +40,21 @@ bool HasFamily(const FaceFile& f, const std::string& family) {
         if (strcasecmp(name.c_str(), family.c_str()) == 0) return true;
     }
     return false;
+}
+
+// The family's Japanese name when fontconfig has one (the name a Japanese
+// system lists and game data carry), else the first.
+std::string DisplayFamily(FcPattern* p) {
+    std::string first, japanese;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        FcChar8* lang = nullptr;
+        const bool ja = FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch && lang &&
+                        std::strcmp(reinterpret_cast<const char*>(lang), "ja") == 0;
+        if (i == 0) first = reinterpret_cast<const char*>(name);
+        if (ja && japanese.empty()) japanese = reinterpret_cast<const char*>(name);
+    }
+    return japanese.empty() ? first : japanese;
 }
 
 FaceFile Match(FcConfig* config, const std::string& family) {
@@ -64,19 +81,9 @@ FaceFile Match(FcConfig* config, const std::string& family) {
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         out.families.emplace_back(reinterpret_cast<const char*>(name));
     }
+    out.display = DisplayFamily(match);
     FcPatternDestroy(match);
     return out;
-}
-
-// The family names' Japanese form when fontconfig has one (the name a
-// Japanese system lists), else the first.
-std::string DisplayFamily(const std::vector<std::string>& families) {
-    for (const std::string& f : families) {
-        bool ascii =
-            std::all_of(f.begin(), f.end(), [](char c) { return (unsigned char)c < 0x80; });
-        if (!ascii) return f;
-    }
-    return families.empty() ? std::string() : families.front();
 }
 
 class FreeTypeFace : public Face {
@@ -200,8 +207,7 @@ class FreeTypeFontSystem : public FontSystem {
         if (file.path.empty()) return nullptr;
         FT_Face face = nullptr;
         if (FT_New_Face(library_.get(), file.path.c_str(), file.index, &face) != 0) return nullptr;
-        return std::make_unique<FreeTypeFace>(library_, face, request,
-                                              DisplayFamily(file.families));
+        return std::make_unique<FreeTypeFace>(library_, face, request, file.display);
     }
 
     std::vector<FaceInfo> ListFaces() override {
@@ -210,19 +216,16 @@ class FreeTypeFontSystem : public FontSystem {
         FcConfig* config = Config();
         if (!config) return out;
         FcPattern* pattern = FcPatternCreate();
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_LANG, FC_FONTFORMAT, nullptr);
+        FcObjectSet* objects =
+            FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_LANG, FC_FONTFORMAT, nullptr);
         FcFontSet* set = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
         std::set<std::string> seen;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
-            std::vector<std::string> families;
-            FcChar8* name = nullptr;
-            for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
-                families.emplace_back(reinterpret_cast<const char*>(name));
-            }
-            if (families.empty()) continue;
+            const std::string family = DisplayFamily(p);
+            if (family.empty()) continue;
             FaceInfo info;
-            info.name = text::Utf8ToCp932(DisplayFamily(families));
+            info.name = text::Utf8ToCp932(family);
             FcChar8* fmt = nullptr;
             info.trueType = FcPatternGetString(p, FC_FONTFORMAT, 0, &fmt) == FcResultMatch && fmt &&
                             (strcasecmp(reinterpret_cast<const char*>(fmt), "TrueType") == 0 ||
