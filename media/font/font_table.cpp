@@ -330,17 +330,12 @@ int RecreateAllFonts() {
         const int size = f->Size, thickness = f->Thickness, type = f->FontType;
         const int charSet = f->CharSetIndex, edge = f->EdgeSize, italic = f->Italic;
         const int spacing = f->Spacing, check = f->Check;
-        int* lost = f->LostFlag;
-        t.slots[size_t(slot)]->LostFlag = nullptr;  // the handle lives on
+        // Deleting tells the owner through its lost flag that the font's
+        // cache went; the handle itself lives on.
         t.slots[size_t(slot)].reset();
         const int handle = CreateFontToHandleBody(face.c_str(), size, thickness, type, charSet,
                                                   edge, italic, slot, check);
-        if (FontData* n = GetFontData(handle)) {
-            n->Spacing = spacing;
-            n->LostFlag = lost;
-        } else if (lost) {
-            *lost = 1;
-        }
+        if (FontData* n = GetFontData(handle)) n->Spacing = spacing;
     }
     return 0;
 }

@@ -249,7 +249,7 @@ TEST_F(FontTest, MissingScreenRefusesFontWork) {
     EXPECT_EQ(SetFontSizeAndThickness(0, 16, 6), -1);
 }
 
-TEST_F(FontTest, RecreateKeepsHandlesSpacingAndLostFlags) {
+TEST_F(FontTest, RecreateKeepsHandlesAndSpacingAndReportsTheLoss) {
     const int a = MakeFont(16);
     const int b = MakeFont(24, 1, 2);
     int lost = 0;
@@ -257,15 +257,17 @@ TEST_F(FontTest, RecreateKeepsHandlesSpacingAndLostFlags) {
     GetFontData(a)->Spacing = 3;
     GetDrawStringWidthToHandleBody("abc", -1, a, 0);
     ASSERT_EQ(RecreateAllFonts(), 0);
-    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(lost, 1);
     ASSERT_EQ(IsFontHandleValid(a), 1);
     ASSERT_EQ(IsFontHandleValid(b), 1);
     EXPECT_EQ(GetFontData(a)->Spacing, 3);
     EXPECT_EQ(GetFontData(b)->FontType, 1);
     EXPECT_EQ(GetFontData(b)->EdgeSize, 2);
     EXPECT_EQ(GetFontData(a)->CharSlot[size_t('a')], -1);  // a fresh cache
+    // The new record has no lost flag until the owner registers one again.
+    lost = 0;
     DeleteFontToHandle(b);
-    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(FontTest, LibraryHookEmptiesTheTable) {

@@ -344,3 +344,43 @@ TEST_F(FontTest, VectorLoopsGiveThePlainLoopsPixels) {
 
 }  // namespace
 }  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Blended strings at both screen depths: the text surface has the target's
+// format (with its alpha part for anti-aliased fonts) and the renderer
+// blends it at half strength.
+TEST_F(FontTest, BlendedTextAtBothDepths) {
+    struct Case {
+        int depth, formatIndex, type;
+        uint32_t white;
+    } cases[] = {
+        {32, kMemImgXrgb32, 0, 0xFFFFFF},
+        {32, kMemImgXrgb32, 2, 0xFFFFFF},
+        {16, kMemImg565, 0, 0xFFFF},
+        {16, kMemImg565, 2, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " type " << c.type);
+        ResetFontTables();
+        GetGraphicsPlatform().requestedScreenBits = c.depth;
+        SoftRenderDrawState().BlendMode = kBlendAlpha;
+        SoftRenderDrawState().BlendParam = 128;
+        const int h = MakeFont(16, c.type);
+        ASSERT_EQ(GetFontData(h)->TextSurface->FormatIndex, c.formatIndex);
+        EXPECT_EQ(GetFontData(h)->TextSurface->UseAlpha, c.type == 2 ? 1 : 0);
+        TestImage image(32, 32, c.formatIndex, 0);
+        ASSERT_EQ(DrawStringSoftware(image.get(), 0, 0, "A", c.white, h, 0, 0), 0);
+        const uint32_t p = image.At(2, 2);
+        // Blue at half strength (type 2 also at 240 / 255 of its coverage).
+        const int blue = c.formatIndex == kMemImg565 ? int(p & 31) * 255 / 31 : int(p & 255);
+        EXPECT_GE(blue, c.type == 2 ? 110 : 120);
+        EXPECT_LE(blue, 135);
+        EXPECT_EQ(image.At(1, 1), 0u);
+        EXPECT_EQ(BoundsOf(image.Differing(0)).count, kBoxW * kBoxH - 1);
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test
