@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -224,7 +225,10 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
     // Scaling belongs to the texture cache; the bitmap cache draws unscaled.
     (void)scaleFlag, (void)xScale, (void)yScale;
     const double advanceScale = 1.0;
-    const bool draw = drawFlag == 1 && IsTextTarget(target);
+    // Positions are kept far from the int range so that no sum can overflow.
+    constexpr int kPlaceLimit = 1 << 28;
+    const bool draw = drawFlag == 1 && IsTextTarget(target) && x > -kPlaceLimit &&
+                      x < kPlaceLimit && y > -kPlaceLimit && y < kPlaceLimit;
 
     TextInkTable inks;
     uint32_t packed[256] = {};
@@ -273,7 +277,8 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
             continue;
         }
         const FontGlyph& g = f->Glyphs[size_t(slot)];
-        if (draw && !IsSpaceCode(code) && g.BoxWidth > 0 && g.BoxHeight > 0) {
+        if (draw && !IsSpaceCode(code) && g.BoxWidth > 0 && g.BoxHeight > 0 &&
+            std::abs(run) < kPlaceLimit) {
             GlyphJob j{};
             j.target = target;
             j.clip = area;
@@ -300,7 +305,7 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
         }
         run += (g.Advance + f->Spacing) * advanceScale;
     }
-    const int total = int(std::lround(run));
+    const int total = int(std::clamp(std::round(run), double(INT_MIN), double(INT_MAX)));
     if (sizeOut) {
         sizeOut[0] = vertical ? f->CellHeight : total;
         sizeOut[1] = vertical ? total : f->CellHeight;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "media/font/entries.h"
@@ -115,6 +116,9 @@ TEST_F(FontTest, DrawAreaClips) {
     // Far outside the image: nothing, no fault.
     EXPECT_EQ(DrawStringSoftware(image.get(), -2000000000, 5, "A", 0xFFFFFF, h, 0, 0), 0);
     EXPECT_EQ(DrawStringSoftware(image.get(), 5, 2000000000, "A", 0xFFFFFF, h, 0, 0), 0);
+    EXPECT_EQ(DrawStringCore(1, INT_MAX - 3, INT_MIN + 2, 0, 1, 1, "AA", 0xFFFFFF, image.get(),
+                             nullptr, 1, h, 0, -1, 1, nullptr),
+              16);
     EXPECT_EQ(BoundsOf(image.Differing(0)).count, b.count);
 }
 
