@@ -123,6 +123,39 @@ TEST_F(RealFaceTest, TestAndAHalfWidthLineStayInsideTheirCells) {
     }
 }
 
+TEST_F(RealFaceTest, VerticalTestStaysInsideItsTurnedCells) {
+    const std::string line = text::Sjis("テスト");
+    const int h = CreateFontToHandleBody(text::Sjis("ＭＳ ゴシック"), 16, -1, 0, -1, -1, 0, -1, -1);
+    ASSERT_GE(h, 0);
+    const FontData* f = GetFontData(h);
+    const std::vector<Placed> placed = Layout(h, line.c_str());
+    ASSERT_EQ(placed.size(), 3u);
+    const int x0 = 2, y0 = 3;
+    TestImage image(f->CellHeight + 8, 3 * 16 + 8, kMemImgXrgb32, 0);
+    int size[2] = {};
+    DrawStringCore(1, x0, y0, 0, 1, 1, line.c_str(), 0xFFFFFF, image.get(), nullptr, 1, h, 0, -1, 1,
+                   size);
+    EXPECT_EQ(size[0], f->CellHeight);
+    EXPECT_EQ(size[1], 48);
+    std::vector<int> ink(placed.size(), 0);
+    for (auto [x, y] : image.Differing(0)) {
+        bool inside = false;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const FontGlyph& g = placed[i].glyph;
+            const int left = x0 + f->CellHeight - g.TopOffset - g.BoxHeight;
+            const int top = y0 + placed[i].pen + g.OriginX;
+            if (x >= left && x < left + g.BoxHeight && y >= top && y < top + g.BoxWidth) {
+                inside = true;
+                ++ink[i];
+            }
+        }
+        EXPECT_TRUE(inside) << x << "," << y;
+        EXPECT_GE(x, x0);
+        EXPECT_LT(x, x0 + f->CellHeight);
+    }
+    for (int n : ink) EXPECT_GT(n, 0);
+}
+
 TEST_F(RealFaceTest, WindowsFaceNamesGiveJapaneseFaces) {
     struct Case {
         const char* face;
