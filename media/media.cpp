@@ -1,11 +1,13 @@
 #include "media/media.h"
 
+#include "media/font/font_hooks.h"
 #include "media/graphics/graphics_hooks.h"
 
 namespace vorn {
 
 void InstallMediaHooks() {
     InstallGraphTableHooks();
+    InstallFontTableHooks();
 }
 
 }  // namespace vorn
