@@ -6,4 +6,5 @@
 #include "media/base/log.h"
 #include "media/file/entries.h"
 #include "media/image/entries.h"
+#include "media/screen/entries.h"
 #include "media/system/entries.h"
