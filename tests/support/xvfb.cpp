@@ -1,6 +1,7 @@
 #include "tests/support/xvfb.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -140,6 +141,25 @@ bool XvfbServer::ClearFocus() {
     XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
     XSync(c.d, False);
     return true;
+}
+
+std::vector<uint32_t> XvfbServer::CaptureWindow(unsigned long xWindow, int* width, int* height) {
+    *width = *height = 0;
+    Connection c(display_);
+    if (!c.d) return {};
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(c.d, Window(xWindow), &a) || a.map_state != IsViewable) return {};
+    XImage* image = XGetImage(c.d, Window(xWindow), 0, 0, unsigned(a.width), unsigned(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<uint32_t> pixels(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            pixels[size_t(y) * a.width + x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    *width = a.width;
+    *height = a.height;
+    return pixels;
 }
 
 }  // namespace vorn::test
