@@ -23,6 +23,13 @@ extern char** environ;
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
+// SDL loads the X libraries it uses and unloads them when its video ends;
+// what they keep per display (made for the window's shared-memory image and
+// the like) would then look leaked, from a module nobody can name. In test
+// programs libraries stay loaded.
+extern "C" int dlclose(void*) {
+    return 0;
+}
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "media/base/hooks.h"
 #include "media/base/lock.h"
@@ -23,6 +25,30 @@ namespace vorn {
 namespace {
 
 using ddraw::PixelFormat;
+
+// A fake clock moved only by the sleeps of the thread that made it (the
+// window thread). The message thread's sleeps yield without moving it, so
+// the screen's waits and measurements see no time but their own.
+class WindowThreadClock : public clock::Clock {
+  public:
+    int64_t NowMicroseconds() override { return now_.load(); }
+    void SleepMilliseconds(int ms) override {
+        if (std::this_thread::get_id() != owner_) {
+            std::this_thread::yield();
+            return;
+        }
+        now_ += int64_t(ms) * 1000;
+        slept_ += ms;
+    }
+    void AdvanceMilliseconds(int64_t ms) { now_ += ms * 1000; }
+    // Milliseconds the window thread has slept.
+    int64_t Slept() const { return slept_; }
+
+  private:
+    std::thread::id owner_ = std::this_thread::get_id();
+    std::atomic<int64_t> now_{1'000'000};
+    int64_t slept_ = 0;
+};
 
 class ScreenLife : public testing::Test {
   protected:
@@ -76,7 +102,7 @@ class ScreenLife : public testing::Test {
 
     test::TempDir dir;
     test::ScopedCwd cwd{dir.path()};
-    clock::FakeClock clock;
+    WindowThreadClock clock;
     clock::ScopedClock scopedClock{clock};
     window::FakeWindowSystem fake;
     window::ScopedWindowSystem scopedWindow{fake};
@@ -279,9 +305,9 @@ TEST_F(ScreenLife, MeasurementsFollowTheVerticalBlank) {
         ddraw::VBlankClock vb(c.hz);
         vb.SetRateReported(c.reported);
         ddraw::InstallVBlankClock(&vb);
-        int64_t start = clock::NowMicroseconds();
+        int64_t start = clock.Slept();
         ASSERT_EQ(LibraryInit(), 0);
-        int64_t spent = clock::NowMicroseconds() - start;
+        int64_t spent = clock.Slept() - start;
         // A reported rate below 60 counts as unknown and is measured instead.
         EXPECT_EQ(GetScreenRefreshRate(), c.refresh);
         int frameMs = 1000 / c.hz;
@@ -289,7 +315,7 @@ TEST_F(ScreenLife, MeasurementsFollowTheVerticalBlank) {
         EXPECT_LE(GetScreenFrameTime(), frameMs + 1);
         EXPECT_EQ(GetMinVSyncInterval(), MinVSyncInterval(GetScreenFrameTime()));
         // Pacing, three syncs and at most five passes of at most 21 frames.
-        EXPECT_LE(spent, (60 + (3 + 5 * 21) * (frameMs + 2)) * 1000);
+        EXPECT_LE(spent, 60 + (3 + 5 * 21) * (frameMs + 2));
         ASSERT_EQ(LibraryEnd(), 0);
         ddraw::InstallVBlankClock(nullptr);
     }
