@@ -16,6 +16,8 @@ struct LibraryHooks {
     int (*requestedScreenBits)() =
         nullptr;  // graphics: colour bits asked of the screen (32 if empty)
     void (*resetRestoreGraphCallback)() = nullptr;  // graphics: the default graph-restore function
+    // graphics: empties the graph and surface-data tables (also run at the end)
+    void (*resetGraphTables)() = nullptr;
     int (*initInput)() = nullptr;                   // input: 0, or -1 (start-up fails)
     int (*initSound)() = nullptr;                   // sound: the result is only noted
     int (*initGraphics)() = nullptr;                // graphics: negative fails start-up

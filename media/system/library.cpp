@@ -106,6 +106,7 @@ void EndStartedParts() {
     Call(h.endMusic);
     if (l.parts.graphics) Call(h.endGraphics);
     l.parts.graphics = false;
+    Call(h.resetGraphTables);
     if (l.parts.input) Call(h.endInput);
     l.parts.input = false;
     if (l.parts.sound) Call(h.endSound);
@@ -154,6 +155,7 @@ int LibraryInitBody() {
     SetPerformanceCounterState(1'000'000, 1);
     OutputSystemInfo();
     Call(h.resetRestoreGraphCallback);
+    Call(h.resetGraphTables);
 
     bool ok = StartCom() == 0;
     if (ok) {

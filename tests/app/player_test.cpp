@@ -34,8 +34,9 @@ TEST(Player, ReadsTheDemoGameThenSaysItCannotPlayYet) {
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = pack}, &error)) << error;
         PlayerRun r = RunPlayer(dir.path());
-        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find(": 2 maps with "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("every file of the game was read"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("cannot play games yet"), std::string::npos) << r.output;
     }
 }
@@ -44,7 +45,7 @@ TEST(Player, NamesWhatIsMissing) {
     test::TempDir dir;
     PlayerRun r = RunPlayer(dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("\"Game.dat\" could not be read"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("could not be read: \"Game.dat\""), std::string::npos) << r.output;
     r = RunPlayer(dir.path() + "/nowhere");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("no game folder"), std::string::npos) << r.output;

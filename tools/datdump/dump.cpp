@@ -55,6 +55,10 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
                  std::ostream& out) {
     const ScrambledLayout& layout = format.layout;
     out << "file " << fileName << " (" << format.name << "), " << file.size() << " bytes\n";
+    if (file.empty()) {
+        out << "damaged: the file is empty\n";
+        return 1;
+    }
     if (file.size() < layout.headerLength) {
         out << "damaged: shorter than its " << layout.headerLength << "-byte header\n";
         return 1;

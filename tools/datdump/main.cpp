@@ -7,41 +7,71 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/cli.h"
 #include "tools/datdump/dump.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: datdump [--format NAME] FILE\nformats:");
-    for (const vorn::datdump::DumpFormat& f : vorn::datdump::DumpFormats())
-        std::fprintf(stderr, " %s (%s)", f.name, f.filePattern);
-    std::fprintf(stderr, "\n");
-    return 2;
+using vorn::datdump::DumpFormat;
+using vorn::datdump::DumpFormats;
+
+void PrintUsage(FILE* to) {
+    std::fprintf(to, "usage: datdump [--format NAME] FILE\nformats:");
+    for (const DumpFormat& f : DumpFormats()) std::fprintf(to, " %s (%s)", f.name, f.filePattern);
+    std::fprintf(to, "\n");
+}
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "datdump: %s\n", why.c_str());
+    PrintUsage(stderr);
+    return vorn::cli::kUsage;
+}
+
+std::string FormatNames() {
+    std::string names;
+    for (const DumpFormat& f : DumpFormats()) names += (names.empty() ? "" : ", ") + std::string(f.name);
+    return names;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    namespace cli = vorn::cli;
     std::string formatName, path;
+    bool formatGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--format" && i + 1 < argc)
+        if (cli::IsHelp(arg)) {
+            PrintUsage(stdout);
+            return cli::kOk;
+        }
+        if (arg == "--format") {
+            if (i + 1 >= argc) return Usage("--format takes a format name");
             formatName = argv[++i];
-        else if (path.empty() && !arg.empty() && arg[0] != '-')
+            formatGiven = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage("unknown option " + arg);
+        } else if (path.empty() && !arg.empty()) {
             path = arg;
-        else
-            return Usage();
+        } else {
+            return Usage("give one file");
+        }
     }
-    if (path.empty()) return Usage();
-    const vorn::datdump::DumpFormat* format = vorn::datdump::FindFormat(path, formatName);
-    if (!format) {
-        std::fprintf(stderr, "datdump: no format for %s; name one with --format\n", path.c_str());
-        return Usage();
+    if (path.empty()) return Usage("give a file");
+    if (formatGiven && !vorn::datdump::FindFormat("", formatName))
+        return Usage("unknown format \"" + formatName + "\"; the formats are " + FormatNames());
+    if (std::string why = cli::CannotRead(path); !why.empty()) {
+        std::fprintf(stderr, "datdump: %s\n", why.c_str());
+        return cli::kFailed;
     }
+    const DumpFormat* format = vorn::datdump::FindFormat(path, formatName);
+    if (!format)
+        return Usage("no format answers for the name of " + path + "; name one with --format (" + FormatNames() +
+                     ")");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "datdump: cannot read %s\n", path.c_str());
-        return 2;
+        std::fprintf(stderr, "datdump: %s: cannot be read\n", path.c_str());
+        return cli::kFailed;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return vorn::datdump::DumpDataFile(std::move(bytes), path, *format, std::cout);

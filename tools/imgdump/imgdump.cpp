@@ -1,6 +1,7 @@
 #include "tools/imgdump/imgdump.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "media/file/file.h"
 #include "media/file/stream.h"
@@ -50,7 +51,9 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
                                                    &image, &alpha);
     if (loaded < 0) {
-        report << input << ": no loader accepts it\n";
+        std::error_code ec;
+        report << input << (std::filesystem::file_size(input, ec) == 0 && !ec ? ": empty file, " : ": ")
+               << "no loader accepts it\n";
         return 1;
     }
     report << input << ": " << FileKind(path) << ", " << Describe(image) << "\n";
@@ -64,7 +67,7 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     if (!output.empty() && SavePngImageWithAlpha(text::Utf8ToCp932(output).c_str(), &image,
                                                  loaded == 0 ? &alpha : nullptr, -1) != 0) {
         report << output << ": cannot be written\n";
-        result = 2;
+        result = 1;
     }
     ReleaseBaseImageBody(&image);
     ReleaseBaseImageBody(&alpha);

@@ -9,7 +9,7 @@ namespace vorn::imgdump {
 
 // input and output are on-disk (UTF-8) paths; an empty output writes
 // nothing. Prints one line for the image and one for its alpha image.
-// 0 on success, 1 when the image cannot be loaded, 2 when the PNG cannot be
+// 0 on success, 1 when the image cannot be loaded or the PNG cannot be
 // written.
 int DumpImage(const std::string& input, const std::string& output, std::ostream& report);
 

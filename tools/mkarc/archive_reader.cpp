@@ -8,6 +8,7 @@
 #include "media/file/file.h"
 #include "media/file/stream.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn::mkarc {
@@ -24,6 +25,10 @@ bool Prepare(const std::string& archivePath, const std::optional<std::string>& k
              Source* source, std::string* error) {
     namespace sfs = std::filesystem;
     std::error_code ec;
+    if (std::string why = cli::CannotRead(archivePath); !why.empty()) {
+        *error = why;
+        return false;
+    }
     sfs::path p = sfs::absolute(archivePath, ec);
     const std::string extension = p.extension().string();
     if (ec || extension.size() < 2) {
@@ -42,7 +47,14 @@ bool Prepare(const std::string& archivePath, const std::optional<std::string>& k
     ArcSetExtension(extension.substr(1).c_str());
     ArcSetKeyString(keyString ? keyString->c_str() : nullptr);
     if (ArcCheckArchive(cp932.c_str()) != 0) {
-        *error = archivePath + ": not an archive, or not under this key";
+        if (sfs::file_size(p, ec) == 0 && !ec)
+            *error = archivePath + ": an empty file, not an archive";
+        else if (keyString)
+            *error = archivePath + ": not an archive, or not under the key given with --key or --key-hex";
+        else
+            *error = archivePath +
+                     ": not an archive, or made with a key: give it with --key TEXT or --key-hex HEX "
+                     "(a game's key is the \"archive key\" that datdump prints for its Game.dat)";
         return false;
     }
     return true;

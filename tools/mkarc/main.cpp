@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
             options.keyString = *bytes;
         } else if (a == "--retry-key") {
             options.retryKey = true;
-        } else if (a == "--help" || a == "-h") {
+        } else if (vorn::cli::IsHelp(a)) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         if (positional.size() != 2) return Usage("give a folder and an archive");
         if (options.version < 2 && options.compression == Compression::kAlways)
             return Usage("versions 0 and 1 cannot compress");
+        if (std::string why = vorn::cli::CannotRead(positional[0], vorn::cli::Input::kFolder); !why.empty())
+            return Fail(why);
         if (!WriteArchive(positional[0], positional[1], options, &error)) return Fail(error);
         return 0;
     case kList: {

@@ -2,31 +2,51 @@
 // from readable sources (see demo/README.md).
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "tools/cli/cli.h"
 #include "tools/mkgame/mkgame.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: mkgame SOURCE_FOLDER OUTPUT_FOLDER [--pack]\n"
+    "Writes a game folder from the readable sources in SOURCE_FOLDER (\"game.txt\" and\n"
+    "the rest, see demo/README.md); --pack also packs its \"Data\" folder into \"Data.vorn\".\n";
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "mkgame: %s\n%s", why.c_str(), kUsage);
+    return vorn::cli::kUsage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::string source, output;
+    namespace cli = vorn::cli;
+    std::vector<std::string> folders;
     vorn::mkgame::MakeOptions options;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
+        if (cli::IsHelp(arg)) {
+            std::fputs(kUsage, stdout);
+            return cli::kOk;
+        }
         if (arg == "--pack")
             options.pack = true;
-        else if (!arg.empty() && arg[0] != '-' && source.empty())
-            source = arg;
-        else if (!arg.empty() && arg[0] != '-' && output.empty())
-            output = arg;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return Usage("unknown option " + arg);
         else
-            source.clear(), output.clear(), i = argc;
+            folders.push_back(arg);
     }
-    if (source.empty() || output.empty()) {
-        std::fprintf(stderr, "usage: mkgame SOURCE_FOLDER OUTPUT_FOLDER [--pack]\n");
-        return 2;
+    if (folders.size() != 2) return Usage("give a source folder and an output folder");
+    if (std::string why = cli::CannotRead(folders[0], cli::Input::kFolder); !why.empty()) {
+        std::fprintf(stderr, "mkgame: %s\n", why.c_str());
+        return cli::kFailed;
     }
     std::string error;
-    if (!vorn::mkgame::MakeGame(source, output, options, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (!vorn::mkgame::MakeGame(folders[0], folders[1], options, &error)) {
+        std::fprintf(stderr, "mkgame: %s\n", error.c_str());
+        return cli::kFailed;
     }
-    return 0;
+    return cli::kOk;
 }

@@ -1,6 +1,8 @@
 #include "tools/mkgame/source_text.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -162,7 +164,10 @@ std::vector<Statement> ParseSource(std::string_view text, const std::string& fil
 
 std::vector<Statement> ReadSource(const std::string& path, const std::string& name) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw SourceError(name + ": cannot be read");
+    if (!in) {
+        const int error = errno;
+        throw SourceError(path + ": cannot be read (" + std::strerror(error) + ")");
+    }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ParseSource(text, name);
 }

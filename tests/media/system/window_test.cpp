@@ -58,6 +58,7 @@ void InstallRecordingHooks() {
         Calls().push_back("initGraphics");
         return graphicsResult;
     };
+    h.resetGraphTables = [] { Calls().push_back("resetGraphTables"); };
     h.initKeyInput = [] { Calls().push_back("initKeyInput"); };
     h.drawSelfTest = [] { Calls().push_back("drawSelfTest"); };
     h.endMusic = [] { Calls().push_back("endMusic"); };
@@ -128,8 +129,8 @@ TEST_F(LibraryTest, StartsAndEndsInTheDocumentedOrder) {
     EXPECT_EQ(GetLibraryStartedFlag(), 1);
     EXPECT_TRUE(fake.Exists());
     EXPECT_TRUE(MessageThreadRunning());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"initInput", "initSound", "initGraphics",
-                                                 "initKeyInput", "drawSelfTest"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"resetGraphTables", "initInput", "initSound",
+                                                 "initGraphics", "initKeyInput", "drawSelfTest"}));
     auto state = fake.Snapshot();
     EXPECT_EQ(state.desc.className, "Z123987A");
     EXPECT_EQ(state.title, "DiZid");
@@ -146,8 +147,8 @@ TEST_F(LibraryTest, StartsAndEndsInTheDocumentedOrder) {
 
     Calls().clear();
     ASSERT_EQ(LibraryEnd(), 0);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"endMusic", "endGraphics", "endInput", "endSound",
-                                                 "endKeyInput"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"endMusic", "endGraphics", "resetGraphTables",
+                                                 "endInput", "endSound", "endKeyInput"}));
     EXPECT_FALSE(fake.Exists());
     EXPECT_FALSE(MessageThreadRunning());
     EXPECT_TRUE(fake.Snapshot().screenSaver);

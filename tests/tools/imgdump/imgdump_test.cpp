@@ -47,7 +47,8 @@ TEST(Imgdump, ReportsFilesItCannotReadOrWrite) {
     EXPECT_EQ(imgdump::DumpImage(in, "", report), 0);
     EXPECT_NE(report.str().find("no alpha image"), std::string::npos);
     EXPECT_EQ(imgdump::DumpImage(junk, "", report), 1);
-    EXPECT_EQ(imgdump::DumpImage(in, dir.path() + "/no/such/folder/out.png", report), 2);
+    EXPECT_EQ(imgdump::DumpImage(in, dir.path() + "/no/such/folder/out.png", report), 1);
+    EXPECT_NE(report.str().find("cannot be written"), std::string::npos) << report.str();
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#include "media/graphics/graphics_platform.h"
+
+namespace vorn {
+
+GraphicsPlatform& GetGraphicsPlatform() {
+    static GraphicsPlatform* platform = new GraphicsPlatform;
+    return *platform;
+}
+
+void ResetGraphicsPlatform() {
+    GetGraphicsPlatform() = GraphicsPlatform{};
+}
+
+}  // namespace vorn

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "media/file/file.h"
+#include "media/graphics/entries.h"
+#include "media/graphics/graph_create.h"
+#include "media/image/base_image.h"
+#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/media/graphics/recording_device.h"
+#include "tests/support/png_writer.h"
+
+namespace vorn::test {
+namespace {
+
+// A movie link that opens the files it is told to and records the rest.
+class FakeMovies final : public MovieLink {
+public:
+    int OpenMovieToGraph(const char* name, int* width, int* height, int option) override {
+        opened.push_back(name);
+        lastOption = option;
+        // What graph creation saw while the movie was being opened.
+        *width = movieWidth;
+        *height = movieHeight;
+        return playable ? 42 : -1;
+    }
+    int CloseMovie(int graphHandle) override {
+        closed.push_back(graphHandle);
+        return 0;
+    }
+    bool IsOverlay(int) override { return overlay; }
+    int AlphaValue(int) override { return alpha; }
+
+    std::vector<std::string> opened;
+    std::vector<int> closed;
+    int lastOption = 0, movieWidth = 16, movieHeight = 8, alpha = 0;
+    bool playable = true, overlay = false;
+};
+
+// 0xAARRGGBB of a 4 x 3 picture: every pixel different.
+uint32_t Colour(int x, int y) {
+    return 0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 80) << 8 | uint32_t(10 + x + y);
+}
+
+std::vector<uint32_t> Picture(int width, int height) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(Colour(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+// Alpha image: the red channel carries the alpha.
+std::vector<uint32_t> AlphaPicture(int width, int height) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(uint32_t(40 * x + 50 * y + 5) << 16);
+    return pixels;
+}
+
+class GraphLoad : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        movies_ = std::make_shared<FakeMovies>();
+        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
+        FileFuncChangeDir(dir_.path().c_str());
+    }
+    void TearDown() override {
+        cwd_.reset();
+        GraphicsTest::TearDown();
+    }
+    void ExpectSettingsAsBefore(const GraphCreateSettings& before) {
+        const GraphCreateSettings& now = GetGraphCreateSettings();
+        EXPECT_EQ(now.bitDepth, before.bitDepth);
+        EXPECT_EQ(now.use3D, before.use3D);
+        EXPECT_EQ(now.systemMem, before.systemMem);
+        EXPECT_EQ(now.unmanagedTexture, before.unmanagedTexture);
+        EXPECT_EQ(now.blendImage, before.blendImage);
+    }
+
+    TempDir dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+    std::shared_ptr<FakeMovies> movies_;
+};
+
+TEST_F(GraphLoad, PngWithItsAlphaImageReadsBackThroughALock) {
+    dir_.Write("pic.png", BuildPngRgb(4, 3, Picture(4, 3)));
+    dir_.Write("pic_a.png", BuildPngRgb(4, 3, AlphaPicture(4, 3)));
+    const int h = LoadGraph("pic.png");
+    ASSERT_GE(h, 0);
+    const GraphData* g = GetGraphData(h);
+    EXPECT_EQ(g->Flags.AlphaChFlag, 1);
+    EXPECT_EQ(g->FileName, "pic.png");
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(GraphPixel(h, x, y), (Colour(x, y) & 0xFFFFFF) | uint32_t(40 * x + 50 * y + 5) << 24)
+                << x << "," << y;
+}
+
+TEST_F(GraphLoad, PngWithoutAlphaImageIsOpaque) {
+    dir_.Write("plain.png", BuildPngRgb(4, 3, Picture(4, 3)));
+    const int h = LoadGraph("plain.png");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(GetGraphData(h)->Flags.AlphaChFlag, 0);
+    EXPECT_EQ(GraphPixel(h, 3, 2) & 0xFFFFFF, Colour(3, 2) & 0xFFFFFF);
+}
+
+TEST_F(GraphLoad, LongFileNamesAreKeptWhole) {
+    // Two names that agree in their first 100 bytes.
+    const std::string stem(100, 'n');
+    dir_.Write(stem + "_first.png", BuildPngRgb(2, 2, Picture(2, 2)));
+    dir_.Write(stem + "_second.png", BuildPngRgb(3, 3, Picture(3, 3)));
+    const int a = LoadGraph((stem + "_first.png").c_str());
+    const int b = LoadGraph((stem + "_second.png").c_str());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(GetGraphData(a)->FileName, stem + "_first.png");
+    EXPECT_EQ(GetGraphData(b)->FileName, stem + "_second.png");
+    char dir[kMaxPathBytes] = {};
+    FileFuncGetDir(dir);
+    EXPECT_EQ(GetGraphData(a)->Directory, dir);
+}
+
+TEST_F(GraphLoad, MissingFileIsLoggedAndSettingsStay) {
+    const GraphCreateSettings before = GetGraphCreateSettings();
+    EXPECT_EQ(LoadGraph("nothing.png"), -1);
+    EXPECT_TRUE(Logged("グラフィックファイル nothing.png がありません"));
+    ExpectSettingsAsBefore(before);
+    EXPECT_EQ(GetGraphNum(), 0);
+}
+
+TEST_F(GraphLoad, NotStartedLoadsNothing) {
+    dir_.Write("plain.png", BuildPngRgb(2, 2, Picture(2, 2)));
+    GetGraphicsPlatform().started = false;
+    EXPECT_EQ(LoadGraph("plain.png"), -1);
+    EXPECT_EQ(GetGraphNum(), 0);
+}
+
+TEST_F(GraphLoad, NeitherImageNorMovieFailsAsNotAMovie) {
+    dir_.Write("junk.png", "this is no picture");
+    const GraphCreateSettings before = GetGraphCreateSettings();
+    EXPECT_EQ(LoadGraph("junk.png"), -1);
+    EXPECT_TRUE(Logged("右記のグラフィックファイルのロードに失敗しました：junk.png"));
+    ExpectSettingsAsBefore(before);
+}
+
+TEST_F(GraphLoad, MovieFallbackMakesAGraphAndPutsSettingsBack) {
+    SetMovieLink(movies_);
+    dir_.Write("clip.ogv", "not an image");
+    GetGraphCreateSettings().bitDepth = 0;
+    const GraphCreateSettings before = GetGraphCreateSettings();
+    const int h = LoadGraphBody("clip.ogv", 1, 0, 7);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(movies_->lastOption, 7);
+    const GraphData* g = GetGraphData(h);
+    EXPECT_EQ(g->MovieHandle, 42);
+    EXPECT_EQ(g->Width, 16);
+    EXPECT_EQ(g->Height, 8);
+    // Made at the screen depth, in system memory, while those settings held.
+    EXPECT_EQ(g->Flags.ColorBitDepth, 32);
+    ExpectSettingsAsBefore(before);
+    ASSERT_EQ(DeleteGraph(h, 0), 0);
+    ASSERT_EQ(movies_->closed.size(), 1u);
+    EXPECT_EQ(movies_->closed[0], h);
+}
+
+TEST_F(GraphLoad, EveryFailedMoviePathPutsSettingsBack) {
+    SetMovieLink(movies_);
+    dir_.Write("clip.ogv", "not an image");
+    struct Case {
+        const char* name;
+        bool playable, overlay;
+        int width;
+        const char* log;
+    } cases[] = {
+        {"not playable", false, false, 16, "右記のグラフィックファイルのロードに失敗しました：clip.ogv"},
+        {"no graph for it", true, false, 0,
+         "右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：clip.ogv"},
+        {"overlay without a graph", true, true, -3,
+         "右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：clip.ogv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines().clear();
+        movies_->playable = c.playable;
+        movies_->overlay = c.overlay;
+        movies_->movieWidth = c.width;
+        GetGraphCreateSettings().systemMem = 0;
+        GetGraphCreateSettings().use3D = 1;
+        const GraphCreateSettings before = GetGraphCreateSettings();
+        EXPECT_EQ(LoadGraph("clip.ogv"), -1);
+        EXPECT_TRUE(Logged(c.log));
+        ExpectSettingsAsBefore(before);
+        EXPECT_EQ(GetGraphNum(), 0);
+    }
+}
+
+TEST_F(GraphLoad, FailedAlphaTextureLoadPutsTheBlendSettingBack) {
+    EXPECT_EQ(LoadAlphaTextureGraph("missing.png"), -1);
+    EXPECT_EQ(GetGraphCreateSettings().blendImage, 0);
+    dir_.Write("blend.png", BuildPngRgb(2, 2, Picture(2, 2)));
+    const int h = LoadAlphaTextureGraph("blend.png");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(GetGraphData(h)->BlendImageRequest, 1);
+    EXPECT_EQ(GetGraphData(h)->Flags.BlendImageFlag, 1);
+    EXPECT_EQ(GetGraphCreateSettings().blendImage, 0);
+}
+
+TEST_F(GraphLoad, DeviceHoldersTakeTheImageThroughTheirLock) {
+    dir_.Write("pic.png", BuildPngRgb(4, 3, Picture(4, 3)));
+    auto textures = std::make_shared<RecordingDevice>();
+    auto surfaces = std::make_shared<RecordingDevice>();
+    SetTextureDevice(textures);
+    UseMemoryScreen(surfaces);
+    struct Case {
+        const char* name;
+        bool direct3D;
+        RecordingDevice* device;
+        int texture;
+    } cases[] = {
+        {"texture", true, textures.get(), 1},
+        {"memory surface", false, surfaces.get(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetGraphicsPlatform().direct3D = c.direct3D;
+        const int h = LoadGraph("pic.png");
+        ASSERT_GE(h, 0);
+        const GraphData* g = GetGraphData(h);
+        EXPECT_EQ(g->Flags.TextureFlag, c.texture);
+        const SurfaceData* d = GetSurfaceData(g->Parts[0].handle);
+        ASSERT_NE(d->SurfaceId, 0);
+        EXPECT_EQ(c.device->surfaces[d->SurfaceId].locks, 0);
+        EXPECT_GE(c.device->unlocks, 1);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(GraphPixel(h, x, y) & 0xFFFFFF, Colour(x, y) & 0xFFFFFF);
+        const int id = d->SurfaceId;
+        DeleteGraph(h, 0);
+        EXPECT_EQ(c.device->surfaces.count(id), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test
