@@ -71,6 +71,7 @@ int InitDirectDraw() {
     LogTabSub();
     Log("DirectDraw 関連の初期化は正常に終了しました\n");
     BuildScreenLookupTables();
+    PublishScreenPlatform();
     return 0;
 }
 
@@ -80,6 +81,7 @@ int EndDirectDraw() {
     Log("DirectDraw 関連の終了処理をおこないます\n");
     LogTabAdd();
     s.paletteObject.reset();
+    DeleteAllGraphs();
     Call(Neighbours().endGraphManagement);
     Call(Neighbours().release2DSurfaces);
     if (DirectDrawInUse()) Call(Neighbours().endDirect3D);
@@ -95,6 +97,7 @@ int EndDirectDraw() {
     Log("DirectDraw 関連の終了処理は正常に終了しました\n");
     s.tablesBuilt = 0;
     s.modeChangeTimeKnown = false;
+    PublishScreenPlatform();
     return 0;
 }
 

@@ -16,7 +16,10 @@ int SetUseHardwareRenderFlag(int flag) {
 
 int SetUseDirectDrawFlag(int flag) {
     Screen().noDirectDraw = flag ? 0 : 1;
-    if (!flag) {
+    if (flag) {
+        LibraryLockScope lock;
+        PublishScreenPlatform();
+    } else {
         // The switch may rebuild a running screen, which needs the lock.
         LibraryLockScope lock;
         SetUseHardwareRenderFlagBody(0);

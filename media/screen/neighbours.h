@@ -7,7 +7,6 @@
 namespace vorn {
 
 struct ScreenNeighbours {
-    void (*deleteAllGraphs)() = nullptr;       // every graph deleted
     void (*endGraphManagement)() = nullptr;
     int (*startGraphManagement)() = nullptr;
     void (*endDirect3D)() = nullptr;

@@ -71,6 +71,11 @@ ddraw::Surface* PrimarySurface();
 ddraw::Surface* BackSurface();
 // 1 when drawing goes through DirectDraw surfaces (an object and no no-DirectDraw flag).
 int DirectDrawInUse();
+// Tells the graph layer what the screen now is (its platform answers) and
+// gives it the memory-surface device while DirectDraw surfaces are in use.
+void PublishScreenPlatform();
+// Every graph deleted, as each mode change and the screen's end do.
+void DeleteAllGraphs();
 
 // ---- set-up and end ----
 int InitDirectDraw();

@@ -235,7 +235,7 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     s.lastModeChangeMs = clock::NowMilliseconds();
     s.modeChangeTimeKnown = true;
 
-    Call(Neighbours().deleteAllGraphs);
+    DeleteAllGraphs();
     Call(Neighbours().endGraphManagement);
     Call(Neighbours().endDirect3D);
     s.paletteObject.reset();
@@ -272,6 +272,7 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     LogTabSub();
     Log("画面モード変更処理は正常に終了しました\n");
     s.frameCounter = 0;
+    PublishScreenPlatform();
     return result;
 }
 
@@ -279,9 +280,10 @@ int SetScreenModeBody(int width, int height, int depth, int refresh) {
     ScreenState& s = Screen();
     if (width == 0 || height == 0) return -1;
     if (depth != -1 && depth != 16 && depth != 32) return -1;
-    Call(Neighbours().deleteAllGraphs);
+    DeleteAllGraphs();
     if (depth != -1) s.requestedBits = depth;
     SetMemImgScreenColorDepth(GetRequestedColorBitDepth());
+    PublishScreenPlatform();
     int r = ChangeScreenMode(width, height, depth, 0, refresh);
     if (r == -2) {
         // Only a fall-back from a different mode counts as one.
@@ -307,8 +309,9 @@ int SetUseHardwareRenderFlagBody(int flag) {
     } else {
         s.softRender = 0;
     }
+    PublishScreenPlatform();
     if (s.object) {
-        Call(Neighbours().deleteAllGraphs);
+        DeleteAllGraphs();
         int r = ChangeScreenMode(-1, -1, -1, 1, -1);
         Call(Neighbours().reselectDrawTarget);
         return r < 0 ? -1 : 0;

@@ -1,5 +1,8 @@
+#include "media/graphics/graph_data.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
+#include "media/screen/screen_surface_device.h"
 
 namespace vorn {
 
@@ -18,6 +21,7 @@ void ResetScreenState() {
     ReleaseMainSurfaces();
     s.~ScreenState();
     new (&s) ScreenState;
+    PublishScreenPlatform();
 }
 
 ddraw::Surface* PrimarySurface() {
@@ -34,6 +38,27 @@ ddraw::Surface* BackSurface() {
 
 int DirectDrawInUse() {
     return Screen().object && !Screen().noDirectDraw ? 1 : 0;
+}
+
+void PublishScreenPlatform() {
+    const ScreenState& s = Screen();
+    GraphicsPlatform& p = GetGraphicsPlatform();
+    // Graph management comes up and goes with the screen.
+    p.started = s.tablesBuilt != 0;
+    p.directDraw = DirectDrawInUse() != 0;
+    p.softwareRender = s.softRender != 0;
+    p.requestedScreenBits = s.requestedBits;
+    GetDrawScreenSize(&p.screenWidth, &p.screenHeight);
+    p.screenModeOption = GetScreenModeChangeOption();
+    if (!p.directDraw) {
+        SetMemorySurfaceDevice(nullptr);
+    } else if (!GetMemorySurfaceDevice()) {
+        SetMemorySurfaceDevice(MakeScreenSurfaceDevice());
+    }
+}
+
+void DeleteAllGraphs() {
+    InitGraphBody(0);
 }
 
 void GetDrawScreenSize(int* width, int* height) {
@@ -76,6 +101,7 @@ int GetScreenModeChangeOption() {
 }
 void SetScreenModeChangeOption(int flag) {
     Screen().modeChangeOption = Screen().noDirectDraw ? 1 : (flag ? 1 : 0);
+    PublishScreenPlatform();
 }
 
 int GetDirectDrawCaps(ddraw::Caps* out) {

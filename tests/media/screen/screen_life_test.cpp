@@ -12,7 +12,10 @@
 #include "media/base/log.h"
 #include "media/media.h"
 #include "media/screen/screen.h"
+#include "media/graphics/graphics_platform.h"
+#include "media/graphics/surface_device.h"
 #include "media/screen/screen_hooks.h"
+#include "media/screen/screen_surface_device.h"
 #include "media/system/library.h"
 #include "media/system/window.h"
 #include "platform/clock/clock.h"
@@ -345,6 +348,67 @@ TEST_F(ScreenLife, SwitchToSoftwareRebuildsARunningScreen) {
     ASSERT_EQ(LibraryEnd(), 0);
     SetUseDirectDrawFlag(1);
     SetUseHardwareRenderFlag(1);
+}
+
+// The graph layer learns what the screen is, and holds graphs in the
+// screen's surfaces while DirectDraw is in use.
+TEST_F(ScreenLife, GraphsFollowTheScreen) {
+    struct Case {
+        bool software;
+        int bits;
+    } cases[] = {{false, 32}, {false, 16}, {true, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.software ? "software " : "surfaces ") << c.bits);
+        ChangeWindowMode(0);
+        if (c.software) SetUseDirectDrawFlag(0);
+        ASSERT_EQ(SetScreenMode(640, 480, c.bits), 0);
+        EXPECT_EQ(GetGraphicsPlatform().requestedScreenBits, c.bits);
+        ASSERT_EQ(LibraryInit(), 0);
+        const GraphicsPlatform& p = GetGraphicsPlatform();
+        EXPECT_TRUE(p.started);
+        EXPECT_EQ(p.directDraw, !c.software);
+        EXPECT_EQ(p.softwareRender, c.software);
+        EXPECT_EQ(GetMemorySurfaceDevice() != nullptr, !c.software);
+        int graph = MakeGraph(64, 32, 1);
+        ASSERT_GE(graph, 0);
+        EXPECT_EQ(FillGraph(graph, 255, 0, 0, 255), 0);
+        EXPECT_EQ(GetGraphNum(), 1);
+        ASSERT_EQ(SetScreenMode(800, 600, c.bits), 0);
+        EXPECT_EQ(GetGraphNum(), 0) << "a mode change deletes every graph";
+        EXPECT_EQ(p.screenWidth, 800);
+        EXPECT_EQ(p.screenHeight, 600);
+        int w = 0, h = 0;
+        ASSERT_EQ(GetGraphSize(-2, &w, &h), 0);
+        EXPECT_EQ(w, 800);
+        graph = MakeGraph(16, 16, 1);
+        ASSERT_GE(graph, 0);
+        ASSERT_EQ(LibraryEnd(), 0);
+        EXPECT_FALSE(p.started);
+        EXPECT_EQ(GetGraphNum(), 0);
+        EXPECT_EQ(GetMemorySurfaceDevice(), nullptr);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+        SetScreenMode(640, 480, 32);
+    }
+}
+
+TEST(ScreenSurfaceDevice, FormatsOfRequests) {
+    struct Case {
+        GraphCreateFlags flags;
+        ddraw::PixelFormat format;
+        int bits;
+    } cases[] = {
+        {{.ColorBitDepth = 16}, PixelFormat::kR5G6B5, 16},
+        {{.ColorBitDepth = 32}, PixelFormat::kX8R8G8B8, 32},
+        {{.AlphaChFlag = 1, .ColorBitDepth = 32}, PixelFormat::kA8R8G8B8, 32},
+        {{.ColorBitDepth = 16, .BlendImageFlag = 1}, PixelFormat::kA8, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SurfaceFormatFor(c.flags), c.format);
+        EXPECT_EQ(ColorFormatOf(c.format)->ColorBitDepth, c.bits);
+    }
+    EXPECT_EQ(ColorFormatOf(PixelFormat::kA8R8G8B8)->AlphaMask, 0xFF000000u);
+    EXPECT_EQ(ColorFormatOf(PixelFormat::kR5G6B5)->RedMask, 0xF800u);
 }
 
 TEST(ScreenFatal, WindowLargerThanTheDesktopEndsTheProcess) {
