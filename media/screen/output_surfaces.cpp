@@ -202,7 +202,8 @@ int ShowFrontScreen(int copyBack) {
                  front->Format()};
     }
     if (!ddraw::CurrentPresenter().Present(frame)) return -1;
-    ++s.frameCounter;
+    // A repaint of the same picture is not a new frame.
+    if (copyBack) ++s.frameCounter;
     return 0;
 }
 

@@ -245,10 +245,15 @@ TEST_F(ScreenLife, RefusedDepthsChangeNothing) {
 
 TEST_F(ScreenLife, ModeChangesInQuickSuccessionAreSpaced) {
     ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_EQ(ShowFrontScreen(1), 0);
+    ASSERT_EQ(ShowFrontScreen(1), 0);
+    ASSERT_EQ(ShowFrontScreen(0), 0);
+    EXPECT_EQ(GetFrameCounter(), 2u) << "a repaint is not a frame";
     int64_t first = Screen().lastModeChangeMs;
     ASSERT_EQ(SetScreenMode(800, 600, 32), 0);
     int64_t second = Screen().lastModeChangeMs;
     EXPECT_GE(second - first, 2060);
+    EXPECT_EQ(GetFrameCounter(), 0u) << "counted again from the mode change";
     clock.AdvanceMilliseconds(5000);
     int64_t before = clock::NowMilliseconds();
     ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
