@@ -144,6 +144,23 @@ TEST_F(ScreenOnXvfb, HardwareScreenInAWindow) {
     }
 }
 
+// The magnification changed while the screen runs: the next frames are
+// scaled into the new client area.
+TEST_F(ScreenOnXvfb, MagnificationChangedWhileRunning) {
+    ASSERT_EQ(ChangeWindowMode(1), 0);
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    DrawFrame();
+    ExpectFrameInWindow();
+    ASSERT_EQ(SetWindowSizeExtendRate(2.0), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window::Current().ClientRect().Width() != 1280 &&
+           std::chrono::steady_clock::now() < deadline)
+        ProcessMessage();
+    ASSERT_EQ(window::Current().ClientRect().Width(), 1280);
+    ExpectFrameInWindow();
+}
+
 TEST_F(ScreenOnXvfb, SoftwareScreenAtBothDepths) {
     for (int bits : {16, 32}) {
         SCOPED_TRACE(bits);
