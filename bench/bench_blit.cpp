@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/blit_loops.h"
 #include "bench/support/ratio.h"
 #include "media/image/mem_img.h"
 #include "media/softrender/soft_render.h"
@@ -121,24 +122,13 @@ void Done(benchmark::State& state, int pixelsPerIteration) {
 // Full screen.
 
 void ScreenBlit(benchmark::State& state, int mode, int param, int trans, int mmx, Picture& src) {
-    Scene& d = Data();
     vorn::SoftDrawState s = State(mode, param);
     s.MmxFlag = mmx;
-    for (auto _ : state) {
-        vorn::DrawMemImg(s, &d.screen.image, &src.image, 0, 0, trans, nullptr);
-        Done(state, 0);
-    }
-    Done(state, kScreenW * kScreenH);
+    vorn::bench::ScreenDraw(state, s, &Data().screen.image, &src.image, trans);
 }
 
 void Composite(benchmark::State& state, pixman_op_t op, pixman_image_t* src, pixman_image_t* mask) {
-    Scene& d = Data();
-    for (auto _ : state) {
-        pixman_image_composite32(op, src, mask, d.screen.pixman, 0, 0, 0, 0, 0, 0, kScreenW,
-                                 kScreenH);
-        Done(state, 0);
-    }
-    Done(state, kScreenW * kScreenH);
+    vorn::bench::ScreenComposite(state, op, src, mask, Data().screen.pixman);
 }
 
 void BM_ScreenCopy(benchmark::State& state) {
@@ -156,11 +146,7 @@ void BM_ScreenAlphaBlend(benchmark::State& state) {
     ScreenBlit(state, 0, 0, 1, 1, Data().alpha);
 }
 // The same at the lower instruction-set levels: what AVX2 gains.
-void AtLevel(benchmark::State& state, int level, void (*run)(benchmark::State&)) {
-    vorn::SetBlitLevel(level);
-    run(state);
-    vorn::SetBlitLevel(vorn::GetBlitMaxLevel());
-}
+using vorn::bench::AtLevel;
 void BM_ScreenAlphaBlendSse2(benchmark::State& state) {
     AtLevel(state, vorn::kBlitSse2, BM_ScreenAlphaBlend);
 }

@@ -8,4 +8,5 @@
 #include "media/graphics/entries.h"
 #include "media/image/entries.h"
 #include "media/screen/entries.h"
+#include "media/sound/entries.h"
 #include "media/system/entries.h"

@@ -39,6 +39,13 @@ struct Avx2Ops : CommonOps {
                                  int(palette[p[3]]), int(palette[p[4]]), int(palette[p[5]]),
                                  int(palette[p[6]]), int(palette[p[7]]));
     }
+    VORN_OP V Load16To32(const uint8_t* p) {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    VORN_OP void Store32To16(uint8_t* p, V v) {
+        const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(lo, hi));
+    }
     VORN_OP V Coverage(const uint8_t* border, const uint8_t* p) {
         return _mm256_setr_epi32(border[p[0]] * 0x10001, border[p[1]] * 0x10001,
                                  border[p[2]] * 0x10001, border[p[3]] * 0x10001,

@@ -6,16 +6,17 @@
 //
 // Key fields, in the order the decisions are taken:
 //   Source  kind of source pixel: 32-bit colour, 32-bit with alpha channel,
-//           palette index with 32-bit entries. Room is left for the 16-bit
-//           kinds (565 colour, 565 with alpha, palette with 565 entries),
-//           which will draw onto 16-bit destinations.
+//           palette index with 32-bit entries (onto 32-bit destinations);
+//           565 colour, 565 with alpha byte, palette index with 565 entries
+//           (onto 16-bit destinations).
 //   Rule    the pixel rule after the blend mode and its parameter are
 //           resolved: copy (mode 0, and mode 1 at parameter 255), blend
 //           (mode 1), add (2), subtract (3), multiply (4), and the
 //           whole-pixel fast rules taken with no blend graph, bright white
 //           and no alpha channel: halving (mode 1 at 128), the packed or
 //           byte-saturating add and subtract (modes 2 and 3 at 255; the MMX
-//           flag picks the saturating ones).
+//           flag picks the saturating ones; 16-bit sources take the
+//           565 pair add and subtract under the "whole" rules).
 //   Graph   a blend graph weights each pixel.
 //   Bright  the bright colour is not white, so each channel is scaled by it.
 //   Trans   transparency is on.
@@ -35,6 +36,9 @@ enum BlitSource : uint8_t {
     kSourceColor32 = 0,
     kSourceAlpha32 = 1,
     kSourcePalette32 = 2,
+    kSource565 = 3,
+    kSourceAlpha565 = 4,
+    kSourcePalette565 = 5,
     kBlitSourceSlots = 8,
 };
 
@@ -45,9 +49,9 @@ enum BlitRule : uint8_t {
     kRuleSub = 3,
     kRuleMul = 4,
     kRuleHalve = 5,
-    kRuleAddWhole = 6,  // packed add of the whole pixels (MMX flag clear)
+    kRuleAddWhole = 6,  // packed add of the whole pixels (MMX flag clear; 565 pairs)
     kRuleAddSat = 7,    // byte-saturating add (MMX flag set)
-    kRuleSubWhole = 8,  // packed subtract (MMX flag clear)
+    kRuleSubWhole = 8,  // packed subtract (MMX flag clear; 565 pairs)
     kRuleSubSat = 9,    // byte-saturating subtract (MMX flag set)
     kBlitRuleSlots = 16,
 };
@@ -75,14 +79,27 @@ constexpr BlitCaseKey BlitCaseFromIndex(int i) {
     return k;
 }
 
+constexpr bool Is16BitSource(int source) {
+    return source >= kSource565 && source <= kSourcePalette565;
+}
+
+constexpr bool IsAlphaSource(int source) {
+    return source == kSourceAlpha32 || source == kSourceAlpha565;
+}
+
+constexpr bool IsPaletteSource(int source) {
+    return source == kSourcePalette32 || source == kSourcePalette565;
+}
+
 constexpr bool IsWholePixelRule(int rule) {
     return rule >= kRuleHalve && rule <= kRuleSubSat;
 }
 
 // True for the keys some call selects.
 constexpr bool IsBlitCaseValid(BlitCaseKey k) {
-    if (k.Source > kSourcePalette32 || k.Rule > kRuleSubSat) return false;
-    if (IsWholePixelRule(k.Rule)) return k.Source != kSourceAlpha32 && !k.Graph && !k.Bright;
+    if (k.Source > kSourcePalette565 || k.Rule > kRuleSubSat) return false;
+    if (Is16BitSource(k.Source) && (k.Rule == kRuleAddSat || k.Rule == kRuleSubSat)) return false;
+    if (IsWholePixelRule(k.Rule)) return !IsAlphaSource(k.Source) && !k.Graph && !k.Bright;
     return true;
 }
 
@@ -93,20 +110,23 @@ struct BlitJob {
     const uint8_t* Graph;  // NULL without blend graph
     ptrdiff_t DestPitch, SourcePitch, GraphPitch;
     int Width, Height;   // of the clipped rectangle, both > 0
-    uint32_t Key;        // whole colour key, or the key index of a palette source
+    uint32_t Key;        // whole colour key (565: low 16 bits), or the key index of a palette source
     uint32_t Param;      // blend parameter 0..255
     uint32_t Bright;     // 0x00RRGGBB
-    const uint32_t* Palette;  // 256 entries for a palette source
+    const uint32_t* Palette;  // 256 entries for a 32-bit palette source
+    const uint16_t* Palette16;  // 256 entries for a 565 palette source
     const uint8_t* Border;    // blend-graph coverage table
     const int32_t* MulParam;  // Mul row of the parameter
     const int32_t* MulBright[3];  // Mul rows of the bright blue, green, red
+    const int32_t* SignedMulParam;  // centre (entry 255) of the SignedMul row of the parameter
+    const uint8_t (*Blend6)[64];    // Blend6 block of parameter / 4
 };
 
 using BlitFn = void (*)(const BlitJob& job);
 
 // The key of a call, or false when the state draws nothing (blend mode
 // outside 0..4, modes 1 to 3 with parameter 0). The source must be a valid
-// 32-bit or palette image.
+// colour or palette image of format index 0 or 1.
 bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
                     BlitCaseKey* key);
 

@@ -1,5 +1,5 @@
 // One destination pixel of the unscaled blit on 32-bit images, per case key,
-// and the plain loops built from it. Included inside an anonymous namespace
+// and the plain loops built from it and from the 16-bit pixel. Included inside an anonymous namespace
 // by each kernel translation unit (after <cstdint>, <cstring>, <utility>,
 // blit_case.h and word_ops.h), so that copies compiled for different
 // instruction sets never merge.
@@ -24,13 +24,17 @@ VORN_PIXEL_INLINE uint32_t Lerp(uint32_t d, uint32_t s, uint64_t w, int n) {
 
 template <int Src, int Rule, bool Graph, bool Bright, bool Trans>
 struct BlitCase {
-    static constexpr bool kAlpha = Src == kSourceAlpha32;
-    static constexpr bool kPalette = Src == kSourcePalette32;
-    static constexpr int kSourceBytes = kPalette ? 1 : 4;
+    static constexpr bool kAlpha = IsAlphaSource(Src);
+    static constexpr bool kPalette = IsPaletteSource(Src);
+    static constexpr bool k16 = Is16BitSource(Src);
+    static constexpr int kSourceBytes = kPalette ? 1 : (k16 && !kAlpha) ? 2 : 4;
+    static constexpr int kDestBytes = k16 ? 2 : 4;
     // Rows are moved whole: the copy of a colour source with bright white,
-    // and of an alpha source whose alpha is then ignored.
-    static constexpr bool kRowCopy =
-        Rule == kRuleCopy && !Graph && !Bright && !Trans && !kPalette;
+    // and of a 32-bit alpha source whose alpha is then ignored.
+    static constexpr bool kRowCopy = Rule == kRuleCopy && !Graph && !Bright && !Trans &&
+                                     !kPalette && kSourceBytes == kDestBytes;
+    // The 565 add and subtract of whole pixels go by pairs.
+    static constexpr bool kPairs = k16 && (Rule == kRuleAddWhole || Rule == kRuleSubWhole);
     // Transparency can skip a pixel (mode 4 has no alpha-0 skip).
     static constexpr bool kSkips = Trans && !(kAlpha && Rule == kRuleMul);
 };
@@ -104,13 +108,21 @@ VORN_PIXEL_INLINE void BlitPixel(const BlitJob& j, uint8_t* dp, const uint8_t* s
     }
 }
 
+#include "media/softrender/blit_pixel16.inl"
+
 // Moves w whole pixels of each row; a source sharing pixels with the
 // destination is read before it is overwritten, row by row.
-VORN_PIXEL_INLINE void CopyRows(const BlitJob& j) {
+VORN_PIXEL_INLINE void CopyRows(const BlitJob& j, int bytes) {
     uint8_t* d = j.Dest;
     const uint8_t* s = j.Source;
+    const size_t row = size_t(j.Width) * size_t(bytes);
+    // Rows without gaps on both sides and apart from each other: one copy.
+    const size_t all = row * size_t(j.Height);
+    if (j.DestPitch == ptrdiff_t(row) && j.SourcePitch == ptrdiff_t(row) &&
+        (uintptr_t(d) + all <= uintptr_t(s) || uintptr_t(s) + all <= uintptr_t(d)))
+        return (void)__builtin_memcpy(d, s, all);
     for (int y = 0; y < j.Height; ++y, d += j.DestPitch, s += j.SourcePitch)
-        __builtin_memmove(d, s, size_t(j.Width) * 4);
+        __builtin_memmove(d, s, row);
 }
 
 // The plain loop: pixel by pixel from BlitPixel. Other loops end their rows
@@ -118,15 +130,25 @@ VORN_PIXEL_INLINE void CopyRows(const BlitJob& j) {
 template <int Src, int Rule, bool Graph, bool Bright, bool Trans>
 struct PlainKernel {
     using C = BlitCase<Src, Rule, Graph, Bright, Trans>;
+    // from is even where pairs are formed.
     VORN_PIXEL_INLINE static void Row(const BlitJob& j, uint8_t* d, const uint8_t* s,
                                       const uint8_t* g, int from, int to) {
-        for (int x = from; x < to; ++x)
-            BlitPixel<Src, Rule, Graph, Bright, Trans>(j, d + 4 * x, s + C::kSourceBytes * x,
-                                                       Graph ? g + x : nullptr);
+        if constexpr (C::kPairs) {
+            PairRow16<Src, Rule, Trans>(j, d, s, from, to);
+        } else {
+            for (int x = from; x < to; ++x) {
+                uint8_t* dp = d + C::kDestBytes * x;
+                const uint8_t* sp = s + C::kSourceBytes * x;
+                if constexpr (C::k16)
+                    BlitPixel16<Src, Rule, Graph, Bright, Trans>(j, dp, sp, Graph ? g + x : nullptr);
+                else
+                    BlitPixel<Src, Rule, Graph, Bright, Trans>(j, dp, sp, Graph ? g + x : nullptr);
+            }
+        }
     }
     static void Run(const BlitJob& j) {
         if constexpr (C::kRowCopy) {
-            CopyRows(j);
+            CopyRows(j, C::kDestBytes);
         } else {
             uint8_t* d = j.Dest;
             const uint8_t* s = j.Source;

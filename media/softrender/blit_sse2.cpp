@@ -40,6 +40,15 @@ struct Sse2Ops : CommonOps {
         return _mm_setr_epi32(int(palette[p[0]]), int(palette[p[1]]), int(palette[p[2]]),
                               int(palette[p[3]]));
     }
+    // N 16-bit pixels to and from the low halves of 32-bit lanes.
+    VORN_OP V Load16To32(const uint8_t* p) {
+        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const V*>(p)),
+                                  _mm_setzero_si128());
+    }
+    VORN_OP void Store32To16(uint8_t* p, V v) {
+        v = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);  // signed pack keeps the bits
+        _mm_storel_epi64(reinterpret_cast<V*>(p), _mm_packs_epi32(v, v));
+    }
     // Each pixel's coverage in both 16-bit halves of its word.
     VORN_OP V Coverage(const uint8_t* border, const uint8_t* p) {
         return _mm_setr_epi32(border[p[0]] * 0x10001, border[p[1]] * 0x10001,

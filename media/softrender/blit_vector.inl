@@ -13,6 +13,8 @@
 
 #define VORN_VEC_INLINE [[gnu::always_inline]] inline
 
+#include "media/softrender/blit_vector16.inl"
+
 struct VecConsts {
     using V = Ops::V;
     V key, alphaByte, colourBytes, half7f, packMask, carries, lowBits;
@@ -220,8 +222,10 @@ struct VectorKernel {
     }
 
     static void Run(const BlitJob& j) {
-        if constexpr (C::kRowCopy) {
-            CopyRows(j);
+        if constexpr (C::k16) {
+            Vector16Kernel<Src, Rule, Graph, Bright, Trans>::Run(j);
+        } else if constexpr (C::kRowCopy) {
+            CopyRows(j, 4);
         } else {
             const VecConsts c(j);
             uint8_t* d = j.Dest;

@@ -80,9 +80,9 @@ bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans,
     const uint32_t mode = uint32_t(state.BlendMode);
     const int p = std::clamp(state.BlendParam, 0, 255);
     BlitCaseKey k;
-    k.Source = source->UsePalette ? kSourcePalette32
-               : source->UseAlpha ? kSourceAlpha32
-                                  : kSourceColor32;
+    // The 16-bit kinds follow the 32-bit ones in the same order.
+    const int base = source->FormatIndex == kMemImg565 ? kSource565 : kSourceColor32;
+    k.Source = uint8_t(base + (source->UsePalette ? 2 : source->UseAlpha ? 1 : 0));
     switch (mode) {
         case kBlendNone:
             k.Rule = kRuleCopy;
@@ -105,10 +105,12 @@ bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans,
     k.Graph = graph;
     k.Bright = (state.Bright & 0xFFFFFF) != 0xFFFFFF;
     k.Trans = trans != 0;
-    if (!k.Graph && !k.Bright && k.Source != kSourceAlpha32) {
+    if (!k.Graph && !k.Bright && !IsAlphaSource(k.Source)) {
+        // The MMX flag has no say over the 565 pair add and subtract.
+        const bool saturate = state.MmxFlag && !Is16BitSource(k.Source);
         if (k.Rule == kRuleBlend && p == 128) k.Rule = kRuleHalve;
-        if (k.Rule == kRuleAdd && p == 255) k.Rule = state.MmxFlag ? kRuleAddSat : kRuleAddWhole;
-        if (k.Rule == kRuleSub && p == 255) k.Rule = state.MmxFlag ? kRuleSubSat : kRuleSubWhole;
+        if (k.Rule == kRuleAdd && p == 255) k.Rule = saturate ? kRuleAddSat : kRuleAddWhole;
+        if (k.Rule == kRuleSub && p == 255) k.Rule = saturate ? kRuleSubSat : kRuleSubWhole;
     }
     *key = k;
     return true;
@@ -121,13 +123,17 @@ int DrawMemImg(MemImg* dest, const MemImg* source, int x, int y, int trans,
 
 int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x, int y,
                int trans, const MemImg* blendGraph) {
-    if (!Usable(dest, 4) || !source || source->Magic != kMemImgMagic) return kDrawRefused;
-    // 32-bit images only, onto a destination without palette or alpha.
-    if (dest->FormatIndex != kMemImgXrgb32 || dest->UsePalette || dest->UseAlpha ||
-        source->FormatIndex != kMemImgXrgb32)
+    if (!dest || !source || source->Magic != kMemImgMagic) return kDrawRefused;
+    // 32-bit or 565 images of one format, onto a destination without palette
+    // or alpha.
+    const bool wide = dest->FormatIndex == kMemImgXrgb32;
+    if ((!wide && dest->FormatIndex != kMemImg565) || dest->UsePalette || dest->UseAlpha ||
+        source->FormatIndex != dest->FormatIndex)
         return kDrawRefused;
+    const int destBytes = wide ? 4 : 2;
+    if (!Usable(dest, destBytes)) return kDrawRefused;
     const bool palette = source->UsePalette != 0;
-    const int sourceBytes = palette ? 1 : 4;
+    const int sourceBytes = palette ? 1 : (wide || source->UseAlpha) ? 4 : 2;
     if (!Usable(source, sourceBytes) || (palette && !source->Palette)) return kDrawRefused;
     if (blendGraph && (!Usable(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte))
         return kDrawRefused;
@@ -153,7 +159,7 @@ int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, i
     const SoftRenderTables& tables = GetSoftRenderTables();
     const int p = std::clamp(state.BlendParam, 0, 255);
     BlitJob job{};
-    job.Dest = dest->Pixels + top * dest->Pitch + left * 4;
+    job.Dest = dest->Pixels + top * dest->Pitch + left * destBytes;
     job.Source = source->Pixels + oy * source->Pitch + ox * sourceBytes;
     job.Graph = blendGraph ? blendGraph->Pixels + oy * blendGraph->Pitch + ox : nullptr;
     job.DestPitch = dest->Pitch;
@@ -161,12 +167,17 @@ int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, i
     job.GraphPitch = blendGraph ? blendGraph->Pitch : 0;
     job.Width = int(w);
     job.Height = int(h);
-    job.Key = palette ? (source->TransColor & 0xFF) : source->TransColor;
+    job.Key = palette ? (source->TransColor & 0xFF)
+              : wide  ? source->TransColor
+                      : (source->TransColor & 0xFFFF);
     job.Param = uint32_t(p);
     job.Bright = state.Bright & 0xFFFFFF;
-    job.Palette = palette ? MemImgPalette32(source) : nullptr;
+    job.Palette = palette && wide ? MemImgPalette32(source) : nullptr;
+    job.Palette16 = palette && !wide ? MemImgPalette16(source) : nullptr;
     job.Border = state.BlendGraphBorder;
     job.MulParam = tables.Mul[p];
+    job.SignedMulParam = tables.SignedMul[p] + 255;
+    job.Blend6 = tables.Blend6[p / 4];
     for (int c = 0; c < 3; ++c) job.MulBright[c] = tables.Mul[(job.Bright >> (8 * c)) & 0xFF];
 
     CurrentTable()[BlitCaseIndex(key)](job);

@@ -85,8 +85,8 @@ enum : int {
 // kDrawRefused: an image record that is not valid (NULL, wrong magic, no
 // pixels or format, a pitch shorter than a row, bytes per pixel that do not
 // match its format index and flags), source and dest of different format
-// index, a dest with palette or alpha channel, images other than 32-bit
-// (16-bit images are not drawn yet; single-value images never are), a palette
+// index, a dest with palette or alpha channel, single-value images (only
+// 32-bit and 565 images are drawn), a palette
 // source without palette, a blend graph that is not a valid one-byte image or
 // does not cover the part of the source drawn.
 //

@@ -22,6 +22,8 @@ struct CommonOps {
     VORN_OP V Set64(uint64_t x) { return VORN_MM(set1_epi64x)((long long)(x)); }
     VORN_OP2(And, VORN_SI(and_))
     VORN_OP2(Or, VORN_SI(or_))
+    VORN_OP2(AndNot, VORN_SI(andnot_))  // ~a & b
+    VORN_OP2(Xor, VORN_SI(xor_))
     VORN_OP2(Add32, add_epi32)
     VORN_OP2(Sub32, sub_epi32)
     VORN_OP2(Add16, add_epi16)
@@ -41,6 +43,10 @@ struct CommonOps {
     VORN_OP V Srl32(V a) { return VORN_MM(srli_epi32)(a, n); }
     template <int n>
     VORN_OP V Srl16(V a) { return VORN_MM(srli_epi16)(a, n); }
+    template <int n>
+    VORN_OP V Sll32(V a) { return VORN_MM(slli_epi32)(a, n); }
+    template <int n>
+    VORN_OP V Sll16(V a) { return VORN_MM(slli_epi16)(a, n); }
     // Bytes to 16-bit lanes: pixels 0 and 1 of each 128-bit half, then 2 and 3.
     VORN_OP V UnpackLo8(V a) { return VORN_MM(unpacklo_epi8)(a, Zero()); }
     VORN_OP V UnpackHi8(V a) { return VORN_MM(unpackhi_epi8)(a, Zero()); }

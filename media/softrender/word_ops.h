@@ -59,4 +59,54 @@ VORN_WORD_OP uint32_t Halve32(uint32_t s, uint32_t d) {
     return ((s >> 1) & 0x007F7F7Fu) + ((d >> 1) & 0x007F7F7Fu);
 }
 
+// The 565 forms: red bits 15-11, green 10-5, blue 4-0.
+
+// Blue adds exactly and saturates at 31; green and red add their upper bits
+// and saturate at all ones, else their lowest bit is the OR of both lowest
+// bits and of the carry out of the channel below.
+VORN_WORD_OP uint32_t Add565(uint32_t d, uint32_t a) {
+    uint32_t t = (d & 0xF7DFu) + (a & 0xF7DFu);
+    uint32_t c = t & 0x10820u;
+    return (t | (c - (c >> 5)) | ((d | a) & 0x0820u)) & 0xFFFFu;
+}
+
+// The add of a pixel drawn alone by the two-pixel loops: no lowest-bit OR.
+VORN_WORD_OP uint32_t LoneAdd565(uint32_t d, uint32_t a) {
+    uint32_t t = (d & 0xF7DFu) + (a & 0xF7DFu);
+    uint32_t c = t & 0x10820u;
+    return (t | (c - (c >> 5))) & 0xFFFFu;
+}
+
+// a subtracted from d: blue exactly with a floor at 0; green and red by their
+// upper bits with a floor at 0; green's lowest bit cleared, red's set when
+// neither red nor green went under 0.
+VORN_WORD_OP uint32_t Sub565(uint32_t d, uint32_t a) {
+    uint32_t t = (d | 0x08210820u) - (a & 0xF7DFu);
+    uint32_t c = t & 0x08210820u;
+    return (t & (c - (c >> 5))) & 0xFFFFu;
+}
+
+// Two pixels per word, the left one in the low half. The right pixel's
+// lowest blue bit takes the left pixel's red overflow.
+VORN_WORD_OP uint32_t PairAdd565(uint32_t d, uint32_t a) {
+    uint64_t wide = uint64_t(d & 0xF7DEF7DFu) + uint64_t(a & 0xF7DEF7DFu);
+    uint32_t k = uint32_t(wide >> 32), t = uint32_t(wide);
+    uint32_t c = t & 0x08210820u;
+    return t | (c - ((c >> 5) | (k << 27)));
+}
+
+VORN_WORD_OP uint32_t PairSub565(uint32_t d, uint32_t a) {
+    uint32_t x = d | 0x08210820u, y = a & 0xF7DEF7DFu;
+    uint32_t m = x >= y ? 0xF8000000u : 0u;
+    uint32_t t = x - y;
+    uint32_t c = t & 0x08210820u;
+    return t & ((c - (c >> 5)) | m);
+}
+
+// Each channel the sum of the two truncated halves; on a word of two pixels
+// with both halves masked it gives the two results at once.
+VORN_WORD_OP uint32_t Halve565(uint32_t s, uint32_t d) {
+    return ((s >> 1) & 0x7BEF7BEFu) + ((d >> 1) & 0x7BEF7BEFu);
+}
+
 }  // namespace vorn

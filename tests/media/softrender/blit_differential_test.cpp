@@ -19,7 +19,17 @@ namespace {
 using test::DestImage;
 using test::SourceImage;
 
-enum Kind { kColour, kAlpha, kPalette, kKindCount };
+enum Kind { kColour, kAlpha, kPalette, k565, kAlpha565, kPalette565, kKindCount };
+
+bool IsPalette(Kind k) {
+    return k == kPalette || k == kPalette565;
+}
+bool IsAlpha(Kind k) {
+    return k == kAlpha || k == kAlpha565;
+}
+bool Is16(Kind k) {
+    return k >= k565;
+}
 
 // A draw state and source kind; the differential test covers every key
 // through such combinations.
@@ -67,20 +77,26 @@ struct Trial {
 // Runs one combination on random data at each level; returns false after a
 // mismatch (reported through gtest).
 bool RunTrial(const Combo& c, const Trial& t, std::mt19937& rng) {
-    const uint32_t key = c.kind == kPalette ? rng() % 256 : RandomPixel(rng, 0);
-    SourceImage source(t.sourceW, t.sourceH, kMemImgXrgb32, c.kind == kPalette,
-                       c.kind == kAlpha, key);
+    const uint32_t key = IsPalette(c.kind) ? rng() % 256 : RandomPixel(rng, 0);
+    const int format = Is16(c.kind) ? kMemImg565 : kMemImgXrgb32;
+    SourceImage source(t.sourceW, t.sourceH, format, IsPalette(c.kind), IsAlpha(c.kind), key);
     SourceImage graph(t.sourceW, t.sourceH, kMemImgByte, false, false, 0);
     for (int v = 0; v < t.sourceH; ++v)
         for (int u = 0; u < t.sourceW; ++u) {
-            if (c.kind == kPalette)
+            if (IsPalette(c.kind))
                 source.Set(u, v, rng() % 4 == 0 ? key : rng() % 256);
+            else if (c.kind == kAlpha565) {  // the alpha byte moved to bits 16-23
+                const uint32_t p = RandomPixel(rng, key);
+                source.Set(u, v, (p & 0xFFFF) | (p >> 24) << 16 | (rng() % 4) << 24);
+            }
             else
                 source.Set(u, v, RandomPixel(rng, key));
             graph.Set(u, v, rng() % 256);
         }
     if (c.kind == kPalette)
         for (int i = 0; i < 256; ++i) source.Palette()[i] = rng() % 3 ? rng() & 0xFFFFFF : rng();
+    if (c.kind == kPalette565)
+        for (int i = 0; i < 256; ++i) source.Palette16()[i] = uint16_t(rng());
     source.Image()->PaletteColorCount = 256;
 
     SoftDrawState state;
@@ -94,14 +110,14 @@ bool RunTrial(const Combo& c, const Trial& t, std::mt19937& rng) {
 
     std::vector<uint32_t> start(size_t(t.destW) * t.destH);
     for (auto& p : start) p = rng();
-    DestImage expected(t.destW, t.destH);
+    DestImage expected(t.destW, t.destH, format);
     for (int y = 0; y < t.destH; ++y)
         for (int x = 0; x < t.destW; ++x) expected.Pixels().Set(x, y, start[y * t.destW + x]);
     const MemImg* g = c.graph ? graph.Image() : nullptr;
     test::ReferenceDrawMemImg(state, expected.Image(), source.Image(), t.x, t.y, c.trans, g);
 
     for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level) {
-        DestImage dest(t.destW, t.destH);
+        DestImage dest(t.destW, t.destH, format);
         for (int y = 0; y < t.destH; ++y)
             for (int x = 0; x < t.destW; ++x) dest.Pixels().Set(x, y, start[y * t.destW + x]);
         SetBlitLevel(level);
@@ -131,6 +147,9 @@ TEST(BlitDifferential, EveryCaseKeyMatchesTheOracleAtEveryLevel) {
         {1, 1, kMemImgXrgb32, false, false, 0},
         {1, 1, kMemImgXrgb32, false, true, 0},
         {1, 1, kMemImgXrgb32, true, false, 0},
+        {1, 1, kMemImg565, false, false, 0},
+        {1, 1, kMemImg565, false, true, 0},
+        {1, 1, kMemImg565, true, false, 0},
     };
     for (const Combo& c : AllCombos()) {
         SoftDrawState state;

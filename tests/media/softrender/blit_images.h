@@ -18,7 +18,7 @@ namespace vorn::test {
 // Fills a cleared record over pixels the caller owns.
 inline void InitMemImg(MemImg* m, uint8_t* pixels, int width, int height, int pitch,
                        int formatIndex, bool palette, bool alpha, uint32_t key) {
-    std::memset(m, 0, sizeof *m);
+    ClearMemImg(m);
     m->Pixels = pixels;
     ASSERT_EQ(CreateMemImg(m, width, height, pitch, key, formatIndex, palette, alpha, 0), 0);
 }
@@ -42,6 +42,7 @@ class SourceImage {
     uint8_t* Row(int y) { return pixels_.get() + size_t(y) * image_.Pitch; }
     void Set(int x, int y, uint32_t v) { std::memcpy(Row(y) + x * bytes_, &v, size_t(bytes_)); }
     uint32_t* Palette() { return MemImgPalette32(&image_); }
+    uint16_t* Palette16() { return MemImgPalette16(&image_); }
 
   private:
     int bytes_;
@@ -49,12 +50,13 @@ class SourceImage {
     MemImg image_;
 };
 
-// A 32-bit destination inside a guard band.
+// A 32-bit or 565 destination inside a guard band.
 class DestImage {
   public:
-    DestImage(int width, int height) : canvas_(width, height, 4) {
-        InitMemImg(&image_, canvas_.Pixels(), width, height, canvas_.Pitch(), kMemImgXrgb32,
-                   false, false, 0);
+    DestImage(int width, int height, int formatIndex = kMemImgXrgb32)
+        : canvas_(width, height, formatIndex == kMemImg565 ? 2 : 4) {
+        InitMemImg(&image_, canvas_.Pixels(), width, height, canvas_.Pitch(), formatIndex, false,
+                   false, 0);
     }
     DestImage(const DestImage&) = delete;
     DestImage& operator=(const DestImage&) = delete;

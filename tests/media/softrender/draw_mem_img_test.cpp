@@ -237,14 +237,16 @@ TEST(DrawMemImg, RefusedCombinationsLeaveTheDestinationUntouched) {
     SourceImage paletteDest(4, 4, kMemImgXrgb32, true, false, 0);
     SourceImage alphaDest(4, 4, kMemImgXrgb32, false, true, 0);
     SourceImage dest565(4, 4, kMemImg565, false, false, 0);
+    SourceImage alpha565Dest(4, 4, kMemImg565, false, true, 0);
     SourceImage byteDest(4, 4, kMemImgByte, false, false, 0);
     SourceImage noPalette(4, 4, kMemImgXrgb32, true, false, 0);
     noPalette.Image()->Palette = nullptr;
-    MemImg badMagic = *colour.Image();
+    // Damaged records over colour's pixels: views of the whole of it.
+    MemImg badMagic{}, shortPitch{}, wrongBytes{};
+    for (MemImg* m : {&badMagic, &shortPitch, &wrongBytes})
+        ASSERT_NE(CreateSubMemImg(m, colour.Image(), 0, 0, 4, 4), nullptr);
     badMagic.Magic = 0;
-    MemImg shortPitch = *colour.Image();
     shortPitch.Pitch = 12;
-    MemImg wrongBytes = *colour.Image();
     wrongBytes.Format = GetMemImgColorFormat(kMemImgXrgb32, 0, 1);
     for (int v = 0; v < 4; ++v)
         for (int u = 0; u < 4; ++u) colour.Set(u, v, 0x00ABCDEF);
@@ -264,7 +266,8 @@ TEST(DrawMemImg, RefusedCombinationsLeaveTheDestinationUntouched) {
         {"16-bit source on 32-bit", dest.Image(), s565.Image(), nullptr},
         {"palette destination", paletteDest.Image(), colour.Image(), nullptr},
         {"alpha destination", alphaDest.Image(), colour.Image(), nullptr},
-        {"16-bit images", dest565.Image(), s565.Image(), nullptr},
+        {"32-bit source on 16-bit", dest565.Image(), colour.Image(), nullptr},
+        {"16-bit alpha destination", alpha565Dest.Image(), s565.Image(), nullptr},
         {"single-value images", byteDest.Image(), byte.Image(), nullptr},
         {"palette source without palette", dest.Image(), noPalette.Image(), nullptr},
         {"blend graph too narrow", dest.Image(), colour.Image(), smallGraph.Image()},
@@ -369,6 +372,9 @@ TEST(DrawMemImg, CaseSelection) {
     SourceImage colour(1, 1, kMemImgXrgb32, false, false, 0);
     SourceImage alpha(1, 1, kMemImgXrgb32, false, true, 0);
     SourceImage palette(1, 1, kMemImgXrgb32, true, false, 0);
+    SourceImage c565(1, 1, kMemImg565, false, false, 0);
+    SourceImage alpha565(1, 1, kMemImg565, false, true, 0);
+    SourceImage palette565(1, 1, kMemImg565, true, false, 0);
     struct Case {
         const MemImg* source;
         int mode, param;
@@ -396,6 +402,14 @@ TEST(DrawMemImg, CaseSelection) {
         {colour.Image(), 5, 9, 0xFFFFFF, 1, 0, false, false, {}},
         {colour.Image(), 1, 300, 0xFFFFFF, 1, 0, false, true, {kSourceColor32, kRuleCopy}},
         {colour.Image(), 2, -4, 0xFFFFFF, 1, 0, false, false, {}},
+        // The MMX flag has no say over the 565 pair add and subtract.
+        {c565.Image(), 2, 255, 0xFFFFFF, 1, 1, false, true,
+         {kSource565, kRuleAddWhole, false, false, true}},
+        {palette565.Image(), 3, 255, 0xFFFFFF, 1, 0, false, true, {kSourcePalette565, kRuleSubWhole}},
+        {palette565.Image(), 1, 128, 0xFFFFFF, 0, 0, false, true, {kSourcePalette565, kRuleHalve}},
+        {alpha565.Image(), 2, 255, 0xFFFFFF, 1, 0, false, true, {kSourceAlpha565, kRuleAdd}},
+        {c565.Image(), 1, 128, 0xFFFFFF, 1, 0, true, true, {kSource565, kRuleBlend, true}},
+        {c565.Image(), 3, 0, 0xFFFFFF, 1, 0, false, false, {}},
     };
     for (const Case& c : cases) {
         SoftDrawState state;

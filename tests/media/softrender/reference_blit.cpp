@@ -1,5 +1,6 @@
 #include "tests/media/softrender/reference_blit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/softrender/word_ops.h"
@@ -141,9 +142,19 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg*
     k.palette = source->UsePalette != 0;
     k.alpha = source->UseAlpha != 0;
     k.graph = blendGraph != nullptr;
-    k.key = k.palette ? (source->TransColor & 0xFF) : source->TransColor;
-    const int sourceBytes = k.palette ? 1 : 4;
+    const bool wide = source->FormatIndex == kMemImgXrgb32;
+    k.key = k.palette ? (source->TransColor & 0xFF)
+            : wide    ? source->TransColor
+                      : (source->TransColor & 0xFFFF);
+    const int sourceBytes = k.palette ? 1 : (wide || k.alpha) ? 4 : 2;
+    const int destBytes = wide ? 4 : 2;
+    // The 565 pair add and subtract: pairs counted from the clipped left edge.
+    const bool pairs = !wide && (k.mode == 2 || k.mode == 3) && k.param == 255 && !k.graph &&
+                       !k.alpha && (k.bright & 0xFFFFFF) == 0xFFFFFF;
+    const int64_t clipLeft = std::max<int64_t>({x, state.DrawArea.left, 0});
     for (int v = 0; v < source->Height; ++v) {
+        std::optional<int> held;  // the left pixel of a pair waiting for its partner
+        uint32_t heldSource = 0;
         for (int u = 0; u < source->Width; ++u) {
             const int64_t dx = int64_t(x) + u, dy = int64_t(y) + v;
             if (dx < state.DrawArea.left || dx >= state.DrawArea.right ||
@@ -154,18 +165,49 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg*
             uint32_t s = 0, index = 0;
             if (k.palette) {
                 index = *sp;
-                s = MemImgPalette32(source)[index];
+                s = wide ? MemImgPalette32(source)[index] : MemImgPalette16(source)[index];
             } else {
-                std::memcpy(&s, sp, 4);
+                std::memcpy(&s, sp, size_t(std::min(sourceBytes, 4)));
             }
             const uint32_t g =
                 blendGraph
                     ? state.BlendGraphBorder[blendGraph->Pixels[ptrdiff_t(v) * blendGraph->Pitch + u]]
                     : 0;
-            uint8_t* dp = dest->Pixels + dy * dest->Pitch + dx * 4;
-            uint32_t d;
-            std::memcpy(&d, dp, 4);
-            if (auto out = ReferencePixel(k, s, index, d, g)) std::memcpy(dp, &*out, 4);
+            uint8_t* dp = dest->Pixels + dy * dest->Pitch + dx * destBytes;
+            uint32_t d = 0;
+            std::memcpy(&d, dp, size_t(destBytes));
+            if (wide) {
+                if (auto out = ReferencePixel(k, s, index, d, g)) std::memcpy(dp, &*out, 4);
+                continue;
+            }
+            const uint32_t colour = s & 0xFFFF, a = (s >> 16) & 0xFF;
+            const bool skipped = k.trans && (k.palette ? index == k.key : colour == k.key);
+            if (pairs && (dx - clipLeft) % 2 == 0) {
+                held.reset();
+                if (dx + 1 < std::min<int64_t>(state.DrawArea.right, dest->Width) &&
+                    u + 1 < source->Width && !skipped) {
+                    held = u;
+                    heldSource = colour;
+                    continue;  // drawn with its partner, or alone after it
+                }
+            } else if (pairs && held) {
+                uint8_t* left = dp - 2;
+                uint32_t ld = 0;
+                std::memcpy(&ld, left, 2);
+                if (skipped) {
+                    const uint32_t out = k.mode == 2 ? RefAdd565(ld, heldSource, false)
+                                                     : RefSub565(ld, heldSource);
+                    std::memcpy(left, &out, 2);
+                } else {
+                    const uint32_t wd = ld | d << 16, wa = heldSource | colour << 16;
+                    const uint32_t out =
+                        k.mode == 2 ? RefPairAdd565(wd, wa) : RefPairSub565(wd, wa);
+                    std::memcpy(left, &out, 4);
+                }
+                held.reset();
+                continue;
+            }
+            if (auto out = ReferencePixel16(k, colour, a, index, d, g)) std::memcpy(dp, &*out, 2);
         }
     }
 }

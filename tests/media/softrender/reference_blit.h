@@ -1,5 +1,5 @@
 // The oracle of the blit tests: the pixel rules of the unscaled blit on
-// 32-bit images written out case by case, one pixel at a time, with no
+// 32-bit and 16-bit images written out case by case, one pixel at a time, with no
 // tables, no packing and no shortcuts. Slow on purpose.
 #pragma once
 
@@ -27,9 +27,24 @@ struct RefPixelCase {
 std::optional<uint32_t> ReferencePixel(const RefPixelCase& c, uint32_t s, uint32_t index,
                                        uint32_t d, uint32_t g);
 
-// DrawMemImg on two valid 32-bit images (colour, alpha or palette source),
-// pixel by pixel over the whole source, drawing where the destination pixel
-// lies inside both the draw area and the destination.
+// The same on 16-bit images: s the 565 colour (or palette entry), a the
+// alpha byte of an alpha source. The two-pixel add and subtract (modes 2 and
+// 3 at 255, no graph, bright white, no alpha) give here the pixel drawn
+// alone; ReferenceDrawMemImg forms the pairs.
+std::optional<uint32_t> ReferencePixel16(const RefPixelCase& c, uint32_t s, uint32_t a,
+                                         uint32_t index, uint32_t d, uint32_t g);
+
+// The 565 word operations from their per-channel effects (lowBits: the OR of
+// the lowest bits; off for a pixel drawn alone by the pair loops), and the
+// pair forms (left pixel in the low half).
+uint32_t RefAdd565(uint32_t d, uint32_t a, bool lowBits);
+uint32_t RefSub565(uint32_t d, uint32_t a);
+uint32_t RefPairAdd565(uint32_t wd, uint32_t wa);
+uint32_t RefPairSub565(uint32_t wd, uint32_t wa);
+
+// DrawMemImg on two valid images of one format (32-bit or 565; colour, alpha
+// or palette source), pixel by pixel over the whole source, drawing where
+// the destination pixel lies inside both the draw area and the destination.
 void ReferenceDrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x,
                          int y, int trans, const MemImg* blendGraph);
 
