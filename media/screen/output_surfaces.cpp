@@ -61,7 +61,7 @@ void CreateSoftwareImages(int w, int h) {
         ddraw::LockedRect locked;
         if (s.back->Lock(nullptr, &locked) != ddraw::Result::kOk)
             Fatal("バックサーフェスのロックに失敗しました");
-        std::memset(&s.backImg, 0, sizeof s.backImg);
+        ClearMemImg(&s.backImg);
         s.backImg.Pixels = locked.pixels;
         if (CreateMemImg(&s.backImg, w, h, locked.pitch, 0,
                          requested == 16 ? kMemImg565 : kMemImgXrgb32, 0, 0, 0) != 0)
