@@ -10,3 +10,12 @@
 #include "media/screen/entries.h"
 #include "media/sound/entries.h"
 #include "media/system/entries.h"
+
+namespace vorn {
+
+// Lets the library's start-up, end and message step reach every subsystem
+// built on top of its core. Call once before LibraryInit; calling it again
+// changes nothing.
+void InstallMediaHooks();
+
+}  // namespace vorn
