@@ -1,11 +1,13 @@
 #include "media/media.h"
 
 #include "media/graphics/graphics_hooks.h"
+#include "media/screen/screen_hooks.h"
 
 namespace vorn {
 
 void InstallMediaHooks() {
     InstallGraphTableHooks();
+    InstallScreenHooks();
 }
 
 }  // namespace vorn

@@ -57,7 +57,8 @@ class ScreenLife : public testing::Test {
   protected:
     void SetUp() override {
         Hooks() = LibraryHooks{};
-        InstallScreenHooks();
+        // As the program does: every subsystem's slots, the screen's among them.
+        InstallMediaHooks();
         ResetScreenState();
         ChangeWindowMode(1);
         SetWindowSizeExtendRate(1.0);

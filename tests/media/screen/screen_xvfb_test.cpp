@@ -12,7 +12,6 @@
 #include "media/base/hooks.h"
 #include "media/media.h"
 #include "media/screen/screen.h"
-#include "media/screen/screen_hooks.h"
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
@@ -31,7 +30,8 @@ class ScreenOnXvfb : public testing::Test {
         window::Install(nullptr);
         ddraw::InstallPresenter(nullptr);
         Hooks() = LibraryHooks{};
-        InstallScreenHooks();
+        // As the program does: every subsystem's slots, the screen's among them.
+        InstallMediaHooks();
         ResetScreenState();
         SetWindowSizeExtendRate(1.0);
     }
