@@ -2,10 +2,7 @@
 // restore, on the recording double.
 #include <gtest/gtest.h>
 
-#include "media/base/hooks.h"
 #include "media/graphics/graph_flags.h"
-#include "media/media.h"
-#include "platform/window/fake_window.h"
 #include "tests/media/gpu/gpu_fixture.h"
 
 namespace vorn::test {
@@ -234,29 +231,6 @@ TEST_F(DeviceSetup, ReleaseBeforeStartIsRefused) {
     EXPECT_EQ(ReleaseDirect3DObject(), -1);
     EXPECT_EQ(CreateDirect3DObject(), 0);
     EXPECT_EQ(RestoreDirect3DDevice(0), -1);
-}
-
-// The library starts the device after graphics and ends it before them.
-TEST_F(DeviceSetup, StartsAndEndsWithTheLibrary) {
-    window::FakeWindowSystem fake;
-    window::ScopedWindowSystem scopedWindow{fake};
-    Hooks() = LibraryHooks{};
-    InstallGpuHooks();
-    GetGraphicsPlatform().requestedScreenBits = 32;
-    d3d::Install(&adapter);
-    ASSERT_EQ(LibraryInit(), 0);
-    EXPECT_NE(D3D().object, nullptr);
-    EXPECT_TRUE(adapter.IsOpen());
-    ASSERT_EQ(LibraryEnd(), 0);
-    EXPECT_EQ(D3D().object, nullptr);
-    EXPECT_FALSE(adapter.IsOpen());
-
-    // A device that cannot start leaves the library running without it.
-    adapter.options().textureFormats = {k8888};
-    ASSERT_EQ(LibraryInit(), 0);
-    EXPECT_EQ(D3D().object, nullptr);
-    ASSERT_EQ(LibraryEnd(), 0);
-    Hooks() = LibraryHooks{};
 }
 
 }  // namespace

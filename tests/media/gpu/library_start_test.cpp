@@ -1,0 +1,43 @@
+// The device starts and ends with the library. The library's end leaves
+// its quit flag set, which stops every later flush in this program, so
+// these tests live in the file that links last.
+#include <gtest/gtest.h>
+
+#include "media/base/hooks.h"
+#include "media/media.h"
+#include "platform/window/fake_window.h"
+#include "tests/media/gpu/gpu_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr d3d::PixelFormat k8888{d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF,
+                                 0xFF000000};
+
+using LibraryStart = RecordingGpu;
+
+// The library starts the device after graphics and ends it before them.
+TEST_F(LibraryStart, StartsAndEndsWithTheLibrary) {
+    window::FakeWindowSystem fake;
+    window::ScopedWindowSystem scopedWindow{fake};
+    Hooks() = LibraryHooks{};
+    InstallGpuHooks();
+    GetGraphicsPlatform().requestedScreenBits = 32;
+    d3d::Install(&adapter);
+    ASSERT_EQ(LibraryInit(), 0);
+    EXPECT_NE(D3D().object, nullptr);
+    EXPECT_TRUE(adapter.IsOpen());
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(D3D().object, nullptr);
+    EXPECT_FALSE(adapter.IsOpen());
+
+    // A device that cannot start leaves the library running without it.
+    adapter.options().textureFormats = {k8888};
+    ASSERT_EQ(LibraryInit(), 0);
+    EXPECT_EQ(D3D().object, nullptr);
+    ASSERT_EQ(LibraryEnd(), 0);
+    Hooks() = LibraryHooks{};
+}
+
+}  // namespace
+}  // namespace vorn::test
