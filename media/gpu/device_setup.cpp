@@ -308,6 +308,13 @@ int CreateDirect3DDevice(int surface) {
     dev->SetRenderState(d3d::kRsShadeMode, d3d::kShadeFlat);
     dev->SetRenderState(d3d::kRsColorKeyEnable, 0);
     dev->SetRenderState(d3d::kRsDitherEnable, 0);
+    // The stage caches start from fixed values; the device is told them, so
+    // that a programme which leaves a state alone reads what the cache says.
+    static const int kStageStates[6] = {d3d::kTssAlphaArg1, d3d::kTssAlphaArg2, d3d::kTssAlphaOp,
+                                        d3d::kTssColorArg1, d3d::kTssColorArg2, d3d::kTssColorOp};
+    for (int stage = 0; stage < 4; ++stage)
+        for (int w = 0; w < 6; ++w)
+            dev->SetTextureStageState(stage, kStageStates[w], uint32_t(r.stages[stage].state[w]));
     r.blendDirty = 1;
     r.inUse = 1;
     r.defaultTarget = surface;

@@ -6,7 +6,9 @@
 #include "media/base/hooks.h"
 #include "media/media.h"
 #include "platform/window/fake_window.h"
+#include "platform/d3d/gl_adapter.h"
 #include "tests/media/gpu/gpu_fixture.h"
+#include "tests/support/gl_display.h"
 
 namespace vorn::test {
 namespace {
@@ -36,6 +38,27 @@ TEST_F(LibraryStart, StartsAndEndsWithTheLibrary) {
     ASSERT_EQ(LibraryInit(), 0);
     EXPECT_EQ(D3D().object, nullptr);
     ASSERT_EQ(LibraryEnd(), 0);
+    Hooks() = LibraryHooks{};
+}
+
+// The same on OpenGL, on a private X server.
+TEST_F(LibraryStart, OpenGlStartsAndEndsWithTheLibrary) {
+    XvfbServer server;
+    VORN_REQUIRE_GL(server.ok(), server.error());
+    window::FakeWindowSystem fake;
+    window::ScopedWindowSystem scopedWindow{fake};
+    Hooks() = LibraryHooks{};
+    InstallGpuHooks();
+    GetGraphicsPlatform().requestedScreenBits = 32;
+    d3d::Install(nullptr);
+    ASSERT_EQ(LibraryInit(), 0);
+    VORN_REQUIRE_GL(D3D().object != nullptr, "the device did not start");
+    KeepGlDriversLoaded();
+    EXPECT_TRUE(d3d::GlAdapter().IsOpen());
+    EXPECT_TRUE(GetGraphicsPlatform().direct3D);
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(D3D().object, nullptr);
+    EXPECT_FALSE(d3d::GlAdapter().IsOpen());
     Hooks() = LibraryHooks{};
 }
 
