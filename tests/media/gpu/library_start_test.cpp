@@ -52,7 +52,9 @@ TEST_F(LibraryStart, OpenGlStartsAndEndsWithTheLibrary) {
     GetGraphicsPlatform().requestedScreenBits = 32;
     d3d::Install(nullptr);
     ASSERT_EQ(LibraryInit(), 0);
-    VORN_REQUIRE_GL(D3D().object != nullptr, "the device did not start");
+    bool started = D3D().object != nullptr;
+    if (!started) LibraryEnd();
+    VORN_REQUIRE_GL(started, "the device did not start");
     KeepGlDriversLoaded();
     EXPECT_TRUE(d3d::GlAdapter().IsOpen());
     EXPECT_TRUE(GetGraphicsPlatform().direct3D);
