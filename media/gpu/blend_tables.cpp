@@ -34,9 +34,15 @@ StageBlock Block(int count, std::array<std::array<Op, 2>, 4> stages) {
     return b;
 }
 
-Op Sel1(int a) { return {kTopSelectArg1, a, kKeep}; }
-Op Sel2(int a) { return {kTopSelectArg2, kKeep, a}; }
-Op Mod(int a, int b) { return {kTopModulate, a, b}; }
+Op Sel1(int a) {
+    return {kTopSelectArg1, a, kKeep};
+}
+Op Sel2(int a) {
+    return {kTopSelectArg2, kKeep, a};
+}
+Op Mod(int a, int b) {
+    return {kTopModulate, a, b};
+}
 constexpr Op kOff{};
 
 StageBlock Textured(int k, int f, int dif, int g) {
@@ -44,7 +50,9 @@ StageBlock Textured(int k, int f, int dif, int g) {
     auto texColour = [&](int texture) { return dif ? Mod(texture, kTaDiffuse) : Sel1(texture); };
     if (g != 1) {
         int texture = g == 4 ? (kTaTexture | kTaComplement) : kTaTexture;
-        Op alpha = k == 0 ? Sel2(kTaDiffuse) : f == 0 ? Sel1(kTaTexture) : Mod(kTaTexture, kTaDiffuse);
+        Op alpha = k == 0   ? Sel2(kTaDiffuse)
+                   : f == 0 ? Sel1(kTaTexture)
+                            : Mod(kTaTexture, kTaDiffuse);
         std::array<Op, 2> stage0{alpha, dif ? Mod(texture, kTaDiffuse) : Sel1(texture)};
         if (g == 2)
             return Block(2, {{stage0,
@@ -79,7 +87,8 @@ const std::array<StageBlock, 60>& Table() {
         for (int g : {0, 1, 2, 4})
             for (int dif = 0; dif < 2; ++dif)
                 for (int f = 0; f < 2; ++f)
-                    for (int k = 0; k < 3; ++k) t[std::size_t(k + 3 * f + 6 * dif + 12 * g)] = Textured(k, f, dif, g);
+                    for (int k = 0; k < 3; ++k)
+                        t[std::size_t(k + 3 * f + 6 * dif + 12 * g)] = Textured(k, f, dif, g);
         return t;
     }();
     return table;
@@ -108,12 +117,16 @@ const StageBlock& TexturedStageBlock(int alphaKind, int blendFlag, int diffuseFl
 
 const StageBlock& UntexturedStageBlock(int stageGroup) {
     static const StageBlock blocks[3] = {
-        Block(1, {{{Sel2(kTaDiffuse), Sel2(kTaDiffuse)}, {kOff, kOff}, {kOff, kOff}, {kOff, kOff}}}),
+        Block(1,
+              {{{Sel2(kTaDiffuse), Sel2(kTaDiffuse)}, {kOff, kOff}, {kOff, kOff}, {kOff, kOff}}}),
         Block(1, {{{Sel2(kTaDiffuse), Op{kTopBlendDiffuseAlpha, kTaDiffuse, kTaTFactor}},
                    {kOff, kOff},
                    {kOff, kOff},
                    {kOff, kOff}}}),
-        Block(1, {{{Sel2(kTaDiffuse), Sel1(kTaDiffuse | kTaComplement)}, {kOff, kOff}, {kOff, kOff}, {kOff, kOff}}}),
+        Block(1, {{{Sel2(kTaDiffuse), Sel1(kTaDiffuse | kTaComplement)},
+                   {kOff, kOff},
+                   {kOff, kOff},
+                   {kOff, kOff}}}),
     };
     return blocks[stageGroup >= 0 && stageGroup < 3 ? stageGroup : 0];
 }

@@ -7,7 +7,7 @@
 namespace vorn {
 
 struct BlendFactorRow {
-    int destBlend;   // -1: keep the device's factor
+    int destBlend;  // -1: keep the device's factor
     int srcBlend;
     int stageGroup;  // 0, 1 or 2
 };

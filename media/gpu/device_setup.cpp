@@ -55,8 +55,8 @@ bool ChooseDevice(const std::vector<d3d::DeviceDesc>& devices, d3d::DeviceDesc* 
 }
 
 bool SkippedFormat(const PixelFormat& f) {
-    return (f.flags & (d3d::kPfLuminance | d3d::kPfBumpLuminance | d3d::kPfBumpDuDv | d3d::kPfFourCC |
-                       d3d::kPfAlpha)) != 0;
+    return (f.flags & (d3d::kPfLuminance | d3d::kPfBumpLuminance | d3d::kPfBumpDuDv |
+                       d3d::kPfFourCC | d3d::kPfAlpha)) != 0;
 }
 
 bool ChooseZBuffer(const std::vector<PixelFormat>& formats, PixelFormat* chosen) {
@@ -84,9 +84,12 @@ bool FillTextureFormats(const std::vector<PixelFormat>& offered,
         if (SkippedFormat(f)) continue;
         ColorFormat c = ColorFormatOf(f);
         if ((f.flags & d3d::kPfAlphaPixels) && f.alpha) {
-            if (f.alpha == 0xF000) store(2, f, c);
-            else if (f.alpha == 0xFF000000) store(3, f, c), store(5, f, c);
-            else if (f.alpha == 0x8000) store(4, f, c);
+            if (f.alpha == 0xF000)
+                store(2, f, c);
+            else if (f.alpha == 0xFF000000)
+                store(3, f, c), store(5, f, c);
+            else if (f.alpha == 0x8000)
+                store(4, f, c);
             continue;
         }
         int entry = f.bits == 16 ? 0 : f.bits == 32 ? 1 : -1;
@@ -112,8 +115,9 @@ void LogCaps() {
     LogTabAdd();
     LogFmtAdd(text::Sjis("テクスチャ最大幅:%u 最小幅:%u "), unsigned(s.maxTextureSize),
               unsigned(s.minTextureSize));
-    LogFmtAdd(text::Sjis("描画制限: D_D3DPTEXTURECAPS_POW2 = %d  D_D3DPTEXTURECAPS_SQUAREONLY = %d "),
-              s.chosen.pow2 ? 1 : 0, s.chosen.squareOnly ? 1 : 0);
+    LogFmtAdd(
+        text::Sjis("描画制限: D_D3DPTEXTURECAPS_POW2 = %d  D_D3DPTEXTURECAPS_SQUAREONLY = %d "),
+        s.chosen.pow2 ? 1 : 0, s.chosen.squareOnly ? 1 : 0);
     LogFmtAdd(text::Sjis("最大テクスチャステージ数 = %d   最大テクスチャブレンド数 = %d "),
               s.chosen.maxBlendStages, s.chosen.maxSimultaneousTextures);
     if (s.chosen.maxBlendStages < 4)
@@ -221,7 +225,8 @@ int InitDirect3D() {
     d3d::Device* dev = s.devices[size_t(index)].device.get();
     int stageZero = 0;
     for (int stage = 3; stage >= 0; --stage)
-        stageZero = dev->SetTextureStageState(stage, d3d::kTssAddress, uint32_t(inputs.textureAddressMode));
+        stageZero =
+            dev->SetTextureStageState(stage, d3d::kTssAddress, uint32_t(inputs.textureAddressMode));
     if (stageZero != 0) return FailInit();
 
     s.formats = {};
@@ -382,7 +387,8 @@ int SetDeviceViewport(int index, const d3d::Viewport& v) {
     Direct3DDeviceRecord* r = UsedDevice(index);
     if (!D3D().object || !r || !r->currentTarget) return -1;
     const d3d::Viewport& c = r->viewport;
-    if (!r->force && v.x == c.x && v.y == c.y && v.width == c.width && v.height == c.height) return 0;
+    if (!r->force && v.x == c.x && v.y == c.y && v.width == c.width && v.height == c.height)
+        return 0;
     FlushDeviceVertices(index);
     EndDirect3DScene(index);
     int result = r->device ? r->device->SetViewport(v) : -1;
@@ -444,7 +450,8 @@ int SendTransform(int kind, const float matrix[16]) {
 int SetDeviceWorldMatrix(const float matrix[16], int kind) {
     if (!GetDirect3DDevice()) return -1;
     if (kind < 0 || kind > 3) return 0;
-    return SendTransform(kind == 0 ? d3d::kTransformWorld : d3d::kTransformWorld1 + kind - 1, matrix);
+    return SendTransform(kind == 0 ? d3d::kTransformWorld : d3d::kTransformWorld1 + kind - 1,
+                         matrix);
 }
 
 int SetDeviceViewMatrix(const float matrix[16]) {

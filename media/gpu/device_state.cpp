@@ -63,7 +63,8 @@ int SetZEnableState(int index, int value) {
     return CachedRenderState(index, &Direct3DDeviceRecord::zEnable, value, kRsZEnable, value == 1);
 }
 int SetZWriteState(int index, int value) {
-    return CachedRenderState(index, &Direct3DDeviceRecord::zWrite, value, kRsZWriteEnable, uint32_t(value));
+    return CachedRenderState(index, &Direct3DDeviceRecord::zWrite, value, kRsZWriteEnable,
+                             uint32_t(value));
 }
 int SetZFuncState(int index, int value) {
     return CachedRenderState(index, &Direct3DDeviceRecord::zFunc, value, kRsZFunc, uint32_t(value));
@@ -73,7 +74,8 @@ int SetCullState(int index, int value) {
                              value ? kCullCcw : kCullNone);
 }
 int SetShadeState(int index, int value) {
-    return CachedRenderState(index, &Direct3DDeviceRecord::shadeMode, value, kRsShadeMode, uint32_t(value));
+    return CachedRenderState(index, &Direct3DDeviceRecord::shadeMode, value, kRsShadeMode,
+                             uint32_t(value));
 }
 int SetTexturePerspectiveState(int index, int value) {
     return CachedRenderState(index, &Direct3DDeviceRecord::texturePerspective, value,
@@ -215,8 +217,10 @@ int ApplyDeviceBlendState(int index) {
             alphaTest = 0;
             alphaBlend = 1;
             int scale = 512, span = 256, op = kTopModulate;
-            if (r->borderRange <= 64) scale = 1280, span = 1024, op = kTopModulate4x;
-            else if (r->borderRange <= 128) scale = 768, span = 512, op = kTopModulate2x;
+            if (r->borderRange <= 64)
+                scale = 1280, span = 1024, op = kTopModulate4x;
+            else if (r->borderRange <= 128)
+                scale = 768, span = 512, op = kTopModulate2x;
             int x = scale - p * scale / 255;
             int a;
             if (x < span) {
@@ -303,7 +307,8 @@ int ApplyDirect3DDrawState(const GpuDrawPart* part, int flags) {
     SetDeviceStageTexture(index, texture);
     SetShadeState(index, (flags & kApplyGouraud) ? kShadeGouraud : kShadeFlat);
     SetCullState(index, in.cull);
-    if (r->alphaChannelFlag != alphaChannel || r->alphaTestFlag != alphaTest || r->blendMode != in.blendMode)
+    if (r->alphaChannelFlag != alphaChannel || r->alphaTestFlag != alphaTest ||
+        r->blendMode != in.blendMode)
         SetDeviceBlendInputs(index, alphaChannel, alphaTest, in.blendMode);
     if (r->blendDirty || r->textureChanged) ApplyDeviceBlendState(index);
     SetColorKeyEnableState(index, key);

@@ -68,7 +68,7 @@ struct Direct3DState {
     int endSceneAfterDraw = 0;
     int drawingSuspended = 0;
     int initialised = 0;
-    int drawTarget = 0;  // the screen's draw-target surface this path made
+    int drawTarget = 0;      // the screen's draw-target surface this path made
     std::set<int> surfaces;  // live surfaces of this path
     // Blend-graph texture size and its reciprocals, for blend coordinates.
     int blendWidth = 0, blendHeight = 0;

@@ -20,8 +20,8 @@ namespace vorn::d3d {
 struct SurfaceDesc {
     int width = 0, height = 0;
     PixelFormat format;
-    bool texture = true;       // sampled by the devices
-    bool renderTarget = false; // drawn into (with a 16-bit Z buffer)
+    bool texture = true;        // sampled by the devices
+    bool renderTarget = false;  // drawn into (with a 16-bit Z buffer)
 };
 
 class Device {

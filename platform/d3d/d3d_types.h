@@ -115,7 +115,12 @@ enum PrimitiveType : int {
 };
 
 // Transform kinds.
-enum : int { kTransformWorld = 1, kTransformView = 2, kTransformProjection = 3, kTransformWorld1 = 4 };
+enum : int {
+    kTransformWorld = 1,
+    kTransformView = 2,
+    kTransformProjection = 3,
+    kTransformWorld1 = 4
+};
 
 // Device kinds, as the enumeration names them.
 enum DeviceKind : int { kDeviceRgb = 0, kDeviceHal = 1, kDeviceTnLHal = 2 };

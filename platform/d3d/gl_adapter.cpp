@@ -118,7 +118,9 @@ class GlAdapterImpl : public Adapter {
         d.maxSimultaneousTextures = kMaxStages;
         return {d};
     }
-    std::vector<PixelFormat> EnumZBufferFormats() override { return {PixelFormat{kPfZBuffer, 0, 16, 0, 0, 0, 0}}; }
+    std::vector<PixelFormat> EnumZBufferFormats() override {
+        return {PixelFormat{kPfZBuffer, 0, 16, 0, 0, 0, 0}};
+    }
     std::vector<PixelFormat> EnumTextureFormats() override {
         return {
             PixelFormat{kPfRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0},
@@ -297,8 +299,7 @@ bool GlAdapterImpl::Open(void* window) {
     if (!core->context || !core->MakeCurrent()) return fail();
     int major = 0, minor = 0;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 ||
-        major * 10 + minor < 21 ||
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21 ||
         !(major >= 3 || HasExtension("GL_ARB_framebuffer_object")))
         return fail();
     core->firstVertexFlat = major * 10 + minor >= 32 || HasExtension("GL_EXT_provoking_vertex");

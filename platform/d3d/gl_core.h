@@ -18,10 +18,10 @@ struct GlCore {
     bool videoStarted = false;
     void* context = nullptr;
     SurfaceStore store;
-    GLuint white = 0;             // sampled by stages that have no texture
-    bool firstVertexFlat = false; // the first vertex can give a flat colour
+    GLuint white = 0;              // sampled by stages that have no texture
+    bool firstVertexFlat = false;  // the first vertex can give a flat colour
     int textureUnits = 1;
-    int generation = 0;           // bumped by a device loss
+    int generation = 0;  // bumped by a device loss
 
     bool MakeCurrent();
     // Creates the surface's texture (and framebuffer with a 16-bit depth

@@ -67,8 +67,8 @@ class GlDevice : public Device {
     bool IsLost() override { return core_->generation != born_ || !core_->context; }
 
   private:
-    int Draw(int primitive, int vertexType, const void* vertices, int count, const uint16_t* indices,
-             int indexCount);
+    int Draw(int primitive, int vertexType, const void* vertices, int count,
+             const uint16_t* indices, int indexCount);
 
     std::shared_ptr<GlCore> core_;
     int born_;

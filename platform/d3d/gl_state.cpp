@@ -10,39 +10,62 @@ constexpr int kUnitsUsed = kMaxStages + 1;
 
 GLenum Compare(uint32_t f) {
     switch (f) {
-        case kCmpNever: return GL_NEVER;
-        case kCmpLess: return GL_LESS;
-        case kCmpEqual: return GL_EQUAL;
-        case kCmpLessEqual: return GL_LEQUAL;
-        case kCmpGreater: return GL_GREATER;
-        case kCmpNotEqual: return GL_NOTEQUAL;
-        case kCmpGreaterEqual: return GL_GEQUAL;
-        default: return GL_ALWAYS;
+        case kCmpNever:
+            return GL_NEVER;
+        case kCmpLess:
+            return GL_LESS;
+        case kCmpEqual:
+            return GL_EQUAL;
+        case kCmpLessEqual:
+            return GL_LEQUAL;
+        case kCmpGreater:
+            return GL_GREATER;
+        case kCmpNotEqual:
+            return GL_NOTEQUAL;
+        case kCmpGreaterEqual:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
     }
 }
 
 GLenum BlendFactor(uint32_t f) {
     switch (f) {
-        case kBlendZero: return GL_ZERO;
-        case kBlendOne: return GL_ONE;
-        case kBlendSrcColor: return GL_SRC_COLOR;
-        case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case kBlendSrcAlpha: return GL_SRC_ALPHA;
-        case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case kBlendDestAlpha: return GL_DST_ALPHA;
-        case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case kBlendDestColor: return GL_DST_COLOR;
-        case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-        default: return GL_ONE;
+        case kBlendZero:
+            return GL_ZERO;
+        case kBlendOne:
+            return GL_ONE;
+        case kBlendSrcColor:
+            return GL_SRC_COLOR;
+        case kBlendInvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case kBlendSrcAlpha:
+            return GL_SRC_ALPHA;
+        case kBlendInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case kBlendDestAlpha:
+            return GL_DST_ALPHA;
+        case kBlendInvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case kBlendDestColor:
+            return GL_DST_COLOR;
+        case kBlendInvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        default:
+            return GL_ONE;
     }
 }
 
 GLenum Wrap(uint32_t mode) {
     switch (mode) {
-        case kAddressWrap: return GL_REPEAT;
-        case kAddressMirror: return GL_MIRRORED_REPEAT;
-        case kAddressBorder: return GL_CLAMP_TO_BORDER;
-        default: return GL_CLAMP_TO_EDGE;
+        case kAddressWrap:
+            return GL_REPEAT;
+        case kAddressMirror:
+            return GL_MIRRORED_REPEAT;
+        case kAddressBorder:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_CLAMP_TO_EDGE;
     }
 }
 
@@ -65,11 +88,21 @@ Arg MapArg(uint32_t arg, bool alpha, int unit) {
     bool replicate = arg & 0x20;
     Arg a{GL_PRIMARY_COLOR, 0, false};
     switch (arg & kTaSelectMask) {
-        case kTaDiffuse: a.source = GL_PRIMARY_COLOR; break;
-        case kTaCurrent: a.source = unit == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS; break;
-        case kTaTexture: a.source = GL_TEXTURE; break;
-        case kTaTFactor: a.source = GL_CONSTANT; break;
-        default: a.white = true; break;
+        case kTaDiffuse:
+            a.source = GL_PRIMARY_COLOR;
+            break;
+        case kTaCurrent:
+            a.source = unit == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS;
+            break;
+        case kTaTexture:
+            a.source = GL_TEXTURE;
+            break;
+        case kTaTFactor:
+            a.source = GL_CONSTANT;
+            break;
+        default:
+            a.white = true;
+            break;
     }
     bool useAlpha = alpha || replicate;
     a.operand = useAlpha ? (complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA)
@@ -163,8 +196,9 @@ Combiner MapOp(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha, int unit) 
 void SetCombiner(const Combiner& c, bool alpha) {
     static const GLenum kSource[2][3] = {{GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB},
                                          {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA}};
-    static const GLenum kOperand[2][3] = {{GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
-                                          {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}};
+    static const GLenum kOperand[2][3] = {
+        {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
+        {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}};
     int side = alpha ? 1 : 0;
     glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, GLint(c.mode));
     for (int i = 0; i < 3; ++i) {
@@ -178,7 +212,8 @@ void SetCombiner(const Combiner& c, bool alpha) {
     glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, c.scale);
 }
 
-void BindStageTexture(GlCore& core, int unit, int surface, const std::array<uint32_t, kStageStateCount>& st) {
+void BindStageTexture(GlCore& core, int unit, int surface,
+                      const std::array<uint32_t, kStageStateCount>& st) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     glEnable(GL_TEXTURE_2D);
     const StoredSurface* s = core.store.Find(surface);
@@ -260,13 +295,20 @@ void UnpackVertices(int vertexType, const void* vertices, int count, VertexArray
 
 GLenum PrimitiveMode(int primitive) {
     switch (primitive) {
-        case kPointList: return GL_POINTS;
-        case kLineList: return GL_LINES;
-        case kLineStrip: return GL_LINE_STRIP;
-        case kTriangleList: return GL_TRIANGLES;
-        case kTriangleStrip: return GL_TRIANGLE_STRIP;
-        case kTriangleFan: return GL_TRIANGLE_FAN;
-        default: return 0;
+        case kPointList:
+            return GL_POINTS;
+        case kLineList:
+            return GL_LINES;
+        case kLineStrip:
+            return GL_LINE_STRIP;
+        case kTriangleList:
+            return GL_TRIANGLES;
+        case kTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case kTriangleFan:
+            return GL_TRIANGLE_FAN;
+        default:
+            return 0;
     }
 }
 
@@ -323,7 +365,10 @@ void ApplyRenderStates(const DeviceState& s) {
         glCullFace(r[kRsCullMode] == kCullCcw ? GL_BACK : GL_FRONT);
     }
     glShadeModel(r[kRsShadeMode] == kShadeFlat ? GL_FLAT : GL_SMOOTH);
-    if (r[kRsDitherEnable]) glEnable(GL_DITHER); else glDisable(GL_DITHER);
+    if (r[kRsDitherEnable])
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
 }
 
 void ApplyStages(GlCore& core, const DeviceState& s, const VertexArrays& arrays) {
@@ -339,7 +384,8 @@ void ApplyStages(GlCore& core, const DeviceState& s, const VertexArrays& arrays)
         int surface = s.texture[size_t(unit)];
         BindStageTexture(core, unit, surface, st);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, tf);
-        SetCombiner(MapOp(st[kTssColorOp], st[kTssColorArg1], st[kTssColorArg2], false, unit), false);
+        SetCombiner(MapOp(st[kTssColorOp], st[kTssColorArg1], st[kTssColorArg2], false, unit),
+                    false);
         SetCombiner(MapOp(st[kTssAlphaOp], st[kTssAlphaArg1], st[kTssAlphaArg2], true, unit), true);
         FeedCoords(unit, arrays, st[kTssTexCoordIndex]);
         const StoredSurface* t = core.store.Find(surface);

@@ -19,9 +19,9 @@ struct DeviceState {
 DeviceState DefaultDeviceState();
 
 struct VertexArrays {
-    std::vector<float> position;  // x, y, z
-    std::vector<uint8_t> color;   // r, g, b, a
-    std::vector<float> coords[2]; // u, v of sets 0 and 1 (set 1 repeats 0 when absent)
+    std::vector<float> position;   // x, y, z
+    std::vector<uint8_t> color;    // r, g, b, a
+    std::vector<float> coords[2];  // u, v of sets 0 and 1 (set 1 repeats 0 when absent)
 };
 void UnpackVertices(int vertexType, const void* vertices, int count, VertexArrays* out);
 

@@ -7,7 +7,8 @@ namespace {
 
 class RecordingDevice : public Device {
   public:
-    RecordingDevice(std::shared_ptr<std::vector<RecordedCall>> calls, std::shared_ptr<int> generation)
+    RecordingDevice(std::shared_ptr<std::vector<RecordedCall>> calls,
+                    std::shared_ptr<int> generation)
         : calls_(std::move(calls)), generation_(std::move(generation)), born_(*generation_) {}
 
     int SetRenderState(int state, uint32_t value) override {
@@ -22,13 +23,17 @@ class RecordingDevice : public Device {
         if (stage < 0 || stage >= kMaxStages) return -1;
         return Add(RecordedCall::Make(RecordedCall::kTexture, stage, surface));
     }
-    int SetRenderTarget(int surface) override { return Add(RecordedCall::Make(RecordedCall::kRenderTarget, 0, surface)); }
+    int SetRenderTarget(int surface) override {
+        return Add(RecordedCall::Make(RecordedCall::kRenderTarget, 0, surface));
+    }
     int SetViewport(const Viewport& viewport) override {
         RecordedCall c = RecordedCall::Make(RecordedCall::kViewport);
         c.viewport = viewport;
         return Add(std::move(c));
     }
-    int SetTransform(int kind, const float*) override { return Add(RecordedCall::Make(RecordedCall::kTransform, kind)); }
+    int SetTransform(int kind, const float*) override {
+        return Add(RecordedCall::Make(RecordedCall::kTransform, kind));
+    }
     int BeginScene() override { return Add(RecordedCall::Make(RecordedCall::kBeginScene)); }
     int EndScene() override { return Add(RecordedCall::Make(RecordedCall::kEndScene)); }
     int DrawPrimitive(int primitive, int vertexType, const void* vertices, int count) override {
@@ -42,8 +47,8 @@ class RecordingDevice : public Device {
     }
     int DrawIndexedPrimitive(int primitive, int vertexType, const void* vertices, int vertexCount,
                              const uint16_t* indices, int indexCount) override {
-        if (vertexType < 0 || vertexType >= kVertexTypeCount || vertexCount <= 0 || indexCount <= 0 ||
-            !indices)
+        if (vertexType < 0 || vertexType >= kVertexTypeCount || vertexCount <= 0 ||
+            indexCount <= 0 || !indices)
             return -1;
         for (int i = 0; i < indexCount; ++i)
             if (indices[i] >= vertexCount) return -1;
@@ -158,7 +163,8 @@ int RecordingAdapter::Fill(int id, const Rect* rect, uint32_t value) {
 int RecordingAdapter::Copy(int source, const Rect& rect, int dest, int x, int y) {
     StoredSurface* src = store_.Find(source);
     StoredSurface* dst = store_.Find(dest);
-    if (!src || !dst || src->lost || dst->lost || !RectInside(rect, src->desc.width, src->desc.height))
+    if (!src || !dst || src->lost || dst->lost ||
+        !RectInside(rect, src->desc.width, src->desc.height))
         return -1;
     if (!RectInside({x, y, x + rect.Width(), y + rect.Height()}, dst->desc.width, dst->desc.height))
         return -1;
@@ -194,7 +200,8 @@ void RecordingAdapter::LoseDevice() {
 
 std::unique_ptr<Device> RecordingAdapter::CreateDevice(DeviceKind, int target) {
     StoredSurface* s = store_.Find(target);
-    if (!open_ || options_.createDeviceFails || !s || s->lost || !s->desc.renderTarget) return nullptr;
+    if (!open_ || options_.createDeviceFails || !s || s->lost || !s->desc.renderTarget)
+        return nullptr;
     ++devicesMade_;
     return std::make_unique<RecordingDevice>(calls_, generation_);
 }

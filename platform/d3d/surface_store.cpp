@@ -42,14 +42,15 @@ void SurfaceStore::CopyRect(const StoredSurface& src, const Rect& r, StoredSurfa
     for (int row = 0; row < r.Height(); ++row) {
         const uint8_t* from = src.pixels.data() + size_t(r.top + row) * size_t(src.pitch) +
                               size_t(r.left) * size_t(src.bytes);
-        uint8_t* to = dst.pixels.data() + size_t(y + row) * size_t(dst.pitch) +
-                      size_t(x) * size_t(dst.bytes);
+        uint8_t* to =
+            dst.pixels.data() + size_t(y + row) * size_t(dst.pitch) + size_t(x) * size_t(dst.bytes);
         if (same) {
             std::memmove(to, from, size_t(r.Width()) * size_t(src.bytes));
             continue;
         }
         for (int col = 0; col < r.Width(); ++col) {
-            uint32_t argb = PixelToArgb(src.desc.format, ReadPixel(from + col * src.bytes, src.bytes));
+            uint32_t argb =
+                PixelToArgb(src.desc.format, ReadPixel(from + col * src.bytes, src.bytes));
             WritePixel(to + col * dst.bytes, dst.bytes, ArgbToPixel(dst.desc.format, argb));
         }
     }
@@ -64,8 +65,8 @@ void SurfaceStore::ReadRect(const StoredSurface& s, const Rect& r, uint32_t* arg
 }
 
 uint32_t SurfaceStore::TexelArgb(const StoredSurface& s, int x, int y) {
-    uint32_t raw = ReadPixel(s.pixels.data() + size_t(y) * size_t(s.pitch) + size_t(x) * size_t(s.bytes),
-                             s.bytes);
+    uint32_t raw = ReadPixel(
+        s.pixels.data() + size_t(y) * size_t(s.pitch) + size_t(x) * size_t(s.bytes), s.bytes);
     uint32_t argb = PixelToArgb(s.desc.format, raw);
     if (s.keyOn && s.desc.format.alpha == 0 && raw == s.key) argb &= 0x00FFFFFF;
     return argb;

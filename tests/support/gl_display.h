@@ -24,11 +24,11 @@ void KeepGlDriversLoaded();
 
 // In a test body or SetUp: `ok` says whether the display (and OpenGL on it)
 // is there; `why` what is missing.
-#define VORN_REQUIRE_GL(ok, why)                                                    \
-    do {                                                                            \
-        if (!(ok)) {                                                                \
-            if (::vorn::test::CiRun()) FAIL() << "no OpenGL display (" << (why)     \
-                                              << ") and CI=true";                  \
-            GTEST_SKIP() << "no OpenGL display (" << (why) << "); skipping";        \
-        }                                                                           \
+#define VORN_REQUIRE_GL(ok, why)                                             \
+    do {                                                                     \
+        if (!(ok)) {                                                         \
+            if (::vorn::test::CiRun())                                       \
+                FAIL() << "no OpenGL display (" << (why) << ") and CI=true"; \
+            GTEST_SKIP() << "no OpenGL display (" << (why) << "); skipping"; \
+        }                                                                    \
     } while (0)

@@ -14,9 +14,12 @@ using d3d::RecordedCall;
 constexpr PixelFormat k565{d3d::kPfRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
 constexpr PixelFormat k555{d3d::kPfRgb, 0, 16, 0x7C00, 0x03E0, 0x001F, 0};
 constexpr PixelFormat kX888{d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
-constexpr PixelFormat k4444{d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
-constexpr PixelFormat k1555{d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
-constexpr PixelFormat k8888{d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+constexpr PixelFormat k4444{
+    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
+constexpr PixelFormat k1555{
+    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
+constexpr PixelFormat k8888{
+    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 using DeviceSetup = RecordingGpu;
 
@@ -44,9 +47,9 @@ TEST_F(DeviceSetup, FormatIndexRule) {
     struct Case {
         int alphaCh, alphaTest, bits, drawValid, index;
     } cases[] = {
-        {0, 0, 16, 0, 0}, {0, 0, 32, 0, 1}, {1, 0, 16, 0, 2}, {1, 0, 32, 0, 3}, {0, 1, 16, 0, 4},
-        {0, 1, 32, 0, 5}, {1, 1, 16, 0, 2}, {0, 0, 16, 1, 6}, {0, 0, 32, 1, 7}, {1, 0, 16, 1, 8},
-        {0, 1, 32, 1, 8}, {0, 0, 0, 0, 1},
+        {0, 0, 16, 0, 0}, {0, 0, 32, 0, 1}, {1, 0, 16, 0, 2}, {1, 0, 32, 0, 3},
+        {0, 1, 16, 0, 4}, {0, 1, 32, 0, 5}, {1, 1, 16, 0, 2}, {0, 0, 16, 1, 6},
+        {0, 0, 32, 1, 7}, {1, 0, 16, 1, 8}, {0, 1, 32, 1, 8}, {0, 0, 0, 0, 1},
     };
     ASSERT_EQ(Start(), 0);
     for (const Case& c : cases) {
@@ -55,7 +58,8 @@ TEST_F(DeviceSetup, FormatIndexRule) {
         f.AlphaTestFlag = uint8_t(c.alphaTest);
         f.ColorBitDepth = uint8_t(c.bits);
         f.DrawValid = uint8_t(c.drawValid);
-        EXPECT_EQ(GetTextureFormatIndex(f), c.index) << c.alphaCh << c.alphaTest << c.bits << c.drawValid;
+        EXPECT_EQ(GetTextureFormatIndex(f), c.index)
+            << c.alphaCh << c.alphaTest << c.bits << c.drawValid;
         EXPECT_EQ(GetTextureColorFormatForFlags(f), GetTextureColorFormat(c.index));
     }
     EXPECT_EQ(GetTextureFormatByFlags(1, 0, 1, 0), GetTextureColorFormat(3));
@@ -143,7 +147,8 @@ TEST_F(DeviceSetup, RenderTargetAndViewportWriteOnlyChanges) {
     EXPECT_EQ(SetDirect3DViewport(1, 2, 11, 22), 0);
     EXPECT_EQ(SetDirect3DViewport(1, 2, 11, 22), 0);
     int viewports = 0;
-    for (size_t i = mark; i < Calls().size(); ++i) viewports += Calls()[i].kind == RecordedCall::kViewport;
+    for (size_t i = mark; i < Calls().size(); ++i)
+        viewports += Calls()[i].kind == RecordedCall::kViewport;
     EXPECT_EQ(viewports, 1);
     EXPECT_EQ(Record().viewport, (d3d::Viewport{6, 2, 10, 20, 0.0f, 1.0f}));
     EXPECT_EQ(SetDirect3DViewport(5, 5, 5, 9), -1) << "empty width";
@@ -214,8 +219,8 @@ TEST_F(DeviceSetup, ReleaseAndRestoreAfterALoss) {
     ASSERT_EQ(adapter.ReadBack(b, {0, 0, 1, 1}, &px), 0);
     EXPECT_EQ(px, 0xFF0000FFu) << "texture pixels are back";
     // Every cached state went out again.
-    for (int state : {d3d::kRsAlphaBlendEnable, d3d::kRsSrcBlend, d3d::kRsDestBlend, d3d::kRsZEnable,
-                      d3d::kRsColorKeyEnable, d3d::kRsShadeMode})
+    for (int state : {d3d::kRsAlphaBlendEnable, d3d::kRsSrcBlend, d3d::kRsDestBlend,
+                      d3d::kRsZEnable, d3d::kRsColorKeyEnable, d3d::kRsShadeMode})
         EXPECT_GE(Writes(state, mark), 1) << state;
     EXPECT_EQ(LastWritten(d3d::kRsSrcBlend), d3d::kBlendSrcAlpha);
     EXPECT_EQ(LastWritten(d3d::kRsDestBlend), d3d::kBlendOne);

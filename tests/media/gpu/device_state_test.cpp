@@ -11,8 +11,8 @@ namespace vorn::test {
 namespace {
 
 using d3d::RecordedCall;
-constexpr d3d::PixelFormat k8888{d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF,
-                                 0xFF000000};
+constexpr d3d::PixelFormat k8888{
+    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 class DeviceState : public RecordingGpu {
   protected:
@@ -118,7 +118,8 @@ TEST_F(DeviceState, AFullBufferIsDrawnBeforeMore) {
 TEST_F(DeviceState, NonFiniteVerticesAreRefused) {
     ApplyDirect3DDrawState(nullptr, 0);
     ASSERT_EQ(Record().vertexType, 0);
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
         d3d::Vertex0 v[3] = {{0, 0, 0, 1, 0}, {bad, 0, 0, 1, 0}, {0, 1, 0, 1, 0}};
         EXPECT_EQ(AppendDeviceVertices(d3d::kTriangleList, v, 3), -1);
     }
@@ -149,13 +150,18 @@ TEST_F(DeviceState, BlendApplicationCases) {
         int mode, drawMode, flags;
         int blendEnable, src, dest, alphaTest, alphaRef, alphaFunc, colorKey;
     } cases[] = {
-        {"mode 0, alpha graph", 2, 1, 0, 0, 0, kApplyTrans, 1, d3d::kBlendSrcAlpha, d3d::kBlendInvSrcAlpha, 0, 0, 0, 0},
+        {"mode 0, alpha graph", 2, 1, 0, 0, 0, kApplyTrans, 1, d3d::kBlendSrcAlpha,
+         d3d::kBlendInvSrcAlpha, 0, 0, 0, 0},
         {"mode 0, plain graph keyed", 1, 0, 0, 0, 0, kApplyTrans, 0, 0, 0, 0, 0, 0, 1},
-        {"alpha test graph, bilinear", 2, 0, 1, 0, 1, kApplyTrans, 1, d3d::kBlendSrcAlpha, d3d::kBlendInvSrcAlpha, 0, 0, 0, 0},
-        {"alpha test graph, bilinear, kept", 2, 0, 1, 0, 1, kApplyTrans | kApplyKeepAlphaTest, 0, 0, 0, 1, 16, d3d::kCmpGreater, 0},
+        {"alpha test graph, bilinear", 2, 0, 1, 0, 1, kApplyTrans, 1, d3d::kBlendSrcAlpha,
+         d3d::kBlendInvSrcAlpha, 0, 0, 0, 0},
+        {"alpha test graph, bilinear, kept", 2, 0, 1, 0, 1, kApplyTrans | kApplyKeepAlphaTest, 0, 0,
+         0, 1, 16, d3d::kCmpGreater, 0},
         {"add", 1, 0, 0, 2, 0, 0, 1, d3d::kBlendSrcAlpha, d3d::kBlendOne, 0, 0, 0, 0},
-        {"multiply untextured", 0, 0, 0, 4, 0, 0, 1, d3d::kBlendZero, d3d::kBlendSrcColor, 0, 0, 0, 0},
-        {"subtract untextured", 0, 0, 0, 3, 0, 0, 1, d3d::kBlendInvDestColor, d3d::kBlendZero, 0, 0, 0, 0},
+        {"multiply untextured", 0, 0, 0, 4, 0, 0, 1, d3d::kBlendZero, d3d::kBlendSrcColor, 0, 0, 0,
+         0},
+        {"subtract untextured", 0, 0, 0, 3, 0, 0, 1, d3d::kBlendInvDestColor, d3d::kBlendZero, 0, 0,
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +201,8 @@ TEST_F(DeviceState, SwitchingTexturedAndUntexturedRewritesTheProgramme) {
     Record().force = 1;
     ASSERT_EQ(ApplyDeviceBlendState(Index()), 0);
     Record().force = 0;
-    for (int s : {d3d::kRsAlphaFunc, d3d::kRsAlphaRef, d3d::kRsAlphaTestEnable, d3d::kRsAlphaBlendEnable,
-                  d3d::kRsTextureFactor})
+    for (int s : {d3d::kRsAlphaFunc, d3d::kRsAlphaRef, d3d::kRsAlphaTestEnable,
+                  d3d::kRsAlphaBlendEnable, d3d::kRsTextureFactor})
         EXPECT_EQ(Writes(s, mark), 1) << s;
     EXPECT_EQ(ApplyDeviceBlendState(Index()), -1) << "nothing to apply";
 }
@@ -250,13 +256,15 @@ TEST_F(DeviceState, StageProgrammes) {
     EXPECT_EQ(plain.stage[1][kSwColorOp], d3d::kTopDisable);
     EXPECT_EQ(TexturedStageBlock(1, 1, 1, 0).stage[0][kSwAlphaOp], d3d::kTopModulate);
     // Group 4: the texture's colour inverted.
-    EXPECT_EQ(TexturedStageBlock(0, 0, 0, 4).stage[0][kSwColorArg1], d3d::kTaTexture | d3d::kTaComplement);
+    EXPECT_EQ(TexturedStageBlock(0, 0, 0, 4).stage[0][kSwColorArg1],
+              d3d::kTaTexture | d3d::kTaComplement);
     EXPECT_EQ(TexturedStageBlock(0, 0, 0, 2).count, 2);
     EXPECT_EQ(TexturedStageBlock(0, 0, 0, 2).stage[1][kSwColorOp], d3d::kTopBlendCurrentAlpha);
     // Blend graph counts by alpha kind and blend flag.
     const int counts[3][2] = {{2, 2}, {3, 4}, {2, 3}};
     for (int k = 0; k < 3; ++k)
-        for (int f = 0; f < 2; ++f) EXPECT_EQ(TexturedStageBlock(k, f, 0, 1).count, counts[k][f]) << k << f;
+        for (int f = 0; f < 2; ++f)
+            EXPECT_EQ(TexturedStageBlock(k, f, 0, 1).count, counts[k][f]) << k << f;
     EXPECT_EQ(SubtractStageBlock.stage[0][kSwColorOp], d3d::kTopSelectArg1);
     EXPECT_EQ(UntexturedStageBlock(1).stage[0][kSwColorOp], d3d::kTopBlendDiffuseAlpha);
     EXPECT_EQ(BlendFactorTable[11].stageGroup, 1);

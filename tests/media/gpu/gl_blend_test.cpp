@@ -19,8 +19,8 @@ namespace {
 
 constexpr int W = 64, H = 32;
 constexpr d3d::PixelFormat kX888{d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
-constexpr d3d::PixelFormat k8888{d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF,
-                                 0xFF000000};
+constexpr d3d::PixelFormat k8888{
+    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 uint32_t Dest(int x, int y) {
     return uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | uint32_t(255 - x * 4);
@@ -42,12 +42,15 @@ struct Image {
                 reinterpret_cast<uint32_t*>(img.Pixels + y * img.Pitch)[x] = pixel(x, y);
     }
     ~Image() { ReleaseMemImg(&img); }
-    uint32_t At(int x, int y) const { return reinterpret_cast<const uint32_t*>(img.Pixels + y * img.Pitch)[x]; }
+    uint32_t At(int x, int y) const {
+        return reinterpret_cast<const uint32_t*>(img.Pixels + y * img.Pitch)[x];
+    }
 };
 
 int MaxChannelDiff(uint32_t a, uint32_t b) {
     int d = 0;
-    for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    for (int s = 0; s < 24; s += 8)
+        d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
     return d;
 }
 
@@ -114,7 +117,7 @@ class GlBlend : public testing::Test {
             v2[i] = {c[0], c[1], 0, 1, diffuse, 0xFFFFFFFF, c[2], c[3], c[2], c[3]};
         }
         int type = D3D().devices[size_t(D3D().currentDevice)].vertexType;
-        const void* data = type == 0 ? static_cast<const void*>(v0)
+        const void* data = type == 0   ? static_cast<const void*>(v0)
                            : type == 1 ? static_cast<const void*>(v1)
                                        : static_cast<const void*>(v2);
         ASSERT_EQ(AppendDeviceVertices(d3d::kTriangleList, data, 6), 0);
@@ -142,8 +145,8 @@ class GlBlend : public testing::Test {
         return px;
     }
     // The largest channel difference against the model, and where.
-    static int Compare(const std::vector<uint32_t>& got, uint32_t (*model)(int, int, uint32_t, uint32_t),
-                       std::string* where) {
+    static int Compare(const std::vector<uint32_t>& got,
+                       uint32_t (*model)(int, int, uint32_t, uint32_t), std::string* where) {
         int worst = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -169,9 +172,10 @@ TEST_F(GlBlend, SoftwareModesMatchTheSoftwareRenderer) {
         int mode, param;
         uint32_t bright;
     } cases[] = {
-        {0, 255, 0xFFFFFF}, {0, 255, 0x80C040}, {1, 255, 0xFFFFFF}, {1, 128, 0xFFFFFF}, {1, 37, 0x8080FF},
-        {2, 255, 0xFFFFFF}, {2, 100, 0xFFFFFF}, {2, 200, 0x40FF80}, {3, 255, 0xFFFFFF}, {3, 90, 0xFFFFFF},
-        {3, 170, 0xC0C0C0}, {4, 255, 0xFFFFFF}, {4, 128, 0xFFFFFF}, {4, 60, 0xFF8000},
+        {0, 255, 0xFFFFFF}, {0, 255, 0x80C040}, {1, 255, 0xFFFFFF}, {1, 128, 0xFFFFFF},
+        {1, 37, 0x8080FF},  {2, 255, 0xFFFFFF}, {2, 100, 0xFFFFFF}, {2, 200, 0x40FF80},
+        {3, 255, 0xFFFFFF}, {3, 90, 0xFFFFFF},  {3, 170, 0xC0C0C0}, {4, 255, 0xFFFFFF},
+        {4, 128, 0xFFFFFF}, {4, 60, 0xFF8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " param " << c.param << " bright "
@@ -221,7 +225,8 @@ uint8_t Ch(uint32_t v, int s) {
 }
 uint32_t PerChannel(uint32_t d, uint32_t s, int (*f)(int, int)) {
     uint32_t out = 0;
-    for (int sh = 0; sh < 24; sh += 8) out |= uint32_t(std::clamp(f(Ch(d, sh), Ch(s, sh)), 0, 255)) << sh;
+    for (int sh = 0; sh < 24; sh += 8)
+        out |= uint32_t(std::clamp(f(Ch(d, sh), Ch(s, sh)), 0, 255)) << sh;
     return out;
 }
 
@@ -235,18 +240,23 @@ TEST_F(GlBlend, DeviceOnlyModesFollowTheirFactors) {
         int mode;
         uint32_t (*model)(int, int, uint32_t, uint32_t);
     } cases[] = {
-        {5, [](int, int, uint32_t d, uint32_t s) {
+        {5,
+         [](int, int, uint32_t d, uint32_t s) {
              return PerChannel(d, s, [](int dc, int sc) { return dc + (sc * p + 127) / 255; });
          }},
         {6, [](int, int, uint32_t, uint32_t s) { return s; }},
         {8, [](int, int, uint32_t d, uint32_t) { return d; }},
-        {9, [](int, int, uint32_t d, uint32_t s) {
+        {9,
+         [](int, int, uint32_t d, uint32_t s) {
              return PerChannel(d, s, [](int dc, int sc) { return (255 - dc) * sc / 255; });
          }},
-        {10, [](int, int, uint32_t d, uint32_t s) {
-             return PerChannel(d, s, [](int dc, int sc) { return ((255 - sc) * p + dc * (255 - p)) / 255; });
+        {10,
+         [](int, int, uint32_t d, uint32_t s) {
+             return PerChannel(
+                 d, s, [](int dc, int sc) { return ((255 - sc) * p + dc * (255 - p)) / 255; });
          }},
-        {11, [](int, int, uint32_t d, uint32_t s) {
+        {11,
+         [](int, int, uint32_t d, uint32_t s) {
              return PerChannel(d, s, [](int dc, int sc) {
                  int mixed = (sc * p + 255 * (255 - p)) / 255;
                  return dc * mixed / 255;
@@ -281,7 +291,8 @@ TEST_F(GlBlend, BlendGraphRampMatchesTheSoftwareRenderer) {
         MemImg graph{};
         ASSERT_EQ(CreateMemImg(&graph, W, H, -1, 0, kMemImgByte, 0, 0, 0), 0);
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) graph.Pixels[y * graph.Pitch + x] = uint8_t(ramp(x, y) >> 24);
+            for (int x = 0; x < W; ++x)
+                graph.Pixels[y * graph.Pitch + x] = uint8_t(ramp(x, y) >> 24);
         SoftDrawState state;
         BuildBlendGraphBorderTable(state.BlendGraphBorder, param, 255);
         ASSERT_EQ(DrawMemImg(state, &dest.img, &src.img, 0, 0, 0, &graph), kDrawDone);
@@ -309,7 +320,8 @@ TEST_F(GlBlend, ForcedLossAndRestoreBringTexturesBack) {
     DrawGraph(source);
     auto got = Screen();
     for (int y = 0; y < H; y += 7)
-        for (int x = 0; x < W; x += 9) EXPECT_EQ(got[size_t(y * W + x)] & 0xFFFFFF, Source(x, y)) << x << "," << y;
+        for (int x = 0; x < W; x += 9)
+            EXPECT_EQ(got[size_t(y * W + x)] & 0xFFFFFF, Source(x, y)) << x << "," << y;
 }
 
 }  // namespace

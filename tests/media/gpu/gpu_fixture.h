@@ -58,8 +58,8 @@ class RecordingGpu : public testing::Test {
                 return Calls()[i].value;
         return -1;
     }
-    int Texture(const d3d::PixelFormat& f = {d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0}, int w = 4,
-                int h = 4) {
+    int Texture(const d3d::PixelFormat& f = {d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+                int w = 4, int h = 4) {
         return CreateGpuSurface({w, h, f, true, false});
     }
     // One quad of the current vertex type, as two triangles.

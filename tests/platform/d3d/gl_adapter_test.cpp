@@ -1,4 +1,6 @@
 // The OpenGL backend on a private X server with Mesa.
+#include "platform/d3d/gl_adapter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/d3d/adapter.h"
-#include "platform/d3d/gl_adapter.h"
 #include "tests/support/gl_display.h"
 
 namespace vorn::d3d {
@@ -49,7 +50,9 @@ class GlAdapterTest : public testing::Test {
     }
 
     static std::vector<Vertex1> Quad(float l, float t, float r, float b, uint32_t colour) {
-        return {{l, t, 0, 1, colour, 0, 0}, {r, t, 0, 1, colour, 1, 0}, {l, b, 0, 1, colour, 0, 1},
+        return {{l, t, 0, 1, colour, 0, 0},
+                {r, t, 0, 1, colour, 1, 0},
+                {l, b, 0, 1, colour, 0, 1},
                 {r, b, 0, 1, colour, 1, 1}};
     }
 
@@ -76,7 +79,8 @@ TEST_F(GlAdapterTest, SpansCoverThePixelsWhoseCentresTheyHold) {
         float from, to;
         int first, last;  // covered columns, last < first: none
     } cases[] = {
-        {1.5f, 4.5f, 2, 4}, {2.2f, 5.2f, 3, 5}, {1.9f, 2.1f, 2, 2}, {2.6f, 2.9f, 1, 0}, {-0.5f, 0.5f, 0, 0},
+        {1.5f, 4.5f, 2, 4}, {2.2f, 5.2f, 3, 5},  {1.9f, 2.1f, 2, 2},
+        {2.6f, 2.9f, 1, 0}, {-0.5f, 0.5f, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
@@ -116,7 +120,8 @@ TEST_F(GlAdapterTest, TexturesDrawPixelForPixelTopDown) {
     auto px = Read();
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(px[size_t((6 + y) * 16 + 5 + x)] & 0xFFFFFF, uint32_t(0x102030 + y * 0x400000 + x * 0x20))
+            EXPECT_EQ(px[size_t((6 + y) * 16 + 5 + x)] & 0xFFFFFF,
+                      uint32_t(0x102030 + y * 0x400000 + x * 0x20))
                 << x << "," << y;
     EXPECT_EQ(px[size_t(5 * 16 + 5)] & 0xFFFFFF, 0u);
 }
@@ -195,7 +200,8 @@ TEST_F(GlAdapterTest, EmulatedStageInputs) {
     Plain();
 
     device->SetRenderState(kRsShadeMode, kShadeFlat);
-    std::vector<Vertex0> tri = {{-0.5f, -0.5f, 0, 1, 0xFFFF0000}, {7.5f, -0.5f, 0, 1, 0xFF00FF00},
+    std::vector<Vertex0> tri = {{-0.5f, -0.5f, 0, 1, 0xFFFF0000},
+                                {7.5f, -0.5f, 0, 1, 0xFF00FF00},
                                 {-0.5f, 7.5f, 0, 1, 0xFF0000FF}};
     ASSERT_EQ(device->DrawPrimitive(kTriangleList, 0, tri.data(), 3), 0);
     EXPECT_EQ(At(2, 2) & 0xFFFFFF, 0xFF0000u);
@@ -240,7 +246,8 @@ TEST_F(GlAdapterTest, AlphaTestComparesWholeLevels) {
 
 TEST_F(GlAdapterTest, NonFiniteCoordinatesNeverReachTheTarget) {
     ASSERT_EQ(GlAdapter().Fill(target, nullptr, 0), 0);
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         auto q = Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
         q[3].x = bad;
         EXPECT_EQ(device->DrawPrimitive(kTriangleStrip, 1, q.data(), 4), 0);

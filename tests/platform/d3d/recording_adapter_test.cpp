@@ -1,10 +1,10 @@
 // The recording double: what the logic tests rely on.
+#include "platform/d3d/recording_adapter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "platform/d3d/recording_adapter.h"
 
 namespace vorn::d3d {
 namespace {
