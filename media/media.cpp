@@ -1,15 +1,79 @@
 #include "media/media.h"
 
+#include "media/font/font_data.h"
 #include "media/font/font_hooks.h"
+#include "media/font/font_host.h"
+#include "media/gpu/gpu.h"
+#include "media/gpu/gpu_draw_inputs.h"
+#include "media/graphics/draw_state.h"
+#include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/screen/neighbours.h"
 #include "media/screen/screen_hooks.h"
 
 namespace vorn {
+namespace {
+
+uint32_t g_savedTransColor = 0;
+
+// The draw state feeds the OpenGL device's inputs.
+void FeedGpuInputs(const DrawState& s) {
+    GpuDrawInputs& in = GetGpuDrawInputs();
+    in.blendMode = s.blendMode;
+    in.blendParam = s.blendParam;
+    in.bright = s.bright;
+    in.drawMode = s.drawMode;
+    in.areaLeft = s.area.left;
+    in.areaTop = s.area.top;
+    in.areaRight = s.area.right;
+    in.areaBottom = s.area.bottom;
+    UpdateDrawDiffuseColor();
+}
+
+// The draw state's part of the screen set-up and mode changes.
+void InstallDrawHooks() {
+    DrawStateLinks& links = GetDrawStateLinks();
+    links.drawInputsChanged = FeedGpuInputs;
+    links.setTextureFilter = SetDirect3DTextureFilter;
+    links.setViewport = [](const Rect& r) {
+        return SetDirect3DViewport(r.left, r.top, r.right, r.bottom);
+    };
+    links.setMatrices = [](const DrawState& s) {
+        SetDeviceWorldMatrix(s.world, 0);
+        SetDeviceViewMatrix(s.view);
+        return SetDeviceProjectionMatrix(s.projection);
+    };
+    links.recreateFonts = [] { RecreateAllFonts(); };
+
+    ScreenNeighbours& n = Neighbours();
+    n.startGraphManagement = InitGraphManageBody;
+    n.endGraphManagement = [] { EndGraphManageBody(); };
+    n.setUse3D = [](int flag) { SetUse3DFlagBody(flag); };
+    n.reselectDrawTarget = [] {
+        const int target = GetDrawScreenBody();
+        SetDrawScreenBody(kDrawBackScreen);
+        SetDrawScreenBody(kDrawFrontScreen);
+        SetDrawScreenBody(target);
+    };
+    n.clearBackThenFront = [] {
+        const int target = GetDrawScreenBody();
+        SetDrawScreenBody(kDrawBackScreen);
+        ClearDrawScreenBody();
+        SetDrawScreenBody(target);
+    };
+    n.saveTransColor = [] { g_savedTransColor = GetGraphCreateSettings().transColor; };
+    n.restoreTransColor = [] { GetGraphCreateSettings().transColor = g_savedTransColor; };
+
+    GetFontHost().drawTarget = GetDrawTargetImage;
+}
+
+}  // namespace
 
 void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
     InstallScreenHooks();
+    InstallDrawHooks();
 }
 
 }  // namespace vorn
