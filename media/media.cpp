@@ -9,7 +9,9 @@
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/screen/neighbours.h"
+#include "media/screen/screen.h"
 #include "media/screen/screen_hooks.h"
+#include "media/softrender/box_line.h"
 
 namespace vorn {
 namespace {
@@ -28,6 +30,14 @@ void FeedGpuInputs(const DrawState& s) {
     in.areaRight = s.area.right;
     in.areaBottom = s.area.bottom;
     UpdateDrawDiffuseColor();
+}
+
+// The software screen's image of the back or front screen.
+MemImg* ScreenImage(int target) {
+    ScreenState& s = Screen();
+    if (!s.softImages) return nullptr;
+    MemImg* image = target == kDrawFrontScreen ? &s.frontImg : &s.backImg;
+    return IsMemImgValid(image) ? image : nullptr;
 }
 
 // The draw state's part of the screen set-up and mode changes.
@@ -65,6 +75,8 @@ void InstallDrawHooks() {
     n.restoreTransColor = [] { GetGraphCreateSettings().transColor = g_savedTransColor; };
 
     GetFontHost().drawTarget = GetDrawTargetImage;
+    SetScreenDrawImage(ScreenImage);
+    SetBoxDrawTarget(DrawTargetBoxes());
 }
 
 }  // namespace

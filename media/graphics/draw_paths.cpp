@@ -69,6 +69,16 @@ class SoftwarePath : public DrawPath {
     }
 };
 
+// Boxes and lines of the software renderer on the target's own image.
+class TargetBoxes final : public BoxDrawTarget {
+  public:
+    bool CanDraw() override { return true; }
+    MemImg* SoftwareImage() override { return GetDrawTargetImage(); }
+    // Surfaces of the memory-surface screen are not drawn here.
+    MemImg* BeginSurfaceDraw(const Rect&, bool, uint32_t*) override { return nullptr; }
+    void EndSurfaceDraw() override {}
+};
+
 std::array<std::shared_ptr<DrawPath>, kPathCount>& Paths() {
     static std::array<std::shared_ptr<DrawPath>, kPathCount> paths;
     return paths;
@@ -96,6 +106,11 @@ DrawPath& GetDrawPath(int kind) {
 
 void SetScreenDrawImage(MemImg* (*image)(int target)) {
     g_screenImage = image;
+}
+
+BoxDrawTarget* DrawTargetBoxes() {
+    static TargetBoxes boxes;
+    return &boxes;
 }
 
 MemImg* GraphSoftImage(int graph, MemImg* view) {

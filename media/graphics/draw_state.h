@@ -92,6 +92,9 @@ void SetScreenDrawImage(MemImg* (*image)(int target));
 // The current draw target as a MemImg (a view of a graph's pixels or the
 // screen image); NULL when it has none.
 MemImg* GetDrawTargetImage();
+// Boxes and lines on GetDrawTargetImage(), for SetBoxDrawTarget.
+class BoxDrawTarget;
+BoxDrawTarget* DrawTargetBoxes();
 // The graph's pixels as a view; NULL for a graph without a software image.
 MemImg* GraphSoftImage(int graph, MemImg* view);
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "media/graphics/entries.h"
+#include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
 #include "tests/media/graphics/draw_fixture.h"
 
@@ -290,6 +291,46 @@ TEST_F(RectDraw, PlainGraphIsDrawnOntoTheTargetGraph) {
     EXPECT_EQ(got[1 * 16 + 15], 0u);  // right of it
     EXPECT_EQ(ClearDrawScreenBody(), 0);
     EXPECT_EQ(Target()[1 * 16 + 14], 0u);
+}
+
+TEST_F(RectDraw, BoxesAreClippedToTheAreaOnTheTargetGraph) {
+    SetBoxDrawTarget(DrawTargetBoxes());
+    struct Case {
+        Rect box;
+        int fill;
+        std::vector<std::pair<int, int>> lit, dark;
+    } cases[] = {
+        {{3, 3, 6, 5}, 1, {{3, 3}, {5, 4}}, {{6, 3}, {3, 5}, {2, 3}}},
+        {{0, 0, 20, 20}, 1, {{1, 1}, {14, 13}}, {{0, 0}, {15, 5}, {5, 14}}},
+        {{2, 2, 7, 6}, 0, {{2, 2}, {4, 2}, {6, 2}, {6, 5}, {2, 5}}, {{4, 4}, {3, 3}, {7, 2}}},
+        {{0, 2, 7, 6}, 0, {{1, 2}, {6, 3}}, {{0, 2}, {0, 3}, {1, 1}}},  // left side cut off
+    };
+    for (const Case& c : cases) {
+        FillGraphBody(target, 0, 0, 0, 255);
+        EXPECT_EQ(DrawBoxBody(c.box.left, c.box.top, c.box.right, c.box.bottom, 0xFF8040,
+                              c.fill),
+                  0);
+        for (const auto& [x, y] : c.lit)
+            EXPECT_EQ(GraphPixel(target, x, y) & 0xFFFFFF, 0xFF8040u) << x << "," << y;
+        for (const auto& [x, y] : c.dark)
+            EXPECT_EQ(GraphPixel(target, x, y) & 0xFFFFFF, 0u) << x << "," << y;
+    }
+    SetBoxDrawTarget(nullptr);
+}
+
+TEST_F(DrawFront, ScreenTargetsDrawOnTheScreenImage) {
+    static MemImg screen{};
+    ClearMemImg(&screen);
+    ASSERT_EQ(CreateMemImg(&screen, 640, 480, -1, 0, kMemImgXrgb32, 0, 0, 0), 0);
+    FillMemImg(&screen, nullptr, 0);
+    SetScreenDrawImage([](int target) { return target == kDrawBackScreen ? &screen : nullptr; });
+    EXPECT_EQ(DrawGraphBody(100, 50, source, 0), 0);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Pixels + 51 * screen.Pitch);
+    EXPECT_EQ(row[102] & 0xFFFFFF, Pixel(2, 1));
+    SetDrawScreenBody(kDrawFrontScreen);
+    EXPECT_EQ(DrawGraphBody(100, 50, source, 0), -1);  // no front image
+    SetScreenDrawImage(nullptr);
+    ReleaseMemImg(&screen);
 }
 
 }  // namespace
