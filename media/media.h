@@ -7,4 +7,5 @@
 #include "media/file/entries.h"
 #include "media/graphics/entries.h"
 #include "media/image/entries.h"
+#include "media/input/entries.h"
 #include "media/system/entries.h"
