@@ -30,7 +30,7 @@ struct PadRecord {
 };
 
 struct InputState {
-    int noDevices = 0;  // kept across start-ups
+    int noDevices = 0;  // kept by a start-up, cleared at the end
     int started = 0;    // 0 none, 1 started, -1 started without devices
     int64_t lastKeyboardRead = -1;
     std::array<uint8_t, 256> keys{};
@@ -187,6 +187,8 @@ int EndDirectInput() {
     I().Stop();
     s.started = 0;
     s.padCount = 0;
+    // Devices may be back for the next start; trying them again is cheap.
+    s.noDevices = 0;
     return 0;
 }
 

@@ -60,6 +60,9 @@ TEST_F(InputTest, DevicesThatFailReadThroughTheFallback) {
     EXPECT_EQ(InputStartState(), -1);
     fake.SetKey(input::kKeyX, true);
     EXPECT_EQ(CheckHitKey(input::kKeyX), 1);
+    EndDirectInput();
+    EXPECT_EQ(InitDirectInput(), 0);
+    EXPECT_EQ(InputStartState(), 1) << "the next start tries the devices again";
 }
 
 TEST_F(InputTest, HitKeyStateIsExactlyZeroOrOnePerKey) {
