@@ -96,7 +96,9 @@ int CpuMhz() {
     return int(mhz);
 }
 
-// Ends, in the documented order, whatever parts are up.
+// Ends whatever parts are up: those that draw, play or read input go before
+// the window they are bound to, the window before COM, and the leak report
+// comes last, once every part has given its memory back.
 void EndStartedParts() {
     LibraryState& l = L();
     LibraryHooks& h = Hooks();

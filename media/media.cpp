@@ -1,0 +1,13 @@
+#include "media/media.h"
+
+#include "media/graphics/graphics_hooks.h"
+#include "media/input/input_hooks.h"
+
+namespace vorn {
+
+void InstallMediaHooks() {
+    InstallGraphTableHooks();
+    InstallInputHooks();
+}
+
+}  // namespace vorn
