@@ -40,9 +40,6 @@ struct KeyInputState {
     int check = 0;
     int active = -1;
     int font = -1;
-    int blinkEnabled = 0;
-    int64_t blinkBase = 0;
-    int blinkPeriod = 500;
     int cursorShown = 1;
     IMEView ime;
     std::string savedComposition;
@@ -87,8 +84,8 @@ KeyInputData* Find(int handle) {
     return &d;
 }
 
+// The cursor does not blink in this system; typing would restart it.
 void RestartBlink() {
-    S().blinkBase = 0;
     S().cursorShown = 1;
 }
 
@@ -458,6 +455,10 @@ KeyInputView GetKeyInputView(int handle) {
     v.cursor = d->cursor;
     v.text.assign(d->buffer.data(), size_t(d->length));
     return v;
+}
+
+int GetKeyInputFont() {
+    return S().font;
 }
 
 int GetActiveKeyInput() {

@@ -68,6 +68,8 @@ struct IMEView {
 };
 IMEView GetIMEView();
 uint32_t GetKeyInputColor(int index);  // 0..11
+// The key-input font handle; -1 stands for the default font.
+int GetKeyInputFont();
 int KeyInputRingUsed();
 
 }  // namespace vorn
