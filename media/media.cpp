@@ -1,5 +1,6 @@
 #include "media/media.h"
 
+#include "media/font/font_hooks.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/input/input_hooks.h"
 
@@ -7,6 +8,7 @@ namespace vorn {
 
 void InstallMediaHooks() {
     InstallGraphTableHooks();
+    InstallFontTableHooks();
     InstallInputHooks();
 }
 

@@ -5,6 +5,7 @@
 #include "media/base/entries.h"
 #include "media/base/log.h"
 #include "media/file/entries.h"
+#include "media/font/entries.h"
 #include "media/graphics/entries.h"
 #include "media/image/entries.h"
 #include "media/input/entries.h"

@@ -109,6 +109,7 @@ void EndStartedParts() {
     if (l.parts.graphics) Call(h.endGraphics);
     l.parts.graphics = false;
     Call(h.resetGraphTables);
+    Call(h.resetFontTables);
     if (l.parts.input) Call(h.endInput);
     l.parts.input = false;
     if (l.parts.sound) Call(h.endSound);
@@ -158,6 +159,7 @@ int LibraryInitBody() {
     OutputSystemInfo();
     Call(h.resetRestoreGraphCallback);
     Call(h.resetGraphTables);
+    Call(h.resetFontTables);
 
     bool ok = StartCom() == 0;
     if (ok) {
