@@ -70,7 +70,7 @@ void BlendText(MemImg* target, const MemImg* image, int x, int y, const Rect& ar
 bool ScaleText(const MemImg* source, const Rect& rect, int x, int y, double rateX, double rateY,
                MemImg* out) {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    *out = MemImg{};
+    ClearMemImg(out);
     if (CreateMemImg(out, w, h, -1, source->TransColor, source->FormatIndex, 0, source->UseAlpha,
                      0) != 0) {
         return false;
