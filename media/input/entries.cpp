@@ -3,6 +3,7 @@
 #include "media/base/lock.h"
 #include "media/input/input.h"
 #include "media/input/key_input.h"
+#include "media/input/key_input_draw.h"
 #include "media/system/entries.h"
 #include "platform/clock/clock.h"
 
@@ -41,6 +42,9 @@ int MakeKeyInput(int maxLength, int cancelAllowed, int singleByteOnly, int digit
 int DeleteKeyInput(int handle) { return Locked(DeleteKeyInputBody, handle); }
 int SetActiveKeyInput(int handle) { return Locked(SetActiveKeyInputBody, handle); }
 int CheckKeyInput(int handle) { return Locked(CheckKeyInputBody, handle); }
+int DrawKeyInputString(int x, int y, int handle) {
+    return Locked(DrawKeyInputStringBody, x, y, handle);
+}
 int GetKeyInputString(char* buffer, int handle) {
     return Locked(GetKeyInputStringBody, buffer, handle);
 }

@@ -39,6 +39,9 @@ int DeleteKeyInput(int handle);
 int SetActiveKeyInput(int handle);
 // 0 typing, 1 ended (Enter), 2 cancelled (Escape), -1 bad handle.
 int CheckKeyInput(int handle);
+// Draws the text with its cursor (and, for the active handle, the input
+// method's composition) at (x, y). 0, or -1 for a bad or ended handle.
+int DrawKeyInputString(int x, int y, int handle);
 // Copies the text and its terminator (the buffer holds maxLength + 1). 0 or -1.
 int GetKeyInputString(char* buffer, int handle);
 
