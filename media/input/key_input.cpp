@@ -42,7 +42,6 @@ struct KeyInputState {
     int font = -1;
     int cursorShown = 1;
     IMEView ime;
-    std::string savedComposition;
     std::array<uint32_t, kKeyInputColors> colors{};
 };
 
@@ -175,6 +174,11 @@ void EditKey(KeyInputData& d, int code) {
 
 void Log(const char* utf8) {
     LogAdd(text::Sjis(utf8));
+}
+
+// The input method answers only the thread that made the window.
+bool OnWindowThread() {
+    return window::Current().OnWindowThread();
 }
 
 }  // namespace
@@ -322,14 +326,11 @@ int SetKeyInputStringColorBody(const uint64_t colors[kKeyInputColors]) {
 
 int ProcessKeyInput() {
     KeyInputState& s = S();
-    if (s.ime.restoreStep == 1) {
-        // The system's input method forgets its composition while the
-        // window is away; put it back.
-        s.savedComposition = s.ime.composition;
-        window::WindowSystem& w = window::Current();
-        w.SetInputMethodEnabled(false);
-        w.SetInputMethodEnabled(true);
-        s.ime.composition = s.savedComposition;
+    // Back from the background: the input method is switched on again and
+    // the composition kept (switching it off first would end the composition
+    // through the window's own notice). Only the window thread reaches it.
+    if (s.ime.restoreStep == 1 && OnWindowThread()) {
+        if (MainWindowExists()) window::Current().SetInputMethodEnabled(true);
         s.ime.restoreStep = 0;
     }
     if (s.active == -1) return 0;
@@ -402,7 +403,7 @@ void SetIMEEnabled(int flag) {
         s.ime.cursor = 0;
         s.ime.restoreStep = 0;
     }
-    if (MainWindowExists()) window::Current().SetInputMethodEnabled(flag != 0);
+    if (MainWindowExists() && OnWindowThread()) window::Current().SetInputMethodEnabled(flag != 0);
 }
 
 void MarkIMERestore() {

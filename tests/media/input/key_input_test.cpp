@@ -281,8 +281,8 @@ TEST_F(KeyInputTest, RestoreMarkedOnlyWhileOpen) {
     MarkIMERestore();
     EXPECT_EQ(GetIMEView().restoreStep, 1);
     ProcessKeyInput();
-    EXPECT_EQ(GetIMEView().restoreStep, 0);
-    EXPECT_EQ(GetIMEView().composition, kA) << "the composition comes back";
+    EXPECT_EQ(GetIMEView().restoreStep, 1) << "left for the window thread";
+    EXPECT_EQ(GetIMEView().composition, kA);
 }
 
 TEST_F(KeyInputTest, ColoursLeftAloneAndDerived) {

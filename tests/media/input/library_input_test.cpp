@@ -158,6 +158,25 @@ TEST_F(LibraryInputTest, CompositionResultIsTyped) {
     EXPECT_FALSE(UnderLock(GetIMEView).composing);
 }
 
+TEST_F(LibraryInputTest, CompositionSurvivesTheWindowGoingAway) {
+    int h = MakeKeyInput(10, 0, 0, 0);
+    SetActiveKeyInput(h);
+    window.Post(window::MakeMessage(window::MessageType::kImeStartComposition));
+    window::Message m = window::MakeMessage(window::MessageType::kImeComposition);
+    m.text = "\x82\xA0";
+    window.Post(m);
+    ProcessMessage();
+    SetAlwaysRunFlag(1);
+    window.UserActivate(false);
+    ProcessMessage();
+    window.UserActivate(true);
+    ProcessMessage();
+    IMEView v = UnderLock(GetIMEView);
+    EXPECT_EQ(v.restoreStep, 0);
+    EXPECT_EQ(v.composition, "\x82\xA0");
+    EXPECT_TRUE(window.Snapshot().inputMethod);
+}
+
 TEST_F(LibraryInputTest, PrivateMessageSetsTheKeyStateException) {
     window.Post(window::MakeMessage(window::MessageType::kUser, 0x46F, 1));
     ProcessMessage();
