@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/graphics/graphics_platform.h"
 #include "media/input/entries.h"
 #include "platform/clock/clock.h"
 #include "platform/window/fake_window.h"
@@ -285,10 +286,32 @@ TEST_F(KeyInputTest, RestoreMarkedOnlyWhileOpen) {
     EXPECT_EQ(GetIMEView().composition, kA);
 }
 
+TEST_F(KeyInputTest, DefaultColoursInTheScreensFormat) {
+    struct Case {
+        int bits;
+        uint32_t white, yellow, cyan, candidate7;
+    };
+    const Case cases[] = {{16, 0xFFFF, 0xFFE0, 0x07FF, 0xFFE2},
+                          {32, 0xFFFFFF, 0xFFFF00, 0x00FFFF, 0xFFFF14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        GetGraphicsPlatform().requestedScreenBits = c.bits;
+        InitKeyInput();
+        EXPECT_EQ(GetKeyInputColor(0), c.white);
+        EXPECT_EQ(GetKeyInputColor(2), c.yellow);
+        EXPECT_EQ(GetKeyInputColor(3), c.cyan);
+        EXPECT_EQ(GetKeyInputColor(6), c.candidate7);
+        EXPECT_EQ(GetKeyInputColor(7), 0u);
+        EXPECT_EQ(GetKeyInputColor(10), c.yellow) << "frame defaults to colour 3";
+    }
+    ResetGraphicsPlatform();
+}
+
 TEST_F(KeyInputTest, ColoursLeftAloneAndDerived) {
     const uint64_t keep = ~uint64_t(0);
+    GetGraphicsPlatform().requestedScreenBits = 32;
+    InitKeyInput();
     EXPECT_EQ(GetKeyInputColor(0), 0xFFFFFFu);
-    EXPECT_EQ(GetKeyInputColor(10), 0xFFFF00u) << "frame defaults to colour 3";
     uint64_t colors[kKeyInputColors];
     std::fill(std::begin(colors), std::end(colors), keep);
     colors[2] = 0x123456;
@@ -309,6 +332,7 @@ TEST_F(KeyInputTest, ColoursLeftAloneAndDerived) {
                                      keep, keep),
               0);
     EXPECT_EQ(GetKeyInputColor(11), 0u) << "colour 12 not given turns black";
+    ResetGraphicsPlatform();
 }
 
 TEST_F(KeyInputTest, CharacterCountsAndBytes) {
