@@ -151,6 +151,15 @@ int Player::Play(int option, int listId, int milliseconds) {
     auto it = lists_.find(listId);
     if (it == lists_.end()) return -1;
     StopLocked();
+    SmfInfo info;
+    ScanSmf(it->second, &info);
+    const bool loop = option & 1;
+    uint64_t start = SmfTickAt(info, milliseconds);
+    if (start > 0 && start >= info.lastTick) {
+        // Past the end: a single play has nothing left, a loop goes round.
+        if (!loop || info.lastTick == 0) return 0;
+        start %= info.lastTick;
+    }
     Synth& s = *synth_;
     fluid_synth_system_reset(s.synth);
     s.player = new_fluid_player(s.synth);
@@ -158,16 +167,19 @@ int Player::Play(int option, int listId, int milliseconds) {
         StopLocked();
         return -1;
     }
-    fluid_player_set_loop(s.player, (option & 1) ? -1 : 1);
+    fluid_player_set_loop(s.player, loop ? -1 : 1);
     fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
     if (fluid_player_play(s.player) != FLUID_OK) {
         StopLocked();
         return -1;
     }
-    if (milliseconds > 0) {
-        SmfInfo info;
-        ScanSmf(it->second, &info);
-        fluid_player_seek(s.player, int(std::min<uint64_t>(SmfTickAt(info, milliseconds), 0x7FFFFFFF)));
+    if (start > 0) {
+        // The player takes a seek only once its file is loaded, which the
+        // first rendered block does; that block is not heard.
+        left_.assign(64, 0.0f);
+        right_.assign(64, 0.0f);
+        fluid_synth_write_float(s.synth, 64, left_.data(), 0, 1, right_.data(), 0, 1);
+        fluid_player_seek(s.player, int(std::min<uint64_t>(start, 0x7FFFFFFF)));
     }
     return 0;
 }
