@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "media/sound/sound_buffer.h"
+#include "media/base/log.h"
 #include "platform/clock/clock.h"
+#include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
 #include "tests/media/sound/playback_support.h"
 
 namespace vorn {
@@ -141,6 +144,37 @@ TEST_F(WholeSound, BufferCountsAndRefusals) {
         EXPECT_EQ(GetSoundCurrentTimeBody(bad), -1);
         EXPECT_EQ(SetSoundLoopTimeBody(0, bad), -1);
     }
+}
+
+std::string& LogText() {
+    static std::string text;
+    return text;
+}
+
+TEST_F(WholeSound, ARefusedBufferIsReportedNotFatal) {
+    test::TempDir logDir;
+    SetStartupDirectory(logDir.path());
+    SetOutputLogFlagBody(1);
+    SetDebugOutputSink([](const char* t) { LogText() += t; });
+    // A format the mixer cannot play (the decoders never hand one out; a
+    // mixer refuses otherwise only for want of memory).
+    WaveFormat tooFast{1, 1, 300000, 600000, 2, 16, 0};
+    const struct {
+        int isStream;
+        const char* log;
+    } cases[] = {{0, "DirectSoundBuffer の作成に失敗しました"}, {1, "ストリーム風サウンドバッファの作成に失敗しました"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        LogText().clear();
+        const int h = AddSoundData(-1);
+        EXPECT_EQ(CreateSoundBuffers(tooFast, 400, c.isStream, 2, h), -1);
+        EXPECT_NE(LogText().find(text::Sjis(c.log)), std::string::npos) << LogText();
+        EXPECT_EQ(GetSoundData(h)->bufferCount, 0);
+        EXPECT_EQ(DeleteSoundBody(h, 0), 0);
+    }
+    SetDebugOutputSink(nullptr);
+    SetStartupDirectory("");
+    EXPECT_GE(Load(wave, 0), 0) << "and the next load works";
 }
 
 TEST_F(WholeSound, AfterDeletingAllTheNextHandleTakesSlotZero) {
