@@ -190,6 +190,18 @@ TEST_F(StreamSound, OggLoopContinuesAtTheLoopPoint) {
     for (int pass = 0; pass < 3; ++pass) ExpectSame(heard, size_t(2 + pass) * kRate * 2, Frames(ref, kRate, kRate));
 }
 
+TEST_F(StreamSound, AnOggLoopPointPastTheDecodedEndEndsTheSound) {
+    // The length counts a second more than the stream holds; a loop point
+    // there finds no data to loop.
+    const Bytes ogg = test::EncodeVorbis(test::Tone(kRate / 2, 2, kRate), 2, kRate);
+    const int h = Load(ogg, 2);
+    EXPECT_EQ(GetSoundTotalTimeBody(h), 1500);
+    ASSERT_EQ(SetSoundLoopTimeBody(1200, h), 0);
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(100);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0);
+}
+
 TEST_F(StreamSound, SharedBufferPlaysOneSoundAtATimeAndLivesUntilItsLastUser) {
     const auto a = Distinct(kRate), b = Distinct(2 * kRate);
     const Bytes wa = PcmWave(2, kRate, 16, SampleBytes(a)), wb = PcmWave(2, kRate, 16, SampleBytes(b));
