@@ -18,6 +18,9 @@ struct LibraryHooks {
     void (*resetRestoreGraphCallback)() = nullptr;  // graphics: the default graph-restore function
     // graphics: empties the graph and surface-data tables (also run at the end)
     void (*resetGraphTables)() = nullptr;
+    // fonts: empties the font table and puts the default settings back (also
+    // run at the end)
+    void (*resetFontTables)() = nullptr;
     int (*initInput)() = nullptr;                   // input: 0, or -1 (start-up fails)
     int (*initSound)() = nullptr;                   // sound: the result is only noted
     int (*initGraphics)() = nullptr;                // graphics: negative fails start-up

@@ -2,6 +2,7 @@
 // decoder, name records and find patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,14 +74,16 @@ TEST(ArchiveKey, XorFollowsTheFilePosition) {
 
 // A block of tokens behind the 9-byte header.
 std::vector<uint8_t> Block(uint32_t declared, uint8_t escape, std::vector<uint8_t> tokens) {
-    std::vector<uint8_t> b(9);
-    const uint32_t packed = uint32_t(9 + tokens.size());
+    // Sized once: growing a 9-byte vector by insert draws a false GCC
+    // array-bounds report at -O3.
+    std::vector<uint8_t> b(9 + tokens.size());
+    const uint32_t packed = uint32_t(b.size());
     for (int i = 0; i < 4; ++i) {
         b[size_t(i)] = uint8_t(declared >> (8 * i));
         b[size_t(4 + i)] = uint8_t(packed >> (8 * i));
     }
     b[8] = escape;
-    b.insert(b.end(), tokens.begin(), tokens.end());
+    std::copy(tokens.begin(), tokens.end(), b.begin() + 9);
     return b;
 }
 

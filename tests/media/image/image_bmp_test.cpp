@@ -139,7 +139,7 @@ TEST(BmpLoader, EveryVariantLoadsToItsPixels) {
         LoadedImage viaTable;
         LoadBytes(viaTable, test::BuildBmp(v.layout));
         ASSERT_EQ(viaTable.result, 0);
-        EXPECT_EQ(0, std::memcmp(viaTable->Pixels, image->Pixels, size_t(image->Pitch) * height));
+        EXPECT_EQ(0, std::memcmp(viaTable->Pixels.get(), image->Pixels.get(), size_t(image->Pitch) * height));
     }
 }
 
@@ -330,7 +330,7 @@ TEST(BmpWriter, RoundTripsEveryDepth) {
     rgb565.Width = 1;
     rgb565.Height = 2;
     rgb565.Pitch = 2;
-    rgb565.Pixels = pixels.data();
+    rgb565.Pixels = test::CopyPixels(pixels);
     CreateColorFormatFromMaskBody(&rgb565.Format, 16, 0xF800, 0x7E0, 0x1F, 0);
     const std::string path565 = dir.path() + "/565.bmp";
     ASSERT_EQ(SaveBmpImage(path565.c_str(), &rgb565), 0);
@@ -350,7 +350,7 @@ TEST(BmpWriter, RoundTripsEveryDepth) {
     ASSERT_EQ(back.result, 0);
     EXPECT_EQ(back->Format.PixelBytes, 1);
     EXPECT_EQ(0, std::memcmp(back->Format.Palette, pal->Format.Palette, 1024));
-    EXPECT_EQ(0, std::memcmp(back->Pixels, pal->Pixels, size_t(pal->Pitch) * 3));
+    EXPECT_EQ(0, std::memcmp(back->Pixels.get(), pal->Pixels.get(), size_t(pal->Pitch) * 3));
 
     EXPECT_EQ(SaveBmpImage((dir.path() + "/no/such/folder/x.bmp").c_str(), &rgb), -1);
     BaseImage empty{};

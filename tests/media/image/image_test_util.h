@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 #endif
 
 namespace vorn::test {
+
+// Pixels of an image's own, in tracked memory, holding a copy of bytes.
+inline PixelBuffer CopyPixels(const std::vector<uint8_t>& bytes) {
+    PixelBuffer pixels(static_cast<uint8_t*>(VORN_ALLOC(bytes.empty() ? 1 : bytes.size())));
+    if (pixels && !bytes.empty()) std::memcpy(pixels.get(), bytes.data(), bytes.size());
+    return pixels;
+}
 
 // The largest single allocation while watched, seen through the address
 // sanitizer's allocation hooks; Supported() is false in builds without it.

@@ -32,7 +32,7 @@ std::vector<uint32_t> Values(size_t n, uint32_t mask, uint32_t seed) {
 // The raw pixel value stored in the image at (x, y).
 uint32_t Raw(const BaseImage& image, int x, int y) {
     uint32_t v = 0;
-    std::memcpy(&v, image.Pixels + size_t(y) * image.Pitch + size_t(x) * image.Format.PixelBytes,
+    std::memcpy(&v, image.Pixels.get() + size_t(y) * image.Pitch + size_t(x) * image.Format.PixelBytes,
                 image.Format.PixelBytes);
     return v;
 }

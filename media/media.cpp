@@ -1,0 +1,15 @@
+#include "media/media.h"
+
+#include "media/font/font_hooks.h"
+#include "media/graphics/graphics_hooks.h"
+#include "media/screen/screen_hooks.h"
+
+namespace vorn {
+
+void InstallMediaHooks() {
+    InstallGraphTableHooks();
+    InstallFontTableHooks();
+    InstallScreenHooks();
+}
+
+}  // namespace vorn
