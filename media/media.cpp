@@ -3,6 +3,7 @@
 #include "media/font/font_hooks.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/screen/screen_hooks.h"
+#include "media/sound/sound_play.h"
 
 namespace vorn {
 
@@ -10,6 +11,7 @@ void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
     InstallScreenHooks();
+    InstallSoundHooks();
 }
 
 }  // namespace vorn
