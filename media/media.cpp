@@ -3,6 +3,8 @@
 #include "media/font/font_hooks.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/input/input_hooks.h"
+#include "media/screen/screen_hooks.h"
+#include "media/sound/sound_play.h"
 
 namespace vorn {
 
@@ -10,6 +12,8 @@ void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
     InstallInputHooks();
+    InstallScreenHooks();
+    InstallSoundHooks();
 }
 
 }  // namespace vorn

@@ -106,7 +106,10 @@ void EndStartedParts() {
     DeleteAllWebConnections();
     EndNetWork();
     Call(h.endMusic);
-    if (l.parts.graphics) Call(h.endGraphics);
+    if (l.parts.graphics) {
+        Call(h.endDirect3D);
+        Call(h.endGraphics);
+    }
     l.parts.graphics = false;
     Call(h.resetGraphTables);
     Call(h.resetFontTables);
@@ -178,6 +181,7 @@ int LibraryInitBody() {
         l.parts.sound = true;
         ok = !h.initGraphics || h.initGraphics() >= 0;
         l.parts.graphics = ok;
+        if (ok && h.initDirect3D) h.initDirect3D();
     }
     if (!ok) {
         EndStartedParts();
