@@ -7,7 +7,7 @@
 #include "media/base/handle.h"
 #include "media/base/log.h"
 #include "media/base/util.h"
-#include "media/graphics/graphics_platform.h"
+#include "media/screen/screen.h"
 #include "media/system/window.h"
 #include "platform/text/text.h"
 
@@ -51,11 +51,9 @@ KeyInputState& S() {
     return *s;
 }
 
-// A colour in the screen's format: 5-6-5 on a 16-bit screen, else X8R8G8B8.
+// A colour in the screen's format.
 uint32_t Rgb(int r, int g, int b) {
-    if (GetGraphicsPlatform().ScreenDepth() == 16)
-        return uint32_t(r >> 3) << 11 | uint32_t(g >> 2) << 5 | uint32_t(b >> 3);
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    return GetColorCodeBody(r, g, b);
 }
 
 void SetDefaultColors() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/graphics/graphics_platform.h"
+#include "media/screen/screen.h"
 #include "media/input/entries.h"
 #include "platform/clock/clock.h"
 #include "platform/window/fake_window.h"
@@ -291,36 +291,48 @@ TEST_F(KeyInputTest, RestoreMarkedOnlyWhileOpen) {
 TEST_F(KeyInputTest, DefaultColoursInTheScreensFormat) {
     struct Case {
         int bits;
-        uint32_t white, yellow, cyan, candidate7;
+        ddraw::PixelFormat format;
     };
-    const Case cases[] = {{16, 0xFFFF, 0xFFE0, 0x07FF, 0xFFE2},
-                          {32, 0xFFFFFF, 0xFFFF00, 0x00FFFF, 0xFFFF14}};
+    const Case cases[] = {{16, ddraw::PixelFormat::kR5G6B5}, {32, ddraw::PixelFormat::kX8R8G8B8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
-        GetGraphicsPlatform().requestedScreenBits = c.bits;
+        ResetScreenState();
+        Screen().bits = c.bits;
+        Screen().pixelFormat = c.format;
+        LogColorFormatInfo();
         InitKeyInput();
-        EXPECT_EQ(GetKeyInputColor(0), c.white);
-        EXPECT_EQ(GetKeyInputColor(2), c.yellow);
-        EXPECT_EQ(GetKeyInputColor(3), c.cyan);
-        EXPECT_EQ(GetKeyInputColor(6), c.candidate7);
-        EXPECT_EQ(GetKeyInputColor(7), 0u);
-        EXPECT_EQ(GetKeyInputColor(10), c.yellow) << "frame defaults to colour 3";
+        // Text, cursor, composition back and cursor, the unused seventh, the edge.
+        const int rgb[][3] = {{255, 255, 255}, {255, 255, 255}, {255, 255, 0},
+                              {0, 255, 255},   {255, 255, 255}, {255, 0, 0},
+                              {255, 255, 20},  {0, 0, 0},       {0, 0, 0},
+                              {0, 0, 0},       {255, 255, 0},   {0, 0, 0}};
+        for (int i = 0; i < kKeyInputColors; ++i)
+            EXPECT_EQ(GetKeyInputColor(i), GetColorCodeBody(rgb[i][0], rgb[i][1], rgb[i][2])) << i;
+        if (c.bits == 16) {
+            EXPECT_EQ(GetKeyInputColor(2), 0xFFE0u) << "5-6-5 yellow";
+            EXPECT_EQ(GetKeyInputColor(6), 0xFFE2u);
+        }
     }
-    ResetGraphicsPlatform();
+    ResetScreenState();
 }
 
 TEST_F(KeyInputTest, ColoursLeftAloneAndDerived) {
     const uint64_t keep = ~uint64_t(0);
-    GetGraphicsPlatform().requestedScreenBits = 32;
+    ResetScreenState();
+    Screen().bits = 32;
+    Screen().pixelFormat = ddraw::PixelFormat::kX8R8G8B8;
+    LogColorFormatInfo();
     InitKeyInput();
-    EXPECT_EQ(GetKeyInputColor(0), 0xFFFFFFu);
+    const uint32_t white = GetColorCodeBody(255, 255, 255), yellow = GetColorCodeBody(255, 255, 0);
+    EXPECT_EQ(GetKeyInputColor(0), white);
+    EXPECT_EQ(GetKeyInputColor(10), yellow) << "the frame defaults to colour 3";
     uint64_t colors[kKeyInputColors];
     std::fill(std::begin(colors), std::end(colors), keep);
     colors[2] = 0x123456;
     colors[0] = 0x1'00ABCDEFull;  // only the low 32 bits
     SetKeyInputStringColorBody(colors);
     EXPECT_EQ(GetKeyInputColor(0), 0x00ABCDEFu);
-    EXPECT_EQ(GetKeyInputColor(1), 0xFFFFFFu);
+    EXPECT_EQ(GetKeyInputColor(1), white);
     EXPECT_EQ(GetKeyInputColor(2), 0x123456u);
     EXPECT_EQ(GetKeyInputColor(10), 0x123456u);
     EXPECT_EQ(GetKeyInputColor(11), 0u);
@@ -334,7 +346,7 @@ TEST_F(KeyInputTest, ColoursLeftAloneAndDerived) {
                                      keep, keep),
               0);
     EXPECT_EQ(GetKeyInputColor(11), 0u) << "colour 12 not given turns black";
-    ResetGraphicsPlatform();
+    ResetScreenState();
 }
 
 TEST_F(KeyInputTest, CharacterCountsAndBytes) {
