@@ -8,10 +8,12 @@
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/input/input_hooks.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/screen/screen_hooks.h"
 #include "media/softrender/box_line.h"
+#include "media/sound/sound_play.h"
 
 namespace vorn {
 namespace {
@@ -84,7 +86,9 @@ void InstallDrawHooks() {
 void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
+    InstallInputHooks();
     InstallScreenHooks();
+    InstallSoundHooks();
     InstallDrawHooks();
 }
 
