@@ -46,6 +46,9 @@ int GetScreenState(int* width, int* height, int* depth) {
     return Locked(GetScreenStateBody, width, height, depth);
 }
 int ClearDrawScreen() { return Locked(ClearDrawScreenBody); }
+int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph) {
+    return Locked(GetDrawScreenGraphBody, x1, y1, x2, y2, graph, 0);
+}
 
 int DrawGraph(int x, int y, int graph, int trans) { return Locked(DrawGraphBody, x, y, graph, trans); }
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) {

@@ -32,6 +32,9 @@ int DrawPath::SelectTarget(int) {
 int DrawPath::ClearTarget() {
     return -1;
 }
+int DrawPath::CaptureToGraph(const Rect&, int) {
+    return -1;
+}
 
 namespace {
 
@@ -66,6 +69,17 @@ class SoftwarePath : public DrawPath {
     int ClearTarget() override {
         MemImg* dest = GetDrawTargetImage();
         return dest && FillMemImg(dest, nullptr, 0) == 0 ? 0 : -1;
+    }
+    int CaptureToGraph(const Rect& r, int graph) override {
+        MemImg* target = GetDrawTargetImage();
+        MemImg part{}, dest{};
+        if (!target || !GraphSoftImage(graph, &dest) ||
+            !CreateSubMemImg(&part, target, r.left, r.top, r.right - r.left, r.bottom - r.top)) {
+            return -1;
+        }
+        // A plain copy: the caller's blending is not applied.
+        const SoftDrawState plain;
+        return DrawMemImg(plain, &dest, &part, 0, 0, 0, nullptr) == kDrawDone ? 0 : -1;
     }
 };
 

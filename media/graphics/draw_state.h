@@ -73,6 +73,8 @@ class DrawPath {
     // Makes target (-2, -4 or a graph) the place drawing goes to.
     virtual int SelectTarget(int target);
     virtual int ClearTarget();
+    // Copies rect of the target (inside it) to the graph's top-left.
+    virtual int CaptureToGraph(const Rect& rect, int graph);
     // The front screen kept in software and copied to the window.
     virtual int FrontScreenReadFlag() { return 0; }
     virtual void ReadFrontScreenToSoftScreen() {}
@@ -121,6 +123,8 @@ int IsDirect3DDrawActive();
 // Always -1: no mask screen is ever made.
 int SetUseMaskScreenFlag(int flag);
 int ClearDrawScreenBody();
+// Copies (x1, y1, x2, y2) of the draw target into the graph. flag unused.
+int GetDrawScreenGraphBody(int x1, int y1, int x2, int y2, int graph, int flag);
 
 // --- drawing entries ---
 int DrawGraphBody(int x, int y, int graph, int trans);

@@ -50,6 +50,8 @@ int GetTransColor(int* red, int* green, int* blue);
 int SetUse3DFlag(int flag);
 int GetScreenState(int* width, int* height, int* depth);
 int ClearDrawScreen();
+// Copies that rectangle of the draw target into the graph.
+int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
 int DrawGraph(int x, int y, int graph, int trans);
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans);

@@ -59,6 +59,11 @@ class RecordingPath : public DrawPath {
         Record("clear", {});
         return inner_ ? inner_->ClearTarget() : result;
     }
+    int CaptureToGraph(const Rect& r, int graph) override {
+        Record("capture", {double(r.left), double(r.top), double(r.right), double(r.bottom),
+                           double(graph)});
+        return inner_ ? inner_->CaptureToGraph(r, graph) : result;
+    }
     int FrontScreenReadFlag() override { return readFlag; }
     void ReadFrontScreenToSoftScreen() override { Record("read-front", {}); }
     void UpdateFrontScreenRect(const Rect& r) override {

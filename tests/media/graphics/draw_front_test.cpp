@@ -333,5 +333,38 @@ TEST_F(DrawFront, ScreenTargetsDrawOnTheScreenImage) {
     ReleaseMemImg(&screen);
 }
 
+TEST_F(RectDraw, TargetRectangleIsCopiedIntoAGraph) {
+    DrawGraphBody(5, 6, source, 0);
+    const int copy = TargetGraph(4, 4);
+    SetDrawBlendModeBody(2, 128);  // not applied to the copy
+    struct Case {
+        Rect rect;
+        int result;
+        int copyX, copyY, srcX, srcY;  // the copy's pixel showing the picture's
+    } cases[] = {
+        {{6, 7, 9, 10}, 0, 0, 0, 1, 1},
+        {{9, 10, 6, 7}, 0, 2, 1, 3, 2},   // corners in any order
+        {{2, 5, 7, 20}, 0, 3, 2, 0, 1},   // cut to the target
+        {{20, 20, 20, 30}, -1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FillGraphBody(copy, 0, 0, 0, 255);
+        EXPECT_EQ(GetDrawScreenGraphBody(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom,
+                                         copy, 0),
+                  c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(GraphPixel(copy, c.copyX, c.copyY) & 0xFFFFFF, Pixel(c.srcX, c.srcY))
+                << c.rect.left;
+        }
+    }
+    EXPECT_EQ(GetDrawScreenGraphBody(0, 0, 4, 4, -1, 0), -1);
+    // Each copy reaches the path with its rectangle sorted and cut to the target.
+    EXPECT_EQ(twoD->Ops(), (Ops{"graph", "capture", "capture", "capture"}));
+    EXPECT_EQ(twoD->calls.back().args, (std::vector<double>{2, 5, 7, 16, double(copy)}));
+    GetGraphData(copy)->Flags.TextureFlag = 1;
+    GetDrawScreenGraphBody(0, 0, 4, 4, copy, 0);
+    EXPECT_EQ(texture->Ops(), (Ops{"capture"}));
+}
+
 }  // namespace
 }  // namespace vorn::test
