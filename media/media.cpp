@@ -6,8 +6,10 @@
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw_inputs.h"
 #include "media/graphics/draw_state.h"
+#include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/graphics/surface_data.h"
 #include "media/input/input_hooks.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
@@ -54,6 +56,14 @@ void InstallDrawHooks() {
         SetDeviceWorldMatrix(s.world, 0);
         SetDeviceViewMatrix(s.view);
         return SetDeviceProjectionMatrix(s.projection);
+    };
+    links.setBlendGraphTexture = [](int graph, int param, int range) {
+        int texture = 0;
+        if (const GraphData* g = GetGraphData(graph); g && !g->Parts.empty()) {
+            if (const SurfaceData* d = GetSurfaceData(g->Parts.front().handle))
+                texture = d->SurfaceId;
+        }
+        return SetBlendGraphTexture(texture, param, range);
     };
     links.recreateFonts = [] { RecreateAllFonts(); };
 

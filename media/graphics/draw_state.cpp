@@ -131,7 +131,13 @@ int SetDrawScreenBody(int target) {
     DrawState& s = GetDrawState();
     const int previous = s.target;
     s.target = target;
+    // On the window's front screen, drawing lands in its client rectangle.
+    const GraphicsPlatform& p = GetGraphicsPlatform();
     s.targetScreenRect = Rect{};
+    if (target == kDrawFrontScreen && GetWindowModeFlag() &&
+        (!p.softwareRender || p.ScreenDepth() == 8)) {
+        GetWindowClientRect(&s.targetScreenRect);
+    }
     bool ok = GetDrawPath(kPath2D).SelectTarget(target) == 0;
     if (Direct3DRunning()) ok = GetDrawPath(kPathTexture).SelectTarget(target) == 0 || ok;
     if (!ok) {

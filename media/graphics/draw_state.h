@@ -51,7 +51,8 @@ struct DrawStateLinks {
     int (*setViewport)(const Rect& area) = nullptr;
     int (*setMatrices)(const DrawState&) = nullptr;
     void (*recreateFonts)() = nullptr;
-    // Parts of a graph brought back after the display lost them.
+    // Parts of a graph brought back after the display lost them; empty:
+    // each lost surface of the graph is restored in place.
     void (*restoreGraphSurfaces)(int graph) = nullptr;
 };
 DrawStateLinks& GetDrawStateLinks();

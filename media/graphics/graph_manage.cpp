@@ -9,6 +9,7 @@
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
+#include "media/graphics/surface_data.h"
 #include "media/image/base_image.h"
 #include "platform/text/text.h"
 
@@ -147,8 +148,14 @@ int RestoreAllGraphs() {
 }
 
 int RestoreGraphSurfaces(int graph) {
-    if (!GetGraphData(graph)) return -1;
-    if (GetDrawStateLinks().restoreGraphSurfaces) GetDrawStateLinks().restoreGraphSurfaces(graph);
+    const GraphData* g = GetGraphData(graph);
+    if (!g) return -1;
+    if (GetDrawStateLinks().restoreGraphSurfaces) {
+        GetDrawStateLinks().restoreGraphSurfaces(graph);
+        return 0;
+    }
+    // Surfaces that cannot be brought back are not reported.
+    for (const GraphPart& part : g->Parts) RestoreLostSurface(part.handle);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "media/file/file.h"
 #include "media/graphics/entries.h"
 #include "tests/media/graphics/draw_fixture.h"
+#include "tests/media/graphics/recording_device.h"
 
 namespace vorn::test {
 namespace {
@@ -162,6 +163,27 @@ TEST_F(GraphReload, RestoringSurfacesVisitsEveryLiveGraph) {
     (void)a;
     (void)c;
     EndGraphManageBody();
+}
+
+TEST_F(GraphReload, LostSurfacesOfEveryGraphAreRestoredInPlace) {
+    auto device = std::make_shared<RecordingDevice>();
+    UseMemoryScreen(device);
+    const int a = MakeGraphBody(4, 4, 1), b = MakeGraphBody(2, 2, 1);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    for (auto& [id, surface] : device->surfaces) surface.lost = true;
+    EXPECT_EQ(RestoreGraphSurfaces(a), 0);
+    const int idA = GetSurfaceData(GetGraphData(a)->Parts[0].handle)->SurfaceId;
+    const int idB = GetSurfaceData(GetGraphData(b)->Parts[0].handle)->SurfaceId;
+    EXPECT_FALSE(device->surfaces.at(idA).lost);
+    EXPECT_TRUE(device->surfaces.at(idB).lost);
+    GetGraphicsPlatform().started = false;
+    InitGraphManageBody();  // graph management owns the sweep; it starts empty
+    const int c = MakeGraphBody(2, 2, 1);
+    for (auto& [id, surface] : device->surfaces) surface.lost = true;
+    EXPECT_EQ(RestoreAllGraphSurfaces(), 0);
+    EXPECT_FALSE(device->surfaces.at(GetSurfaceData(GetGraphData(c)->Parts[0].handle)->SurfaceId)
+                     .lost);
 }
 
 }  // namespace
