@@ -97,9 +97,11 @@ void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
     InstallInputHooks();
+    // Before the screen's: its 2D path puts its own box and text targets
+    // over the draw state's software ones.
+    InstallDrawHooks();
     InstallScreenHooks();
     InstallSoundHooks();
-    InstallDrawHooks();
 }
 
 }  // namespace vorn
