@@ -148,6 +148,9 @@ int DrawBoxBody(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
 int InitGraphManageBody();
 int EndGraphManageBody();
 int IsGraphManageStarted();
+// Marks graph management not started (library start and end); the restore
+// callback stays.
+void ResetGraphManage();
 int SetRestoreGraphCallbackBody(void (*callback)());
 int IsRestoreGraphCallbackSet();
 int ReloadFileGraphAllBody();

@@ -47,6 +47,10 @@ struct HeldImages {
 
 }  // namespace
 
+void ResetGraphManage() {
+    Manage().started = 0;
+}
+
 int IsGraphManageStarted() {
     return Manage().started;
 }
