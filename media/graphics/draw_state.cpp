@@ -206,6 +206,8 @@ int SetBlendGraphBody(int graph, int borderParam, int borderRange) {
         GetDrawStateLinks().setBlendGraphTexture(graph, s.borderParam, s.borderRange);
     BuildBlendGraphBorderTable(SoftRenderDrawState().BlendGraphBorder, s.borderParam,
                                s.borderRange);
+    if (GetDrawStateLinks().blendGraphChanged)
+        GetDrawStateLinks().blendGraphChanged(graph, s.borderParam, s.borderRange);
     return 0;
 }
 

@@ -48,6 +48,8 @@ struct DrawStateLinks {
     void (*drawInputsChanged)(const DrawState&) = nullptr;
     int (*setTextureFilter)(int drawMode) = nullptr;
     int (*setBlendGraphTexture)(int graph, int borderParam, int borderRange) = nullptr;
+    // The 2D path's blend graph and coverage table.
+    void (*blendGraphChanged)(int graph, int borderParam, int borderRange) = nullptr;
     int (*setViewport)(const Rect& area) = nullptr;
     int (*setMatrices)(const DrawState&) = nullptr;
     void (*recreateFonts)() = nullptr;

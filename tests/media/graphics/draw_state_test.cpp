@@ -111,6 +111,11 @@ TEST_F(DrawState_, DrawModeIsStoredAndGivesTheFilterOnlyWhileOpenGlRuns) {
 }
 
 TEST_F(DrawState_, BlendGraphMustBeALiveGraphAndClampsItsBorder) {
+    static std::vector<int> told;
+    told.clear();
+    GetDrawStateLinks().blendGraphChanged = [](int graph, int param, int range) {
+        told.insert(told.end(), {graph, param, range});
+    };
     const int g = PictureGraph(4, 4);
     EXPECT_EQ(SetBlendGraphBody(g + 1, 10, 10), -1);
     EXPECT_EQ(GetDrawState().blendGraph, -1);
@@ -120,6 +125,8 @@ TEST_F(DrawState_, BlendGraphMustBeALiveGraphAndClampsItsBorder) {
     EXPECT_EQ(GetDrawState().borderRange, 0);
     EXPECT_EQ(SetBlendGraphBody(-1, 0, 0), 0);
     EXPECT_EQ(GetDrawState().blendGraph, -1);
+    SetBlendGraphBody(-1, 0, 0);  // unchanged: not told again
+    EXPECT_EQ(told, (std::vector<int>{g, 255, 0, -1, 0, 0}));
 }
 
 TEST_F(DrawState_, TransparentColourIsKeptUnlessTheScreenHasEightBits) {
