@@ -255,8 +255,10 @@ int DrawRectExtendGraphBody(int x1, int y1, int x2, int y2, int srcX, int srcY, 
 int DrawBlendGraphBody(int x, int y, int graph, int trans, int blendGraph, int borderParam,
                        int borderRange) {
     const DrawState kept = GetDrawState();
-    SetBlendGraphBody(blendGraph, borderParam, borderRange);
-    DrawGraphBody(x, y, graph, trans);
+    // A blend graph that cannot be set draws nothing rather than blending
+    // through the one set before.
+    if (SetBlendGraphBody(blendGraph, borderParam, borderRange) == 0)
+        DrawGraphBody(x, y, graph, trans);
     SetBlendGraphBody(kept.blendGraph, kept.borderParam, kept.borderRange);
     return 0;
 }

@@ -128,6 +128,10 @@ TEST_F(DrawFront, BlendGraphDrawPutsThePreviousBlendGraphBackAlsoForABadGraph) {
     SetBlendGraphBody(kept, 10, 20);
     EXPECT_EQ(DrawBlendGraphBody(0, 0, -5, 0, blend, 64, 128), 0);
     EXPECT_EQ(DrawBlendGraphBody(0, 0, source, 0, blend, 64, 128), 0);
+    EXPECT_EQ(twoD->Ops(), Ops{"graph"});
+    EXPECT_EQ(twoD->calls.back().args[2], double(source));
+    // A bad blend graph draws nothing, and still returns 0.
+    EXPECT_EQ(DrawBlendGraphBody(0, 0, source, 0, blend + 1, 64, 128), 0);
     EXPECT_EQ(GetDrawState().blendGraph, kept);
     EXPECT_EQ(GetDrawState().borderParam, 10);
     EXPECT_EQ(GetDrawState().borderRange, 20);
