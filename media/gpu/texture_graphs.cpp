@@ -155,7 +155,9 @@ public:
     int TransferPixels(GraphData& graph, const void* pixels, int pitch, const ColorFormat& format,
                        const Rect& dest) override {
         const int w = dest.right - dest.left, h = dest.bottom - dest.top;
-        if (!pixels || w <= 0 || h <= 0) return -1;
+        if (!pixels || w <= 0 || h <= 0 || dest.left < 0 || dest.top < 0 ||
+            dest.left > graph.Width - w || dest.top > graph.Height - h)
+            return -1;
         const SourceView src{pixels, pitch, &format, nullptr, 0, nullptr, w, h};
         return WriteToGraph(src, Rect{0, 0, w, h}, dest.left, dest.top, graph, 0);
     }
