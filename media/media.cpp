@@ -3,6 +3,7 @@
 #include "media/font/font_hooks.h"
 #include "media/gpu/gpu.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/input/input_hooks.h"
 #include "media/screen/screen_hooks.h"
 #include "media/sound/sound_play.h"
 
@@ -11,6 +12,7 @@ namespace vorn {
 void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
+    InstallInputHooks();
     InstallScreenHooks();
     InstallSoundHooks();
     // After the screen: the device starts once graphics run, and a device
