@@ -144,26 +144,21 @@ int DrawRotaGraphDirect3D(float x, float y, double scale, double angle, int grap
     const int W = g->Width, H = g->Height;
     double cx = W * 0.5, cy = H * 0.5;
     const bool fractional = Fraction(X) >= 0.00001 || Fraction(Y) >= 0.00001;
-    bool centred = false;
     if (!fractional) {
         if (scale == 1.0) {
             if (W % 2 == 0 && H % 2 == 0) {
                 X -= kHalf;
                 Y -= kHalf;
-            } else if (W % 2 == 1 && H % 2 == 1) {
-                centred = true;
-            } else {
+            } else if (W % 2 == 0 || H % 2 == 0) {
                 cx = W * 0.5 - (W % 2 == 0 ? 0.5 : 0.0);
                 cy = H * 0.5 - (H % 2 == 0 ? 0.5 : 0.0);
             }
         } else {
             X -= kHalf;
             Y -= kHalf;
-            centred = true;
         }
     }
-    const bool nearAxis = !fractional && angle != 0.0 && (W % 2 || H % 2) && NearAxis(angle);
-    const bool onePart = g->Parts.size() == 1;
+    const bool nearAxis = !fractional && angle != 0.0 && NearAxis(angle);
     int result = 0;
     for (const GraphPart& part : g->Parts) {
         const Surface3D* s = GetSurface3D(part.handle);
@@ -179,21 +174,16 @@ int DrawRotaGraphDirect3D(float x, float y, double scale, double angle, int grap
                               v.x, v.y};
         }
         if (angle != 0.0 && GetVertexType() == 1) {
-            // Edges that fall half a pixel off the pixel grid are moved onto it.
-            const int size[2] = {W, H};
+            // Edges that fall on pixel centres are moved half a pixel onto
+            // pixel edges, so that pixel centres sample texel centres: moving
+            // edges that already lie between pixels would sample on texel
+            // borders and show the texel row beyond the graph.
             for (int axis = 0; axis < 2; ++axis) {
                 auto at = [&](int i) { return axis ? c[i].y : c[i].x; };
                 const bool aligned =
                     std::fabs(at(0) - at(2)) < 0.01f || std::fabs(at(0) - at(1)) < 0.01f;
                 const double f = Fraction(at(0));
-                bool snap;
-                if (onePart && centred)
-                    snap = nearAxis;
-                else if (!fractional)
-                    snap = nearAxis && size[axis] % 2 == 1 && (f < 0.001 || f > 0.999);
-                else
-                    snap = f < 0.001 || f > 0.999;
-                if (aligned && snap)
+                if (aligned && (fractional || nearAxis) && (f < 0.001 || f > 0.999))
                     for (QuadCorner& q : c) (axis ? q.y : q.x) -= kHalf;
             }
         }

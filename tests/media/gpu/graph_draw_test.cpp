@@ -82,7 +82,8 @@ TEST_F(GraphDraw, RotaAtAngleZeroMatchesPlain) {
     }
 }
 
-TEST_F(GraphDraw, OddGraphTurnedAQuarterLandsOnWholePixels) {
+// Its edges stay between pixels, so each pixel centre samples a texel centre.
+TEST_F(GraphDraw, OddGraphTurnedAQuarterKeepsItsEdgesBetweenPixels) {
     const int g = Graph(31, 31);
     const size_t mark = Calls().size();
     ASSERT_EQ(DrawRotaGraphDirect3D(100, 100, 1.0, 3.14159265358979 / 2, g, 1, 0), 0);
@@ -92,11 +93,19 @@ TEST_F(GraphDraw, OddGraphTurnedAQuarterLandsOnWholePixels) {
     for (const auto& p : v) {
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
-        EXPECT_NEAR(p.x, std::round(p.x), 1e-3);
-        EXPECT_NEAR(p.y, std::round(p.y), 1e-3);
+        EXPECT_NEAR(std::fabs(p.x - std::trunc(p.x)), 0.5f, 1e-3);
+        EXPECT_NEAR(std::fabs(p.y - std::trunc(p.y)), 0.5f, 1e-3);
     }
-    EXPECT_NEAR(minX, 84.0f, 1e-3);
+    EXPECT_NEAR(minX, 84.5f, 1e-3);
     EXPECT_NEAR(maxX - minX, 31.0f, 1e-3);
+    // At a half-pixel position its edges would fall on pixel centres: they
+    // are moved onto pixel edges.
+    const size_t mark2 = Calls().size();
+    ASSERT_EQ(DrawRotaGraphDirect3D(100.5f, 100.5f, 1.0, 3.14159265358979 / 2, g, 1, 0), 0);
+    for (const auto& p : Flushed(mark2)) {
+        EXPECT_NEAR(std::fabs(p.x - std::trunc(p.x)), 0.5f, 1e-3);
+        EXPECT_NEAR(std::fabs(p.y - std::trunc(p.y)), 0.5f, 1e-3);
+    }
 }
 
 TEST_F(GraphDraw, ModiDrawsAQuadOrAGrid) {
