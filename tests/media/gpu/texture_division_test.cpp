@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media/base/handle.h"
+#include "media/image/base_image.h"
 #include "tests/media/gpu/texture_graph_fixture.h"
 
 namespace vorn::test {
@@ -166,6 +167,44 @@ TEST_F(Division, UploadReachesEveryPartAndIsCut) {
     EXPECT_EQ(argb & 0xFFFFFF, px[2 * 700 + 520]);
     // A rectangle reaching past the graph is refused or cut, never written outside.
     EXPECT_EQ(Write(g, px, 700, 4, 690, 2), -1);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Both rectangles of a transfer are cut: the image's and the texture's.
+TEST_F(Division, ImageTransfersAreCutToImageAndTexture) {
+    ASSERT_EQ(StartWide(), 0);
+    BaseImage image{};
+    ASSERT_EQ(CreateXRGB32BaseImageBody(8, 8, &image), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<uint32_t*>(image.Pixels.get() + y * image.Pitch)[x] =
+                0x010000u * uint32_t(x * 16 + 1) + 0x100u * uint32_t(y * 16 + 1) + 7;
+    const int g = Graph(20, 20);
+    ASSERT_EQ(TransferImageToGraph(&image, nullptr, 0, 0, nullptr, g), 0);
+    const int part = GetGraphData(g)->Parts[0].handle;
+    const int id = DataOf(GetSurface3D(part))->SurfaceId;
+    auto texel = [&](int x, int y) {
+        uint32_t argb = 0;
+        EXPECT_EQ(adapter.ReadBack(id, d3d::Rect{x, y, x + 1, y + 1}, &argb), 0);
+        return argb & 0xFFFFFF;
+    };
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<uint32_t*>(image.Pixels.get() + y * image.Pitch)[x];
+    };
+    // Source reaching past the image's left and bottom, destination past the
+    // 32-pixel texture's right: image columns 0 to 3 of rows 4 to 7 land at
+    // texels 28 to 31.
+    EXPECT_EQ(TransferImageToSurface3D(Rect{-2, 4, 30, 30}, 26, 2, part, image, nullptr, 0, 0), 0);
+    EXPECT_EQ(texel(28, 2), pixel(0, 4));
+    EXPECT_EQ(texel(31, 5), pixel(3, 7));
+    EXPECT_EQ(texel(28, 6), 0u);
+    EXPECT_EQ(texel(5, 6), pixel(5, 6));
+    EXPECT_EQ(TransferImageToSurface3D(Rect{0, 0, 8, 8}, 0, 0, -1, image, nullptr, 0, 0), -1);
 }
 
 }  // namespace
