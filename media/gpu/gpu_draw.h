@@ -30,9 +30,17 @@ int DrawModiGraphDirect3D(float x1, float y1, float x2, float y2, float x3, floa
 int DrawFillBoxDirect3D(int x1, int y1, int x2, int y2, uint32_t rgb);
 int DrawBoxDirect3D(int x1, int y1, int x2, int y2, uint32_t rgb);
 
-// Draws from now on into the graph (a texture graph made as a draw target)
-// or, for -1, into the path's screen target. -1 for a graph that cannot be
-// drawn into.
+// Strings with a font handle, colours as screen colour codes, clipped to
+// the software renderer's draw area. 0, or -1 without Direct3D, while
+// drawing is suspended or for a bad font.
+int DrawStringDirect3D(int x, int y, const char* text, uint32_t colour, int font,
+                       uint32_t edgeColour, int vertical);
+int DrawExtendStringDirect3D(int x, int y, double scaleX, double scaleY, const char* text,
+                             uint32_t colour, int font, uint32_t edgeColour, int vertical);
+
+// Draws from now on into the graph (a texture graph made as a draw target),
+// or into the path's screen target for -4 (front screen: each draw ends the
+// scene) and -2 (back screen). -1 for a graph that cannot be drawn into.
 int SelectDirect3DDrawTarget(int target);
 // Clears a graph draw target to the colour (alpha 0). 0 when the target is
 // the screen.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "media/font/font_data.h"
+#include "media/font/string_draw.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
 #include "media/gpu/gpu_draw_inputs.h"
@@ -21,6 +23,8 @@
 #include "media/image/color_format.h"
 #include "media/image/mem_img.h"
 #include "media/softrender/soft_render.h"
+#include "platform/font/fake_font.h"
+#include "platform/text/text.h"
 #include "tests/support/gl_display.h"
 
 namespace vorn::test {
@@ -330,6 +334,31 @@ TEST_F(GlCross, BlendGraphTransitionMatchesTheSoftwareRenderer) {
         ReleaseMemImg(&graph);
         ExpectClose(got, dest.Read(), 3);
     }
+}
+
+// A Japanese string, plain and edged, as the software renderer draws it.
+TEST_F(GlCross, JapaneseStringMatchesTheSoftwareRenderer) {
+    font::FakeFontSystem fake;
+    font::ScopedFontSystem scoped{fake};
+    ResetFontTables();
+    SetFontOemCodePage(932);
+    SoftRenderDrawState() = SoftDrawState{};
+    const int plain = CreateFontToHandleBody("", 16, -1, 0, -1, -1, 0, -1, -1);
+    const int edged = CreateFontToHandleBody("", 12, -1, 1, -1, 2, 0, -1, -1);
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(edged, 0);
+    const char* line = text::Sjis("日本語の文字列");
+    ASSERT_EQ(DrawStringDirect3D(5, 3, line, 0xFFEE00, plain, 0, 0), 0);
+    ASSERT_EQ(DrawStringDirect3D(9, 30, line, 0x00FFFF, edged, 0x400000, 0), 0);
+    ASSERT_EQ(DrawStringDirect3D(0, 0, line, 0, 12345, 0, 0), -1);
+    const Pixels got = Screen();
+    Soft dest(W, H, Picture(W, H, Background));
+    ASSERT_EQ(DrawStringSoftware(&dest.img, 5, 3, line, 0xFFEE00, plain, 0, 0), 0);
+    ASSERT_EQ(DrawStringSoftware(&dest.img, 9, 30, line, 0x00FFFF, edged, 0x400000, 0), 0);
+    const Pixels want = dest.Read();
+    EXPECT_NE(want, Picture(W, H, Background));
+    ExpectClose(got, want, 0);
+    ResetFontTables();
 }
 
 }  // namespace
