@@ -215,6 +215,12 @@ TEST_F(GlCross, BoxesCoverTheirPixels) {
         for (int x = 10; x < 20; ++x) want[size_t(y * W + x)] = 0x3060C0;
     for (int y = 30; y < 40; ++y)
         for (int x = 30; x < 50; ++x) want[size_t(y * W + x)] = 0xFF8000;
+    // An outline given corner-swapped: the border pixels of (60, 10)-(80, 30).
+    ASSERT_EQ(DrawBoxDirect3D(80, 10, 60, 30, 0x00FF40), 0);
+    for (int i = 0; i < 20; ++i) {
+        want[size_t(10 * W + 60 + i)] = want[size_t(29 * W + 60 + i)] = 0x00FF40;
+        want[size_t((10 + i) * W + 60)] = want[size_t((10 + i) * W + 79)] = 0x00FF40;
+    }
     ExpectClose(Screen(), want, 0);
 }
 
