@@ -24,6 +24,11 @@ int DrawRotaGraphDirect3D(float x, float y, double scale, double angle, int grap
 // On four corners: top-left, top-right, bottom-left, bottom-right.
 int DrawModiGraphDirect3D(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                           float y4, int graph, int trans);
+// The same on whole-number corners; an upright rectangle draws as
+// DrawExtendGraphDirect3D, and under a blend graph each part is drawn at once
+// as two affine triangles.
+int DrawModiGraphIntDirect3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                             int graph, int trans);
 
 // Boxes, right and bottom exclusive; rgb is 0x00RRGGBB (the front end
 // splits the screen colour code). 0, or -1 without Direct3D.

@@ -33,6 +33,11 @@ void ClipCorner(QuadCorner& c, const Slopes& k, float left, float top, float rig
     c.y = y;
 }
 
+bool BlendGraphBound() {
+    const Direct3DDeviceRecord* r = UsedDevice(D3D().currentDevice);
+    return r && r->blendTexture != 0;
+}
+
 bool Suspended() {
     return D3D().drawingSuspended != 0;
 }
@@ -202,6 +207,11 @@ int DrawModiGraphDirect3D(float x1, float y1, float x2, float y2, float x3, floa
     if (Suspended()) return 0;
     const GraphData* g = GetGraphData(graph);
     if (!g) return -1;
+    // Under a blend graph the free quad is drawn by the integer path, which
+    // maps the blend coordinates with it.
+    if (BlendGraphBound())
+        return DrawModiGraphIntDirect3D(int(x1), int(y1), int(x2), int(y2), int(x3), int(y3),
+                                        int(x4), int(y4), graph, trans);
     if (BeginGraphDraw(*g, (trans ? kApplyTrans : 0) | ZFlag()) < 0) return -1;
     const GpuDrawInputs& in = GetGpuDrawInputs();
     const double ox = in.originX, oy = in.originY;
@@ -224,6 +234,58 @@ int DrawModiGraphDirect3D(float x1, float y1, float x2, float y2, float x3, floa
                               v.y};
         }
         if (DrawModiPart(*s, c) < 0) {
+            result = -1;
+            break;
+        }
+    }
+    EndGraphDraw();
+    return result;
+}
+
+int DrawModiGraphIntDirect3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                             int graph, int trans) {
+    if (!D3D().object) return -1;
+    if (Suspended()) return 0;
+    if (x1 == x3 && x2 == x4 && y1 == y2 && y3 == y4)
+        return DrawExtendGraphDirect3D(float(x1), float(y1), float(x4), float(y4), graph, trans, 1);
+    if (!BlendGraphBound())
+        return DrawModiGraphDirect3D(float(x1), float(y1), float(x2), float(y2), float(x3),
+                                     float(y3), float(x4), float(y4), graph, trans);
+    const GraphData* g = GetGraphData(graph);
+    if (!g) return -1;
+    FlushVertexBuffer();
+    if (BeginGraphDraw(*g, kApplyKeepAlphaTest | (trans ? kApplyTrans : 0) | ZFlag()) < 0)
+        return -1;
+    const GpuDrawInputs& in = GetGpuDrawInputs();
+    const double ox = in.originX - 0.5, oy = in.originY - 0.5;
+    const double P[4][2] = {{x1 + ox, y1 + oy}, {x2 + ox, y2 + oy}, {x3 + ox, y3 + oy},
+                            {x4 + ox, y4 + oy}};
+    const double W = g->Width, H = g->Height;
+    int result = 0;
+    for (const GraphPart& part : g->Parts) {
+        const Surface3D* s = GetSurface3D(part.handle);
+        if (!s) {
+            result = -1;
+            break;
+        }
+        // Two affine maps, one per triangle of the quad, split on the
+        // graph's diagonal.
+        QuadCorner c[4];
+        for (int i = 0; i < 4; ++i) {
+            const d3d::Vertex1& v = s->vertices[i];
+            double px, py;
+            if (s->upperLeft[i]) {
+                px = P[0][0] + (P[1][0] - P[0][0]) * v.x / W + (P[2][0] - P[0][0]) * v.y / H;
+                py = P[0][1] + (P[1][1] - P[0][1]) * v.x / W + (P[2][1] - P[0][1]) * v.y / H;
+            } else {
+                px = P[3][0] + (P[2][0] - P[3][0]) * (W - v.x) / W +
+                     (P[1][0] - P[3][0]) * (H - v.y) / H;
+                py = P[3][1] + (P[2][1] - P[3][1]) * (W - v.x) / W +
+                     (P[1][1] - P[3][1]) * (H - v.y) / H;
+            }
+            c[i] = QuadCorner{float(px), float(py), v.u, v.v, v.x, v.y};
+        }
+        if (DrawPartStrip(*s, c) < 0) {
             result = -1;
             break;
         }

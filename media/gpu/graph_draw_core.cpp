@@ -85,6 +85,25 @@ int DrawPartQuad(const Surface3D& part, const QuadCorner corners[4]) {
     return 0;
 }
 
+int DrawPartStrip(const Surface3D& part, const QuadCorner q[4]) {
+    if (BindPart(part) < 0) return -1;
+    FlushVertexBuffer();
+    const int type = GetVertexType();
+    const float c0 = Cross(q[0], q[1], q[2]), c3 = Cross(q[3], q[2], q[1]);
+    // Keeps the strip's turn the same for both triangles.
+    const bool swapped = (c0 <= 0 && c3 <= 0) || ((c0 < 0) != (c3 < 0) && c0 < 0);
+    const QuadCorner order[4] = {q[0], swapped ? q[2] : q[1], swapped ? q[1] : q[2], q[3]};
+    uint8_t bytes[4 * sizeof(d3d::Vertex2)];
+    const float z = GetGpuDrawInputs().vertexZ;
+    const uint32_t diffuse = GetDrawDiffuseColor();
+    for (int i = 0; i < 4; ++i)
+        PutVertex(bytes + i * d3d::kVertexBytes[type], type, order[i], z, diffuse);
+    if (!d3d::VerticesFinite(type, bytes, 4)) return -1;
+    d3d::Device* device = GetDirect3DDevice();
+    if (device) device->DrawPrimitive(d3d::kTriangleStrip, type, bytes, 4);
+    return 0;
+}
+
 int DrawModiPart(const Surface3D& part, const QuadCorner q[4]) {
     if (BindPart(part) < 0) return -1;
     const bool parallelogram = std::fabs((q[1].x - q[0].x) - (q[3].x - q[2].x)) < 1 &&

@@ -23,6 +23,8 @@ int GetVertexType();
 // Binds the part's texture and batches the quad of the corners, in the
 // order top-left, top-right, bottom-left, bottom-right.
 int DrawPartQuad(const Surface3D& part, const QuadCorner corners[4]);
+// Draws the four corners at once as a triangle strip, outside the batch.
+int DrawPartStrip(const Surface3D& part, const QuadCorner corners[4]);
 // A free quadrilateral: one quad when it is a parallelogram, else a grid.
 int DrawModiPart(const Surface3D& part, const QuadCorner corners[4]);
 

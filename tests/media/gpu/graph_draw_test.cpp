@@ -119,6 +119,55 @@ TEST_F(GraphDraw, ModiDrawsAQuadOrAGrid) {
     EXPECT_EQ(adapter.Count(d3d::RecordedCall::kDrawIndexed), quadsBefore + 1);
 }
 
+TEST_F(GraphDraw, IntegerModiOnAnUprightRectangleIsAnExtend) {
+    const int g = Graph(32, 32);
+    size_t mark = Calls().size();
+    ASSERT_EQ(DrawModiGraphIntDirect3D(10, 20, 74, 20, 10, 52, 74, 52, g, 1), 0);
+    auto modi = Flushed(mark);
+    mark = Calls().size();
+    ASSERT_EQ(DrawExtendGraphDirect3D(10, 20, 74, 52, g, 1, 1), 0);
+    auto extend = Flushed(mark);
+    ASSERT_EQ(modi.size(), 6u);
+    ASSERT_EQ(extend.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(modi[i].x, extend[i].x);
+        EXPECT_FLOAT_EQ(modi[i].y, extend[i].y);
+    }
+}
+
+// Under a blend graph each part goes out at once as a strip that carries
+// the blend coordinates, and the float path takes the same road.
+TEST_F(GraphDraw, FreeQuadsUnderABlendGraphAreStrips) {
+    const int g = Graph(32, 32);
+    const int blend = Texture({d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF,
+                               0xFF000000},
+                              64, 64);
+    ASSERT_EQ(SetBlendGraphTexture(blend, 128, 255), 0);
+    for (int integer = 0; integer < 2; ++integer) {
+        const size_t mark = Calls().size();
+        ASSERT_EQ(integer ? DrawModiGraphIntDirect3D(10, 10, 50, 12, 8, 40, 52, 44, g, 1)
+                          : DrawModiGraphDirect3D(10, 10, 50, 12, 8, 40, 52, 44, g, 1),
+                  0);
+        FlushVertexBuffer();
+        const d3d::RecordedCall* strip = nullptr;
+        for (size_t i = mark; i < Calls().size(); ++i)
+            if (Calls()[i].kind == d3d::RecordedCall::kDraw) strip = &Calls()[i];
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->a, d3d::kTriangleStrip);
+        ASSERT_EQ(strip->b, 2);
+        ASSERT_EQ(strip->count, 4);
+        d3d::Vertex2 v[4];
+        std::memcpy(v, strip->vertices.data(), sizeof v);
+        EXPECT_FLOAT_EQ(v[0].x, 9.5f);
+        EXPECT_FLOAT_EQ(v[3].x, 51.5f);
+        EXPECT_FLOAT_EQ(v[3].y, 43.5f);
+        // The blend texture spans the graph's pixels from its top-left.
+        EXPECT_FLOAT_EQ(v[3].u1, 32.0f / 64);
+        EXPECT_FLOAT_EQ(v[3].u2, 1.0f);
+    }
+    ASSERT_EQ(SetBlendGraphTexture(0, -1, -1), 0);
+}
+
 TEST_F(GraphDraw, LargeGraphPartsMeetWithoutGaps) {
     const int g = Graph(3000, 40);
     ASSERT_GE(g, 0);
