@@ -3,6 +3,7 @@
 // it defines stays inside it.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__AVX2__)
@@ -11,6 +12,7 @@
 
 #include "media/softrender/blit_case.h"
 #include "media/softrender/blit_tables.h"
+#include "media/softrender/extend_case.h"
 #include "media/softrender/word_ops.h"
 
 namespace vorn {
@@ -18,6 +20,7 @@ namespace vorn {
 #if defined(__AVX2__)
 namespace {
 #include "media/softrender/blit_pixel.inl"
+#include "media/softrender/extend_pixel.inl"
 
 #define VORN_MM(op) VORN_CAT(_mm256_, op)
 #define VORN_SI(op) VORN_CAT(op, si256)
@@ -56,15 +59,26 @@ struct Avx2Ops : CommonOps {
 
 using Ops = Avx2Ops;
 #include "media/softrender/blit_vector.inl"
+#include "media/softrender/extend_vector.inl"
 
 constexpr BlitTable kAvx2Table = MakeBlitTable<VectorKernel>();
+constexpr CaseTable<ExtendFn> kAvx2ExtendTable =
+    MakeBlitTable<ExtendVectorKernel, ExtendFn, IsExtendCaseValid>();
 }  // namespace
 
 const BlitFn* blit::Avx2Table() {
     return kAvx2Table.fn;
 }
+
+const ExtendFn* blit::Avx2ExtendTable() {
+    return kAvx2ExtendTable.fn;
+}
 #else
 const BlitFn* blit::Avx2Table() {
+    return nullptr;
+}
+
+const ExtendFn* blit::Avx2ExtendTable() {
     return nullptr;
 }
 #endif

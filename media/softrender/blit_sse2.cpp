@@ -1,6 +1,7 @@
 // The SSE2 loops, four pixels per vector.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -9,6 +10,7 @@
 
 #include "media/softrender/blit_case.h"
 #include "media/softrender/blit_tables.h"
+#include "media/softrender/extend_case.h"
 #include "media/softrender/word_ops.h"
 
 namespace vorn {
@@ -16,6 +18,7 @@ namespace vorn {
 #if defined(__SSE2__)
 namespace {
 #include "media/softrender/blit_pixel.inl"
+#include "media/softrender/extend_pixel.inl"
 
 #define VORN_MM(op) VORN_CAT(_mm_, op)
 #define VORN_SI(op) VORN_CAT(op, si128)
@@ -58,15 +61,26 @@ struct Sse2Ops : CommonOps {
 
 using Ops = Sse2Ops;
 #include "media/softrender/blit_vector.inl"
+#include "media/softrender/extend_vector.inl"
 
 constexpr BlitTable kSse2Table = MakeBlitTable<VectorKernel>();
+constexpr CaseTable<ExtendFn> kSse2ExtendTable =
+    MakeBlitTable<ExtendVectorKernel, ExtendFn, IsExtendCaseValid>();
 }  // namespace
 
 const BlitFn* blit::Sse2Table() {
     return kSse2Table.fn;
 }
+
+const ExtendFn* blit::Sse2ExtendTable() {
+    return kSse2ExtendTable.fn;
+}
 #else
 const BlitFn* blit::Sse2Table() {
+    return nullptr;
+}
+
+const ExtendFn* blit::Sse2ExtendTable() {
     return nullptr;
 }
 #endif

@@ -1,0 +1,92 @@
+// The vector loops of the scaled blit. Each source row is first resampled
+// into a row of destination width (one sample per destination pixel, as the
+// columns step), then drawn by the unscaled blit's vector rule; a source row
+// shown on several destination rows is resampled once. Opaque copies
+// resample straight into the destination and copy the row down. Included
+// inside the anonymous namespace after blit_vector.inl and extend_pixel.inl.
+
+// Pixels of `from` repeated as the columns step, into out[0..width).
+template <int Bytes, bool StepB>
+VORN_VEC_INLINE void Resample(const ExtendJob& e, const uint8_t* from, ptrdiff_t step,
+                              uint8_t* out) {
+    const int width = e.Pixel.Width;
+    if constexpr (Bytes == 4) {
+        // Twice the size, not mirrored: the frame-by-frame case at display
+        // scale 2. The first sample may be cut to one column by the clip.
+        if (e.XStep == 2 * 65536 && step == 4) {
+            int x = 0;
+            if (e.ColumnError == 65536) {
+                __builtin_memcpy(out, from, 4);
+                from += 4;
+                x = 1;
+            }
+            const int first = x;
+            for (; x + 8 <= width; x += 8) {
+                const __m128i v = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(from + 2 * (x - first)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
+                                 _mm_unpacklo_epi32(v, v));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 16),
+                                 _mm_unpackhi_epi32(v, v));
+            }
+            for (; x < width; ++x) __builtin_memcpy(out + 4 * x, from + 4 * ((x - first) >> 1), 4);
+            return;
+        }
+    }
+    WalkSteps<StepB>(width, e.ColumnError, e.XStep, [&](int index, int first, int n) {
+        const uint8_t* p = from + index * step;
+        for (int x = first; x < first + n; ++x) __builtin_memcpy(out + Bytes * x, p, Bytes);
+    });
+}
+
+template <int Src, int Rule, bool Graph, bool Bright, bool Trans>
+struct ExtendVectorKernel {
+    using E = ExtendCase<Src, Rule, Graph, Bright, Trans>;
+    using C = typename E::C;
+    static constexpr int kBytes = C::kSourceBytes;
+    // Resampled rows of this many pixels fit on the stack.
+    static constexpr int kStackWidth = 1024;
+    // Whole pixels copied as they are: resampled straight into the
+    // destination.
+    static constexpr bool kDirect = C::kRowCopy;
+    // The 565 pairs are not formed here, and alpha 0 skips in the multiply
+    // unlike the unscaled loops: both for the plain loop.
+    static constexpr bool kPlainOnly = C::kPairs || (Rule == kRuleMul && C::kAlpha && Trans);
+
+    static void Run(const ExtendJob& e) {
+        const BlitJob& j = e.Pixel;
+        if constexpr (kPlainOnly) {
+            ExtendPlainKernel<Src, Rule, Graph, Bright, Trans>::Run(e);
+        } else if constexpr (kDirect) {
+            E::Rows(e, [&](const uint8_t* s, const uint8_t*, int first, int n) {
+                uint8_t* d = j.Dest + first * j.DestPitch;
+                Resample<kBytes, E::kStepB>(e, s, e.SourceStep, d);
+                for (int y = 1; y < n; ++y)
+                    __builtin_memcpy(d + y * j.DestPitch, d, size_t(j.Width) * kBytes);
+            });
+        } else {
+            uint8_t stackRow[kStackWidth * kBytes], stackGraph[Graph ? kStackWidth : 1];
+            std::unique_ptr<uint8_t[]> heap;
+            uint8_t *row = stackRow, *graph = stackGraph;
+            if (j.Width > kStackWidth) {
+                heap = std::make_unique<uint8_t[]>(size_t(j.Width) * (kBytes + 1));
+                row = heap.get();
+                graph = row + size_t(j.Width) * kBytes;
+            }
+            // The unscaled loop over the resampled row, once for each
+            // destination row that shows it.
+            BlitJob rows = j;
+            rows.Source = row;
+            rows.SourcePitch = 0;
+            rows.Graph = Graph ? graph : nullptr;
+            rows.GraphPitch = 0;
+            E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
+                Resample<kBytes, E::kStepB>(e, s, e.SourceStep, row);
+                if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
+                rows.Dest = j.Dest + first * j.DestPitch;
+                rows.Height = n;
+                VectorKernel<Src, Rule, Graph, Bright, Trans>::Run(rows);
+            });
+        }
+    }
+};
