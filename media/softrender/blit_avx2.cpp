@@ -34,6 +34,12 @@ struct Avx2Ops : CommonOps {
     static constexpr unsigned kAll = 0xFFFFFFFFu;
 
     VORN_OP V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // Pixels 0, 0, 1, 1, .., 3, 3 of p: a row at twice its size.
+    VORN_OP V Load2x(const uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(v),
+                                           _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    }
     VORN_OP V Indices(const uint8_t* p) {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }

@@ -33,6 +33,11 @@ struct Sse2Ops : CommonOps {
     VORN_OP V Select(V mask, V a, V b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
+    // Pixels 0, 0, 1, 1 of p: a row at twice its size.
+    VORN_OP V Load2x(const uint8_t* p) {
+        const V v = _mm_loadl_epi64(reinterpret_cast<const V*>(p));
+        return _mm_unpacklo_epi32(v, v);
+    }
     VORN_OP V Indices(const uint8_t* p) {
         int32_t v;
         __builtin_memcpy(&v, p, 4);

@@ -53,6 +53,18 @@ struct ExtendVectorKernel {
     // unlike the unscaled loops: both for the plain loop.
     static constexpr bool kPlainOnly = C::kPairs || (Rule == kRuleMul && C::kAlpha && Trans);
 
+    // `width` pixels (a multiple of N) of a resampled row, or of a source row
+    // doubled, onto n destination rows; the values in registers, since every
+    // store of a byte may alias what memory holds.
+    template <bool Doubled>
+    static void Chunks(const VecConsts& c, uint8_t* d, ptrdiff_t pitch, int n, const uint8_t* s,
+                       const uint8_t* g, int width) {
+        constexpr int kStep = Doubled ? 4 * Ops::N / 2 : kBytes * Ops::N;
+        for (int x = 0; x < width; x += Ops::N, s += kStep)
+            VectorKernel<Src, Rule, Graph, Bright, Trans>::template Chunk<Doubled>(
+                c, d + 4 * x, s, g + x, n, pitch);
+    }
+
     static void Run(const ExtendJob& e) {
         const BlitJob& j = e.Pixel;
         if constexpr (kPlainOnly) {
@@ -73,20 +85,54 @@ struct ExtendVectorKernel {
                 row = heap.get();
                 graph = row + size_t(j.Width) * kBytes;
             }
-            // The unscaled loop over the resampled row, once for each
-            // destination row that shows it.
-            BlitJob rows = j;
-            rows.Source = row;
-            rows.SourcePitch = 0;
-            rows.Graph = Graph ? graph : nullptr;
-            rows.GraphPitch = 0;
-            E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
-                Resample<kBytes, E::kStepB>(e, s, e.SourceStep, row);
-                if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
-                rows.Dest = j.Dest + first * j.DestPitch;
-                rows.Height = n;
-                VectorKernel<Src, Rule, Graph, Bright, Trans>::Run(rows);
-            });
+            if constexpr (C::k16) {
+                // The unscaled loop over the resampled row, once for each
+                // destination row that shows it.
+                BlitJob rows = j;
+                rows.Source = row;
+                rows.SourcePitch = 0;
+                rows.Graph = Graph ? graph : nullptr;
+                rows.GraphPitch = 0;
+                E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
+                    Resample<kBytes, E::kStepB>(e, s, e.SourceStep, row);
+                    if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
+                    rows.Dest = j.Dest + first * j.DestPitch;
+                    rows.Height = n;
+                    VectorKernel<Src, Rule, Graph, Bright, Trans>::Run(rows);
+                });
+            } else {
+                // The unscaled rule on every destination row that shows the
+                // resampled row, chunk by chunk.
+                using Plain = PlainKernel<Src, Rule, Graph, Bright, Trans>;
+                const VecConsts c(j);
+                const int w = j.Width;
+                // Twice the size, not mirrored: chunks read the source
+                // itself, each pixel shown twice; a first sample cut to one
+                // column by the clip is drawn alone.
+                const bool twice = !C::kPalette && e.XStep == 2 * 65536 && e.SourceStep == 4;
+                const int lead = twice && e.ColumnError == 65536 ? 1 : 0;
+                const int wide = lead + (w - lead) / Ops::N * Ops::N;
+                E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
+                    if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
+                    uint8_t* d = j.Dest + first * j.DestPitch;
+                    if (twice) {
+                        Chunks<true>(c, d + 4 * lead, j.DestPitch, n, s + 4 * lead, graph + lead,
+                                     wide - lead);
+                        // The cut first sample and the row's end, pixel by
+                        // pixel from the source.
+                        for (int y = 0; y < n; ++y, d += j.DestPitch) {
+                            if (lead) E::Pixel(j, d, s, graph);
+                            for (int x = wide; x < w; ++x)
+                                E::Pixel(j, d + 4 * x, s + 4 * ((x + lead) >> 1), graph + x);
+                        }
+                        return;
+                    }
+                    Resample<kBytes, E::kStepB>(e, s, e.SourceStep, row);
+                    Chunks<false>(c, d, j.DestPitch, n, row, graph, wide);
+                    for (int y = 0; y < n; ++y, d += j.DestPitch)
+                        Plain::Row(j, d, row, graph, wide, w);
+                });
+            }
         }
     }
 };
