@@ -40,6 +40,12 @@ struct Avx2Ops : CommonOps {
         return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(v),
                                            _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
     }
+    // The pixels of v each twice: 0, 0, .., 3, 3 into lo, 4, 4, .., 7, 7 into hi.
+    VORN_OP void Double(V v, V* lo, V* hi) {
+        const V t = _mm256_permute4x64_epi64(v, 0xD8);  // 64-bit quarters 0, 2, 1, 3
+        *lo = _mm256_unpacklo_epi32(t, t);
+        *hi = _mm256_unpackhi_epi32(t, t);
+    }
     VORN_OP V Indices(const uint8_t* p) {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }

@@ -38,6 +38,11 @@ struct Sse2Ops : CommonOps {
         const V v = _mm_loadl_epi64(reinterpret_cast<const V*>(p));
         return _mm_unpacklo_epi32(v, v);
     }
+    // The pixels of v each twice: 0, 0, 1, 1 into lo, 2, 2, 3, 3 into hi.
+    VORN_OP void Double(V v, V* lo, V* hi) {
+        *lo = _mm_unpacklo_epi32(v, v);
+        *hi = _mm_unpackhi_epi32(v, v);
+    }
     VORN_OP V Indices(const uint8_t* p) {
         int32_t v;
         __builtin_memcpy(&v, p, 4);

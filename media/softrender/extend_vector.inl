@@ -65,6 +65,36 @@ struct ExtendVectorKernel {
                 c, d + 4 * x, s, g + x, n, pitch);
     }
 
+    // The keyed copy at twice the size, the tiles' and characters' draw:
+    // 2N destination pixels per N source pixels, one key test for them all.
+    static constexpr bool kKeyedCopy =
+        Rule == kRuleCopy && !Graph && !Bright && Trans && !C::kPalette && !C::kAlpha;
+    static void KeyedCopy2x(const VecConsts& c, uint8_t* d, ptrdiff_t pitch, int n,
+                            const uint8_t* s, int width) {
+        using V = typename Ops::V;
+        constexpr int N = Ops::N;
+        for (int x = 0; x < width; x += 2 * N, s += 4 * N) {
+            const V sv = Ops::Load(s), skip = Ops::Cmpeq32(sv, c.key);
+            const unsigned m = Ops::MoveMask(skip);
+            if (m == Ops::kAll) continue;
+            V lo, hi, skipLo, skipHi;
+            Ops::Double(sv, &lo, &hi);
+            uint8_t* p = d + 4 * x;
+            if (m == 0) {
+                for (int y = 0; y < n; ++y, p += pitch) {
+                    Ops::Store(p, lo);
+                    Ops::Store(p + 4 * N, hi);
+                }
+                continue;
+            }
+            Ops::Double(skip, &skipLo, &skipHi);
+            for (int y = 0; y < n; ++y, p += pitch) {
+                Ops::Store(p, Ops::Select(skipLo, Ops::Load(p), lo));
+                Ops::Store(p + 4 * N, Ops::Select(skipHi, Ops::Load(p + 4 * N), hi));
+            }
+        }
+    }
+
     static void Run(const ExtendJob& e) {
         const BlitJob& j = e.Pixel;
         if constexpr (kPlainOnly) {
@@ -111,13 +141,17 @@ struct ExtendVectorKernel {
                 // column by the clip is drawn alone.
                 const bool twice = !C::kPalette && e.XStep == 2 * 65536 && e.SourceStep == 4;
                 const int lead = twice && e.ColumnError == 65536 ? 1 : 0;
-                const int wide = lead + (w - lead) / Ops::N * Ops::N;
+                const int vector = twice && kKeyedCopy ? 2 * Ops::N : Ops::N;
+                const int wide = lead + (w - lead) / vector * vector;
                 E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
                     if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
                     uint8_t* d = j.Dest + first * j.DestPitch;
                     if (twice) {
-                        Chunks<true>(c, d + 4 * lead, j.DestPitch, n, s + 4 * lead, graph + lead,
-                                     wide - lead);
+                        if constexpr (kKeyedCopy)
+                            KeyedCopy2x(c, d + 4 * lead, j.DestPitch, n, s + 4 * lead, wide - lead);
+                        else
+                            Chunks<true>(c, d + 4 * lead, j.DestPitch, n, s + 4 * lead,
+                                         graph + lead, wide - lead);
                         // The cut first sample and the row's end, pixel by
                         // pixel from the source.
                         for (int y = 0; y < n; ++y, d += j.DestPitch) {
