@@ -3,7 +3,8 @@
 // onto a 640x480 screen, opaque and alpha-blended, against pixman's
 // nearest-filter scaled composite of the same pictures (speed only: its
 // rounding differs); and the tile benchmark's 2,400 32x32 tiles drawn at
-// twice their size, against the same tiles unscaled.
+// twice their size, against the same tiles unscaled and against tiles
+// doubled beforehand drawn unscaled.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -64,6 +65,7 @@ struct Scene {
     Image32 screen{kW, kH, false};
     Image32 opaque{kW / 2, kH / 2, false}, alpha{kW / 2, kH / 2, true};
     Image32 keyTile{kTile, kTile, false}, alphaTile{kTile, kTile, true};
+    Image32 keyTile64{2 * kTile, 2 * kTile, false};  // keyTile doubled beforehand
 
     Scene() {
         std::mt19937 rng(22);
@@ -85,6 +87,8 @@ struct Scene {
                 keyTile.Row(y)[x] = inside ? c : kKey;
                 alphaTile.Row(y)[x] = inside ? c | 0xFF000000 : c;
             }
+        for (int y = 0; y < 2 * kTile; ++y)
+            for (int x = 0; x < 2 * kTile; ++x) keyTile64.Row(y)[x] = keyTile.Row(y / 2)[x / 2];
         screen.MakePixman(false, false);
         opaque.MakePixman(false, true);
         alpha.MakePixman(true, true);
@@ -159,11 +163,24 @@ void TilesDouble(benchmark::State& state, int trans, Image32& tile) {
 void BM_ExtendTileKeyed2x(benchmark::State& state) {
     TilesDouble(state, 1, Data().keyTile);
 }
+// The same pixels drawn unscaled from tiles doubled beforehand.
+void BM_ExtendTileKeyed64(benchmark::State& state) {
+    Scene& d = Data();
+    const vorn::SoftDrawState s;
+    for (auto _ : state) {
+        for (int i = 0; i < kTiles; ++i)
+            vorn::DrawMemImg(s, &d.screen.image, &d.keyTile64.image, (i % 10) * 2 * kTile,
+                             (i / 10) % 7 * 2 * kTile, 1, nullptr);
+        vorn::bench::CountPixels(state, d.screen.image.Pixels, 0);
+    }
+    vorn::bench::CountPixels(state, d.screen.image.Pixels, kTiles * 4 * kTile * kTile);
+}
 void BM_ExtendTileAlpha2x(benchmark::State& state) {
     TilesDouble(state, 1, Data().alphaTile);
 }
 
 BENCHMARK(BM_ExtendTileKeyed2x);
+BENCHMARK(BM_ExtendTileKeyed64);
 BENCHMARK(BM_ExtendTileAlpha2x);
 
 VORN_BENCH_RATIO("BM_Extend2xOpaque", "BM_Extend2xPixmanSrc",
@@ -178,6 +195,8 @@ VORN_BENCH_RATIO("BM_Extend2xOpacity", "BM_ScreenOpacity",
                  "320x240 doubled at parameter 160 vs 640x480 unscaled");
 VORN_BENCH_RATIO("BM_ExtendTileKeyed2x", "BM_TileKeyed",
                  "2400 colour-keyed tiles doubled vs the same tiles unscaled");
+VORN_BENCH_RATIO("BM_ExtendTileKeyed2x", "BM_ExtendTileKeyed64",
+                 "2400 colour-keyed tiles doubled vs 64x64 tiles unscaled (same pixels)");
 VORN_BENCH_RATIO("BM_ExtendTileAlpha2x", "BM_TileAlphaBlend",
                  "2400 alpha-channel tiles doubled vs the same tiles unscaled");
 
