@@ -1,8 +1,10 @@
 // The vector loops of the scaled blit. Each source row is first resampled
 // into a row of destination width (one sample per destination pixel, as the
-// columns step), then drawn by the unscaled blit's vector rule; a source row
-// shown on several destination rows is resampled once. Opaque copies
-// resample straight into the destination and copy the row down. Included
+// columns step), then drawn by the unscaled blit's vector rule on every
+// destination row that shows it, with one transparency decision for them
+// all. Opaque copies resample straight into the destination and copy the row
+// down. At twice the size (display scale 2), not mirrored, the 32-bit loops
+// read the source itself and double each pixel in the registers. Included
 // inside the anonymous namespace after blit_vector.inl and extend_pixel.inl.
 
 // Pixels of `from` repeated as the columns step, into out[0..width).
@@ -21,13 +23,11 @@ VORN_VEC_INLINE void Resample(const ExtendJob& e, const uint8_t* from, ptrdiff_t
                 x = 1;
             }
             const int first = x;
-            for (; x + 8 <= width; x += 8) {
-                const __m128i v = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(from + 2 * (x - first)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
-                                 _mm_unpacklo_epi32(v, v));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 16),
-                                 _mm_unpackhi_epi32(v, v));
+            for (; x + 2 * Ops::N <= width; x += 2 * Ops::N) {
+                typename Ops::V lo, hi;
+                Ops::Double(Ops::Load(from + 2 * (x - first)), &lo, &hi);
+                Ops::Store(out + 4 * x, lo);
+                Ops::Store(out + 4 * (x + Ops::N), hi);
             }
             for (; x < width; ++x) __builtin_memcpy(out + 4 * x, from + 4 * ((x - first) >> 1), 4);
             return;
