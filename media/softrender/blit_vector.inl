@@ -187,10 +187,12 @@ struct VectorKernel {
 
     // N pixels of a source row onto `rows` destination rows `pitch` apart
     // (the scaled blit draws one resampled row on several), deciding the
-    // transparency once. Doubled: N/2 colour pixels, each shown twice.
-    template <bool Doubled = false>
+    // transparency once (Many: rows is read; else one row, at no cost to the
+    // unscaled loops). Doubled: N/2 colour pixels, each shown twice.
+    template <bool Doubled = false, bool Many = false>
     VORN_VEC_INLINE static void Chunk(const VecConsts& c, uint8_t* dp, const uint8_t* sp,
                                       const uint8_t* gp, int rows = 1, ptrdiff_t pitch = 0) {
+        if constexpr (!Many) rows = 1, pitch = 0;
         V s, skip = Ops::Zero();
         auto storeAll = [&](V v) {
             for (int y = 0; y < rows; ++y) Ops::Store(dp + y * pitch, v);

@@ -61,7 +61,7 @@ struct ExtendVectorKernel {
                        const uint8_t* g, int width) {
         constexpr int kStep = Doubled ? 4 * Ops::N / 2 : kBytes * Ops::N;
         for (int x = 0; x < width; x += Ops::N, s += kStep)
-            VectorKernel<Src, Rule, Graph, Bright, Trans>::template Chunk<Doubled>(
+            VectorKernel<Src, Rule, Graph, Bright, Trans>::template Chunk<Doubled, true>(
                 c, d + 4 * x, s, g + x, n, pitch);
     }
 
