@@ -367,5 +367,19 @@ TEST_F(GlCross, JapaneseStringMatchesTheSoftwareRenderer) {
     ResetFontTables();
 }
 
+// Stretched to twice the size, plain and mirrored, as the software renderer
+// stretches it.
+TEST_F(GlCross, StretchedGraphMatchesTheSoftwareRenderer) {
+    const Pixels sprite = Picture(13, 9, Sprite);
+    const int g = Graph(13, 9, sprite);
+    ASSERT_EQ(DrawExtendGraphDirect3D(3, 5, 29, 23, g, 0, 1), 0);
+    ASSERT_EQ(DrawExtendGraphDirect3D(90, 30, 64, 48, g, 0, 1), 0);
+    Soft dest(W, H, Picture(W, H, Background)), src(13, 9, sprite);
+    const Rect plain{3, 5, 29, 23}, mirrored{90, 30, 64, 48};
+    ASSERT_EQ(DrawMemImgExtend(&dest.img, &src.img, &plain, 0, nullptr), kDrawDone);
+    ASSERT_EQ(DrawMemImgExtend(&dest.img, &src.img, &mirrored, 0, nullptr), kDrawDone);
+    ExpectClose(Screen(), dest.Read(), 0);
+}
+
 }  // namespace
 }  // namespace vorn::test
