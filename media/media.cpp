@@ -102,6 +102,9 @@ void InstallMediaHooks() {
     InstallDrawHooks();
     InstallScreenHooks();
     InstallSoundHooks();
+    // After the screen: the device starts once graphics run, and a device
+    // that cannot start leaves the library running without it.
+    InstallGpuHooks();
 }
 
 }  // namespace vorn
