@@ -64,7 +64,7 @@ int WithSubtractPasses(const Rect& work, Draw draw) {
     auto invert = [&] {
         SetDrawBrightPacked(0xFFFFFF);
         SetDrawBlendModeBody(3, 255);
-        path.DrawBox(work.left, work.top, work.right, work.bottom, 0xFFFFFF, 1);
+        path.FillBoxRgb(work, 0xFFFFFF);
         SetDrawBrightPacked(bright);
     };
     invert();

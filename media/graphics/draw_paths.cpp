@@ -26,6 +26,9 @@ int DrawPath::DrawModiGraph(const float*, int, int) {
 int DrawPath::DrawBox(int, int, int, int, uint32_t, int) {
     return -1;
 }
+int DrawPath::FillBoxRgb(const Rect&, uint32_t) {
+    return -1;
+}
 int DrawPath::SelectTarget(int) {
     return -1;
 }
@@ -46,16 +49,15 @@ class NoTexturePath : public DrawPath {};
 class SoftwarePath : public DrawPath {
   public:
     int DrawGraph(int x, int y, int graph, int trans) override {
-        MemImg* dest = GetDrawTargetImage();
-        MemImg src{}, blend{};
-        if (!dest || !GraphSoftImage(graph, &src)) return -1;
-        const MemImg* blendImage = nullptr;
-        const int blendGraph = GetDrawState().blendGraph;
-        if (blendGraph != -1 && GraphSoftImage(blendGraph, &blend) &&
-            blend.FormatIndex == kMemImgByte) {
-            blendImage = &blend;
-        }
-        return DrawMemImg(dest, &src, x, y, trans, blendImage) == kDrawDone ? 0 : -1;
+        return Draw(graph, [&](MemImg* dest, const MemImg* src, const MemImg* blend) {
+            return DrawMemImg(dest, src, x, y, trans, blend);
+        });
+    }
+    int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
+        const Rect rect{x1, y1, x2, y2};
+        return Draw(graph, [&](MemImg* dest, const MemImg* src, const MemImg* blend) {
+            return DrawMemImgExtend(dest, src, &rect, trans, blend);
+        });
     }
     int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
         return fill ? DrawFillBoxSoftware(x1, y1, x2, y2, int(colour))
@@ -69,6 +71,22 @@ class SoftwarePath : public DrawPath {
     int ClearTarget() override {
         MemImg* dest = GetDrawTargetImage();
         return dest && FillMemImg(dest, nullptr, 0) == 0 ? 0 : -1;
+    }
+
+  private:
+    // The graph's pixels onto the target's, with the blend graph's bytes.
+    template <class Blit>
+    static int Draw(int graph, Blit blit) {
+        MemImg* dest = GetDrawTargetImage();
+        MemImg src{}, blend{};
+        if (!dest || !GraphSoftImage(graph, &src)) return -1;
+        const MemImg* blendImage = nullptr;
+        const int blendGraph = GetDrawState().blendGraph;
+        if (blendGraph != -1 && GraphSoftImage(blendGraph, &blend) &&
+            blend.FormatIndex == kMemImgByte) {
+            blendImage = &blend;
+        }
+        return blit(dest, &src, blendImage) == kDrawDone ? 0 : -1;
     }
     int CaptureToGraph(const Rect& r, int graph) override {
         MemImg* target = GetDrawTargetImage();

@@ -71,8 +71,10 @@ class DrawPath {
                               int turn);
     // corners: x, y of top-left, top-right, bottom-left, bottom-right.
     virtual int DrawModiGraph(const float corners[8], int graph, int trans);
-    // colour: 0x00RRGGBB.
+    // colour: the caller's colour code of the screen.
     virtual int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+    // rect filled with 0x00RRGGBB (the subtract passes' white).
+    virtual int FillBoxRgb(const Rect& rect, uint32_t rgb);
     // Makes target (-2, -4 or a graph) the place drawing goes to.
     virtual int SelectTarget(int target);
     virtual int ClearTarget();
@@ -87,7 +89,8 @@ class DrawPath {
 enum : int { kPathTexture = 0, kPath2D = 1, kPathSoftware = 2, kPathCount = 3 };
 // NULL puts the built-in path back: the texture path refuses until the
 // OpenGL drawing is installed; the 2D and software paths draw software
-// graphs onto software graphs and the screen image of SetScreenDrawImage.
+// graphs (plain and stretched) onto software graphs and the screen image of
+// SetScreenDrawImage.
 void SetDrawPath(int kind, std::shared_ptr<DrawPath> path);
 DrawPath& GetDrawPath(int kind);
 

@@ -50,6 +50,11 @@ class RecordingPath : public DrawPath {
                        double(fill)});
         return inner_ ? inner_->DrawBox(x1, y1, x2, y2, colour, fill) : result;
     }
+    int FillBoxRgb(const Rect& r, uint32_t rgb) override {
+        Record("box", {double(r.left), double(r.top), double(r.right), double(r.bottom),
+                       double(rgb), 1});
+        return result;
+    }
     int SelectTarget(int target) override {
         Record("select", {double(target)});
         if (refuseTarget == target) return -1;

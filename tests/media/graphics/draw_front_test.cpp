@@ -244,13 +244,23 @@ TEST_F(RectDraw, SourceRectanglesLandClippedToTheAreaWhichComesBackUnchanged) {
 }
 
 TEST_F(RectDraw, TurnedRectangleDrawsTheMirroredGraphSoTheSourceLandsInPlace) {
-    DrawRectGraphBody(3, 4, 1, 0, 2, 3, source, 0, 1);
+    EXPECT_EQ(DrawRectGraphBody(3, 4, 1, 0, 2, 3, source, 0, 1), 0);
     ASSERT_EQ(soft->Ops(), Ops{"extend"});
     const PathCall& c = soft->calls.back();
     // Mirrored graph from x + srcX + width - graph width = 2, four wide.
     EXPECT_EQ(c.args, (std::vector<double>{6, 4, 2, 8, double(source), 0}));
     EXPECT_EQ(c.area, (Rect{3, 4, 5, 7}));
     EXPECT_EQ(GetDrawState().area, (Rect{1, 1, 15, 14}));
+    // On the target: columns 2 and 1 of the source, mirrored, in (3, 4)-(5, 7).
+    struct Expect {
+        int x, y;
+        uint32_t pixel;
+    } expects[] = {
+        {3, 4, Pixel(2, 0)}, {4, 4, Pixel(1, 0)}, {4, 6, Pixel(1, 2)}, {3, 5, Pixel(2, 1)},
+        {2, 4, 0},           {5, 4, 0},           {3, 7, 0},           {3, 3, 0},
+    };
+    for (const Expect& e : expects)
+        EXPECT_EQ(GraphPixel(target, e.x, e.y) & 0xFFFFFF, e.pixel) << e.x << "," << e.y;
 }
 
 TEST_F(RectDraw, RectangleExtendScalesTheWholeGraphAroundTheSourceRectangle) {
@@ -289,6 +299,11 @@ TEST_F(RectDraw, RectangleExtendWithAnEmptySourceDrawsNothing) {
 
 TEST_F(RectDraw, PlainGraphIsDrawnOntoTheTargetGraph) {
     EXPECT_EQ(DrawGraphBody(14, 0, source, 0), 0);
+    // Stretched to twice its size, the draw area cutting the bottom rows.
+    EXPECT_EQ(DrawExtendGraphBody(2, 8, 10, 16, source, 0), 0);
+    EXPECT_EQ(GraphPixel(target, 2, 8) & 0xFFFFFF, Pixel(0, 0));
+    EXPECT_EQ(GraphPixel(target, 9, 13) & 0xFFFFFF, Pixel(3, 2));
+    EXPECT_EQ(GraphPixel(target, 9, 14) & 0xFFFFFF, 0u);
     const std::vector<uint32_t> got = Target();
     EXPECT_EQ(got[1 * 16 + 14], Pixel(0, 1));
     EXPECT_EQ(got[0 * 16 + 14], 0u);  // above the area
