@@ -74,9 +74,13 @@ DrawStateLinks& GetDrawStateLinks() {
 
 void ResetDrawState() {
     GetDrawState() = DrawState{};
+    // The renderer and the device keep their own open defaults until a
+    // target is chosen; only the blend state goes back.
     SoftDrawState& soft = SoftRenderDrawState();
+    soft.BlendMode = kBlendNone;
+    soft.BlendParam = 0;
+    soft.Bright = 0xFFFFFF;
     BuildBlendGraphBorderTable(soft.BlendGraphBorder, 0, 0);
-    PublishDrawState();
 }
 
 int SetDrawAreaBody(int x1, int y1, int x2, int y2) {

@@ -8,6 +8,7 @@
 
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_create.h"
+#include "media/softrender/soft_render.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/support/png_writer.h"
 
@@ -117,6 +118,7 @@ class DrawTest : public GraphicsTest {
         for (int kind = 0; kind < kPathCount; ++kind) SetDrawPath(kind, nullptr);
         GetDrawStateLinks() = DrawStateLinks{};
         ResetDrawState();
+        SoftRenderDrawState().DrawArea = SoftDrawState{}.DrawArea;
         GraphicsTest::TearDown();
     }
     static std::shared_ptr<DrawPath> Real(int kind) {
