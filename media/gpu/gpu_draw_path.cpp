@@ -20,8 +20,7 @@ class GpuPath final : public DrawPath {
         return DrawGraphDirect3D(float(x), float(y), graph, trans, 1);
     }
     int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
-        return DrawExtendGraphDirect3D(float(x1), float(y1), float(x2), float(y2), graph, trans,
-                                       1);
+        return DrawExtendGraphDirect3D(float(x1), float(y1), float(x2), float(y2), graph, trans, 1);
     }
     int DrawRotaGraph(double x, double y, double scale, double angle, int graph, int trans,
                       int turn) override {

@@ -1,7 +1,6 @@
-#include "media/graphics/entries.h"
-
 #include "media/base/lock.h"
 #include "media/graphics/draw_state.h"
+#include "media/graphics/entries.h"
 
 namespace vorn {
 namespace {
@@ -22,35 +21,61 @@ int DrawBoxInt(int x1, int y1, int x2, int y2, int colour, int fill) {
 
 }  // namespace
 
-int SetDrawScreen(int target) { return Locked(SetDrawScreenBody, target); }
-int GetDrawScreen() { return Locked(GetDrawScreenBody); }
-int SetDrawArea(int x1, int y1, int x2, int y2) { return Locked(SetDrawAreaBody, x1, y1, x2, y2); }
-int GetDrawArea(Rect* out) { return Locked(GetDrawAreaBody, out); }
-int SetDrawMode(int mode) { return Locked(SetDrawModeBody, mode); }
-int GetDrawMode() { return Locked(GetDrawModeBody); }
-int SetDrawBlendMode(int mode, int param) { return Locked(SetDrawBlendModeBody, mode, param); }
-int GetDrawBlendMode(int* mode, int* param) { return Locked(GetDrawBlendModeBody, mode, param); }
+int SetDrawScreen(int target) {
+    return Locked(SetDrawScreenBody, target);
+}
+int GetDrawScreen() {
+    return Locked(GetDrawScreenBody);
+}
+int SetDrawArea(int x1, int y1, int x2, int y2) {
+    return Locked(SetDrawAreaBody, x1, y1, x2, y2);
+}
+int GetDrawArea(Rect* out) {
+    return Locked(GetDrawAreaBody, out);
+}
+int SetDrawMode(int mode) {
+    return Locked(SetDrawModeBody, mode);
+}
+int GetDrawMode() {
+    return Locked(GetDrawModeBody);
+}
+int SetDrawBlendMode(int mode, int param) {
+    return Locked(SetDrawBlendModeBody, mode, param);
+}
+int GetDrawBlendMode(int* mode, int* param) {
+    return Locked(GetDrawBlendModeBody, mode, param);
+}
 int SetBlendGraph(int graph, int borderParam, int borderRange) {
     return Locked(SetBlendGraphBody, graph, borderParam, borderRange);
 }
-int SetDrawBright(int red, int green, int blue) { return Locked(SetDrawBrightBody, red, green, blue); }
+int SetDrawBright(int red, int green, int blue) {
+    return Locked(SetDrawBrightBody, red, green, blue);
+}
 int GetDrawBright(int* red, int* green, int* blue) {
     return Locked(GetDrawBrightBody, red, green, blue);
 }
-int SetTransColor(int red, int green, int blue) { return Locked(SetTransColorBody, red, green, blue); }
+int SetTransColor(int red, int green, int blue) {
+    return Locked(SetTransColorBody, red, green, blue);
+}
 int GetTransColor(int* red, int* green, int* blue) {
     return Locked(GetTransColorBody, red, green, blue);
 }
-int SetUse3DFlag(int flag) { return Locked(SetUse3DFlagBody, flag); }
+int SetUse3DFlag(int flag) {
+    return Locked(SetUse3DFlagBody, flag);
+}
 int GetScreenState(int* width, int* height, int* depth) {
     return Locked(GetScreenStateBody, width, height, depth);
 }
-int ClearDrawScreen() { return Locked(ClearDrawScreenBody); }
+int ClearDrawScreen() {
+    return Locked(ClearDrawScreenBody);
+}
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph) {
     return Locked(GetDrawScreenGraphBody, x1, y1, x2, y2, graph, 0);
 }
 
-int DrawGraph(int x, int y, int graph, int trans) { return Locked(DrawGraphBody, x, y, graph, trans); }
+int DrawGraph(int x, int y, int graph, int trans) {
+    return Locked(DrawGraphBody, x, y, graph, trans);
+}
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) {
     return Locked(DrawExtendGraphBody, x1, y1, x2, y2, graph, trans);
 }
@@ -84,6 +109,8 @@ int DrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
 int SetRestoreGraphCallback(void (*callback)()) {
     return Locked(SetRestoreGraphCallbackBody, callback);
 }
-int ReloadFileGraphAll() { return Locked(ReloadFileGraphAllBody); }
+int ReloadFileGraphAll() {
+    return Locked(ReloadFileGraphAllBody);
+}
 
 }  // namespace vorn

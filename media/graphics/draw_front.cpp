@@ -203,8 +203,8 @@ int DrawTurnGraphBody(int x, int y, int graph, int trans) {
     return DrawExtendGraphBody(int(right), y, x, int(bottom), graph, trans);
 }
 
-int DrawRectGraphBody(int x, int y, int srcX, int srcY, int width, int height, int graph,
-                      int trans, int turn) {
+int DrawRectGraphBody(int x, int y, int srcX, int srcY, int width, int height, int graph, int trans,
+                      int turn) {
     if (GetDrawState().emptyArea) return 0;
     const GraphData* g = GetGraphData(graph);
     if (!g) return -1;
@@ -212,8 +212,7 @@ int DrawRectGraphBody(int x, int y, int srcX, int srcY, int width, int height, i
     const int64_t drawX = turn ? int64_t(x) + srcX + width - g->Width : int64_t(x) - srcX;
     const int64_t drawY = int64_t(y) - srcY;
     if (!InRange(right) || !InRange(bottom) || !InRange(drawX) || !InRange(drawY)) return -1;
-    const Rect clip =
-        Intersection(GetDrawState().area, Normalised(x, y, int(right), int(bottom)));
+    const Rect clip = Intersection(GetDrawState().area, Normalised(x, y, int(right), int(bottom)));
     if (width <= 0 || height <= 0 || clip.left == clip.right || clip.top == clip.bottom) return 0;
     AreaOverride area(clip);
     return turn ? DrawTurnGraphBody(int(drawX), int(drawY), graph, trans)
@@ -233,8 +232,8 @@ int DrawRectExtendGraphBody(int x1, int y1, int x2, int y2, int srcX, int srcY, 
     const double sy = (double(dest.bottom) - dest.top) / srcHeight;
     // The whole graph stretched so that the source rectangle covers dest;
     // measured from the right (bottom) edge when mirrored.
-    auto edges = [](bool mirrored, int low, int high, int src, int size, double scale,
-                    double* from, double* to) {
+    auto edges = [](bool mirrored, int low, int high, int src, int size, double scale, double* from,
+                    double* to) {
         const double before = std::round(src * scale), after = std::round((size - src) * scale);
         if (mirrored) {
             *from = high + before;

@@ -130,8 +130,7 @@ int SetDrawScreenBody(int target) {
     if (!GetGraphicsPlatform().started) return -1;
     WaitWhileInactive();
     // Only the two screens and live graphs are targets.
-    if (target != kDrawBackScreen && target != kDrawFrontScreen && !GetGraphData(target))
-        return -1;
+    if (target != kDrawBackScreen && target != kDrawFrontScreen && !GetGraphData(target)) return -1;
     DrawState& s = GetDrawState();
     const int previous = s.target;
     s.target = target;

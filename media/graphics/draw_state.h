@@ -141,8 +141,8 @@ int DrawRotaGraphBody(double x, double y, double scale, double angle, int graph,
 int DrawModiGraphBody(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                       float y4, int graph, int trans);
 int DrawTurnGraphBody(int x, int y, int graph, int trans);
-int DrawRectGraphBody(int x, int y, int srcX, int srcY, int width, int height, int graph,
-                      int trans, int turn);
+int DrawRectGraphBody(int x, int y, int srcX, int srcY, int width, int height, int graph, int trans,
+                      int turn);
 int DrawRectExtendGraphBody(int x1, int y1, int x2, int y2, int srcX, int srcY, int srcWidth,
                             int srcHeight, int graph, int trans);
 int DrawBlendGraphBody(int x, int y, int graph, int trans, int blendGraph, int borderParam,

@@ -32,8 +32,8 @@ class RecordingPath : public DrawPath {
         return inner_ ? inner_->DrawGraph(x, y, graph, trans) : result;
     }
     int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
-        Record("extend", {double(x1), double(y1), double(x2), double(y2), double(graph),
-                          double(trans)});
+        Record("extend",
+               {double(x1), double(y1), double(x2), double(y2), double(graph), double(trans)});
         return inner_ ? inner_->DrawExtendGraph(x1, y1, x2, y2, graph, trans) : result;
     }
     int DrawRotaGraph(double x, double y, double scale, double angle, int graph, int trans,
@@ -42,18 +42,18 @@ class RecordingPath : public DrawPath {
         return result;
     }
     int DrawModiGraph(const float c[8], int graph, int trans) override {
-        Record("modi", {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], double(graph),
-                        double(trans)});
+        Record("modi",
+               {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], double(graph), double(trans)});
         return result;
     }
     int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
-        Record("box", {double(x1), double(y1), double(x2), double(y2), double(colour),
-                       double(fill)});
+        Record("box",
+               {double(x1), double(y1), double(x2), double(y2), double(colour), double(fill)});
         return inner_ ? inner_->DrawBox(x1, y1, x2, y2, colour, fill) : result;
     }
     int FillBoxRgb(const Rect& r, uint32_t rgb) override {
-        Record("box", {double(r.left), double(r.top), double(r.right), double(r.bottom),
-                       double(rgb), 1});
+        Record("box",
+               {double(r.left), double(r.top), double(r.right), double(r.bottom), double(rgb), 1});
         return result;
     }
     int SelectTarget(int target) override {
@@ -66,8 +66,8 @@ class RecordingPath : public DrawPath {
         return inner_ ? inner_->ClearTarget() : result;
     }
     int CaptureToGraph(const Rect& r, int graph) override {
-        Record("capture", {double(r.left), double(r.top), double(r.right), double(r.bottom),
-                           double(graph)});
+        Record("capture",
+               {double(r.left), double(r.top), double(r.right), double(r.bottom), double(graph)});
         return inner_ ? inner_->CaptureToGraph(r, graph) : result;
     }
     int FrontScreenReadFlag() override { return readFlag; }
@@ -134,7 +134,9 @@ class DrawTest : public GraphicsTest {
         const std::string png = BuildPngRgb(width, height, rgb);
         return CreateGraphFromMemBody(png.data(), png.size(), nullptr, 0, 1, 0);
     }
-    static uint32_t Pixel(int x, int y) { return uint32_t(0x100000 * (x + 1) + 0x1000 * (y + 1) + 7); }
+    static uint32_t Pixel(int x, int y) {
+        return uint32_t(0x100000 * (x + 1) + 0x1000 * (y + 1) + 7);
+    }
     // A software graph filled black, usable as a draw target.
     static int TargetGraph(int width, int height) {
         const int h = MakeGraphBody(width, height, 1);

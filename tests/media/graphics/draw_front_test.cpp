@@ -41,8 +41,8 @@ TEST_F(DrawFront, EachEntryGoesToThePathOfItsGraphKind) {
         {"rect", [](int g) { return DrawRectGraphBody(3, 3, 1, 1, 2, 2, g, 1, 0); }, "graph"},
         {"rect turned", [](int g) { return DrawRectGraphBody(3, 3, 1, 1, 2, 2, g, 1, 1); },
          "extend"},
-        {"rect extend",
-         [](int g) { return DrawRectExtendGraphBody(0, 0, 8, 8, 1, 1, 2, 2, g, 1); }, "extend"},
+        {"rect extend", [](int g) { return DrawRectExtendGraphBody(0, 0, 8, 8, 1, 1, 2, 2, g, 1); },
+         "extend"},
     };
     for (const Case& c : cases) {
         ClearCalls();
@@ -213,13 +213,13 @@ TEST_F(RectDraw, SourceRectanglesLandClippedToTheAreaWhichComesBackUnchanged) {
         Rect drawn;  // on the target
     } cases[] = {
         {3, 4, 1, 1, 2, 2, {3, 4, 5, 6}},
-        {0, 0, 0, 0, 4, 4, {1, 1, 4, 4}},          // cut by the area's top-left
-        {13, 12, 0, 0, 4, 4, {13, 12, 15, 14}},    // and bottom-right
-        {5, 5, 2, 3, 9, 9, {5, 5, 7, 6}},          // larger than what is left of the graph
-        {5, 5, 10, 10, 2, 2, {0, 0, 0, 0}},        // the rectangle lies outside the graph
+        {0, 0, 0, 0, 4, 4, {1, 1, 4, 4}},        // cut by the area's top-left
+        {13, 12, 0, 0, 4, 4, {13, 12, 15, 14}},  // and bottom-right
+        {5, 5, 2, 3, 9, 9, {5, 5, 7, 6}},        // larger than what is left of the graph
+        {5, 5, 10, 10, 2, 2, {0, 0, 0, 0}},      // the rectangle lies outside the graph
         {5, 5, -3, -2, 2, 2, {0, 0, 0, 0}},
         {5, 5, 0, 0, 0, 3, {0, 0, 0, 0}},
-        {20, 5, 0, 0, 2, 2, {0, 0, 0, 0}},         // outside the area
+        {20, 5, 0, 0, 2, 2, {0, 0, 0, 0}},  // outside the area
     };
     for (const Case& c : cases) {
         FillGraphBody(target, 0, 0, 0, 255);
@@ -236,8 +236,8 @@ TEST_F(RectDraw, SourceRectanglesLandClippedToTheAreaWhichComesBackUnchanged) {
                 const bool in = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top &&
                                 y < c.drawn.bottom;
                 const uint32_t want = in ? Pixel(x - c.x + c.srcX, y - c.y + c.srcY) : 0;
-                EXPECT_EQ(got[size_t(y * 16 + x)], want) << c.x << "," << c.srcX << " at " << x
-                                                         << "," << y;
+                EXPECT_EQ(got[size_t(y * 16 + x)], want)
+                    << c.x << "," << c.srcX << " at " << x << "," << y;
             }
         }
     }
@@ -326,8 +326,7 @@ TEST_F(RectDraw, BoxesAreClippedToTheAreaOnTheTargetGraph) {
     };
     for (const Case& c : cases) {
         FillGraphBody(target, 0, 0, 0, 255);
-        EXPECT_EQ(DrawBoxBody(c.box.left, c.box.top, c.box.right, c.box.bottom, 0xFF8040,
-                              c.fill),
+        EXPECT_EQ(DrawBoxBody(c.box.left, c.box.top, c.box.right, c.box.bottom, 0xFF8040, c.fill),
                   0);
         for (const auto& [x, y] : c.lit)
             EXPECT_EQ(GraphPixel(target, x, y) & 0xFFFFFF, 0xFF8040u) << x << "," << y;
@@ -362,15 +361,15 @@ TEST_F(RectDraw, TargetRectangleIsCopiedIntoAGraph) {
         int copyX, copyY, srcX, srcY;  // the copy's pixel showing the picture's
     } cases[] = {
         {{6, 7, 9, 10}, 0, 0, 0, 1, 1},
-        {{9, 10, 6, 7}, 0, 2, 1, 3, 2},   // corners in any order
-        {{2, 5, 7, 20}, 0, 3, 2, 0, 1},   // cut to the target
+        {{9, 10, 6, 7}, 0, 2, 1, 3, 2},  // corners in any order
+        {{2, 5, 7, 20}, 0, 3, 2, 0, 1},  // cut to the target
         {{20, 20, 20, 30}, -1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         FillGraphBody(copy, 0, 0, 0, 255);
-        EXPECT_EQ(GetDrawScreenGraphBody(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom,
-                                         copy, 0),
-                  c.result);
+        EXPECT_EQ(
+            GetDrawScreenGraphBody(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, copy, 0),
+            c.result);
         if (c.result == 0) {
             EXPECT_EQ(GraphPixel(copy, c.copyX, c.copyY) & 0xFFFFFF, Pixel(c.srcX, c.srcY))
                 << c.rect.left;

@@ -182,8 +182,8 @@ TEST_F(GraphReload, LostSurfacesOfEveryGraphAreRestoredInPlace) {
     const int c = MakeGraphBody(2, 2, 1);
     for (auto& [id, surface] : device->surfaces) surface.lost = true;
     EXPECT_EQ(RestoreAllGraphSurfaces(), 0);
-    EXPECT_FALSE(device->surfaces.at(GetSurfaceData(GetGraphData(c)->Parts[0].handle)->SurfaceId)
-                     .lost);
+    EXPECT_FALSE(
+        device->surfaces.at(GetSurfaceData(GetGraphData(c)->Parts[0].handle)->SurfaceId).lost);
 }
 
 }  // namespace
