@@ -1,11 +1,13 @@
 #include "media/screen/screen_hooks.h"
 
 #include "media/base/hooks.h"
+#include "media/screen/draw_2d.h"
 #include "media/screen/screen.h"
 
 namespace vorn {
 
 void InstallScreenHooks() {
+    InstallDraw2DHooks();
     LibraryHooks& h = Hooks();
     h.applyScreenModeOption = [] {
         if (GetScreenModeChangeOption()) SetUseHardwareRenderFlagBody(0);
