@@ -3,6 +3,7 @@
 // rendering and through the memory surfaces alike.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "media/graphics/graph_create.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_surfaces.h"
+#include "media/graphics/surface_data.h"
 #include "media/image/base_image.h"
 #include "media/media.h"
 #include "media/screen/draw_2d.h"
@@ -23,6 +25,7 @@
 #include "media/system/library.h"
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
+#include "platform/ddraw/vblank.h"
 #include "platform/window/fake_window.h"
 #include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
@@ -60,6 +63,43 @@ std::vector<uint32_t> Pattern(int w, int h, int seed) {
 
 const ColorFormat* Rgb32() {
     return GetMemImgColorFormat(kMemImgXrgb32, 0, 0);
+}
+
+
+// A pixel of the draw screen or of a graph as 0x00RRGGBB of its channels.
+uint32_t RgbOf(const ColorFormat* f, const uint8_t* p) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, f->PixelBytes);
+    int r, g, b;
+    GetColorComponents(f, v, &r, &g, &b, nullptr);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+uint32_t ScreenRgb(int x, int y) {
+    ScreenState& s = Screen();
+    if (s.softImages)
+        return RgbOf(s.backImg.Format, s.backImg.Pixels + ptrdiff_t(y) * s.backImg.Pitch +
+                                           ptrdiff_t(x) * s.backImg.Format->PixelBytes);
+    ddraw::Surface* back = BackSurface();
+    const ColorFormat* f = GetScreenColorFormat();
+    return RgbOf(f, back->Pixels() + ptrdiff_t(y) * back->Pitch() + ptrdiff_t(x) * f->PixelBytes);
+}
+
+uint32_t GraphRgb(int graph, int x, int y) {
+    GraphData* g = GetGraphData(graph);
+    int pitch = 0;
+    uint8_t* pixels = nullptr;
+    const ColorFormat* f = nullptr;
+    const int handle = g->Parts[0].handle;
+    if (LockSurfaceData(handle, &pitch, &pixels, 0, nullptr, &f) != 0) return 0xDEADBEEF;
+    uint32_t rgb = RgbOf(f, pixels + ptrdiff_t(y) * pitch + ptrdiff_t(x) * f->PixelBytes);
+    UnlockSurfaceData(handle, nullptr);
+    return rgb;
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class DrawOn2D : public testing::Test {
@@ -201,6 +241,176 @@ TEST_F(DrawOn2D, SceneEqualsTheRendererAndSurvivesFlips) {
         SetUseDirectDrawFlag(1);
         SetUseHardwareRenderFlag(1);
     }
+}
+
+
+const Mode kSoftware32 = kModes[1];
+const Mode kSurfaces32 = kModes[3];
+
+// Drawing to the front screen and presenting it: the frame is counted and the
+// front stays as drawn; the back screen is not copied over it.
+TEST_F(DrawOn2D, PresentingTheFrontScreenOnlyCountsTheFrame) {
+    for (const Mode& m : {kSoftware32, kSurfaces32}) {
+        SCOPED_TRACE(m.name);
+        Start(m);
+        SetBackgroundColor2D(0xFF0000);
+        ASSERT_EQ(ClearDrawTarget2D(), 0);
+        ASSERT_EQ(FlipScreen(), 0);
+        EXPECT_EQ(presenter.Pixel(5, 5), 0xFFFF0000u);
+        ASSERT_EQ(SetDrawScreenTarget(kDrawScreenFront, kDrawScreenBack), 0);
+        SetBackgroundColor2D(0x0000FF);
+        ASSERT_EQ(ClearDrawTarget2D(), 0);
+        const uint64_t frames = GetFrameCounter();
+        ASSERT_EQ(FlipScreen(), 0);
+        EXPECT_EQ(GetFrameCounter(), frames + 1);
+        EXPECT_EQ(presenter.Pixel(5, 5), 0xFF0000FFu) << "the front screen, not the back";
+        ASSERT_EQ(SetDrawScreenTarget(kDrawScreenBack, kDrawScreenFront), 0);
+        EXPECT_EQ(ScreenRgb(5, 5), 0xFF0000u) << "the back screen is untouched";
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
+// With vertical sync, presentations keep the minimum interval even when the
+// vertical blanks come faster.
+TEST_F(DrawOn2D, VerticalSyncKeepsTheMinimumInterval) {
+    Start(kSurfaces32);
+    ddraw::VBlankClock fast(500);
+    ddraw::InstallVBlankClock(&fast);
+    Screen().waitVSync = 1;
+    Screen().minVSyncInterval = 9;
+    ASSERT_EQ(FlipScreen(), 0);
+    const int64_t first = vorn::Draw2D().lastVSyncMs;
+    clock.AdvanceMilliseconds(5);
+    ASSERT_EQ(FlipScreen(), 0);
+    EXPECT_GE(vorn::Draw2D().lastVSyncMs - first, 9);
+    clock.AdvanceMilliseconds(20);
+    const int64_t before = clock::NowMilliseconds();
+    ASSERT_EQ(FlipScreen(), 0);
+    EXPECT_LE(vorn::Draw2D().lastVSyncMs - before, 2) << "past the interval: the next blank only";
+    ddraw::InstallVBlankClock(nullptr);
+}
+
+// A target that cannot be locked draws nothing and says so.
+TEST_F(DrawOn2D, FailedBracketLockDrawsNothing) {
+    Start(kSurfaces32);
+    SetBackgroundColor2D(0x102030);
+    ASSERT_EQ(ClearDrawTarget2D(), 0);
+    int g = MakePatternGraph(8, 8, 2, &refSrcA);
+    ddraw::LockedRect held;
+    ASSERT_EQ(BackSurface()->Lock(nullptr, &held), ddraw::Result::kOk);
+    EXPECT_EQ(DrawGraphSurface2D(0, 0, g, 0), -1);
+    EXPECT_EQ(DrawFillBoxSoftware(0, 0, 4, 4, int(GetColorCodeBody(255, 255, 255))), -1);
+    EXPECT_EQ(BeginSurfaceDraw(nullptr, Rect{0, 0, 4, 4}, 1, nullptr), kBracketFailed);
+    EXPECT_EQ(SurfaceDrawTargetMemImg(), nullptr);
+    ASSERT_EQ(BackSurface()->Unlock(), ddraw::Result::kOk);
+    EXPECT_EQ(ScreenRgb(1, 1), 0x102030u);
+    // Outside the draw area the bracket is empty, and a graph there is no failure.
+    SoftRenderDrawState().DrawArea = Rect{100, 100, 200, 200};
+    EXPECT_EQ(BeginSurfaceDraw(nullptr, Rect{0, 0, 50, 50}, 1, nullptr), kBracketEmpty);
+    EXPECT_EQ(DrawGraphSurface2D(0, 0, g, 0), 0);
+    EXPECT_EQ(ScreenRgb(1, 1), 0x102030u);
+    EXPECT_EQ(DrawGraphSurface2D(0, 0, 12345, 0), -1) << "no such graph";
+}
+
+// Screen rectangles into graphs: accepted only with the graph's size and
+// inside the draw screen, at every edge.
+TEST_F(DrawOn2D, ScreenToGraphAtTheEdges) {
+    for (const Mode& m : {kSoftware32, kSurfaces32}) {
+        SCOPED_TRACE(m.name);
+        Start(m);
+        SetBackgroundColor2D(0x102030);
+        ASSERT_EQ(ClearDrawTarget2D(), 0);
+        int pattern = MakePatternGraph(40, 30, 3, &refSrcA);
+        ASSERT_EQ(DrawGraphSurface2D(0, 0, pattern, 0), 0);
+        ASSERT_EQ(DrawGraphSurface2D(600, 450, pattern, 0), 0);
+        const int w = 40, h = 30;
+        int g = MakeGraphBody(w, h, 1);
+        ASSERT_GE(g, 0);
+        struct Case {
+            int x1, y1, x2, y2, result;
+        } cases[] = {
+            {0, 0, w, h, 0},
+            {640 - w, 480 - h, 640, 480, 0},
+            {-1, 0, w - 1, h, -1},               // left of the screen
+            {0, -1, w, h - 1, -1},               // above it
+            {641 - w, 0, 641, h, -1},            // past the right edge
+            {0, 481 - h, w, 481, -1},            // past the bottom
+            {0, 0, w + 1, h, -1},                // not the graph's size
+            {10, 10, 10, 10 + h, -1},            // empty
+            {w, h, 0, 0, -1},                    // reversed
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2);
+            ASSERT_EQ(TransferScreenToGraph(c.x1, c.y1, c.x2, c.y2, g), c.result);
+            if (c.result != 0) continue;
+            for (int y : {0, h / 2, h - 1})
+                for (int x : {0, w / 2, w - 1})
+                    EXPECT_EQ(GraphRgb(g, x, y), ScreenRgb(c.x1 + x, c.y1 + y)) << x << "," << y;
+        }
+        EXPECT_EQ(TransferScreenToGraph(0, 0, w, h, 99999), -1);
+        ReleaseMemImg(&refSrcA);
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
+// Saved BMP files read back through our BMP reader with the screen's pixels.
+TEST_F(DrawOn2D, ScreenSavedAsBmpReadsBack) {
+    for (const Mode& m : {kModes[0], kSoftware32, kModes[2], kSurfaces32}) {
+        SCOPED_TRACE(m.name);
+        Start(m);
+        DrawScene();
+        struct Case {
+            Rect asked, saved;
+        } cases[] = {
+            {{10, 20, 110, 80}, {10, 20, 110, 80}},
+            {{600, 440, 700, 500}, {600, 440, 640, 480}},  // clipped to the screen
+            {{-3, 5, 1, 6}, {0, 5, 1, 6}},                 // one pixel wide
+        };
+        for (const Case& c : cases) {
+            const Rect& r = c.saved;
+            ASSERT_EQ(SaveDrawScreenToFileBody(c.asked.left, c.asked.top, c.asked.right,
+                                               c.asked.bottom, "shot.bmp", 0, 80, 0, -1),
+                      0);
+            std::string file = ReadFile("shot.bmp");
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            ASSERT_EQ(file.size(), size_t(54 + ((w * 3 + 3) & ~3) * h)) << "24-bit rows of 4n bytes";
+            BaseImage image{};
+            ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, file.data(), file.size(), 1, &image), 0);
+            ASSERT_EQ(image.Width, w);
+            ASSERT_EQ(image.Height, h);
+            const bool narrow = index == kMemImg565;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t want = ScreenRgb(r.left + x, r.top + y);
+                    // 16-bit channels are widened by shifting.
+                    if (narrow) want &= 0xF8FCF8;
+                    ASSERT_EQ(GetBaseImagePixelPacked(&image, x, y) & 0xFFFFFF, want)
+                        << x << "," << y;
+                }
+            ReleaseBaseImageBody(&image);
+        }
+        EXPECT_EQ(SaveDrawScreenToFileBody(700, 0, 800, 10, "none.bmp", 0, 80, 0, -1), -1);
+        EXPECT_EQ(SaveDrawScreenToFileBody(0, 0, 10, 10, "bad.bmp", 3, 80, 0, -1), -1);
+        EXPECT_EQ(SaveDrawScreenToFile(0, 0, 64, 48, "shot.png", 0), 0);
+        EXPECT_FALSE(ReadFile("shot.png").empty());
+        for (MemImg* img : {&ref, &refSrcA, &refSrcB}) ReleaseMemImg(img);
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
+TEST(BlendGraphBorder, TableFromParameterAndRange) {
+    SoftDrawState saved = SoftRenderDrawState();
+    SetBlendGraphBorderTable(-1, 128, 255);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(SoftRenderDrawState().BlendGraphBorder[i], i);
+    SetBlendGraphBorderTable(-1, 0, 0);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(SoftRenderDrawState().BlendGraphBorder[i], 255);
+    SoftRenderDrawState() = saved;
 }
 
 }  // namespace
