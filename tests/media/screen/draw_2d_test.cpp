@@ -27,6 +27,7 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/ddraw/vblank.h"
 #include "platform/window/fake_window.h"
+#include "tests/media/screen/pattern.h"
 #include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,23 +49,6 @@ const Mode kModes[] = {
     {"surfaces 32", false, true, 32, 32},
     {"full screen 32", false, false, 32, 32},
 };
-
-// 0x00RRGGBB test pattern; every seventh pixel is black, the key colour.
-std::vector<uint32_t> Pattern(int w, int h, int seed) {
-    std::vector<uint32_t> p(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t v = uint32_t((x * 37 + seed) & 0xFF) << 16 |
-                         uint32_t((y * 53 + seed * 3) & 0xFF) << 8 | uint32_t((x + y) * 11 & 0xFF);
-            p[size_t(y) * w + x] = (x + y * w) % 7 == 0 ? 0 : (v | 0x010101);
-        }
-    return p;
-}
-
-const ColorFormat* Rgb32() {
-    return GetMemImgColorFormat(kMemImgXrgb32, 0, 0);
-}
-
 
 // A pixel of the draw screen or of a graph as 0x00RRGGBB of its channels.
 uint32_t RgbOf(const ColorFormat* f, const uint8_t* p) {
@@ -138,20 +122,14 @@ class DrawOn2D : public testing::Test {
     int MakePatternGraph(int w, int h, int seed, MemImg* plain) {
         int g = MakeGraphBody(w, h, 1);
         EXPECT_GE(g, 0);
-        std::vector<uint32_t> p = Pattern(w, h, seed);
+        std::vector<uint32_t> p = test::Pattern(w, h, seed);
         GraphData* record = GetGraphData(g);
         EXPECT_NE(record, nullptr);
         if (!record) return -1;
-        EXPECT_EQ(GetGraphSurfaceMaker(*record).TransferPixels(*record, p.data(), w * 4, *Rgb32(),
+        EXPECT_EQ(GetGraphSurfaceMaker(*record).TransferPixels(*record, p.data(), w * 4, *GetMemImgColorFormat(kMemImgXrgb32, 0, 0),
                                                                 Rect{0, 0, w, h}),
                   0);
-        const ColorFormat* f = GetMemImgColorFormat(index, 0, 0);
-        EXPECT_EQ(CreateMemImg(plain, w, h, -1, GetColorFormatCode(f, 0, 0, 0, 255), index, 0, 0, 1),
-                  0);
-        Rect all{0, 0, w, h};
-        ConvertColorBlt(plain->Pixels, plain->Pitch, plain->Format, p.data(), w * 4, Rgb32(),
-                        nullptr, 0, nullptr, 0, 0, &all, 0, 0, 0, 0, 0, 0, 0, 0);
-        BuildMemImgLineTable(plain);
+        EXPECT_EQ(test::PlainImage(plain, p, w, h, index), 0);
         return g;
     }
 
@@ -233,6 +211,9 @@ TEST_F(DrawOn2D, SceneEqualsTheRendererAndSurvivesFlips) {
         const uint64_t frames = GetFrameCounter();
         ASSERT_EQ(FlipScreen(), 0);
         ExpectReferenceShown();
+        const uint32_t background = presenter.Pixel(320, 400);
+        EXPECT_EQ(presenter.Pixel(100, 100), background) << "the key colour left out";
+        EXPECT_NE(presenter.Pixel(101, 100), background);
         ASSERT_EQ(FlipScreen(), 0);
         ExpectReferenceShown();
         EXPECT_EQ(GetFrameCounter(), frames + 2);
