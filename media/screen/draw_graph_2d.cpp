@@ -5,7 +5,9 @@
 #include "media/graphics/surface_data.h"
 #include "media/screen/draw_2d.h"
 #include "media/screen/draw_2d_state.h"
+#include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
+#include "media/screen/surface_2d.h"
 #include "media/softrender/box_line.h"
 
 namespace vorn {
@@ -90,6 +92,8 @@ int ClearDrawTarget2D() {
 void InstallDraw2DHooks() {
     static Draw2DBoxTarget box;
     SetBoxDrawTarget(&box);
+    Neighbours().release2DSurfaces = ReleaseAllSurface2DSurfaces;
+    Neighbours().recreate2DSurfaces = RecreateAllSurface2DSurfaces;
     GetFontHost().drawTarget = [] { return SoftwareDrawing() ? DrawTargetMemImg() : nullptr; };
 }
 
