@@ -87,6 +87,8 @@ void GetScreenRectOnDesktop(Rect* rect);
 // Set by each software transfer to the window; drawing to the front screen
 // first reads the window back while it is set.
 int GetFrontScreenReadFlag();
+// After drawing on the front screen in software rendering: the window shows it.
+int UpdateFrontScreenRect(const Rect& rect);
 int ReadFrontScreenToSoftScreen();
 
 // Library hooks of this layer (box target, font target); state back to the start.

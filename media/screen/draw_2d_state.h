@@ -19,7 +19,6 @@ struct Draw2DState {
     int frontReadFlag = 0;
     int64_t lastVSyncMs = -1;
     int64_t lastTransferMs = 0;
-    uint32_t backgroundColor = 0;
     // Views of derived graphs' rectangles, remade at each use.
     MemImg targetView{}, blendView{};
 

@@ -61,12 +61,13 @@ int DrawGraphSurface2D(int x, int y, int graph, int trans) {
 }
 
 void SetBackgroundColor2D(uint32_t rgb) {
-    Draw2D().backgroundColor = rgb & 0xFFFFFF;
+    // The output surfaces are cleared with the same colour.
+    Screen().backgroundColor = rgb & 0xFFFFFF;
 }
 
 int ClearDrawTarget2D() {
     if (!ScreenUp()) return -1;
-    const uint32_t rgb = Draw2D().backgroundColor;
+    const uint32_t rgb = Screen().backgroundColor;
     if (MemImg* target = DrawTargetMemImg()) {
         FillMemImg(target, nullptr, PackRgb(target->Format, rgb));
         if (MemImg* z = DrawTargetZMemImg()) FillMemImg(z, nullptr, 0xFFFF);

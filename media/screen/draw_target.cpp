@@ -23,7 +23,6 @@ void ResetDraw2DState() {
     d.frontReadFlag = 0;
     d.lastVSyncMs = -1;
     d.lastTransferMs = 0;
-    d.backgroundColor = 0;
 }
 
 int SoftwareDrawing() {

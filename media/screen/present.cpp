@@ -52,6 +52,13 @@ int GetFrontScreenReadFlag() {
     return Draw2D().frontReadFlag;
 }
 
+int UpdateFrontScreenRect(const Rect& rect) {
+    if (!SoftwareDrawing() || Draw2D().target != kDrawScreenFront) return 0;
+    if (ClipToDrawArea(rect).right == 0) return 0;
+    // The presenter takes whole frames: the rectangle's frame is shown.
+    return ShowFrontScreen(0);
+}
+
 int ReadFrontScreenToSoftScreen() {
     // The software front image is what the window shows: nothing to read back.
     Draw2D().frontReadFlag = 0;

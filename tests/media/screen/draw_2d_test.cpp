@@ -241,6 +241,10 @@ TEST_F(DrawOn2D, PresentingTheFrontScreenOnlyCountsTheFrame) {
         ASSERT_EQ(SetDrawScreenTarget(kDrawScreenFront, kDrawScreenBack), 0);
         SetBackgroundColor2D(0x0000FF);
         ASSERT_EQ(ClearDrawTarget2D(), 0);
+        ASSERT_EQ(UpdateFrontScreenRect(Rect{0, 0, 640, 480}), 0);
+        if (m.software) {
+            EXPECT_EQ(presenter.Pixel(5, 5), 0xFF0000FFu) << "the window follows the front image";
+        }
         const uint64_t frames = GetFrameCounter();
         ASSERT_EQ(FlipScreen(), 0);
         EXPECT_EQ(GetFrameCounter(), frames + 1);
