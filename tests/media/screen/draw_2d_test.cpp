@@ -389,6 +389,44 @@ TEST_F(DrawOn2D, ScreenSavedAsBmpReadsBack) {
     }
 }
 
+// A graph as the draw target, a derived one among them: drawing lands in
+// the graph's own rectangle of its pixels and nowhere else.
+TEST_F(DrawOn2D, GraphsAsDrawTargets) {
+    for (const Mode& m : {kSoftware32, kSurfaces32}) {
+        SCOPED_TRACE(m.name);
+        Start(m);
+        int whole = MakeGraphBody(32, 32, 1);
+        ASSERT_GE(whole, 0);
+        ASSERT_EQ(FillGraphBody(whole, 0, 0, 0, 255), 0);
+        int inner = DerivationGraphBody(8, 8, 16, 16, whole);
+        ASSERT_GE(inner, 0);
+        EXPECT_EQ(SetDrawScreenTarget(424242, kDrawScreenBack), -1);
+        EXPECT_EQ(GetDrawScreenTarget(), kDrawScreenBack) << "a bad handle leaves the target";
+        ASSERT_EQ(SetDrawScreenTarget(inner, kDrawScreenBack), 0);
+        int w = 0, h = 0;
+        GetDrawTargetSize(&w, &h);
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(h, 16);
+        SetBackgroundColor2D(0x0000FF);
+        ASSERT_EQ(ClearDrawTarget2D(), 0);
+        const ColorFormat* f = GetMemImgColorFormat(kMemImgXrgb32, 0, 0);
+        // A box reaching past the target's right and bottom edges is clipped there.
+        EXPECT_EQ(DrawFillBoxSoftware(10, 10, 40, 40, int(GetColorFormatCode(f, 255, 0, 0, 255))),
+                  0);
+        ASSERT_EQ(SetDrawScreenTarget(kDrawScreenBack, inner), 0);
+        struct Probe {
+            int x, y;
+            uint32_t rgb;
+        } probes[] = {{7, 7, 0}, {8, 8, 0x0000FF}, {17, 17, 0x0000FF}, {18, 18, 0xFF0000},
+                      {23, 23, 0xFF0000}, {24, 24, 0}, {24, 20, 0}, {31, 31, 0}};
+        for (const Probe& p : probes)
+            EXPECT_EQ(GraphRgb(whole, p.x, p.y), p.rgb) << p.x << "," << p.y;
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
 TEST(BlendGraphBorder, TableFromParameterAndRange) {
     SoftDrawState saved = SoftRenderDrawState();
     SetBlendGraphBorderTable(-1, 128, 255);
