@@ -93,6 +93,7 @@ int ClearDrawTarget2D() {
 void InstallDraw2DHooks() {
     static Draw2DBoxTarget box;
     SetBoxDrawTarget(&box);
+    InstallSurface2DMaker();
     Neighbours().release2DSurfaces = ReleaseAllSurface2DSurfaces;
     Neighbours().recreate2DSurfaces = RecreateAllSurface2DSurfaces;
     GetFontHost().drawTarget = [] { return SoftwareDrawing() ? DrawTargetMemImg() : nullptr; };

@@ -42,6 +42,8 @@ void RecreateAllSurface2DSurfaces();
 
 int GetSurface2DNum();
 int GetSurface2DHighWater();
+// Graphs' 2D parts made as 2D surfaces from now on.
+void InstallSurface2DMaker();
 // Empties the table without deleting one by one (with the graph tables).
 void ClearSurface2DTable();
 // For the counter-wrap tests.

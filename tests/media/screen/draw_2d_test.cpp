@@ -20,6 +20,7 @@
 #include "media/screen/draw_2d.h"
 #include "media/screen/draw_2d_state.h"
 #include "media/screen/screen.h"
+#include "media/screen/surface_2d.h"
 #include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
 #include "media/system/library.h"
@@ -400,6 +401,18 @@ TEST_F(DrawOn2D, GraphsAsDrawTargets) {
         ASSERT_EQ(FillGraphBody(whole, 0, 0, 0, 255), 0);
         int inner = DerivationGraphBody(8, 8, 16, 16, whole);
         ASSERT_GE(inner, 0);
+        // Parts are 2D surfaces; a graph derived from a derived one adds the positions.
+        int innermost = DerivationGraphBody(2, 3, 4, 4, inner);
+        ASSERT_GE(innermost, 0);
+        const Surface2D* part = GetSurface2DData(GetGraphData(innermost)->Parts[0].surface2D);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->AreaX, 10);
+        EXPECT_EQ(part->AreaY, 11);
+        EXPECT_EQ(part->OwnerGraph, innermost);
+        EXPECT_EQ(part->SurfaceData, GetGraphData(whole)->Parts[0].handle);
+        const int live = GetSurface2DNum();
+        ASSERT_EQ(DeleteGraphBody(innermost, 0), 0);
+        EXPECT_EQ(GetSurface2DNum(), live - 1);
         EXPECT_EQ(SetDrawScreenTarget(424242, kDrawScreenBack), -1);
         EXPECT_EQ(GetDrawScreenTarget(), kDrawScreenBack) << "a bad handle leaves the target";
         ASSERT_EQ(SetDrawScreenTarget(inner, kDrawScreenBack), 0);
