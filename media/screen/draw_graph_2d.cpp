@@ -7,6 +7,7 @@
 #include "media/screen/draw_2d_state.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
+#include "media/screen/screen_surface_device.h"
 #include "media/screen/surface_2d.h"
 #include "media/softrender/box_line.h"
 
@@ -35,6 +36,29 @@ uint32_t PackRgb(const ColorFormat* format, uint32_t rgb) {
                               int(rgb & 0xFF), 255);
 }
 
+// A draw with nothing to blend between two memory surfaces of one format
+// and one kind of memory is a single copy, with nothing locked. False when
+// it does not apply (or the copy is refused): the bracket draws then.
+bool PlainBlit(const GraphData& graph, const SurfaceData& data, int x, int y, int trans) {
+    const SoftDrawState& st = SoftRenderDrawState();
+    const bool blending = !(st.BlendMode == kBlendNone ||
+                            (st.BlendMode == kBlendAlpha && st.BlendParam == 255)) ||
+                          data.Flags.AlphaChFlag || GetBlendGraphMemImg();
+    if (blending || (st.Bright & 0xFFFFFF) != 0xFFFFFF || !data.SurfaceId) return false;
+    ddraw::Surface* target = DrawTargetScreenSurface();
+    ddraw::Surface* source = ScreenDeviceSurface(data.SurfaceId);
+    if (!target || !source || target->Format() != source->Format() ||
+        target->Location() != source->Location())
+        return false;
+    const Rect dest = ClipToDrawArea(Rect{x, y, x + graph.Width, y + graph.Height});
+    if (dest.right <= dest.left) return true;
+    const GraphPart& part = graph.Parts[0];
+    const ddraw::Rect from{part.x + dest.left - x, part.y + dest.top - y,
+                           part.x + dest.right - x, part.y + dest.bottom - y};
+    return target->BltFast(dest.left, dest.top, *source, &from, trans != 0) ==
+           ddraw::Result::kOk;
+}
+
 }  // namespace
 
 int DrawGraphSurface2D(int x, int y, int graph, int trans) {
@@ -51,6 +75,7 @@ int DrawGraphSurface2D(int x, int y, int graph, int trans) {
         DrawMemImg(target, source, x, y, trans, blend);
         return 0;
     }
+    if (PlainBlit(*record, *data, x, y, trans)) return 0;
     const Rect dest{x, y, x + record->Width, y + record->Height};
     const int r = BeginSurfaceDraw(record, dest, 0, nullptr);
     if (r == kBracketEmpty) return 0;
