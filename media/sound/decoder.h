@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "media/file/stream.h"
-#include "media/sound/sound_data.h"
+#include "platform/acm/acm.h"
 
 namespace vorn {
+
+using WaveFormat = acm::WaveFormat;
 
 enum SoundDecoderKind { kDecoderPcmWave = 0, kDecoderAcm = 1, kDecoderOggVorbis = 2 };
 

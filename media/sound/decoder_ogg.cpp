@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "media/sound/decoder_internal.h"
+#include "media/sound/sound_data.h"
 
 namespace vorn {
 

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <memory>
 #include <vector>
 
 #include "media/base/handle.h"
+#include "media/sound/decoder.h"
 #include "platform/acm/acm.h"
 #include "platform/audio/device.h"
 
@@ -18,6 +21,17 @@ using WaveFormat = acm::WaveFormat;
 
 constexpr int kMaxSoundHandles = 4096;
 constexpr int kSoundBuffersPerHandle = 10;
+
+// One source of a stream sound.
+struct StreamSoundPart {
+    int8_t repeat = 0;  // extra passes; -1 forever, restarting at loopStartSample
+    int partKind = 0;   // 0 a WAVE image of decoded PCM, 2 the file bytes, 3 the caller's source
+    std::vector<uint8_t> image;
+    int imageSize = 0;
+    SoundSource reader;  // a memory stream over image (kinds 0 and 2)
+    int loopStartSample = 0;
+    SoundDecoder decoder;
+};
 
 // One play buffer: a mixer buffer id while in use.
 struct SoundBuffer {
@@ -37,9 +51,14 @@ struct SoundData {
     int userCount = 0;
     int currentUser = 0;
     int deletePending = 0;
+    // The last sound that wrote into this record's own buffer: a sound that
+    // gets the buffer after another has written into it must fill it anew.
+    int lastUser = -1;
     int streamBufferSize = 0;
     int writePosition = 0;
     int windowStart = 0;
+    std::array<StreamSoundPart, 3> parts;
+    std::array<uint8_t, 3> partOpenedHere{};
     int partCount = 0;
     int currentPart = 0;
     int repeatCount = 0;
@@ -55,6 +74,10 @@ struct SoundData {
     int endMark = 0;
     int endCursor = 0;
     int loopRestartMark = 0;
+    // Loop restarts written while an earlier one was still pending (mark,
+    // offset), oldest first: a short loop restarts several times within
+    // the data written ahead.
+    std::deque<std::pair<int, int>> laterLoopRestarts;
     HandleListNode listNode;
     // Whole sounds.
     int pcmSize = 0;

@@ -26,8 +26,12 @@ bool ManualAudioMode() {
 }
 
 std::unique_ptr<AudioDevice> OpenAudioDevice() {
-    if (ManualAudioMode()) return std::make_unique<ManualAudioDevice>();
-    return OpenSdlAudioDevice();
+    std::unique_ptr<AudioDevice> device;
+    if (ManualAudioMode()) device = std::make_unique<ManualAudioDevice>();
+    else device = OpenSdlAudioDevice();
+    // The process's sound output carries the synthesizer's sound too.
+    if (device) device->GetMixer().SetMixesOutputSources(true);
+    return device;
 }
 
 }  // namespace vorn::audio

@@ -17,6 +17,32 @@ int32_t GainOfVolume(int hundredthsDb) {
     return int32_t(std::lround(65536.0 * std::pow(10.0, hundredthsDb / 2000.0)));
 }
 
+namespace {
+
+struct OutputSources {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<OutputSource>> list;
+};
+
+OutputSources& Sources() {
+    static OutputSources* sources = new OutputSources;
+    return *sources;
+}
+
+}  // namespace
+
+void AttachOutputSource(std::shared_ptr<OutputSource> source) {
+    OutputSources& s = Sources();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.list.push_back(std::move(source));
+}
+
+void DetachOutputSource(const OutputSource* source) {
+    OutputSources& s = Sources();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::erase_if(s.list, [&](const std::shared_ptr<OutputSource>& p) { return p.get() == source; });
+}
+
 Mixer::Mixer(int outputRate) : outputRate_(std::clamp(outputRate, 8000, 192000)) {}
 
 Mixer::Voice* Mixer::Find(int id) {
@@ -272,6 +298,11 @@ void Mixer::Mix(int16_t* out, int frames) {
     // A silent voice still moves on: its gain is 0, not skipped.
     for (auto& [id, v] : voices_)
         if (v.playing) MixVoice(v, accumulator_.data(), frames);
+    if (mixesOutputSources_) {
+        OutputSources& s = Sources();
+        std::lock_guard<std::mutex> sources(s.mutex);
+        for (auto& source : s.list) source->MixInto(accumulator_.data(), frames, outputRate_);
+    }
     for (size_t i = 0; i < accumulator_.size(); ++i)
         out[i] = int16_t(std::clamp(accumulator_[i], -32768, 32767));
 }

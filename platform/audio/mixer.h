@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,6 +37,17 @@ struct LockedRegion {
     uint8_t* second = nullptr;
     int secondBytes = 0;
 };
+
+// Sound made outside the mixer's buffers (the MIDI synthesizer), added to
+// the output of every mixer that serves as the process's sound output.
+class OutputSource {
+  public:
+    virtual ~OutputSource() = default;
+    // Adds frames of interleaved stereo at rate to acc (16-bit scale).
+    virtual void MixInto(int32_t* acc, int frames, int rate) = 0;
+};
+void AttachOutputSource(std::shared_ptr<OutputSource> source);
+void DetachOutputSource(const OutputSource* source);
 
 class Mixer {
   public:
@@ -75,6 +87,10 @@ class Mixer {
 
     int BufferCount();
 
+    // Whether the attached output sources are mixed in too (the devices the
+    // library opens as its output do).
+    void SetMixesOutputSources(bool on) { mixesOutputSources_ = on; }
+
   private:
     struct Memory {
         std::vector<uint8_t> bytes;
@@ -97,6 +113,7 @@ class Mixer {
     void MixVoice(Voice& v, int32_t* acc, int frames);
 
     const int outputRate_;
+    std::atomic<bool> mixesOutputSources_{false};
     std::mutex mutex_;
     std::map<int, Voice> voices_;
     int nextId_ = 1;

@@ -134,6 +134,29 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate) 
     return out;
 }
 
+Bytes MidiChunk(const char* id, const Bytes& body) {
+    Bytes out(id, id + 4);
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes MidiFile(const std::vector<MidiNote>& notes, uint32_t microsPerQuarter) {
+    Bytes track = {0x00, 0xFF, 0x51, 0x03, uint8_t(microsPerQuarter >> 16), uint8_t(microsPerQuarter >> 8),
+                   uint8_t(microsPerQuarter), 0x00, 0xC0, 0x00};
+    for (const MidiNote& n : notes) {
+        // On at once, off 480 ticks (0x83 0x60) later.
+        const Bytes on = {0x00, 0x90, uint8_t(n.key), uint8_t(n.velocity), 0x83, 0x60, 0x80, uint8_t(n.key), 0x40};
+        track.insert(track.end(), on.begin(), on.end());
+    }
+    const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), end.begin(), end.end());
+    Bytes file = MidiChunk("MThd", {0x00, 0x00, 0x00, 0x01, 0x01, 0xE0});
+    const Bytes chunk = MidiChunk("MTrk", track);
+    file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+}
+
 Bytes SilentMp3Frame(int channels, bool padding) {
     // MPEG-1 Layer III, no CRC; bitrate index 9 (128 kbps), 44100 Hz.
     Bytes f(size_t(144000 * 128 / 44100 + (padding ? 1 : 0)), 0);

@@ -37,6 +37,17 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate);
 Bytes SilentMp3Frame(int channels, bool padding = false);
 Bytes SilentMp3(int frames, int channels);
 
+// A standard MIDI file of format 0 from the format tables: division 480,
+// tempo microsPerQuarter, then each note (key, velocity) on channel 0 with
+// program 0, one quarter note long and back to back.
+struct MidiNote {
+    int key = 60;
+    int velocity = 100;
+};
+Bytes MidiFile(const std::vector<MidiNote>& notes, uint32_t microsPerQuarter = 500000);
+// A chunk of the given id and body, as MIDI files hold them.
+Bytes MidiChunk(const char* id, const Bytes& body);
+
 // True when the sox program is present.
 bool HaveSox();
 // Runs sox on files: "sox IN ARGS OUT", 0 on success.
