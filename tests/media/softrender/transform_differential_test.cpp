@@ -111,7 +111,9 @@ bool RunTrial(const Combo& c, std::mt19937& rng) {
         const int cx = int(rng() % 28) - 2, cy = int(rng() % 24) - 2;
         // Rough angles and scales: the oracle shares the set-up, so any value serves.
         const float angle = float(int(rng() % 629) - 314) / 100.0f;
-        const float scale = float(25 + int(rng() % 300)) / 100.0f;
+        // Now and then so small a scale that a row's texel steps come round
+        // the 32-bit range.
+        const float scale = rng() % 8 ? float(25 + int(rng() % 300)) / 100.0f : 0.0002f;
         test::ReferenceDrawRota(state, expected.Image(), src.source.Image(), cx, cy, angle, scale,
                                 c.trans, g);
         result = DrawMemImgRota(state, dest.Image(), src.source.Image(), cx, cy, angle, scale,
