@@ -1,0 +1,128 @@
+#include "media/graphics/graph_transform_draw.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "media/graphics/surface_data.h"
+#include "media/softrender/box_line.h"
+
+namespace vorn {
+namespace {
+
+// The pixels of a graph's first part: its surface data's software image, or
+// a view of the graph's rectangle in it.
+class GraphSource {
+  public:
+    explicit GraphSource(const GraphData* graph) {
+        if (!graph || graph->Parts.empty() || graph->Width <= 0 || graph->Height <= 0) return;
+        const GraphPart& part = graph->Parts[0];
+        SurfaceData* data = GetSurfaceData(part.handle);
+        if (!data || !data->SoftImageFlag || !IsMemImgValid(&data->SoftImage)) return;
+        const MemImg& whole = data->SoftImage;
+        surface_ = part.handle;
+        rect_ = {part.x, part.y, part.x + graph->Width, part.y + graph->Height};
+        if (part.x == 0 && part.y == 0 && whole.Width == graph->Width &&
+            whole.Height == graph->Height)
+            image_ = &whole;
+        else if (CreateSubMemImg(&view_, &whole, part.x, part.y, graph->Width, graph->Height))
+            image_ = &view_;
+    }
+    GraphSource(const GraphSource&) = delete;  // the view points into itself
+    GraphSource& operator=(const GraphSource&) = delete;
+
+    const MemImg* Image() const { return image_; }
+    int Surface() const { return surface_; }
+    // A rectangle of the graph in the surface data's coordinates.
+    Rect InSurface(const Rect& r) const {
+        return {rect_.left + r.left, rect_.top + r.top, rect_.left + r.right, rect_.top + r.bottom};
+    }
+
+  private:
+    MemImg view_{};
+    const MemImg* image_ = nullptr;
+    int surface_ = -1;
+    Rect rect_{};
+};
+
+// The graphics layer's target when it can draw at all.
+BoxDrawTarget* Target() {
+    BoxDrawTarget* target = GetBoxDrawTarget();
+    return target && target->CanDraw() ? target : nullptr;
+}
+
+}  // namespace
+
+int DrawRotaGraphSoftware(float x, float y, double scale, double angle, const GraphData* graph,
+                          int trans, int turn) {
+    const int cx = FloatToInt(x), cy = FloatToInt(y);
+    BoxDrawTarget* target = Target();
+    if (!target) return -1;
+    GraphSource source(graph);
+    if (!source.Image()) return -1;
+    const float a = float(angle), s = float(scale);
+    if (MemImg* image = target->SoftwareImage()) {
+        DrawMemImgRota(image, source.Image(), cx, cy, a, s, trans, turn, target->BlendGraphImage());
+        return 0;
+    }
+    // The bracket prepares exactly the box the drawing may touch (margins
+    // included), so no pixel lands outside the prepared image.
+    RotaGeometry g;
+    if (!RotaSetup(SoftRenderDrawState().DrawArea, graph->Width, graph->Height, cx, cy, a, s, &g))
+        return -1;
+    MemImg* image = target->BeginGraphSurfaceDraw(
+        source.Surface(), source.InSurface({0, 0, graph->Width, graph->Height}), g.box);
+    if (!image) return -1;
+    DrawMemImgRota(image, source.Image(), cx, cy, a, s, trans, turn, target->BlendGraphImage());
+    target->EndSurfaceDraw();
+    return 0;
+}
+
+int DrawModiGraphSoftware(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                          float y4, const GraphData* graph, int trans) {
+    return DrawQuadGraphSoftware(FloatToInt(x1), FloatToInt(y1), FloatToInt(x2), FloatToInt(y2),
+                                 FloatToInt(x3), FloatToInt(y3), FloatToInt(x4), FloatToInt(y4),
+                                 graph, trans);
+}
+
+int DrawQuadGraphSoftware(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                          const GraphData* graph, int trans) {
+    const int w = graph ? graph->Width : 0, h = graph ? graph->Height : 0;
+    const TriangleVertex quad[4] = {{x1, y1, 0, 0}, {x2, y2, w, 0}, {x3, y3, 0, h}, {x4, y4, w, h}};
+    DrawTriangleGraphSoftware(quad, graph, trans, 0);
+    DrawTriangleGraphSoftware(quad + 1, graph, trans, 0);
+    return 0;
+}
+
+int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData* graph, int trans,
+                              int flag) {
+    BoxDrawTarget* target = Target();
+    if (!target || !vertices) return -1;
+    GraphSource source(graph);
+    if (!source.Image()) return -1;
+    if (MemImg* image = target->SoftwareImage()) {
+        DrawMemImgTriangle(image, source.Image(), vertices, trans, target->BlendGraphImage(), flag);
+        return 0;
+    }
+    int64_t minX = 1000000, minY = 1000000, maxX = -1000000, maxY = -1000000;
+    int64_t minU = 1000000, minV = 1000000, maxU = -1000000, maxV = -1000000;
+    for (int i = 0; i < 3; ++i) {
+        const TriangleVertex& v = vertices[i];
+        minX = std::min<int64_t>(minX, v.x), maxX = std::max<int64_t>(maxX, v.x);
+        minY = std::min<int64_t>(minY, v.y), maxY = std::max<int64_t>(maxY, v.y);
+        minU = std::min<int64_t>(minU, v.u), maxU = std::max<int64_t>(maxU, v.u);
+        minV = std::min<int64_t>(minV, v.v), maxV = std::max<int64_t>(maxV, v.v);
+    }
+    auto clampInt = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    // A row's right end is drawn: the box reaches one past the largest x (and y).
+    const Rect box{clampInt(minX), clampInt(minY), clampInt(maxX + 1), clampInt(maxY + 1)};
+    const Rect read{clampInt(std::max<int64_t>(minU, 0)), clampInt(std::max<int64_t>(minV, 0)),
+                    clampInt(std::min<int64_t>(maxU, graph->Width)),
+                    clampInt(std::min<int64_t>(maxV, graph->Height))};
+    MemImg* image = target->BeginGraphSurfaceDraw(source.Surface(), source.InSurface(read), box);
+    if (!image) return -1;
+    DrawMemImgTriangle(image, source.Image(), vertices, trans, target->BlendGraphImage(), flag);
+    target->EndSurfaceDraw();
+    return 0;
+}
+
+}  // namespace vorn
