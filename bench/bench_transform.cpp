@@ -50,9 +50,9 @@ struct Scene {
                 for (int c = 0; c < 3; ++c) out |= (((p >> (8 * c)) & 0xFF) * a / 255) << (8 * c);
                 premultiplied[size_t(y) * kPicture + x] = out;
             }
-        pixmanScreen = pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH,
-                                                reinterpret_cast<uint32_t*>(screen.Pixels),
-                                                screen.Pitch);
+        pixmanScreen =
+            pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH,
+                                     reinterpret_cast<uint32_t*>(screen.Pixels), screen.Pitch);
         pixmanPicture = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPicture, kPicture,
                                                  premultiplied.data(), kPicture * 4);
         // Destination to source: turn back about the screen centre, unscale,
@@ -98,8 +98,8 @@ Scene& Data() {
 void Done(benchmark::State& state) {
     benchmark::DoNotOptimize(Data().screen.Pixels);
     benchmark::ClobberMemory();
-    state.counters["Mpixel/s"] = benchmark::Counter(
-        kPicture * kPicture * kScale * kScale / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(kPicture * kPicture * kScale * kScale / 1e6,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
 vorn::SoftDrawState AlphaState() {
@@ -135,8 +135,9 @@ BENCHMARK(BM_RotaAlpha);
 BENCHMARK(BM_QuadAlpha);
 BENCHMARK(BM_RotaPixmanOver);
 
-VORN_BENCH_RATIO("BM_RotaAlpha", "BM_RotaPixmanOver",
-                 "256x256 alpha picture turned 30 degrees, scaled 1.5, onto 640x480, vs pixman OVER nearest");
+VORN_BENCH_RATIO(
+    "BM_RotaAlpha", "BM_RotaPixmanOver",
+    "256x256 alpha picture turned 30 degrees, scaled 1.5, onto 640x480, vs pixman OVER nearest");
 VORN_BENCH_RATIO("BM_QuadAlpha", "BM_RotaPixmanOver",
                  "the same picture as two textured triangles vs pixman OVER nearest");
 

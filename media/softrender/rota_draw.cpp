@@ -62,8 +62,8 @@ bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float an
     int32_t dudx, dvdx;
     if (!Truncate(float(c) / scale, &dudx) || !Truncate(float(sN) * inv, &dvdx)) return false;
 
-    Rect box{int32_t(minX / kFixOne) - 2, int32_t(minY / kFixOne) - 2,
-             int32_t(maxX / kFixOne) + 4, int32_t(maxY / kFixOne) + 4};
+    Rect box{int32_t(minX / kFixOne) - 2, int32_t(minY / kFixOne) - 2, int32_t(maxX / kFixOne) + 4,
+             int32_t(maxY / kFixOne) + 4};
     ClipRectangleBody(&box, &area);
     out->box = box;
     out->dudx = dudx;

@@ -43,7 +43,7 @@ using TexelSpanSink = void (*)(void* context, const TexelSpan& span);
 // (no row) for a coordinate, or a difference of two, of 8192 or more in
 // magnitude; kDrawDone otherwise, also for a triangle of zero area.
 int WalkTriangle(const Rect& area, const TriangleVertex vertices[3], TexelSpanSink sink,
-                  void* context);
+                 void* context);
 
 // Geometry of one rotated drawing: the destination box (clipped), the texel
 // position of its top-left pixel, the steps along a row and down the box's

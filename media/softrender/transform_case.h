@@ -75,8 +75,8 @@ TransformSpanFn GetTransformSpanFunction(TransformCaseKey key);
 
 // Checks the images and fills job for state; kDrawDone with *drawn false when
 // the state draws nothing. The blend graph must cover the source.
-int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* source,
-                        int trans, const MemImg* blendGraph, bool rota, TransformJob* job,
-                        TransformSpanFn* fn, bool* drawn);
+int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* source, int trans,
+                        const MemImg* blendGraph, bool rota, TransformJob* job, TransformSpanFn* fn,
+                        bool* drawn);
 
 }  // namespace vorn

@@ -53,9 +53,9 @@ bool SelectTransformCase(const SoftDrawState& state, const MemImg* source, int t
     return true;
 }
 
-int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* source,
-                        int trans, const MemImg* blendGraph, bool rota, TransformJob* job,
-                        TransformSpanFn* fn, bool* drawn) {
+int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* source, int trans,
+                        const MemImg* blendGraph, bool rota, TransformJob* job, TransformSpanFn* fn,
+                        bool* drawn) {
     *drawn = false;
     if (!dest || !source || source->Magic != kMemImgMagic || dest->Magic != kMemImgMagic)
         return kDrawRefused;
@@ -70,7 +70,8 @@ int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* 
     if (blendGraph && (!Usable(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte ||
                        blendGraph->Width < source->Width || blendGraph->Height < source->Height))
         return kDrawRefused;
-    if (rota && (source->Height >= kRotaRowLimit || (blendGraph && blendGraph->Height >= kRotaRowLimit)))
+    if (rota &&
+        (source->Height >= kRotaRowLimit || (blendGraph && blendGraph->Height >= kRotaRowLimit)))
         return kDrawRefused;
 
     TransformCaseKey key;

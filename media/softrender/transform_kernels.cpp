@@ -114,8 +114,8 @@ struct SpanKernel {
     }
 
     static void Run(const TransformJob& t, const TexelSpan& span) {
-        uint8_t* dp = t.DestPixels + ptrdiff_t(span.y) * t.DestPitch +
-                      ptrdiff_t(span.x0) * C::kDestBytes;
+        uint8_t* dp =
+            t.DestPixels + ptrdiff_t(span.y) * t.DestPitch + ptrdiff_t(span.x0) * C::kDestBytes;
         uint32_t u = span.u, v = span.v;
         const uint32_t du = uint32_t(span.du), dv = uint32_t(span.dv);
         int64_t uLo, uHi, vLo, vHi;
@@ -141,12 +141,11 @@ struct SpanTable {
 
 template <size_t... I>
 constexpr SpanTable MakeSpanTable(std::index_sequence<I...>) {
-    return SpanTable{{&SpanKernel<TransformCaseFromIndex(int(I)).Source,
-                                  TransformCaseFromIndex(int(I)).Rule,
-                                  TransformCaseFromIndex(int(I)).Graph,
-                                  TransformCaseFromIndex(int(I)).Bright,
-                                  TransformCaseFromIndex(int(I)).Trans,
-                                  TransformCaseFromIndex(int(I)).Rota>::Run...}};
+    return SpanTable{
+        {&SpanKernel<TransformCaseFromIndex(int(I)).Source, TransformCaseFromIndex(int(I)).Rule,
+                     TransformCaseFromIndex(int(I)).Graph, TransformCaseFromIndex(int(I)).Bright,
+                     TransformCaseFromIndex(int(I)).Trans,
+                     TransformCaseFromIndex(int(I)).Rota>::Run...}};
 }
 
 constexpr SpanTable kSpanTable = MakeSpanTable(std::make_index_sequence<kTransformCaseCount>());

@@ -1,5 +1,7 @@
 // Rotated, four-point and triangle drawing of graphs onto the graphics
 // layer's target: the software image, or the surface-draw bracket.
+#include "media/graphics/graph_transform_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "media/graphics/entries.h"
 #include "media/graphics/graph_create.h"
-#include "media/graphics/graph_transform_draw.h"
 #include "media/image/base_image.h"
 #include "media/softrender/box_line.h"
 #include "tests/media/graphics/graphics_fixture.h"

@@ -46,8 +46,8 @@ uint32_t PackSub(uint32_t d, uint32_t t, bool wide) {
 }  // namespace
 
 std::optional<uint32_t> ReferenceTransformPixel(const RefPixelCase& k, bool wide, bool triangle,
-                                                uint32_t s, uint32_t a, uint32_t index,
-                                                uint32_t d, uint32_t g) {
+                                                uint32_t s, uint32_t a, uint32_t index, uint32_t d,
+                                                uint32_t g) {
     int mode = k.mode;
     const uint64_t p = uint64_t(k.param);
     if (mode < 0 || mode > 4) return std::nullopt;
@@ -133,7 +133,9 @@ struct Drawer {
         k.alpha = s->UseAlpha != 0;
         k.graph = bg != nullptr;
         wide = s->FormatIndex == kMemImgXrgb32;
-        k.key = k.palette ? (s->TransColor & 0xFF) : wide ? s->TransColor : (s->TransColor & 0xFFFF);
+        k.key = k.palette ? (s->TransColor & 0xFF)
+                : wide    ? s->TransColor
+                          : (s->TransColor & 0xFFFF);
     }
 
     void Pixel(int x, int y, uint32_t u, uint32_t v) {

@@ -20,8 +20,8 @@ namespace vorn::test {
 // coverage. triangle: the 16-bit add and subtract apply the parameter's
 // table last, as the triangle does; else the rotated drawing's one product.
 std::optional<uint32_t> ReferenceTransformPixel(const RefPixelCase& k, bool wide, bool triangle,
-                                                uint32_t s, uint32_t a, uint32_t index,
-                                                uint32_t d, uint32_t g);
+                                                uint32_t s, uint32_t a, uint32_t index, uint32_t d,
+                                                uint32_t g);
 
 void ReferenceDrawTriangle(const SoftDrawState& state, MemImg* dest, const MemImg* source,
                            const TriangleVertex vertices[3], int trans, const MemImg* blendGraph);

@@ -51,14 +51,14 @@ struct Clean {
 TEST(RotaDraw, CleanAnglesAndScalesMatchTheModel) {
     const int w = 7, h = 5, cx = 15, cy = 12;
     Labelled source(w, h);
-    for (const Clean c : {Clean{0, 1, 0, 1}, Clean{0, 1, 0, 2}, Clean{kPi / 2, 0, 1, 1},
-                          Clean{kPi / 2, 0, 1, 2}, Clean{-kPi / 2, 0, -1, 1},
-                          Clean{kPi, -1, 0, 2}}) {
+    for (const Clean c :
+         {Clean{0, 1, 0, 1}, Clean{0, 1, 0, 2}, Clean{kPi / 2, 0, 1, 1}, Clean{kPi / 2, 0, 1, 2},
+          Clean{-kPi / 2, 0, -1, 1}, Clean{kPi, -1, 0, 2}}) {
         DestImage dest(32, 26);
         dest.Fill(kUntouched);
         SoftDrawState state;
-        ASSERT_EQ(DrawMemImgRota(state, dest.Image(), source.image.Image(), cx, cy,
-                                 float(c.angle), c.scale, 0, 0, nullptr),
+        ASSERT_EQ(DrawMemImgRota(state, dest.Image(), source.image.Image(), cx, cy, float(c.angle),
+                                 c.scale, 0, 0, nullptr),
                   kDrawDone);
         int drawn = 0;
         for (int y = 0; y < 26; ++y)
@@ -107,9 +107,9 @@ TEST(RotaDraw, ClippedBoxAndTheMirror) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(dest.Get(x, y), kUntouched);
     // Partly outside: only the inside is drawn.
-    ASSERT_EQ(DrawMemImgRota(state, dest.Image(), source.image.Image(), 9, 9, 0.0f, 1.0f, 0, 0,
-                             nullptr),
-              kDrawDone);
+    ASSERT_EQ(
+        DrawMemImgRota(state, dest.Image(), source.image.Image(), 9, 9, 0.0f, 1.0f, 0, 0, nullptr),
+        kDrawDone);
     EXPECT_EQ(dest.Get(9, 9), Labelled::Label(3, 3));
     EXPECT_EQ(dest.Get(10, 9), kUntouched);
     EXPECT_EQ(dest.Get(6, 6), Labelled::Label(0, 0));
@@ -150,8 +150,8 @@ TEST(RotaDraw, RefusedArguments) {
         {"angle infinite, mirrored", small.image.Image(), inf, 1.0f, nullptr, 1},
         {"scale beyond the fixed-point range", small.image.Image(), 0.0f, 1e6f, nullptr, 0},
         {"4096 rows", tall.Image(), 0.5f, 1.0f, nullptr, 0},
-        {"blend graph smaller than the source", small.image.Image(), 0.5f, 1.0f,
-         shortGraph.Image(), 0},
+        {"blend graph smaller than the source", small.image.Image(), 0.5f, 1.0f, shortGraph.Image(),
+         0},
         {"no source", nullptr, 0.5f, 1.0f, nullptr, 0},
     };
     SoftDrawState state;

@@ -18,17 +18,8 @@ namespace {
 using test::DestImage;
 using test::SourceImage;
 
-enum Kind { kColour, kAlpha, kPalette, k565, kAlpha565, kPalette565, kKindCount };
-
-bool IsPalette(int k) {
-    return k == kPalette || k == kPalette565;
-}
-bool IsAlpha(int k) {
-    return k == kAlpha || k == kAlpha565;
-}
-bool Is16(int k) {
-    return k >= k565;
-}
+// Source kinds are the blit's (kSourceColor32 .. kSourcePalette565).
+constexpr int kKindCount = kSourcePalette565 + 1;
 
 struct Combo {
     int kind, mode, param, trans;
@@ -53,14 +44,14 @@ uint32_t RandomPixel(std::mt19937& rng, uint32_t key) {
 struct Sources {
     SourceImage source, graph;
     Sources(const Combo& c, int w, int h, std::mt19937& rng, uint32_t key)
-        : source(w, h, Is16(c.kind) ? kMemImg565 : kMemImgXrgb32, IsPalette(c.kind),
-                 IsAlpha(c.kind), key),
+        : source(w, h, Is16BitSource(c.kind) ? kMemImg565 : kMemImgXrgb32, IsPaletteSource(c.kind),
+                 IsAlphaSource(c.kind), key),
           graph(w, h, kMemImgByte, false, false, 0) {
         for (int v = 0; v < h; ++v)
             for (int u = 0; u < w; ++u) {
-                if (IsPalette(c.kind))
+                if (IsPaletteSource(c.kind))
                     source.Set(u, v, rng() % 4 == 0 ? key : rng() % 256);
-                else if (c.kind == kAlpha565) {  // the alpha byte in bits 16-23
+                else if (c.kind == kSourceAlpha565) {  // the alpha byte in bits 16-23
                     const uint32_t p = RandomPixel(rng, key);
                     source.Set(u, v, (p & 0xFFFF) | (p >> 24) << 16 | (rng() % 4) << 24);
                 } else {
@@ -68,9 +59,10 @@ struct Sources {
                 }
                 graph.Set(u, v, rng() % 256);
             }
-        if (c.kind == kPalette)
-            for (int i = 0; i < 256; ++i) source.Palette()[i] = rng() % 3 ? rng() & 0xFFFFFF : rng();
-        if (c.kind == kPalette565)
+        if (c.kind == kSourcePalette32)
+            for (int i = 0; i < 256; ++i)
+                source.Palette()[i] = rng() % 3 ? rng() & 0xFFFFFF : rng();
+        if (c.kind == kSourcePalette565)
             for (int i = 0; i < 256; ++i) source.Palette16()[i] = uint16_t(rng());
         source.Image()->PaletteColorCount = 256;
     }
@@ -91,11 +83,11 @@ SoftDrawState RandomState(const Combo& c, std::mt19937& rng, int destW, int dest
 
 // One draw of the combination; false after a reported mismatch.
 bool RunTrial(const Combo& c, std::mt19937& rng) {
-    const uint32_t key = IsPalette(c.kind) ? rng() % 256 : RandomPixel(rng, 0);
+    const uint32_t key = IsPaletteSource(c.kind) ? rng() % 256 : RandomPixel(rng, 0);
     const int w = 1 + int(rng() % 12), h = 1 + int(rng() % 12);
     Sources src(c, w, h, rng, key);
     const int destW = 24, destH = 20;
-    const int format = Is16(c.kind) ? kMemImg565 : kMemImgXrgb32;
+    const int format = Is16BitSource(c.kind) ? kMemImg565 : kMemImgXrgb32;
     const SoftDrawState state = RandomState(c, rng, destW, destH);
     std::vector<uint32_t> start(size_t(destW) * destH);
     for (auto& p : start) p = rng();
@@ -132,11 +124,10 @@ bool RunTrial(const Combo& c, std::mt19937& rng) {
         for (int x = 0; x < destW; ++x)
             if (dest.Get(x, y) != expected.Get(x, y)) {
                 ADD_FAILURE() << (c.rota ? "rota" : "triangle") << " kind " << c.kind << " mode "
-                              << c.mode << " param " << c.param << " trans " << c.trans
-                              << " graph " << c.graph << " bright " << std::hex << state.Bright
-                              << " at " << std::dec << x << "," << y << std::hex << ": got "
-                              << dest.Get(x, y) << " want " << expected.Get(x, y) << " was "
-                              << start[y * destW + x];
+                              << c.mode << " param " << c.param << " trans " << c.trans << " graph "
+                              << c.graph << " bright " << std::hex << state.Bright << " at "
+                              << std::dec << x << "," << y << std::hex << ": got " << dest.Get(x, y)
+                              << " want " << expected.Get(x, y) << " was " << start[y * destW + x];
                 return false;
             }
     return true;
@@ -154,8 +145,9 @@ TEST(TransformDifferential, EveryCaseKeyMatchesTheOracle) {
         for (int mode = 0; mode <= 4; ++mode)
             for (int param : {1, 77, 128, 254, 255})
                 for (int bits = 0; bits < 16; ++bits) {
-                    const Combo c{kind, mode, param, bits & 1, (bits & 2) != 0, (bits & 4) != 0,
-                                  (bits & 8) != 0};
+                    const Combo c{
+                        kind,           mode, param, bits & 1, (bits & 2) != 0, (bits & 4) != 0,
+                        (bits & 8) != 0};
                     SoftDrawState state;
                     state.BlendMode = mode;
                     state.BlendParam = param;
@@ -171,10 +163,10 @@ TEST(TransformDifferential, EveryCaseKeyMatchesTheOracle) {
     // where the blit would copy or use its 6-bit table) is reached.
     for (int i = 0; i < kTransformCaseCount; ++i) {
         const TransformCaseKey k = TransformCaseFromIndex(i);
-        const bool folded = !k.Graph && !k.Bright &&
-                            ((k.Rule == kRuleCopy && IsAlphaSource(k.Source) && !k.Trans) ||
-                             (k.Rule == kRuleBlend && Is16BitSource(k.Source) &&
-                              !IsAlphaSource(k.Source)));
+        const bool folded =
+            !k.Graph && !k.Bright &&
+            ((k.Rule == kRuleCopy && IsAlphaSource(k.Source) && !k.Trans) ||
+             (k.Rule == kRuleBlend && Is16BitSource(k.Source) && !IsAlphaSource(k.Source)));
         EXPECT_EQ(reached.count(i) == 1, !folded) << i;
         EXPECT_NE(GetTransformSpanFunction(k), nullptr) << i;
     }
@@ -185,7 +177,7 @@ TEST(TransformDifferential, StatesThatDrawNothing) {
     std::mt19937 rng(3);
     for (int mode : {5, 7, -1})
         for (int rota = 0; rota < 2; ++rota)
-            if (!RunTrial({kColour, mode, 128, 1, false, false, rota != 0}, rng)) return;
+            if (!RunTrial({kSourceColor32, mode, 128, 1, false, false, rota != 0}, rng)) return;
     for (int mode : {1, 2, 3})
         for (int kind = 0; kind < kKindCount; ++kind)
             if (!RunTrial({kind, mode, 0, 0, true, true, kind % 2 == 0}, rng)) return;

@@ -69,7 +69,8 @@ const PixelCase kShared[] = {
     {"alpha copy, trans clear: weight a", true, kAlpha, 0, 0, kWhite, 0, 0xFFFFFFFF, 0, 0x00FEFEFE},
     {"alpha copy, trans clear, half", true, kAlpha, 0, 0, kWhite, 0, 0x80FFFFFF, 0x11000000,
      0x117F7F7F},
-    {"alpha copy, trans set, a 255 copies", true, kAlpha, 0, 0, kWhite, 1, 0xFFFFFFFF, 0, 0xFFFFFFFF},
+    {"alpha copy, trans set, a 255 copies", true, kAlpha, 0, 0, kWhite, 1, 0xFFFFFFFF, 0,
+     0xFFFFFFFF},
     {"blend 128: no halving", true, kColour, 1, 128, kWhite, 0, 0x00030303, 0xFF010101, 0xFF020202},
     {"blend 127", true, kColour, 1, 127, kWhite, 0, 0x00030303, 0xFF010101, 0xFF010101},
     {"blend 254", true, kColour, 1, 254, kWhite, 0, 0x000000FF, 0, 0x000000FD},
@@ -82,8 +83,8 @@ const PixelCase kShared[] = {
     {"sub 255, low bits", true, kColour, 3, 255, kWhite, 0, 0x00000101, 0x80808181, 0x00818180},
     {"copy", true, kColour, 0, 0, kWhite, 0, 0x12345678, 0xAABBCCDD, 0x12345678},
     {"copy, bright", true, kColour, 0, 0, 0xFFFFFE, 0, 0x12345678, 0xAABBCCDD, 0xAA345677},
-    {"copy, top byte of bright ignored", true, kColour, 0, 0, 0x12FFFFFF, 0, 0x12345678,
-     0xAABBCCDD, 0x12345678},
+    {"copy, top byte of bright ignored", true, kColour, 0, 0, 0x12FFFFFF, 0, 0x12345678, 0xAABBCCDD,
+     0x12345678},
     {"bright red 255 green 128", true, kColour, 0, 0, 0xFF8000, 0, 0x003264C8, 0x77000000,
      0x77323200},
     {"multiply, alpha 0 not skipped", true, kAlpha, 4, 0, kWhite, 1, 0x00FFFFFF, 0x11223344,
@@ -130,8 +131,8 @@ TEST(TransformPixel, RotatedRules) {
 TEST(TransformPixel, SixteenBitAddWithAlphaDiffers) {
     // Green 62, alpha 255 (trans clear), parameter 200. Triangle:
     // 62 * 255 >> 8 = 61, then 61 * 200 / 255 = 47. Rotated: 62 * 255 * 200 >> 16 = 48.
-    const PixelCase c{"565 add, alpha 255, trans clear", false, kAlpha, 2, 200, kWhite, 0,
-                      0x00FF0000u | (62u << 5), 0x0000, 0};
+    const PixelCase c{"565 add, alpha 255, trans clear", false,  kAlpha, 2, 200, kWhite, 0,
+                      0x00FF0000u | (62u << 5),          0x0000, 0};
     EXPECT_EQ(Draw(c, false), 47u << 5);
     EXPECT_EQ(Draw(c, true), 48u << 5);
 }

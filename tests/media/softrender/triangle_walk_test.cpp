@@ -23,9 +23,12 @@ struct Row {
 
 std::vector<TexelSpan> Spans(const TriangleVertex (&v)[3], const Rect& area = kWide) {
     std::vector<TexelSpan> spans;
-    EXPECT_EQ(WalkTriangle(area, v, [](void* c, const TexelSpan& s) {
-                  static_cast<std::vector<TexelSpan>*>(c)->push_back(s);
-              }, &spans),
+    EXPECT_EQ(WalkTriangle(
+                  area, v,
+                  [](void* c, const TexelSpan& s) {
+                      static_cast<std::vector<TexelSpan>*>(c)->push_back(s);
+                  },
+                  &spans),
               kDrawDone);
     return spans;
 }
@@ -113,8 +116,8 @@ TEST(TriangleWalk, DegenerateTrianglesDrawNothing) {
 
 TEST(TriangleWalk, VertexOrderAndWindingDoNotMatter) {
     const TriangleVertex a{2, 1, 0, 0}, b{12, 4, 16, 0}, c{5, 11, 0, 16};
-    const TriangleVertex orders[][3] = {{a, b, c}, {a, c, b}, {b, a, c}, {b, c, a}, {c, a, b},
-                                        {c, b, a}};
+    const TriangleVertex orders[][3] = {{a, b, c}, {a, c, b}, {b, a, c},
+                                        {b, c, a}, {c, a, b}, {c, b, a}};
     const std::vector<TexelSpan> first = Spans(orders[0]);
     for (const auto& v : orders) {
         const std::vector<TexelSpan> spans = Spans(v);
@@ -182,9 +185,10 @@ TEST(TriangleWalk, CoordinatesBeyondTheFixedPointRangeAreRefused) {
     };
     for (const auto& v : cases) {
         int called = 0;
-        EXPECT_EQ(WalkTriangle(kWide, v, [](void* c, const TexelSpan&) { ++*static_cast<int*>(c); },
-                               &called),
-                  kDrawRefused);
+        EXPECT_EQ(
+            WalkTriangle(
+                kWide, v, [](void* c, const TexelSpan&) { ++*static_cast<int*>(c); }, &called),
+            kDrawRefused);
         EXPECT_EQ(called, 0);
     }
 }
