@@ -30,7 +30,8 @@ struct Segment {
 
 struct Edge {
     Segment seg[2];
-    int index = 1;  // 1 is always the last segment
+    bool two = false;  // seg[0] comes first
+    int index = 1;     // 1 is always the last segment
     int32_t x = 0, step = 0, rows = 0;
     void Enter(int i) {
         index = i;
@@ -124,22 +125,23 @@ int WalkTriangle(const Rect& area, const TriangleVertex vertices[3], TexelSpanSi
                       h = Whole(Y[b2] - Y[b0]);
         row = Whole(Y[b0]);
         if (longSlope > upperSlope) {  // the middle vertex on the left
+            left.two = true;
             left.seg[0] = MakeSegment(X[b0], X[b1], h1);
             left.seg[1] = MakeSegment(X[b1], X[b2], h2, Whole(Y[b1]));
             right.seg[1] = MakeSegment(X[b0], X[b2], h);
         } else {  // on the right, the lower segment one unit right of it
             left.seg[1] = MakeSegment(X[b0], X[b2], h);
+            right.two = true;
             right.seg[0] = MakeSegment(X[b0], X[b1], h1);
             right.seg[1] = MakeSegment(X[b1] + 1, X[b2], h2);
         }
     }
-    const bool leftTwo = left.seg[0].rows != 0, rightTwo = right.seg[0].rows != 0;
-    for (int s = 0; s < 2; ++s)
-        if ((s == 1 || leftTwo) && left.seg[s].rows == 0) return kDrawDone;
-    for (int s = 0; s < 2; ++s)
-        if ((s == 1 || rightTwo) && right.seg[s].rows == 0) return kDrawDone;
-    left.Enter(leftTwo ? 0 : 1);
-    right.Enter(rightTwo ? 0 : 1);
+    // A segment without rows ends the call (not reached by triangles that
+    // pass the zero-area test).
+    for (const Edge* e : {&left, &right})
+        if (e->seg[1].rows == 0 || (e->two && e->seg[0].rows == 0)) return kDrawDone;
+    left.Enter(left.two ? 0 : 1);
+    right.Enter(right.two ? 0 : 1);
 
     for (;;) {
         const int32_t xl = Whole(left.x), xr = Whole(right.x);
