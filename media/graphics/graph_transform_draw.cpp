@@ -3,46 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "media/graphics/surface_data.h"
+#include "media/graphics/graph_source.h"
 #include "media/softrender/box_line.h"
 
 namespace vorn {
 namespace {
-
-// The pixels of a graph's first part: its surface data's software image, or
-// a view of the graph's rectangle in it.
-class GraphSource {
-  public:
-    explicit GraphSource(const GraphData* graph) {
-        if (!graph || graph->Parts.empty() || graph->Width <= 0 || graph->Height <= 0) return;
-        const GraphPart& part = graph->Parts[0];
-        SurfaceData* data = GetSurfaceData(part.handle);
-        if (!data || !data->SoftImageFlag || !IsMemImgValid(&data->SoftImage)) return;
-        const MemImg& whole = data->SoftImage;
-        surface_ = part.handle;
-        rect_ = {part.x, part.y, part.x + graph->Width, part.y + graph->Height};
-        if (part.x == 0 && part.y == 0 && whole.Width == graph->Width &&
-            whole.Height == graph->Height)
-            image_ = &whole;
-        else if (CreateSubMemImg(&view_, &whole, part.x, part.y, graph->Width, graph->Height))
-            image_ = &view_;
-    }
-    GraphSource(const GraphSource&) = delete;  // the view points into itself
-    GraphSource& operator=(const GraphSource&) = delete;
-
-    const MemImg* Image() const { return image_; }
-    int Surface() const { return surface_; }
-    // A rectangle of the graph in the surface data's coordinates.
-    Rect InSurface(const Rect& r) const {
-        return {rect_.left + r.left, rect_.top + r.top, rect_.left + r.right, rect_.top + r.bottom};
-    }
-
-  private:
-    MemImg view_{};
-    const MemImg* image_ = nullptr;
-    int surface_ = -1;
-    Rect rect_{};
-};
 
 // The graphics layer's target when it can draw at all.
 BoxDrawTarget* Target() {
