@@ -179,3 +179,38 @@ TEST(RotaDraw, RefusedArguments) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Corners at -0.5 pixel: the mirror hands the four-point drawing 0, not -1.
+TEST(RotaDraw, MirrorCornersTruncateTowardZero) {
+    RotaGeometry g;
+    ASSERT_TRUE(RotaSetup(Rect{0, 0, 16, 16}, 3, 3, 1, 1, 0.0f, 1.0f, &g));
+    EXPECT_EQ(g.cornerX[0], -(1 << 17));  // the top-left at x = -0.5
+    EXPECT_EQ(g.cornerY[0], -(1 << 17));
+    EXPECT_EQ(g.cornerX[0] / kFixOne, 0);
+    EXPECT_EQ(g.box, (Rect{0, 0, 6, 6}));  // from -2 and to +4 pixels, clipped
+}
+
+// The four points' widened box decides whether the triangles run at all:
+// points far beyond the draw area are not even checked against the
+// fixed-point range, while visible ones are.
+TEST(ModiDraw, PointsOutsideTheWidenedBoxDrawNothing) {
+    SourceImage source(4, 4, kMemImgXrgb32, false, false, 0);
+    DestImage dest(8, 8);
+    dest.Fill(kUntouched);
+    SoftDrawState state;
+    state.DrawArea = {0, 0, 8, 8};
+    const int right[8] = {10, 0, 20000, 0, 10, 4, 20000, 4};  // every x >= 8 + 2
+    EXPECT_EQ(DrawMemImgModi(state, dest.Image(), source.Image(), right, 0, nullptr), kDrawDone);
+    const int left[8] = {-20000, 0, -4, 0, -20000, 4, -4, 4};  // every x <= 0 - 4
+    EXPECT_EQ(DrawMemImgModi(state, dest.Image(), source.Image(), left, 0, nullptr), kDrawDone);
+    const int near[8] = {9, 0, 20000, 0, 9, 4, 20000, 4};  // the box reaches column 7
+    EXPECT_EQ(DrawMemImgModi(state, dest.Image(), source.Image(), near, 0, nullptr), kDrawRefused);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(dest.Get(x, y), kUntouched);
+}
+
+}  // namespace
+}  // namespace vorn
