@@ -17,37 +17,46 @@ struct SurfacePartView {
 };
 
 // The pixels of a graph's first part: its surface data's software image, or
-// a view of the graph's rectangle in it.
+// a view of the graph's rectangle in it. A surface held elsewhere (a memory
+// surface) is named but has no image until one is taken from the bracket.
 class GraphSource {
   public:
     explicit GraphSource(const GraphData* graph) {
         if (graph && !graph->Parts.empty())
-            Take({graph->Parts[0].handle, graph->Parts[0].x, graph->Parts[0].y, graph->Width,
+            Name({graph->Parts[0].handle, graph->Parts[0].x, graph->Parts[0].y, graph->Width,
                   graph->Height});
     }
-    explicit GraphSource(const SurfacePartView& part) { Take(part); }
+    explicit GraphSource(const SurfacePartView& part) { Name(part); }
     GraphSource(const GraphSource&) = delete;  // the view points into itself
     GraphSource& operator=(const GraphSource&) = delete;
 
+    // The part names a live surface-data record.
+    bool Named() const { return surface_ >= 0; }
     const MemImg* Image() const { return image_; }
     int Surface() const { return surface_; }
-    // A rectangle of the graph in the surface data's coordinates.
+    // A rectangle of the part in the surface data's coordinates.
     Rect InSurface(const Rect& r) const {
         return {rect_.left + r.left, rect_.top + r.top, rect_.left + r.right, rect_.top + r.bottom};
     }
+    // Reads the part from an image of the whole surface.
+    void Take(const MemImg* whole) {
+        image_ = nullptr;
+        const int w = rect_.right - rect_.left, h = rect_.bottom - rect_.top;
+        if (!whole || !IsMemImgValid(whole)) return;
+        if (rect_.left == 0 && rect_.top == 0 && whole->Width == w && whole->Height == h)
+            image_ = whole;
+        else if (CreateSubMemImg(&view_, whole, rect_.left, rect_.top, w, h))
+            image_ = &view_;
+    }
 
   private:
-    void Take(const SurfacePartView& part) {
+    void Name(const SurfacePartView& part) {
         if (part.width <= 0 || part.height <= 0) return;
         SurfaceData* data = GetSurfaceData(part.surface);
-        if (!data || !data->SoftImageFlag || !IsMemImgValid(&data->SoftImage)) return;
-        const MemImg& whole = data->SoftImage;
+        if (!data) return;
         surface_ = part.surface;
         rect_ = {part.x, part.y, part.x + part.width, part.y + part.height};
-        if (part.x == 0 && part.y == 0 && whole.Width == part.width && whole.Height == part.height)
-            image_ = &whole;
-        else if (CreateSubMemImg(&view_, &whole, part.x, part.y, part.width, part.height))
-            image_ = &view_;
+        if (data->SoftImageFlag) Take(&data->SoftImage);
     }
 
     MemImg view_{};

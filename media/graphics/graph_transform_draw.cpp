@@ -15,6 +15,21 @@ BoxDrawTarget* Target() {
     return target && target->CanDraw() ? target : nullptr;
 }
 
+// Opens the bracket over target and makes sure source has pixels to read:
+// the locked destination, or NULL (with the bracket closed again).
+MemImg* OpenBracket(BoxDrawTarget* target, GraphSource& source, const Rect& read, const Rect& box) {
+    const MemImg* surfaceImage = nullptr;
+    MemImg* image =
+        target->BeginGraphSurfaceDraw(source.Surface(), source.InSurface(read), box, &surfaceImage);
+    if (!image) return nullptr;
+    if (surfaceImage) source.Take(surfaceImage);
+    if (!source.Image()) {
+        target->EndSurfaceDraw();
+        return nullptr;
+    }
+    return image;
+}
+
 }  // namespace
 
 int DrawRotaGraphSoftware(float x, float y, double scale, double angle, const GraphData* graph,
@@ -23,9 +38,10 @@ int DrawRotaGraphSoftware(float x, float y, double scale, double angle, const Gr
     BoxDrawTarget* target = Target();
     if (!target) return -1;
     GraphSource source(graph);
-    if (!source.Image()) return -1;
+    if (!source.Named()) return -1;
     const float a = float(angle), s = float(scale);
     if (MemImg* image = target->SoftwareImage()) {
+        if (!source.Image()) return -1;
         DrawMemImgRota(image, source.Image(), cx, cy, a, s, trans, turn, target->BlendGraphImage());
         return 0;
     }
@@ -34,8 +50,7 @@ int DrawRotaGraphSoftware(float x, float y, double scale, double angle, const Gr
     RotaGeometry g;
     if (!RotaSetup(SoftRenderDrawState().DrawArea, graph->Width, graph->Height, cx, cy, a, s, &g))
         return -1;
-    MemImg* image = target->BeginGraphSurfaceDraw(
-        source.Surface(), source.InSurface({0, 0, graph->Width, graph->Height}), g.box);
+    MemImg* image = OpenBracket(target, source, {0, 0, graph->Width, graph->Height}, g.box);
     if (!image) return -1;
     DrawMemImgRota(image, source.Image(), cx, cy, a, s, trans, turn, target->BlendGraphImage());
     target->EndSurfaceDraw();
@@ -63,8 +78,9 @@ int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData*
     BoxDrawTarget* target = Target();
     if (!target || !vertices) return -1;
     GraphSource source(graph);
-    if (!source.Image()) return -1;
+    if (!source.Named()) return -1;
     if (MemImg* image = target->SoftwareImage()) {
+        if (!source.Image()) return -1;
         DrawMemImgTriangle(image, source.Image(), vertices, trans, target->BlendGraphImage(), flag);
         return 0;
     }
@@ -83,7 +99,7 @@ int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData*
     const Rect read{clampInt(std::max<int64_t>(minU, 0)), clampInt(std::max<int64_t>(minV, 0)),
                     clampInt(std::min<int64_t>(maxU, graph->Width)),
                     clampInt(std::min<int64_t>(maxV, graph->Height))};
-    MemImg* image = target->BeginGraphSurfaceDraw(source.Surface(), source.InSurface(read), box);
+    MemImg* image = OpenBracket(target, source, read, box);
     if (!image) return -1;
     DrawMemImgTriangle(image, source.Image(), vertices, trans, target->BlendGraphImage(), flag);
     target->EndSurfaceDraw();

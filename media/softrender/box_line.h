@@ -59,9 +59,13 @@ class BoxDrawTarget {
     virtual void EndSurfaceDraw() = 0;
     // The same bracket for drawing a graph's pixels: surface is the
     // surface-data handle drawn from and source the rectangle of it that is
-    // read. The graph drawings of the software renderer use it too.
+    // read. When the surface's pixels are not a software image, the bracket
+    // sets *surfaceImage to an image of the whole surface (locked until
+    // EndSurfaceDraw); else it leaves it NULL. The graph drawings of the
+    // software renderer use it too.
     virtual MemImg* BeginGraphSurfaceDraw(int /*surface*/, const Rect& /*source*/,
-                                          const Rect& target) {
+                                          const Rect& target, const MemImg** surfaceImage) {
+        *surfaceImage = nullptr;
         return BeginSurfaceDraw(target, false, nullptr);
     }
     // The image of the current blend graph (GetBlendGraphMemImg), or NULL.

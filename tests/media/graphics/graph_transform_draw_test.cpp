@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "media/graphics/entries.h"
@@ -12,6 +13,7 @@
 #include "media/image/base_image.h"
 #include "media/softrender/box_line.h"
 #include "tests/media/graphics/graphics_fixture.h"
+#include "tests/media/graphics/recording_device.h"
 
 namespace vorn::test {
 namespace {
@@ -74,10 +76,13 @@ class FakeTarget final : public BoxDrawTarget {
     MemImg* SoftwareImage() override { return software ? &screen_ : nullptr; }
     MemImg* BeginSurfaceDraw(const Rect&, bool, uint32_t*) override { return nullptr; }
     void EndSurfaceDraw() override { ++ends; }
-    MemImg* BeginGraphSurfaceDraw(int surface, const Rect& source, const Rect& target) override {
+    MemImg* BeginGraphSurfaceDraw(int surface, const Rect& source, const Rect& target,
+                                  const MemImg** surfaceImage) override {
         brackets.push_back({surface, source, target});
+        *surfaceImage = surfaceImageToGive;
         return refuse ? nullptr : &screen_;
     }
+    const MemImg* surfaceImageToGive = nullptr;
 
   private:
     MemImg screen_{};
@@ -186,6 +191,31 @@ TEST_F(GraphTransformDraw, RotatedGraphThroughTheBracket) {
     // A scale the drawing refuses prepares nothing.
     EXPECT_EQ(DrawRotaGraphSoftware(10, 8, 0.0, 0.0, g, 1, 0), -1);
     EXPECT_EQ(target.brackets.size(), 1u);
+}
+
+// A graph on a memory surface has no software image: the bracket lends one.
+TEST_F(GraphTransformDraw, MemorySurfacesAreReadThroughTheBracket) {
+    UseMemoryScreen(std::make_shared<RecordingDevice>());
+    const GraphData* g = GetGraphData(GraphOf(6, 4));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(GetSurfaceData(g->Parts[0].handle)->SoftImageFlag, 0);
+    EXPECT_EQ(DrawRotaGraphSoftware(10, 8, 1.0, 0.0, g, 1, 0), -1);  // software image wanted
+
+    target.software = false;
+    EXPECT_EQ(DrawRotaGraphSoftware(10, 8, 1.0, 0.0, g, 1, 0), -1);
+    EXPECT_EQ(target.ends, 1);  // opened, found nothing to read, closed
+    target.ExpectGraphAt(0, 0, 0, 0);
+
+    MemImg lent{};
+    ASSERT_EQ(CreateMemImg(&lent, 6, 4, -1, 0, kMemImgXrgb32, 0, 0, 0), 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            reinterpret_cast<uint32_t*>(lent.Pixels + y * lent.Pitch)[x] = Colour(x, y);
+    target.surfaceImageToGive = &lent;
+    EXPECT_EQ(DrawRotaGraphSoftware(10, 8, 1.0, 0.0, g, 1, 0), 0);
+    EXPECT_EQ(target.ends, 2);
+    target.ExpectGraphAt(7, 6, 6, 4);
+    ReleaseMemImg(&lent);
 }
 
 }  // namespace
