@@ -55,8 +55,10 @@ struct RotaGeometry {
     int32_t dudx, dvdx, durow, dvrow;
     int32_t cornerX[4], cornerY[4];
 };
-// False for a scale that is 0, not a number or infinite, an angle that is not
-// finite, or a source size outside 1..8191; the box may then be empty.
+// False for a scale that is 0, not a number or infinite or whose inverse is
+// infinite, an angle that is not finite, a source size outside 1..8191, a
+// centre beyond +-8191, or corners beyond the fixed-point range. The box
+// (clipped to area) may be empty when true.
 bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float angle, float scale,
                RotaGeometry* out);
 // The rows of the box, each starting at the box's left edge.
@@ -78,8 +80,7 @@ int DrawMemImgTriangle(const SoftDrawState& state, MemImg* dest, const MemImg* s
 // Draws source centred on (cx, cy), turned clockwise by angle radians and
 // scaled by scale; turn mirrors it left-right (through DrawMemImgModi).
 // Refused like the triangle, and also for sources or blend graphs of 4096
-// rows or more, and a scale or angle that is not a finite number (a scale of
-// 0 draws nothing).
+// rows or more and for what RotaSetup refuses (a scale of 0 included).
 int DrawMemImgRota(MemImg* dest, const MemImg* source, int cx, int cy, float angle, float scale,
                    int trans, int turn, const MemImg* blendGraph);
 int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* source, int cx, int cy,
