@@ -39,7 +39,7 @@ struct Files {
                 noise = noise * 1103515245 + 12345;
                 const int n = int(noise >> 28);
                 const bool box = ((x / 256) + (y / 256)) % 3 == 0;
-                uint8_t* p = image.Pixels + size_t(y) * image.Pitch + size_t(x) * 3;
+                uint8_t* p = image.Pixels.get() + size_t(y) * image.Pitch + size_t(x) * 3;
                 p[0] = uint8_t(box ? 200 : x / 8 + n);
                 p[1] = uint8_t(box ? 40 + n : y / 8);
                 p[2] = uint8_t((x + y) / 16);

@@ -31,7 +31,7 @@ inline int FuzzImageLoader(ImageLoaderFunc loader, const uint8_t* data, size_t s
         std::abort();
     uint32_t sum = 0;
     for (int y = 0; y < image.Height; ++y) {
-        const uint8_t* row = image.Pixels + size_t(y) * size_t(image.Pitch);
+        const uint8_t* row = image.Pixels.get() + size_t(y) * size_t(image.Pitch);
         for (int i = 0; i < image.Width * bytes; ++i) sum += row[i];
         int r, g, b, a;
         if (GetBaseImagePixel(&image, image.Width - 1, y, &r, &g, &b, &a) != 0) std::abort();

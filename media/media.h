@@ -5,6 +5,19 @@
 #include "media/base/entries.h"
 #include "media/base/log.h"
 #include "media/file/entries.h"
+#include "media/font/entries.h"
 #include "media/graphics/entries.h"
 #include "media/image/entries.h"
+#include "media/input/entries.h"
+#include "media/screen/entries.h"
+#include "media/sound/entries.h"
 #include "media/system/entries.h"
+
+namespace vorn {
+
+// Lets the library's start-up, end and message step reach every subsystem
+// built on top of its core. Call once before LibraryInit; calling it again
+// changes nothing.
+void InstallMediaHooks();
+
+}  // namespace vorn

@@ -158,9 +158,12 @@ CommonEventFileStatus ReadCommonEventRecords(DataFileCursor& cursor, CommonEvent
                                              CommonEventFileInfo* info) {
     CommonEventFileInfo local;
     CommonEventFileInfo& out = info ? *info : local;
-    return map_io::ReadFileRecords(
-        cursor, CommonEventFileStatus::Damaged, out.stoppedAt,
-        [&](RecordSpan& span) { return ReadRecordsFrom(span, table, out); });
+    auto read = [&](RecordSpan& span) {
+        CommonEventFileStatus result = ReadRecordsFrom(span, table, out);
+        if (result == CommonEventFileStatus::Damaged) out.damagedAt = span.position();
+        return result;
+    };
+    return map_io::ReadFileRecords(cursor, CommonEventFileStatus::Damaged, out.stoppedAt, read);
 }
 
 CommonEventFileStatus ParseCommonEventFile(std::vector<uint8_t> file, CommonEventTable& table,

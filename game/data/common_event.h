@@ -151,6 +151,9 @@ struct CommonEventFileInfo {
     std::vector<CommonEventRecordInfo> records;  // of the records read whole
     std::optional<uint8_t> closingMarker;
     size_t stoppedAt = 0;  // the position after the last field read
+    // On Damaged, where reading stopped: just after the count that was
+    // refused, or at the field the file's end cut short.
+    size_t damagedAt = 0;
 
     // The reports of wrong format and end bytes the loader shows.
     size_t WrongByteCount() const;

@@ -49,13 +49,13 @@ bool ReadMoveCommandFrom(RecordSpan& span, MoveCommand& command) {
     uint8_t count;
     if (!span.U8(command.code) || !span.U8(count)) return false;
     command.arguments.resize(count);
-    return span.I32s(command.arguments.data(), count) && span.String8(command.text);
+    return span.I32s(command.arguments) && span.String8(command.text);
 }
 
 bool ReadMoveRouteFrom(RecordSpan& span, MoveRoute& route) {
     uint8_t settings[6];
     int32_t count;
-    if (!span.Bytes(settings, sizeof settings) || !span.I32(count)) return false;
+    if (!span.Bytes(settings) || !span.I32(count)) return false;
     route.animationSpeed = settings[0];
     route.moveSpeed = settings[1];
     route.moveFrequency = settings[2];
@@ -74,7 +74,7 @@ bool ReadEventCommandFrom(RecordSpan& span, EventCommand& command) {
     size_t count;
     if (!ReadArgumentCount(span, count)) return false;
     command.arguments.resize(count);
-    return span.I32s(command.arguments.data(), count) && ReadEventCommandTail(span, command);
+    return span.I32s(command.arguments) && ReadEventCommandTail(span, command);
 }
 
 bool AppendEventCommandFrom(RecordSpan& span, std::vector<EventCommand>& list) {
@@ -83,7 +83,7 @@ bool AppendEventCommandFrom(RecordSpan& span, std::vector<EventCommand>& list) {
     size_t count;
     if (!ReadArgumentCount(span, count)) return false;
     std::vector<int32_t> arguments(count);
-    if (!span.I32s(arguments.data(), count)) return false;
+    if (!span.I32s(arguments)) return false;
     EventCommand& command = list.emplace_back(std::move(arguments));
     return ReadEventCommandTail(span, command);
 }

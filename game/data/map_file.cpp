@@ -27,7 +27,7 @@ bool ReadExtraBytes(RecordSpan& span, std::vector<uint8_t>& bytes) {
     int32_t count;
     if (!span.I32(count) || !span.Fits(count, 1)) return false;
     if (bytes.size() < static_cast<size_t>(count)) bytes.resize(static_cast<size_t>(count));
-    return span.Bytes(bytes.data(), static_cast<size_t>(count));
+    return span.Bytes(std::span(bytes).first(static_cast<size_t>(count)));
 }
 
 bool ReadHeaderFrom(RecordSpan& span, MapHeader& header) {
@@ -42,7 +42,7 @@ bool ReadEventHeaderFrom(RecordSpan& span, MapEventHeader& header) {
 
 bool ReadGraphicFrom(RecordSpan& span, PageGraphic& graphic) {
     uint8_t bytes[4];
-    if (!span.I32(graphic.graphicId) || !span.String32(graphic.fileName) || !span.Bytes(bytes, 4)) return false;
+    if (!span.I32(graphic.graphicId) || !span.String32(graphic.fileName) || !span.Bytes(bytes)) return false;
     graphic.facing = bytes[0];
     graphic.pattern = bytes[1];
     graphic.opacity = bytes[2];
@@ -51,8 +51,8 @@ bool ReadGraphicFrom(RecordSpan& span, PageGraphic& graphic) {
 }
 
 bool ReadConditionsFrom(RecordSpan& span, PageConditions& conditions) {
-    return span.U8(conditions.trigger) && span.Bytes(conditions.operators.data(), 4) &&
-           span.I32s(conditions.leftOperands.data(), 4) && span.I32s(conditions.rightOperands.data(), 4);
+    return span.U8(conditions.trigger) && span.Bytes(conditions.operators) &&
+           span.I32s(conditions.leftOperands) && span.I32s(conditions.rightOperands);
 }
 
 bool ReadPageFrom(RecordSpan& span, EventPage& page) {
@@ -99,7 +99,7 @@ MapFileStatus ReadMapFrom(RecordSpan& span, MapData& map, MapFileInfo& info) {
         return MapFileStatus::Damaged;
     map.ClearTileLayers();
     std::vector<int32_t>& cells = map.layers.cells();
-    if (!span.I32s(cells.data(), cells.size())) return MapFileStatus::Damaged;
+    if (!span.I32s(cells)) return MapFileStatus::Damaged;
 
     if (!FitsOrNone(span, header.eventCount, kMinEventBytes)) return MapFileStatus::Damaged;
     map.events.reserve(static_cast<size_t>(std::max(header.eventCount, 0)));
@@ -190,8 +190,12 @@ MapFileStatus ReadMapRecords(DataFileCursor& cursor, MapData& map, MapFileInfo* 
     MapFileInfo local;
     MapFileInfo& out = info ? *info : local;
     map.Reset();
-    MapFileStatus status = map_io::ReadFileRecords(cursor, MapFileStatus::Damaged, out.stoppedAt,
-                                                   [&](RecordSpan& span) { return ReadMapFrom(span, map, out); });
+    auto read = [&](RecordSpan& span) {
+        MapFileStatus result = ReadMapFrom(span, map, out);
+        if (result == MapFileStatus::Damaged) out.damagedAt = span.position();
+        return result;
+    };
+    MapFileStatus status = map_io::ReadFileRecords(cursor, MapFileStatus::Damaged, out.stoppedAt, read);
     if (status != MapFileStatus::Ok) map.Reset();
     return status;
 }

@@ -53,6 +53,9 @@ struct MapFileInfo {
     std::optional<uint8_t> marker;
     std::optional<uint8_t> endMarker;
     size_t stoppedAt = 0;  // the position after the last field read
+    // On Damaged, where reading stopped: just after the count or size that
+    // was refused, or at the field the file's end cut short.
+    size_t damagedAt = 0;
 };
 
 // Reads the records that follow the header into `map`, which is reset

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
-
 #include <vector>
 
 #include "game/data/event_command.h"
@@ -22,8 +22,7 @@ class RecordSpan {
 public:
     explicit RecordSpan(RecordReader& reader)
         : reader_(reader),
-          data_(reader.bytes().data()),
-          size_(reader.size()),
+          bytes_(reader.bytes()),
           pos_(reader.position()),
           failed_(reader.failed()) {}
     RecordSpan(const RecordSpan&) = delete;
@@ -40,11 +39,11 @@ public:
     bool failed() const { return failed_; }
     void Fail() { failed_ = true; }
     size_t position() const { return pos_; }
-    size_t remaining() const { return size_ - pos_; }
+    size_t remaining() const { return bytes_.size() - pos_; }
 
     bool U8(uint8_t& out) {
         if (!Need(1)) return false;
-        out = data_[pos_++];
+        out = bytes_[pos_++];
         return true;
     }
     bool I8(int8_t& out) {
@@ -55,25 +54,27 @@ public:
     }
     bool I32(int32_t& out) {
         if (!Need(4)) return false;
-        out = static_cast<int32_t>(LoadU32(data_ + pos_));
+        out = static_cast<int32_t>(LoadU32(bytes_.subspan(pos_, 4)));
         pos_ += 4;
         return true;
     }
-    // `count` int32 values in a row.
-    bool I32s(int32_t* out, size_t count) {
+    // out.size() int32 values in a row.
+    bool I32s(std::span<int32_t> out) {
+        const size_t count = out.size();
         if (failed_ || count > remaining() / 4) return Failed();
+        const std::span<const uint8_t> in = bytes_.subspan(pos_, count * 4);
         if constexpr (std::endian::native == std::endian::little) {
-            if (count) std::memcpy(out, data_ + pos_, count * 4);
+            if (count) std::memcpy(out.data(), in.data(), in.size());
         } else {
-            for (size_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(LoadU32(data_ + pos_ + 4 * i));
+            for (size_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(LoadU32(in.subspan(4 * i, 4)));
         }
-        pos_ += count * 4;
+        pos_ += in.size();
         return true;
     }
-    bool Bytes(void* out, size_t count) {
-        if (!Need(count)) return false;
-        if (count) std::memcpy(out, data_ + pos_, count);
-        pos_ += count;
+    bool Bytes(std::span<uint8_t> out) {
+        if (!Need(out.size())) return false;
+        if (!out.empty()) std::memcpy(out.data(), bytes_.data() + pos_, out.size());
+        pos_ += out.size();
         return true;
     }
     bool Skip(size_t count) {
@@ -105,22 +106,22 @@ private:
         return false;
     }
     bool Need(size_t count) {
-        if (failed_ || count > size_ - pos_) return Failed();
+        if (failed_ || count > remaining()) return Failed();
         return true;
     }
     bool StringBody(int64_t length, std::string& out) {
         if (length < 0 || !Need(static_cast<size_t>(length))) return Failed();
-        const char* start = reinterpret_cast<const char*>(data_ + pos_);
-        size_t count = static_cast<size_t>(length);
+        const size_t count = static_cast<size_t>(length);
+        const char* start = reinterpret_cast<const char*>(bytes_.subspan(pos_, count).data());
         const void* nul = count ? std::memchr(start, 0, count) : nullptr;
         out.assign(start, nul ? static_cast<const char*>(nul) - start : count);
         pos_ += count;
         return true;
     }
-    static uint32_t LoadU32(const uint8_t* p) {
+    static uint32_t LoadU32(std::span<const uint8_t, std::dynamic_extent> p) {
         if constexpr (std::endian::native == std::endian::little) {
             uint32_t v;
-            std::memcpy(&v, p, 4);
+            std::memcpy(&v, p.data(), 4);
             return v;
         } else {
             return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -128,8 +129,9 @@ private:
     }
 
     RecordReader& reader_;
-    const uint8_t* data_;
-    size_t size_;
+    // The reader's bytes, which stay put while the span lives: it reads
+    // only, and commits its position back when it ends.
+    std::span<const uint8_t> bytes_;
     size_t pos_;
     bool failed_;
 };

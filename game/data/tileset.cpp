@@ -22,11 +22,11 @@ bool ReadTilesetFrom(RecordSpan& span, Tileset& tileset, size_t attributeWidth, 
     if (!span.U8(check) || !span.I32(tagCount) || !span.Fits(tagCount, 1)) return false;
     checkByteOk = check == kTilesetRecordCheck;
     tileset.tags.resize(static_cast<size_t>(tagCount));
-    if (!span.Bytes(tileset.tags.data(), tileset.tags.size()) || !span.Skip(1) || !span.I32(attributeCount) ||
+    if (!span.Bytes(tileset.tags) || !span.Skip(1) || !span.I32(attributeCount) ||
         !span.Fits(attributeCount, attributeWidth))
         return false;
     tileset.attributes.resize(static_cast<size_t>(attributeCount));
-    if (attributeWidth == 4) return span.I32s(tileset.attributes.data(), tileset.attributes.size());
+    if (attributeWidth == 4) return span.I32s(tileset.attributes);
     for (int32_t& value : tileset.attributes) {
         uint8_t byte;  // 0 to 255, never negative
         if (!span.U8(byte)) return false;
@@ -61,8 +61,12 @@ TilesetFileStatus ReadTilesetsFrom(RecordSpan& span, TilesetList& list, TilesetF
 TilesetFileStatus ReadTilesetRecords(DataFileCursor& cursor, TilesetList& list, TilesetFileInfo* info) {
     TilesetFileInfo local;
     TilesetFileInfo& out = info ? *info : local;
-    return map_io::ReadFileRecords(cursor, TilesetFileStatus::Damaged, out.stoppedAt,
-                                   [&](RecordSpan& span) { return ReadTilesetsFrom(span, list, out); });
+    auto read = [&](RecordSpan& span) {
+        TilesetFileStatus result = ReadTilesetsFrom(span, list, out);
+        if (result == TilesetFileStatus::Damaged) out.damagedAt = span.position();
+        return result;
+    };
+    return map_io::ReadFileRecords(cursor, TilesetFileStatus::Damaged, out.stoppedAt, read);
 }
 
 TilesetFileStatus ParseTilesetFile(std::vector<uint8_t> file, TilesetList& list, TilesetFileInfo* info) {

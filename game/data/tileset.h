@@ -65,6 +65,9 @@ struct TilesetFileInfo {
     std::vector<int32_t> wrongCheckRecords;  // tilesets whose check byte is not 0xFF
     std::optional<uint8_t> endByte;
     size_t stoppedAt = 0;
+    // On Damaged, where reading stopped: just after the count or length
+    // that was refused, or at the field the file's end cut short.
+    size_t damagedAt = 0;
 };
 
 // Reads the records after the header. Ok and WrongEndByte leave `list`

@@ -18,9 +18,15 @@ struct LibraryHooks {
     void (*resetRestoreGraphCallback)() = nullptr;  // graphics: the default graph-restore function
     // graphics: empties the graph and surface-data tables (also run at the end)
     void (*resetGraphTables)() = nullptr;
+    // fonts: empties the font table and puts the default settings back (also
+    // run at the end)
+    void (*resetFontTables)() = nullptr;
     int (*initInput)() = nullptr;                   // input: 0, or -1 (start-up fails)
     int (*initSound)() = nullptr;                   // sound: the result is only noted
     int (*initGraphics)() = nullptr;                // graphics: negative fails start-up
+    // The OpenGL device, after graphics: a failure leaves it off and the
+    // library running.
+    int (*initDirect3D)() = nullptr;
     void (*initKeyInput)() = nullptr;               // key-string input
     // graphics: vertical-sync wait on, on-screen log, back then front screen
     // as draw screen
@@ -30,6 +36,7 @@ struct LibraryHooks {
     // --- Library end, in the order LibraryEndBody runs them ---
     void (*endScreenLog)() = nullptr;  // graphics: the on-screen log's font
     void (*endMusic)() = nullptr;      // MIDI playback
+    void (*endDirect3D)() = nullptr;  // the OpenGL device, before graphics
     void (*endGraphics)() = nullptr;
     void (*endInput)() = nullptr;
     void (*endSound)() = nullptr;

@@ -10,6 +10,20 @@
 #include "media/base/log.h"
 #include "platform/text/text.h"
 
+// Under AddressSanitizer the headers and a guard zone after each block are
+// poisoned, so a write beside a block is reported where it happens instead
+// of landing unseen inside the same allocation.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_MEMORY_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_MEMORY_POISON 1
+#endif
+#endif
+#if defined(VORN_MEMORY_POISON)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vorn {
 namespace {
 
@@ -32,7 +46,12 @@ struct alignas(16) MemoryHeader {
 };
 static_assert(sizeof(MemoryHeader) % 16 == 0);
 constexpr size_t kHeader = sizeof(MemoryHeader);
-constexpr size_t kMaxSize = size_t(INT32_MAX) - kHeader;
+#if defined(VORN_MEMORY_POISON)
+constexpr size_t kGuard = 32;
+#else
+constexpr size_t kGuard = 0;
+#endif
+constexpr size_t kMaxSize = size_t(INT32_MAX) - kHeader - kGuard;
 
 struct MemoryState {
     std::mutex mutex;  // the movie decode thread allocates without the library lock
@@ -49,6 +68,34 @@ struct MemoryState {
     int watchSize = 0;
     std::vector<std::string> dropped;
 };
+
+// Only this file touches headers, and only between Open and Close.
+void Open(MemoryHeader* h) {
+#if defined(VORN_MEMORY_POISON)
+    if (h) ASAN_UNPOISON_MEMORY_REGION(h, kHeader);
+#else
+    (void)h;
+#endif
+}
+void Close(MemoryHeader* h) {
+#if defined(VORN_MEMORY_POISON)
+    if (h) ASAN_POISON_MEMORY_REGION(h, kHeader);
+#else
+    (void)h;
+#endif
+}
+// The guard zone after a block of `size` bytes.
+void SetGuard(MemoryHeader* h, size_t size, bool poisoned) {
+#if defined(VORN_MEMORY_POISON)
+    char* guard = reinterpret_cast<char*>(h) + kHeader + size;
+    if (poisoned)
+        ASAN_POISON_MEMORY_REGION(guard, kGuard);
+    else
+        ASAN_UNPOISON_MEMORY_REGION(guard, kGuard);
+#else
+    (void)h, (void)size, (void)poisoned;
+#endif
+}
 
 MemoryState& State() {
     static MemoryState* s = new MemoryState;
@@ -104,12 +151,17 @@ void LogTotals(MemoryState& s) {
 bool Watched(MemoryState& s, int size) { return s.logEvery || (s.watchSize && size == s.watchSize); }
 
 int CheckLocked(MemoryState& s) {
-    for (MemoryHeader* h = s.head; h && h != &s.sentinel; h = h->f.older) {
-        if (std::memcmp(&h->f, &h->guard, sizeof(HeaderFields)) != 0) {
+    for (MemoryHeader* h = s.head; h && h != &s.sentinel;) {
+        Open(h);
+        const bool damaged = std::memcmp(&h->f, &h->guard, sizeof(HeaderFields)) != 0;
+        if (damaged) {
             LogAdd(text::Sjis("以下のメモリ確保情報が破損しました\n"));
             LogBlock(h);
-            return -1;
         }
+        MemoryHeader* older = h->f.older;
+        Close(h);
+        if (damaged) return -1;
+        h = older;
     }
     return 0;
 }
@@ -117,14 +169,20 @@ int CheckLocked(MemoryState& s) {
 void DumpLocked(MemoryState& s) {
     LogAdd("\n");
     LogAdd("Alloc memory dump\n");
-    for (MemoryHeader* h = s.head; h && h != &s.sentinel; h = h->f.older) LogBlock(h);
+    for (MemoryHeader* h = s.head; h && h != &s.sentinel;) {
+        Open(h);
+        LogBlock(h);
+        MemoryHeader* older = h->f.older;
+        Close(h);
+        h = older;
+    }
     LogTotals(s);
     LogAdd("\n");
 }
 
 void* AllocLocked(MemoryState& s, size_t size, const char* name, int line) {
     if (size > kMaxSize) return nullptr;
-    auto* h = static_cast<MemoryHeader*>(std::malloc(size + kHeader));
+    auto* h = static_cast<MemoryHeader*>(std::malloc(size + kHeader + kGuard));
     if (!h) {
         DumpLocked(s);
         CheckLocked(s);
@@ -140,6 +198,7 @@ void* AllocLocked(MemoryState& s, size_t size, const char* name, int line) {
         Refresh(&s.sentinel);
     }
     MemoryHeader* prev = s.head ? s.head : &s.sentinel;
+    Open(prev);
     h->f.older = prev;
     h->f.newer = nullptr;
     prev->f.newer = h;
@@ -148,10 +207,13 @@ void* AllocLocked(MemoryState& s, size_t size, const char* name, int line) {
     Refresh(prev);
     s.total += int64_t(size);
     ++s.count;
+    Close(prev);
     if (Watched(s, int(size))) {
         LogAdd("mem alloc  ");
         LogBlock(h);
     }
+    Close(h);
+    SetGuard(h, size, true);
     if (s.logTotals) LogTotals(s);
     if (s.checkEvery) CheckLocked(s);
     return UserPtr(h);
@@ -175,22 +237,28 @@ int FreeMemory(void* block) {
     if (!block) return 0;
     MemoryState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.checkEvery) CheckLocked(s);
     MemoryHeader* h = HeaderOf(block);
+    Open(h);
     s.total -= h->f.size;
     --s.count;
-    if (s.checkEvery) CheckLocked(s);
     MemoryHeader* newer = h->f.newer;
     MemoryHeader* older = h->f.older;
+    Open(older);
+    Open(newer);
     if (older) older->f.newer = newer;
     if (newer) newer->f.older = older;
     if (s.head == h) s.head = (older == &s.sentinel) ? nullptr : older;
     Refresh(older);
     Refresh(newer);
+    Close(older);
+    Close(newer);
     if (Watched(s, h->f.size)) {
         LogAdd("mem free  ");
         LogBlock(h);
     }
     if (s.logTotals) LogTotals(s);
+    SetGuard(h, size_t(h->f.size), false);
     std::free(h);
     return 0;
 }
@@ -201,29 +269,43 @@ void* ReallocMemory(void* block, size_t size, const char* fileName, int line) {
     if (!block) return AllocLocked(s, size, fileName, line);
     if (size > kMaxSize) return nullptr;
     MemoryHeader* old = HeaderOf(block);
+    Open(old);
     int32_t oldSize = old->f.size;
-    auto* h = static_cast<MemoryHeader*>(std::realloc(old, size + kHeader));
+    // realloc copies and frees the old block whole: none of it poisoned.
+    SetGuard(old, size_t(oldSize), false);
+    auto* h = static_cast<MemoryHeader*>(std::realloc(old, size + kHeader + kGuard));
     if (!h) {
+        Close(old);
+        SetGuard(old, size_t(oldSize), true);
         DumpLocked(s);
         return nullptr;
     }
+    Open(h);  // a new allocation comes unpoisoned; a block grown in place keeps the old state
     if (size > size_t(oldSize))
         std::memset(reinterpret_cast<char*>(h) + kHeader + oldSize, 0, size - size_t(oldSize));
     SetName(h, fileName);
     h->f.line = int16_t(line);
     h->f.id = s.nextId++;
     h->f.size = int32_t(size);
-    if (h->f.newer) h->f.newer->f.older = h;
-    if (h->f.older) h->f.older->f.newer = h;
+    MemoryHeader* newer = h->f.newer;
+    MemoryHeader* older = h->f.older;
+    Open(newer);
+    Open(older);
+    if (newer) newer->f.older = h;
+    if (older) older->f.newer = h;
     if (s.head == old) s.head = h;
     s.total += int64_t(size) - oldSize;
     Refresh(h);
-    Refresh(h->f.newer);
-    Refresh(h->f.older);
+    Refresh(newer);
+    Refresh(older);
+    Close(newer);
+    Close(older);
     if (Watched(s, int(size))) {
         LogAdd("mem realloc  ");
         LogBlock(h);
     }
+    Close(h);
+    SetGuard(h, size, true);
     if (s.logTotals) LogTotals(s);
     if (s.checkEvery) CheckLocked(s);
     return UserPtr(h);

@@ -95,8 +95,8 @@ int SharedDataParts::TransferImage(GraphData& graph, const BaseImage& image,
     PartLock lock(part, 0, 0, width, height);
     if (!lock.ok()) return -1;
     const Rect rect{srcX, srcY, srcX + width, srcY + height};
-    return ConvertColorBlt(lock.pixels(), lock.pitch(), lock.format(), image.Pixels, image.Pitch,
-                           &image.Format, alphaImage ? alphaImage->Pixels : nullptr,
+    return ConvertColorBlt(lock.pixels(), lock.pitch(), lock.format(), image.Pixels.get(), image.Pitch,
+                           &image.Format, alphaImage ? alphaImage->Pixels.get() : nullptr,
                            alphaImage ? alphaImage->Pitch : 0,
                            alphaImage ? &alphaImage->Format : nullptr, 0, 0, &rect, 0, 0, 0, 0, 0,
                            0, 0, 0) < 0

@@ -44,7 +44,7 @@ void ReleaseHolder(SurfaceData& d) {
         d.SurfaceId = 0;
     }
     ReleaseMemImg(&d.SoftImage);
-    d.SoftImage = MemImg{};
+    ClearMemImg(&d.SoftImage);
     d.LockCount = 0;
     d.LockBase = nullptr;
 }
@@ -85,7 +85,7 @@ int CreateSoftImage(SurfaceData& d) {
     }
     if (result < 0) {
         Log("メモリイメージの作成に失敗しました\n");
-        d.SoftImage = MemImg{};
+        ClearMemImg(&d.SoftImage);
         return -1;
     }
     return 0;

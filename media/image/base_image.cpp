@@ -25,7 +25,7 @@ bool InsideImage(const BaseImage* image, int x, int y) {
 }
 
 uint8_t* PixelAt(const BaseImage* image, int x, int y) {
-    return image->Pixels + size_t(y) * size_t(image->Pitch) + size_t(x) * image->Format.PixelBytes;
+    return image->Pixels.get() + size_t(y) * size_t(image->Pitch) + size_t(x) * image->Format.PixelBytes;
 }
 
 uint32_t LoadPixel(const uint8_t* p, int bytes) {
@@ -39,7 +39,7 @@ void StorePixel(uint8_t* p, int bytes, uint32_t v) { std::memcpy(p, &v, size_t(b
 int CreateBaseImage(int width, int height, BaseImage* image, void (*setup)(ColorFormat*),
                     int pitchAlign) {
     if (!image) return -1;
-    std::memset(image, 0, sizeof *image);
+    *image = BaseImage{};
     ColorFormat format{};
     setup(&format);
     int64_t pitch = width > 0 ? RowBytes(width, format.ColorBitDepth, pitchAlign) : -1;
@@ -70,8 +70,7 @@ int CreateRGB24BaseImage(int width, int height, BaseImage* image) {
 
 int ReleaseBaseImageBody(BaseImage* image) {
     if (!image) return 0;
-    FreeMemory(image->Pixels);
-    std::memset(image, 0, sizeof *image);
+    *image = BaseImage{};
     return 0;
 }
 
@@ -136,12 +135,13 @@ int ReverseBaseImageH(BaseImage* image) {
 size_t SetImageByteLimit(size_t bytes) { return imageByteLimit.exchange(bytes); }
 size_t GetImageByteLimit() { return imageByteLimit.load(); }
 
-uint8_t* AllocImagePixels(int width, int height, int pitch, int pixelBytes, bool clear) {
+PixelBuffer AllocImagePixels(int width, int height, int pitch, int pixelBytes, bool clear) {
     if (width <= 0 || height <= 0 || pitch <= 0 || pixelBytes <= 0) return nullptr;
     if (int64_t(width) * pixelBytes > pitch) return nullptr;
     const uint64_t total = uint64_t(pitch) * uint64_t(height);
     if (total > GetImageByteLimit()) return nullptr;
-    return static_cast<uint8_t*>(clear ? VORN_CALLOC(size_t(total)) : VORN_ALLOC(size_t(total)));
+    return PixelBuffer(
+        static_cast<uint8_t*>(clear ? VORN_CALLOC(size_t(total)) : VORN_ALLOC(size_t(total))));
 }
 
 ImageLoaderFunc GetImageLoader(int index) {
@@ -156,7 +156,7 @@ int LoadImageWithLoaders(const ImageStream& source, BaseImage* image) {
         BaseImage candidate{};
         if (source.ops.seek(source.stream, 0, 0) != 0) return -1;
         if (loader(source, &candidate) == 0) {
-            *image = candidate;
+            *image = std::move(candidate);
             return 0;
         }
         ReleaseBaseImageBody(&candidate);
@@ -182,7 +182,7 @@ int LoadImageFromFileOrMemory(const char* fileName, const void* memoryImage, siz
     // Both kinds of stream are closed on every path.
     source.ops.close(source.stream);
     if (result != 0) return -1;
-    *image = decoded;
+    *image = std::move(decoded);
     return 0;
 }
 

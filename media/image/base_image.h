@@ -6,18 +6,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "media/base/memory.h"
 #include "media/file/stream.h"
 #include "media/image/color_format.h"
 
 namespace vorn {
 
+// Pixels live in tracked memory so that the leak report sees them.
+struct TrackedFree {
+    void operator()(void* p) const { FreeMemory(p); }
+};
+using PixelBuffer = std::unique_ptr<uint8_t[], TrackedFree>;
+
+// Owns its pixels: it moves but does not copy, so two records never free
+// the same rows.
 struct BaseImage {
     ColorFormat Format;  // PixelBytes 1: a palette image indexing Format.Palette
     int Width, Height;
-    int Pitch;        // bytes from one row to the next (not always a multiple of 4)
-    uint8_t* Pixels;  // rows top to bottom, owned by the image (tracked memory); NULL when empty
+    int Pitch;           // bytes from one row to the next (not always a multiple of 4)
+    PixelBuffer Pixels;  // rows top to bottom; empty when the image is
 };
 
 // What a loader reads from: the six stream operations and their stream.
@@ -67,7 +77,7 @@ size_t GetImageByteLimit();
 // is not positive, the rows do not hold width pixels of pixelBytes, or the
 // total passes the limit. Cleared unless the caller writes every byte itself
 // (clear false).
-uint8_t* AllocImagePixels(int width, int height, int pitch, int pixelBytes, bool clear = true);
+PixelBuffer AllocImagePixels(int width, int height, int pitch, int pixelBytes, bool clear = true);
 
 // ---- loading ----
 

@@ -54,15 +54,27 @@ void PaletteHeader(DibHeader* header, const BaseImage* image, int bitCount, int6
     }
 }
 
+PixelBuffer NewRows(int64_t rowBytes, int height) {
+    return PixelBuffer(static_cast<uint8_t*>(VORN_CALLOC(size_t(rowBytes) * size_t(height))));
+}
+
 // New rows of rowBytes copied from the image's rows.
-uint8_t* Relay(const BaseImage* image, int64_t rowBytes) {
-    auto* rows = static_cast<uint8_t*>(VORN_CALLOC(size_t(rowBytes) * size_t(image->Height)));
-    if (!rows) return nullptr;
+PixelBuffer Relay(const BaseImage* image, int64_t rowBytes) {
+    PixelBuffer rows = NewRows(rowBytes, image->Height);
+    if (!rows) return rows;
     const size_t used = size_t(image->Width) * image->Format.PixelBytes;
     for (int y = 0; y < image->Height; ++y)
-        std::memcpy(rows + size_t(y) * size_t(rowBytes),
-                    image->Pixels + size_t(y) * size_t(image->Pitch), used);
+        std::memcpy(rows.get() + size_t(y) * size_t(rowBytes),
+                    image->Pixels.get() + size_t(y) * size_t(image->Pitch), used);
     return rows;
+}
+
+// Hands new rows over: 1, or -1 when there are none.
+int TakeRows(PixelBuffer rows, uint8_t** pixels, PixelBuffer* copy) {
+    if (!rows) return -1;
+    *pixels = rows.get();
+    *copy = std::move(rows);
+    return 1;
 }
 
 }  // namespace
@@ -70,8 +82,8 @@ uint8_t* Relay(const BaseImage* image, int64_t rowBytes) {
 int64_t DibRowBytes(int64_t width, int bitCount) { return RowBytes(width, bitCount, 4); }
 
 int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** pixels,
-                          int copyFlag, int rgb24Flag) {
-    if (!image || !header || !pixels || !image->Pixels || image->Width <= 0 ||
+                          PixelBuffer* copy, int copyFlag, int rgb24Flag) {
+    if (!image || !header || !pixels || !copy || !image->Pixels || image->Width <= 0 ||
         image->Height <= 0)
         return -1;
     const ColorFormat& f = image->Format;
@@ -81,11 +93,10 @@ int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** p
         if (row < 0) return -1;
         PaletteHeader(header, image, 8, row);
         if (row == image->Pitch && !copyFlag) {
-            *pixels = image->Pixels;
-            return copyFlag;
+            *pixels = image->Pixels.get();
+            return 0;
         }
-        *pixels = Relay(image, row);
-        return *pixels ? 1 : -1;
+        return TakeRows(Relay(image, row), pixels, copy);
     }
     const int64_t row = DibRowBytes(image->Width, 24);
     if (row < 0) return -1;
@@ -94,21 +105,19 @@ int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** p
                          f.GreenMask == 0xFF00 && f.BlueMask == 0xFF;
     if (plain24 && !copyFlag) {
         if (row == image->Pitch) {
-            *pixels = image->Pixels;
+            *pixels = image->Pixels.get();
             return 0;
         }
-        *pixels = Relay(image, row);
-        return *pixels ? 1 : -1;
+        return TakeRows(Relay(image, row), pixels, copy);
     }
-    auto* rows = static_cast<uint8_t*>(VORN_CALLOC(size_t(row) * size_t(image->Height)));
+    PixelBuffer rows = NewRows(row, image->Height);
     if (!rows) return -1;
     ColorFormat rgb24{};
     SetupRGB24ColorFormat(&rgb24);
     const Rect all{0, 0, image->Width, image->Height};
-    ConvertColorBlt(rows, int(row), &rgb24, image->Pixels, image->Pitch, &f, nullptr, 0, nullptr,
-                    0, 0, &all, 0, 0, 0, kDitherNone, 0, 0, 0, 0);
-    *pixels = rows;
-    return 1;
+    ConvertColorBlt(rows.get(), int(row), &rgb24, image->Pixels.get(), image->Pitch, &f, nullptr, 0,
+                    nullptr, 0, 0, &all, 0, 0, 0, kDitherNone, 0, 0, 0, 0);
+    return TakeRows(std::move(rows), pixels, copy);
 }
 
 int ConvertDibToRgb24(const DibHeader& header, const uint8_t* srcRows, uint8_t* dest,

@@ -28,11 +28,12 @@ struct DibHeader {
 };
 
 // Makes a top-down DIB of the image. Palette images with rgb24Flag 0 give an
-// 8-bit DIB with the image's 256 entries, everything else a 24-bit one. The
-// result is -1 on failure, 1 when *pixels are new rows that the caller frees
-// with FreeMemory, else copyFlag (0: *pixels are the image's own).
+// 8-bit DIB with the image's 256 entries, everything else a 24-bit one.
+// *pixels points at the rows: the image's own when they already are a DIB's
+// and copyFlag is 0, else new rows that *copy holds. The result is -1 on
+// failure, 1 for new rows, else 0.
 int ConvertBaseImageToDib(const BaseImage* image, DibHeader* header, uint8_t** pixels,
-                          int copyFlag, int rgb24Flag);
+                          PixelBuffer* copy, int copyFlag, int rgb24Flag);
 
 // Reads an uncompressed (or bit-field) DIB of 1, 4, 8, 16, 24 or 32 bits into
 // 24-bit RGB rows, top row first, of destPitch bytes. Mask channels are

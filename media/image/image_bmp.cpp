@@ -245,7 +245,7 @@ int SaveBmpImage(const char* fileName, const BaseImage* image) {
     for (int y = 0; y < image->Height; ++y) {
         // Bottom row first.
         uint8_t* d = file.data() + headerBytes + size_t(image->Height - 1 - y) * size_t(row);
-        const uint8_t* s = image->Pixels + size_t(y) * size_t(image->Pitch);
+        const uint8_t* s = image->Pixels.get() + size_t(y) * size_t(image->Pitch);
         if (palette) {
             std::memcpy(d, s, size_t(image->Width));
             continue;

@@ -3,7 +3,8 @@
 //
 // libjpeg reports errors through error_exit, which jumps back to the setjmp
 // of the decoding function; as with PNG, those functions hold only plain
-// data and their allocations live in a job record.
+// data and their allocations live in a job record owned by the caller, whose
+// frame the jump does not leave.
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <jpeglib.h>
 // jerror.h needs jpeglib.h first.
@@ -120,17 +122,15 @@ struct JpegReadJob {
     const ImageStream* source;
     jpeg_decompress_struct cinfo;
     JpegError error;
-    uint8_t* pixels;
-    uint8_t* cmykRow;
+    PixelBuffer pixels;
+    std::unique_ptr<uint8_t[]> cmykRow;
     int width, height, bytes;
 };
 
 void FreeReadJob(JpegReadJob* job) {
     jpeg_destroy_decompress(&job->cinfo);
-    FreeMemory(job->pixels);
-    std::free(job->cmykRow);
-    job->pixels = nullptr;
-    job->cmykRow = nullptr;
+    job->pixels.reset();
+    job->cmykRow.reset();
 }
 
 // Adobe's CMYK files store the inks inverted; plain ones do not.
@@ -181,14 +181,14 @@ int DecodeJpeg(JpegReadJob* job) {
     const int bytes = cmyk ? 3 : cinfo->output_components;
     const int pitch = width * bytes;
     job->pixels = AllocImagePixels(width, height, pitch, bytes, false);
-    if (cmyk) job->cmykRow = static_cast<uint8_t*>(std::malloc(size_t(width) * 4));
+    if (cmyk) job->cmykRow.reset(new (std::nothrow) uint8_t[size_t(width) * 4]);
     if (!job->pixels || (cmyk && !job->cmykRow)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
     const bool inverted = cinfo->saw_Adobe_marker;
     while (cinfo->output_scanline < cinfo->output_height) {
-        uint8_t* row = job->pixels + size_t(cinfo->output_scanline) * size_t(pitch);
-        JSAMPROW target = cmyk ? job->cmykRow : row;
+        uint8_t* row = job->pixels.get() + size_t(cinfo->output_scanline) * size_t(pitch);
+        JSAMPROW target = cmyk ? job->cmykRow.get() : row;
         if (jpeg_read_scanlines(cinfo, &target, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
-        if (cmyk) CmykToBgr(job->cmykRow, row, width, inverted);
+        if (cmyk) CmykToBgr(job->cmykRow.get(), row, width, inverted);
     }
     jpeg_finish_decompress(cinfo);
 
@@ -196,7 +196,7 @@ int DecodeJpeg(JpegReadJob* job) {
     job->height = height;
     job->bytes = bytes;
     jpeg_destroy_decompress(cinfo);
-    std::free(job->cmykRow);
+    job->cmykRow.reset();
     return 0;
 }
 
@@ -208,13 +208,13 @@ struct JpegWriteJob {
     jpeg_compress_struct cinfo;
     JpegError error;
     RgbRows rows;
-    unsigned char* out;
+    unsigned char* out;  // jpeg_mem_dest's malloc buffer: the caller takes it over
     unsigned long outSize;
 };
 
 void FreeWriteJob(JpegWriteJob* job) {
     jpeg_destroy_compress(&job->cinfo);
-    FreeRgbRows(&job->rows);
+    job->rows = RgbRows{};
 }
 
 int EncodeJpeg(JpegWriteJob* job) {
@@ -234,7 +234,7 @@ int EncodeJpeg(JpegWriteJob* job) {
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, job->quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
-    jpeg_write_scanlines(cinfo, job->rows.rows, JDIMENSION(job->image->Height));
+    jpeg_write_scanlines(cinfo, job->rows.rows.get(), JDIMENSION(job->image->Height));
     jpeg_finish_compress(cinfo);
     FreeWriteJob(job);
     return 0;
@@ -251,8 +251,7 @@ int LoadJpegImage(const ImageStream& source, BaseImage* image) {
     if (start < 0 || !r.ReadExact(marker, 2) || marker[0] != 0xFF || marker[1] != 0xD8 ||
         !r.Seek(start))
         return -1;
-    auto job = std::make_unique<JpegReadJob>();
-    std::memset(job.get(), 0, sizeof *job);
+    auto job = std::make_unique<JpegReadJob>();  // value-initialised: all zero
     job->source = &source;
     if (DecodeJpeg(job.get()) != 0) return -1;
     ColorFormat format{};
@@ -261,7 +260,7 @@ int LoadJpegImage(const ImageStream& source, BaseImage* image) {
     else
         SetupRGB24ColorFormat(&format);
     SetBaseImage(image, format, job->width, job->height, job->width * job->bytes,
-                 PixelBuffer(job->pixels));
+                 std::move(job->pixels));
     return 0;
 }
 
@@ -269,14 +268,13 @@ int SaveJpegImage(const char* fileName, const BaseImage* image, int quality, int
     if (!fileName || !IsWritableImage(image) || image->Width > JPEG_MAX_DIMENSION ||
         image->Height > JPEG_MAX_DIMENSION)
         return -1;
-    auto job = std::make_unique<JpegWriteJob>();
-    std::memset(job.get(), 0, sizeof *job);
+    auto job = std::make_unique<JpegWriteJob>();  // value-initialised: all zero
     job->image = image;
     job->quality = std::clamp(quality, 0, 100);
     if (!BuildRgbRows(*image, nullptr, 3, &job->rows)) return -1;
     int result = EncodeJpeg(job.get());
-    if (result == 0 && !fs::WriteFileAtomic(fileName, job->out, job->outSize)) result = -1;
-    std::free(job->out);
+    const std::unique_ptr<unsigned char, CFree> out(job->out);
+    if (result == 0 && !fs::WriteFileAtomic(fileName, out.get(), job->outSize)) result = -1;
     return result;
 }
 

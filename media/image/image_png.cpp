@@ -3,7 +3,8 @@
 //
 // libpng reports errors by longjmp back to the setjmp of the decoding
 // function, so those functions hold only plain data: everything they
-// allocate lives in a job record that the error path frees.
+// allocate lives in a job record owned by the caller, whose frame the jump
+// does not leave.
 #include <png.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "media/base/memory.h"
 #include "media/image/image_io.h"
@@ -73,18 +75,16 @@ struct PngReadJob {
     const ImageStream* source;
     png_structp png;
     png_infop info;
-    uint8_t* pixels;
-    png_bytep* rows;
+    PixelBuffer pixels;
+    std::unique_ptr<png_bytep[]> rows;
     ColorFormat format;
     int width, height, pitch;
 };
 
 void FreeReadJob(PngReadJob* job) {
     if (job->png) png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
-    FreeMemory(job->pixels);
-    FreeMemory(job->rows);
-    job->pixels = nullptr;
-    job->rows = nullptr;
+    job->pixels.reset();
+    job->rows.reset();
 }
 
 int DecodePng(PngReadJob* job) {
@@ -131,10 +131,10 @@ int DecodePng(PngReadJob* job) {
     if (rowBytes > size_t(INT32_MAX) || width > uint32_t(INT32_MAX) || height > uint32_t(INT32_MAX))
         png_error(png, "Too large");
     job->pixels = AllocImagePixels(int(width), int(height), int(rowBytes), channels, false);
-    job->rows = static_cast<png_bytep*>(VORN_ALLOC(sizeof(png_bytep) * height));
+    job->rows.reset(new (std::nothrow) png_bytep[height]);
     if (!job->pixels || !job->rows) png_error(png, "Out of memory");
-    for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels + size_t(y) * rowBytes;
-    png_read_image(png, job->rows);
+    for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels.get() + size_t(y) * rowBytes;
+    png_read_image(png, job->rows.get());
     png_read_end(png, nullptr);
 
     ColorFormat& f = job->format;
@@ -162,7 +162,7 @@ int DecodePng(PngReadJob* job) {
     job->height = int(height);
     job->pitch = int(rowBytes);
     png_destroy_read_struct(&job->png, &job->info, nullptr);
-    FreeMemory(job->rows);
+    job->rows.reset();
     return 0;
 }
 
@@ -176,7 +176,7 @@ struct PngWriteJob {
     png_structp png;
     png_infop info;
     RgbRows rows;
-    uint8_t* out;
+    std::unique_ptr<uint8_t, CFree> out;  // grown with realloc
     size_t outSize, outCapacity;
 };
 
@@ -184,12 +184,13 @@ void WritePngData(png_structp png, png_bytep data, size_t length) {
     auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
     if (job->outCapacity - job->outSize < length) {
         size_t capacity = std::max(job->outCapacity * 2, job->outSize + length + 4096);
-        auto* grown = static_cast<uint8_t*>(std::realloc(job->out, capacity));
+        auto* grown = static_cast<uint8_t*>(std::realloc(job->out.get(), capacity));
         if (!grown) png_error(png, "Write Error");
-        job->out = grown;
+        (void)job->out.release();  // realloc has taken it over
+        job->out.reset(grown);
         job->outCapacity = capacity;
     }
-    std::memcpy(job->out + job->outSize, data, length);
+    std::memcpy(job->out.get() + job->outSize, data, length);
     job->outSize += length;
 }
 
@@ -197,7 +198,7 @@ void FlushPngData(png_structp) {}
 
 void FreeWriteJob(PngWriteJob* job) {
     if (job->png) png_destroy_write_struct(&job->png, job->info ? &job->info : nullptr);
-    FreeRgbRows(&job->rows);
+    job->rows = RgbRows{};
 }
 
 int EncodePng(PngWriteJob* job) {
@@ -221,7 +222,7 @@ int EncodePng(PngWriteJob* job) {
                  job->channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
-    png_write_image(png, job->rows.rows);
+    png_write_image(png, job->rows.rows.get());
     png_write_end(png, job->info);
     FreeWriteJob(job);
     return 0;
@@ -237,8 +238,7 @@ int WritePng(const char* fileName, const BaseImage* image, const BaseImage* alph
     job.level = level < 0 ? -1 : std::min(level, 9);
     if (!BuildRgbRows(*image, job.alphaImage, job.channels, &job.rows)) return -1;
     int result = EncodePng(&job);
-    if (result == 0 && !fs::WriteFileAtomic(fileName, job.out, job.outSize)) result = -1;
-    std::free(job.out);
+    if (result == 0 && !fs::WriteFileAtomic(fileName, job.out.get(), job.outSize)) result = -1;
     return result;
 }
 
@@ -258,7 +258,7 @@ int LoadPngImage(const ImageStream& source, BaseImage* image) {
     job.state = state.get();
     job.source = &source;
     if (DecodePng(&job) != 0) return -1;
-    SetBaseImage(image, job.format, job.width, job.height, job.pitch, PixelBuffer(job.pixels));
+    SetBaseImage(image, job.format, job.width, job.height, job.pitch, std::move(job.pixels));
     return 0;
 }
 

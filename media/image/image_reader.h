@@ -47,11 +47,6 @@ inline void PutLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-struct TrackedFree {
-    void operator()(void* p) const { FreeMemory(p); }
-};
-using PixelBuffer = std::unique_ptr<uint8_t, TrackedFree>;
-
 // Fills every field of image and hands the pixels over.
 inline void SetBaseImage(BaseImage* image, const ColorFormat& format, int width, int height,
                          int pitch, PixelBuffer pixels) {
@@ -59,7 +54,7 @@ inline void SetBaseImage(BaseImage* image, const ColorFormat& format, int width,
     image->Width = width;
     image->Height = height;
     image->Pitch = pitch;
-    image->Pixels = pixels.release();
+    image->Pixels = std::move(pixels);
 }
 
 // The rows of width pixels of bitsPerPixel rounded up to align bytes; -1

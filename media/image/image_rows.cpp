@@ -1,6 +1,6 @@
 #include "media/image/image_rows.h"
 
-#include <cstdlib>
+#include <new>
 
 namespace vorn {
 
@@ -12,15 +12,15 @@ bool IsWritableImage(const BaseImage* image) {
 
 bool BuildRgbRows(const BaseImage& image, const BaseImage* alphaImage, int channels, RgbRows* out) {
     const size_t row = size_t(image.Width) * size_t(channels);
-    out->data = static_cast<uint8_t*>(std::malloc(row * size_t(image.Height)));
-    out->rows = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * size_t(image.Height)));
+    out->data.reset(new (std::nothrow) uint8_t[row * size_t(image.Height)]);
+    out->rows.reset(new (std::nothrow) uint8_t*[size_t(image.Height)]);
     if (!out->data || !out->rows) {
-        FreeRgbRows(out);
+        *out = RgbRows{};
         return false;
     }
     const bool ownAlpha = image.Format.AlphaWidth != 0;
     for (int y = 0; y < image.Height; ++y) {
-        uint8_t* d = out->data + size_t(y) * row;
+        uint8_t* d = out->data.get() + size_t(y) * row;
         out->rows[y] = d;
         for (int x = 0; x < image.Width; ++x, d += channels) {
             int r = 0, g = 0, b = 0, a = 255;
@@ -34,13 +34,6 @@ bool BuildRgbRows(const BaseImage& image, const BaseImage* alphaImage, int chann
         }
     }
     return true;
-}
-
-void FreeRgbRows(RgbRows* rows) {
-    std::free(rows->data);
-    std::free(rows->rows);
-    rows->data = nullptr;
-    rows->rows = nullptr;
 }
 
 }  // namespace vorn

@@ -195,13 +195,18 @@ int CreateMemImg(MemImg* image, int width, int height, int pitch, uint32_t trans
     return 0;
 }
 
+void ClearMemImg(MemImg* image) {
+    // Every field is plain data; only copying is withheld from the type.
+    std::memset(static_cast<void*>(image), 0, sizeof *image);
+}
+
 void SetMemImgScreenColorDepth(int bits) {
     screenColorDepth.store(bits);
 }
 
 int CreateScreenMemImg(MemImg* image, int width, int height, int formatIndex) {
     if (!image) return -1;
-    std::memset(image, 0, sizeof *image);
+    ClearMemImg(image);
     if (formatIndex == -1) {
         int depth = screenColorDepth.load();
         formatIndex = (depth == 0 || depth == 16) ? kMemImg565 : kMemImgXrgb32;
@@ -211,17 +216,18 @@ int CreateScreenMemImg(MemImg* image, int width, int height, int formatIndex) {
 
 int CreateMemImg16(MemImg* image, int width, int height) {
     if (!image) return -1;
-    std::memset(image, 0, sizeof *image);
+    ClearMemImg(image);
     return CreateMemImg(image, width, height, -1, 0, kMemImgWord, 0, 0, 0);
 }
 
 MemImg* CreateSubMemImg(MemImg* view, const MemImg* source, int x, int y, int width, int height) {
     if (!view || view == source) return nullptr;
     if (!Valid(source) || !InsideMemImg(source, x, y, width, height)) {
-        std::memset(view, 0, sizeof *view);
+        ClearMemImg(view);
         return nullptr;
     }
-    MemImg v{};
+    ClearMemImg(view);
+    MemImg& v = *view;
     v.Width = width;
     v.Height = height;
     v.Pitch = source->Pitch;
@@ -239,7 +245,6 @@ MemImg* CreateSubMemImg(MemImg* view, const MemImg* source, int x, int y, int wi
     v.Pixels =
         source->Pixels + ptrdiff_t(y) * source->Pitch + ptrdiff_t(x) * source->Format->PixelBytes;
     v.Magic = kMemImgMagic;
-    *view = v;
     return view;
 }
 
@@ -331,7 +336,7 @@ int ConvertImageToMemImg(const BaseImage* image, const BaseImage* alphaImage, Me
     int result;
     if (m.FormatIndex == kMemImgByte || m.FormatIndex == kMemImgWord) {
         // The single value takes the image's red.
-        result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels, image->Pitch,
+        result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels.get(), image->Pitch,
                                  &image->Format, nullptr, 0, nullptr, destX, destY, &rect, 0, 0, 0,
                                  0, 1, 1, 0, 0);
         if (result < 0) return result;
@@ -340,13 +345,13 @@ int ConvertImageToMemImg(const BaseImage* image, const BaseImage* alphaImage, Me
         uint32_t key =
             m.FormatIndex == kMemImg565 && m.UseAlpha ? Rgb565To888(m.TransColor) : m.TransColor;
         if (alphaImage) {
-            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels, image->Pitch,
-                                     &image->Format, alphaImage->Pixels, alphaImage->Pitch,
+            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels.get(), image->Pitch,
+                                     &image->Format, alphaImage->Pixels.get(), alphaImage->Pitch,
                                      &alphaImage->Format, destX, destY, &rect, 0, keyToAlpha, key,
                                      0, 0, 0, 0, 0);
             if (result < 0) return result;
         } else {
-            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels, image->Pitch,
+            result = ConvertColorBlt(m.Pixels, m.Pitch, m.Format, image->Pixels.get(), image->Pitch,
                                      &image->Format, nullptr, 0, nullptr, destX, destY, &rect, 0,
                                      keyToAlpha, key, 0, 0, 0, 0, 0);
             if (result < 0) return result;
@@ -389,7 +394,7 @@ int CopyMemImgToImage(BaseImage* image, const MemImg* memImg, int x, int y, int 
         !InsideImage(image, destX, destY, width, height))
         return -1;
     const Rect rect{x, y, x + width, y + height};
-    return ConvertColorBlt(image->Pixels, image->Pitch, &image->Format, memImg->Pixels,
+    return ConvertColorBlt(image->Pixels.get(), image->Pitch, &image->Format, memImg->Pixels,
                            memImg->Pitch, memImg->Format, nullptr, 0, nullptr, destX, destY, &rect,
                            0, 0, keyColor, 0, 0, 0, skipKeyColor, 0);
 }

@@ -34,6 +34,13 @@ enum : uint8_t {
 // building one (except Pixels when they supply the memory). The renderer's
 // names for the fields it reads are given on the right.
 struct MemImg {
+    MemImg() = default;
+    // Palette points into the record's own PaletteStore and Pixels may be
+    // the record's to free: a copy would read the original's palette and free
+    // its pixels a second time. Views are made with CreateSubMemImg.
+    MemImg(const MemImg&) = delete;
+    MemImg& operator=(const MemImg&) = delete;
+
     uint32_t Magic;
     int32_t Width, Height;      // width, height
     int32_t Pitch;              // pitch: bytes from one row to the next
@@ -54,6 +61,9 @@ struct MemImg {
     uint8_t* AlphaPlane;  // Pitch x Height: premultiplied colour and alpha, or NULL
     uint8_t* LineTable;   // (Width + 5) x Height run codes, or NULL
 };
+
+// Zeroes every field, the state a record is built from; frees nothing.
+void ClearMemImg(MemImg* image);
 
 // The format records of the four indices (palette: the entries' layout at 8
 // bits). NULL for other indices.

@@ -96,7 +96,9 @@ int CpuMhz() {
     return int(mhz);
 }
 
-// Ends, in the documented order, whatever parts are up.
+// Ends whatever parts are up: those that draw, play or read input go before
+// the window they are bound to, the window before COM, and the leak report
+// comes last, once every part has given its memory back.
 void EndStartedParts() {
     LibraryState& l = L();
     LibraryHooks& h = Hooks();
@@ -104,9 +106,13 @@ void EndStartedParts() {
     DeleteAllWebConnections();
     EndNetWork();
     Call(h.endMusic);
-    if (l.parts.graphics) Call(h.endGraphics);
+    if (l.parts.graphics) {
+        Call(h.endDirect3D);
+        Call(h.endGraphics);
+    }
     l.parts.graphics = false;
     Call(h.resetGraphTables);
+    Call(h.resetFontTables);
     if (l.parts.input) Call(h.endInput);
     l.parts.input = false;
     if (l.parts.sound) Call(h.endSound);
@@ -156,6 +162,7 @@ int LibraryInitBody() {
     OutputSystemInfo();
     Call(h.resetRestoreGraphCallback);
     Call(h.resetGraphTables);
+    Call(h.resetFontTables);
 
     bool ok = StartCom() == 0;
     if (ok) {
@@ -174,6 +181,7 @@ int LibraryInitBody() {
         l.parts.sound = true;
         ok = !h.initGraphics || h.initGraphics() >= 0;
         l.parts.graphics = ok;
+        if (ok && h.initDirect3D) h.initDirect3D();
     }
     if (!ok) {
         EndStartedParts();

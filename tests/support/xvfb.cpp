@@ -1,6 +1,7 @@
 #include "tests/support/xvfb.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,13 @@ extern char** environ;
 // links this file, so the leak checker learns it here.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
+}
+// SDL loads the X libraries it uses and unloads them when its video ends;
+// what they keep per display (made for the window's shared-memory image and
+// the like) would then look leaked, from a module nobody can name. In test
+// programs libraries stay loaded.
+extern "C" int dlclose(void*) {
+    return 0;
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
@@ -140,6 +148,25 @@ bool XvfbServer::ClearFocus() {
     XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
     XSync(c.d, False);
     return true;
+}
+
+std::vector<uint32_t> XvfbServer::CaptureWindow(unsigned long xWindow, int* width, int* height) {
+    *width = *height = 0;
+    Connection c(display_);
+    if (!c.d) return {};
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(c.d, Window(xWindow), &a) || a.map_state != IsViewable) return {};
+    XImage* image = XGetImage(c.d, Window(xWindow), 0, 0, unsigned(a.width), unsigned(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<uint32_t> pixels(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            pixels[size_t(y) * a.width + x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    *width = a.width;
+    *height = a.height;
+    return pixels;
 }
 
 }  // namespace vorn::test

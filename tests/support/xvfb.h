@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorn::test {
 
@@ -30,6 +32,9 @@ class XvfbServer {
     bool RequestClose(unsigned long xWindow);
     // Takes the keyboard focus away from every window.
     bool ClearFocus();
+    // What the server shows in a window: width x height pixels 0x00RRGGBB,
+    // row by row; empty when the window cannot be read.
+    std::vector<uint32_t> CaptureWindow(unsigned long xWindow, int* width, int* height);
 
   private:
     pid_t pid_ = -1;

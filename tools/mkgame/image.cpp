@@ -137,6 +137,26 @@ void Image::Outline(Rgba c) {
         }
 }
 
+namespace {
+
+// Everything libpng may jump out of, kept apart from the caller's vectors:
+// no local here changes after setjmp, so none can be clobbered by the jump.
+// False when libpng reported an error.
+bool WritePngRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
+                  png_bytepp rows, std::vector<uint8_t>* out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, out, WriteToVector, nullptr);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> Image::EncodePng() const {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -156,19 +176,10 @@ std::vector<uint8_t> Image::EncodePng() const {
     std::vector<png_bytep> rowPointers(static_cast<size_t>(height_));
     for (int y = 0; y < height_; ++y)
         rowPointers[static_cast<size_t>(y)] = &rows[static_cast<size_t>(y) * width_ * 4];
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("libpng could not write an image");
-    }
-    png_set_write_fn(png, &out, WriteToVector, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    png_write_image(png, rowPointers.data());
-    png_write_end(png, nullptr);
+    const bool written = WritePngRows(png, info, static_cast<png_uint_32>(width_),
+                                      static_cast<png_uint_32>(height_), rowPointers.data(), &out);
     png_destroy_write_struct(&png, &info);
+    if (!written) throw std::runtime_error("libpng could not write an image");
     return out;
 }
 

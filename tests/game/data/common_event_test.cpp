@@ -163,30 +163,41 @@ TEST(CommonEventFile, MarkersAndDamage) {
         CommonEventFixture file;
         CommonEventFileStatus status;
         int32_t countAfter;  // 1: the table as it was
+        size_t stopsAt;      // Damaged: just after the refused field
     };
     const Case cases[] = {
         {"opening marker", CommonEventFixture(f).PatchByte(f.openingAt, 0x8E),
-         CommonEventFileStatus::WrongOpeningMarker, 1},
+         CommonEventFileStatus::WrongOpeningMarker, 1, 0},
         {"closing marker", CommonEventFixture(f).PatchByte(f.closingAt, 0x00),
-         CommonEventFileStatus::WrongClosingMarker, 3},
+         CommonEventFileStatus::WrongClosingMarker, 3, 0},
         {"absurd count", CommonEventFixture(f).Patch(f.countAt, 0x7FFFFFFF),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.countAt + 4},
         {"negative count", CommonEventFixture(f).Patch(f.countAt, -1),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.countAt + 4},
+        // The closing marker read as a fourth record's start, its number cut short.
+        // A record takes at least its start byte, number, trigger, condition,
+        // setting bytes, empty name, two counts and format byte: one more
+        // than the bytes after the count hold that way is refused there.
+        {"count past the smallest records",
+         CommonEventFixture(f).Patch(
+             f.countAt, static_cast<int32_t>((f.plain.size() - f.countAt - 4) / (1 + 4 + 1 + 4 + 4 + 2 + 4 + 4 + 4 + 1) + 1)),
+         CommonEventFileStatus::Damaged, 1, f.countAt + 4},
         {"more records than stored", CommonEventFixture(f).Patch(f.countAt, 4),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.closingAt + 1},
         {"absurd command count", CommonEventFixture(f).Patch(f.commandCountAt, 1 << 28),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.commandCountAt + 4},
         {"absurd name count", CommonEventFixture(f).Patch(f.nameCountAt, 0x7FFFFFFF),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.nameCountAt + 4},
         {"absurd inner list", CommonEventFixture(f).Patch(f.firstTextListAt, 0x40000000),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.firstTextListAt + 4},
         {"absurd defaults", CommonEventFixture(f).Patch(f.defaultCountAt, 0x7FFFFFF0),
-         CommonEventFileStatus::Damaged, 1},
+         CommonEventFileStatus::Damaged, 1, f.defaultCountAt + 4},
     };
     for (const Case& c : cases) {
-        auto [status, table] = ReadOver(c.file.File());
+        CommonEventFileInfo info;
+        auto [status, table] = ReadOver(c.file.File(), &info);
         EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(info.damagedAt, c.stopsAt) << c.what;
         EXPECT_EQ(table.count(), c.countAfter) << c.what;
         if (c.countAfter == 1) {
             EXPECT_EQ(table.events[0].name, "before") << c.what;

@@ -390,7 +390,11 @@ struct DamageCase {
     size_t typesKept;
     size_t definitionsKept;
     int32_t version = 0xC1;
+    // Where reading the ".dat" body stops: after the field whose check
+    // refuses it, or where the file ends (kAtEnd); 0 for the project's cases.
+    int64_t datStopsAt = 0;
 };
+constexpr int64_t kAtEnd = -1;
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
@@ -401,19 +405,32 @@ constexpr size_t kColumnCountAt = 23, kRowCountAt = 31, kStringAt = 35, kSecondT
 
 const DamageCase kDamageCases[] = {
     {"first version byte", [](auto& d, auto&) { d[10] = 0xC2; }, false, 0, 0, 0xC0},
-    {"closing version byte", [](auto& d, auto&) { d.back() = 0xC2; }, true, 2, 0},
-    {"type count beyond the file", [](auto& d, auto&) { Put32(d, 11, 0x7FFFFFFF); }, true, 0, 0},
-    {"negative type count", [](auto& d, auto&) { Put32(d, 11, -1); }, true, 0, 0},
-    {"column count beyond the file", [](auto& d, auto&) { Put32(d, kColumnCountAt, 0x40000000); }, true, 0, 0},
-    {"negative column count", [](auto& d, auto&) { Put32(d, kColumnCountAt, -2); }, true, 0, 0},
-    {"row count beyond the file", [](auto& d, auto&) { Put32(d, kRowCountAt, 0x10000000); }, true, 0, 0},
-    {"string beyond the file", [](auto& d, auto&) { Put32(d, kStringAt, 0x7FFFFFF0); }, true, 0, 0},
-    {"negative string length", [](auto& d, auto&) { Put32(d, kStringAt, -5); }, true, 0, 0},
-    {"cut inside the second type", [](auto& d, auto&) { d.resize(kSecondTypeAt + 6); }, true, 1, 0},
-    {"cut before the closing byte", [](auto& d, auto&) { d.pop_back(); }, true, 2, 0},
+    {"closing version byte", [](auto& d, auto&) { d.back() = 0xC2; }, true, 2, 0, 0xC1, kAtEnd},
+    {"type count beyond the file", [](auto& d, auto&) { Put32(d, 11, 0x7FFFFFFF); }, true, 0, 0, 0xC1, 15},
+    {"negative type count", [](auto& d, auto&) { Put32(d, 11, -1); }, true, 0, 0, 0xC1, 15},
+    // A type takes at least its lead and row count: one type more than the
+    // bytes after the count hold that way is refused at the count.
+    {"type count past 8 bytes each",
+     [](auto& d, auto&) { Put32(d, 11, static_cast<int32_t>((d.size() - 15) / 8 + 1)); }, true, 0, 0, 0xC1, 15},
+    {"column count beyond the file", [](auto& d, auto&) { Put32(d, kColumnCountAt, 0x40000000); }, true, 0, 0, 0xC1,
+     kColumnCountAt + 4},
+    {"negative column count", [](auto& d, auto&) { Put32(d, kColumnCountAt, -2); }, true, 0, 0, 0xC1,
+     kColumnCountAt + 4},
+    {"row count beyond the file", [](auto& d, auto&) { Put32(d, kRowCountAt, 0x10000000); }, true, 0, 0, 0xC1,
+     kRowCountAt + 4},
+    {"string beyond the file", [](auto& d, auto&) { Put32(d, kStringAt, 0x7FFFFFF0); }, true, 0, 0, 0xC1,
+     kStringAt + 4},
+    {"negative string length", [](auto& d, auto&) { Put32(d, kStringAt, -5); }, true, 0, 0, 0xC1, kStringAt + 4},
+    // The second type's lead is read; its row count is cut short.
+    {"cut inside the second type", [](auto& d, auto&) { d.resize(kSecondTypeAt + 6); }, true, 1, 0, 0xC1,
+     kSecondTypeAt + 4},
+    {"cut before the closing byte", [](auto& d, auto&) { d.pop_back(); }, true, 2, 0, 0xC1, kAtEnd},
     {"only the header", [](auto& d, auto&) { d.resize(10); }, true, 0, 0, 0xC0},
     {"project cut inside the second definition", [](auto&, auto& p) { p.resize(p.size() - 3); }, true, 2, 1},
     {"project count beyond the file", [](auto&, auto& p) { Put32(p, 0, 1000); }, true, 2, 0},
+    // A definition takes at least its name, two counts and its memo.
+    {"project count past the smallest definitions",
+     [](auto&, auto& p) { Put32(p, 0, static_cast<int32_t>((p.size() - 4) / 16 + 1)); }, true, 2, 0},
     {"empty project", [](auto&, auto& p) { p.clear(); }, true, 2, 0},
 };
 
@@ -446,6 +463,14 @@ TEST_F(DbFolder, DamagedFilesAreReportedAndKeepWhatWasRead) {
         EXPECT_EQ(db.definitions.size(), c.definitionsKept);
         EXPECT_EQ(db.formatVersion, c.version);
         if (c.typesKept >= 1) { EXPECT_EQ(db.GetDbStringValue(0, 0, 0), "abc"); }
+        if (c.datStopsAt != 0) {
+            RecordReader r(dat);
+            ASSERT_TRUE(r.Seek(10));  // past the header
+            std::vector<DbTypeData> types;
+            int32_t version = 0;
+            ReadDbDat(r, types, version);
+            EXPECT_EQ(r.position(), c.datStopsAt == kAtEnd ? dat.size() : size_t(c.datStopsAt));
+        }
     }
     // Files too short for their header are damaged too.
     for (size_t size : {0, 3, 9}) {

@@ -104,7 +104,7 @@ const CellCase kCellCases[] = {
     {-5, 99, 99, -1, {}, "<<ERROR>>", {}},
 };
 
-TEST_F(DatabaseAccess, CellReadsAnswerAndReportAsDocumented) {
+TEST_F(DatabaseAccess, CellReadsAnswerTheCellOrAnErrorWithAReport) {
     for (const CellCase& c : kCellCases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.type << ", " << c.data << ", " << c.content);
         {

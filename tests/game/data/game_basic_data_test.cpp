@@ -111,35 +111,53 @@ TEST(ParseGameDat, TruncatedAtAnyPointIsNeverOk) {
 TEST(ParseGameDat, AbsurdCountsOffsetsAndLengthsAreDamage) {
     GameDatFixture base = BuildGameDat();
     const int32_t size = static_cast<int32_t>(base.plain.size());
+    // Strings take at least their 4-byte length: one more than the bytes
+    // after the count hold that way.
+    const int32_t stringsPastTheBytes = (size - static_cast<int32_t>(base.stringCountAt) - 4) / 4 + 1;
     struct Case {
         const char* name;
         size_t GameDatFixture::*field;
         size_t extra;
         int32_t value;
+        // Where reading stops: after the field whose check refuses it, or
+        // where a list seeks to and runs off the end.
+        size_t GameDatFixture::*stopsAfter;
+        size_t stopsAfterBytes;
     };
     const Case cases[] = {
-        {"negative setting count", &GameDatFixture::settingCountAt, 0, -1},
-        {"huge setting count", &GameDatFixture::settingCountAt, 0, INT32_MAX},
-        {"setting count past the end", &GameDatFixture::settingCountAt, 0, size},
-        {"negative string count", &GameDatFixture::stringCountAt, 0, INT32_MIN},
-        {"huge string count", &GameDatFixture::stringCountAt, 0, INT32_MAX},
-        {"negative string length", &GameDatFixture::firstStringAt, 0, -1},
-        {"huge string length", &GameDatFixture::firstStringAt, 0, INT32_MAX},
-        {"negative key length", &GameDatFixture::keyLengthAt, 0, -1},
-        {"huge key length", &GameDatFixture::keyLengthAt, 0, INT32_MAX},
-        {"key longer than its lists", &GameDatFixture::keyLengthAt, 0, size / 2},
-        {"negative value count", &GameDatFixture::valueCountAt, 0, -2},
-        {"huge value count", &GameDatFixture::valueCountAt, 0, INT32_MAX / 2},
-        {"first list before the file", &GameDatFixture::listOffsetsAt, 0, -4},
-        {"first list at the end", &GameDatFixture::listOffsetsAt, 0, size},
-        {"second list past the end", &GameDatFixture::listOffsetsAt, 4, size - 3},
-        {"second list far away", &GameDatFixture::listOffsetsAt, 4, INT32_MAX},
+        {"negative setting count", &GameDatFixture::settingCountAt, 0, -1, &GameDatFixture::settingCountAt, 4},
+        {"huge setting count", &GameDatFixture::settingCountAt, 0, INT32_MAX, &GameDatFixture::settingCountAt, 4},
+        {"setting count past the end", &GameDatFixture::settingCountAt, 0, size, &GameDatFixture::settingCountAt, 4},
+        {"negative string count", &GameDatFixture::stringCountAt, 0, INT32_MIN, &GameDatFixture::stringCountAt, 4},
+        {"huge string count", &GameDatFixture::stringCountAt, 0, INT32_MAX, &GameDatFixture::stringCountAt, 4},
+        {"string count past 4 bytes each", &GameDatFixture::stringCountAt, 0, stringsPastTheBytes,
+         &GameDatFixture::stringCountAt, 4},
+        {"negative string length", &GameDatFixture::firstStringAt, 0, -1, &GameDatFixture::firstStringAt, 4},
+        {"huge string length", &GameDatFixture::firstStringAt, 0, INT32_MAX, &GameDatFixture::firstStringAt, 4},
+        {"negative key length", &GameDatFixture::keyLengthAt, 0, -1, &GameDatFixture::keyLengthAt, 4},
+        {"huge key length", &GameDatFixture::keyLengthAt, 0, INT32_MAX, &GameDatFixture::keyLengthAt, 4},
+        {"key longer than the file can index", &GameDatFixture::keyLengthAt, 0, size / 2 + 1,
+         &GameDatFixture::keyLengthAt, 4},
+        // Allowed by that bound, its first list runs off the end.
+        {"key longer than its lists", &GameDatFixture::keyLengthAt, 0, size / 2, &GameDatFixture::endByteAt, 1},
+        {"negative value count", &GameDatFixture::valueCountAt, 0, -2, &GameDatFixture::valueCountAt, 4},
+        {"huge value count", &GameDatFixture::valueCountAt, 0, INT32_MAX / 2, &GameDatFixture::valueCountAt, 4},
+        {"first list before the file", &GameDatFixture::listOffsetsAt, 0, -4, &GameDatFixture::listOffsetsAt, 8},
+        {"first list at the end", &GameDatFixture::listOffsetsAt, 0, size, &GameDatFixture::endByteAt, 1},
+        {"second list past the end", &GameDatFixture::listOffsetsAt, 4, size - 3, &GameDatFixture::endByteAt, 0},
+        {"second list far away", &GameDatFixture::listOffsetsAt, 4, INT32_MAX, &GameDatFixture::secondList, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         GameDatFixture f = base;
         f.Patch(f.*c.field + c.extra, c.value);
         GameBasicData d;
-        EXPECT_EQ(ParseGameDat(f.File(), d), GameDatStatus::Damaged) << c.name;
+        EXPECT_EQ(ParseGameDat(f.File(), d), GameDatStatus::Damaged);
+        // Where the reading stopped shows which check refused it.
+        DataFileCursor cursor(f.File(), kGameDatLayout, "Game.dat");
+        GameBasicData again;
+        EXPECT_EQ(ReadGameDatRecords(cursor, again), GameDatStatus::Damaged);
+        EXPECT_EQ(cursor.position(), f.*c.stopsAfter + c.stopsAfterBytes);
     }
 }
 

@@ -193,46 +193,96 @@ TEST(MapFile, WriterRefusesMapsItCannotStore) {
     }
 }
 
-TEST(MapFile, DamagedFilesAreRefusedAndLeaveTheMapReset) {
+// Each damaged file differs from the fixture in the field it tests, and
+// whatever that field implies (a map of no cells has no cell bytes), so the
+// reader stops right at that field's check and nowhere later.
+TEST(MapFile, DamagedFilesAreRefusedWhereTheDamageIsAndLeaveTheMapReset) {
     struct Case {
         const char* what;
         size_t MapFixture::*at;
         int32_t value;
         bool byte;
+        size_t MapFixture::*stopsAfter;  // the field whose check refuses it
+        size_t stopsAfterBytes;          // how far past its start
+        void (*rest)(MapFixture&) = nullptr;  // what the field implies elsewhere
+    };
+    // Counts one past what the bytes left hold at the smallest record (an
+    // event of 30 bytes, a page of 69): refused at the count.
+    const MapFixture base = test::BuildMapFixture();
+    const auto eventsPastTheBytes = static_cast<int32_t>((base.plain.size() - base.firstEventAt) / 30 + 1);
+    const auto pagesPastTheBytes = static_cast<int32_t>((base.plain.size() - base.eventExtraCountAt - 6) / 69 + 1);
+    auto noCells = [](MapFixture& f) {
+        f.plain.erase(f.plain.begin() + static_cast<std::ptrdiff_t>(f.cellsAt),
+                      f.plain.begin() + static_cast<std::ptrdiff_t>(f.firstEventAt));
     };
     const Case cases[] = {
-        {"width 0", &MapFixture::widthAt, 0, false},
-        {"height 0", &MapFixture::heightAt, 0, false},
-        {"negative width", &MapFixture::widthAt, -3, false},
-        {"more cells than bytes", &MapFixture::widthAt, 0x7FFFFFFF, false},
-        {"cells beyond 64 bits", &MapFixture::heightAt, 0x7FFFFFFF, false},
-        {"one cell too many", &MapFixture::widthAt, 4, false},
-        {"absurd event count", &MapFixture::eventCountAt, 0x7FFFFFFF, false},
-        {"one event too many", &MapFixture::eventCountAt, 3, false},
-        {"absurd page count", &MapFixture::pageCountAt, 0x7FFFFFFF, false},
-        {"negative extra bytes", &MapFixture::eventExtraCountAt, -1, false},
-        {"absurd extra bytes", &MapFixture::eventExtraCountAt, 0x7FFFFFFF, false},
-        {"route of 65,537 commands", &MapFixture::routeCountAt, 65537, false},
-        {"route of a negative count", &MapFixture::routeCountAt, -1, false},
-        {"move arguments beyond the bytes", &MapFixture::moveArgumentCountAt, 255, true},
-        {"absurd command count", &MapFixture::commandCountAt, 0x7FFFFFFF, false},
-        {"negative argument count", &MapFixture::argumentCountAt, 0x80, true},
-        {"arguments beyond the bytes", &MapFixture::argumentCountAt, 127, true},
-        {"negative string count", &MapFixture::stringCountAt, 0xFF, true},
-        {"negative page extra bytes", &MapFixture::pageExtraCountAt, -2, false},
+        {"width 0, no cell bytes", &MapFixture::widthAt, 0, false, &MapFixture::cellsAt, 0, noCells},
+        {"height 0, no cell bytes", &MapFixture::heightAt, 0, false, &MapFixture::cellsAt, 0, noCells},
+        {"negative width, no cell bytes", &MapFixture::widthAt, -3, false, &MapFixture::cellsAt, 0, noCells},
+        {"width 0", &MapFixture::widthAt, 0, false, &MapFixture::cellsAt, 0},
+        {"height 0", &MapFixture::heightAt, 0, false, &MapFixture::cellsAt, 0},
+        {"more cells than bytes", &MapFixture::widthAt, 0x7FFFFFFF, false, &MapFixture::cellsAt, 0},
+        {"cells beyond 64 bits", &MapFixture::heightAt, 0x7FFFFFFF, false, &MapFixture::cellsAt, 0},
+        // No events, and the file ends one cell early.
+        {"one cell too many", &MapFixture::eventCountAt, 0, false, &MapFixture::cellsAt, 0,
+         [](MapFixture& f) {
+             f.plain.resize(f.firstEventAt - 4 * 3);
+         }},
+        {"absurd event count", &MapFixture::eventCountAt, 0x7FFFFFFF, false, &MapFixture::firstEventAt, 0},
+        {"event count past the smallest events", &MapFixture::eventCountAt, eventsPastTheBytes, false,
+         &MapFixture::firstEventAt, 0},
+        // The end marker read as a third event's, its id cut short.
+        {"one event too many", &MapFixture::eventCountAt, 3, false, &MapFixture::endAt, 1},
+        {"absurd page count", &MapFixture::pageCountAt, 0x7FFFFFFF, false, &MapFixture::eventExtraCountAt, 6},
+        {"page count past the smallest pages", &MapFixture::pageCountAt, pagesPastTheBytes, false,
+         &MapFixture::eventExtraCountAt, 6},
+        {"negative extra bytes", &MapFixture::eventExtraCountAt, -1, false, &MapFixture::eventExtraCountAt, 4},
+        {"absurd extra bytes", &MapFixture::eventExtraCountAt, 0x7FFFFFFF, false, &MapFixture::eventExtraCountAt, 4},
+        {"route of 65,537 commands", &MapFixture::routeCountAt, 65537, false, &MapFixture::routeCountAt, 4},
+        {"route of a negative count", &MapFixture::routeCountAt, -1, false, &MapFixture::routeCountAt, 4},
+        {"move arguments beyond the bytes", &MapFixture::moveArgumentCountAt, 255, true,
+         &MapFixture::moveArgumentCountAt, 1},
+        {"absurd command count", &MapFixture::commandCountAt, 0x7FFFFFFF, false, &MapFixture::commandCountAt, 4},
+        {"negative argument count", &MapFixture::argumentCountAt, 0x80, true, &MapFixture::argumentCountAt, 1},
+        {"arguments beyond the bytes", &MapFixture::argumentCountAt, 127, true, &MapFixture::argumentCountAt, 1},
+        {"negative string count", &MapFixture::stringCountAt, 0xFF, true, &MapFixture::stringCountAt, 1},
+        {"negative page extra bytes", &MapFixture::pageExtraCountAt, -2, false, &MapFixture::pageExtraCountAt, 4},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MapFixture f = test::BuildMapFixture();
+        const size_t stopsAt = f.*c.stopsAfter + c.stopsAfterBytes;
         if (c.byte)
             f.PatchByte(f.*c.at, static_cast<uint8_t>(c.value));
         else
             f.Patch(f.*c.at, c.value);
+        if (c.rest) c.rest(f);
         MapData map = RichMap().map();
-        EXPECT_EQ(Parse(f.File(), map), MapFileStatus::Damaged) << c.what;
-        EXPECT_EQ(map.header, MapHeader()) << c.what;
-        EXPECT_TRUE(map.layers.empty()) << c.what;
-        EXPECT_TRUE(map.events.empty()) << c.what;
+        MapFileInfo info;
+        EXPECT_EQ(Parse(f.File(), map, &info), MapFileStatus::Damaged);
+        EXPECT_EQ(info.damagedAt, stopsAt);
+        EXPECT_EQ(map.header, MapHeader());
+        EXPECT_TRUE(map.layers.empty());
+        EXPECT_TRUE(map.events.empty());
     }
+}
+
+TEST(MapFile, AMapOfNoEventsReadsAndCellsCutShortAreRefused) {
+    // The same files with the refused field fixed read whole: the cases
+    // above fail only through it.
+    MapFixture f = test::BuildMapFixture();
+    f.Patch(f.eventCountAt, 0);
+    f.plain.resize(f.firstEventAt);
+    f.plain.push_back(0x66);
+    MapData map;
+    MapFileInfo info;
+    ASSERT_EQ(Parse(f.File(), map, &info), MapFileStatus::Ok);
+    EXPECT_EQ(map.layers.width(), MapFixture::kWidth);
+    EXPECT_TRUE(map.events.empty());
+    // One byte of the last cell missing is found at the cells.
+    f.plain.resize(f.firstEventAt - 1);
+    EXPECT_EQ(Parse(f.File(), map, &info), MapFileStatus::Damaged);
+    EXPECT_EQ(info.damagedAt, f.cellsAt);
 }
 
 TEST(MapFile, EveryTruncationIsDamage) {

@@ -91,37 +91,63 @@ TEST(TilesetFile, CountsSetTheLengthOfTheList) {
 }
 
 TEST(TilesetFile, DamagedAndUnknownFilesLeaveTheListUnchanged) {
+    // Each case stops at the check of the one field it changes.
     struct Case {
         const char* what;
         size_t TilesetFixture::*at;
         int32_t value;
         bool byte;
         TilesetFileStatus status;
+        size_t TilesetFixture::*stopsAfter;  // Damaged only
+        size_t stopsAfterBytes;
     };
     const Case cases[] = {
-        {"unknown version", &TilesetFixture::versionAt, 0xCE, true, TilesetFileStatus::UnknownVersion},
-        {"absurd count", &TilesetFixture::countAt, 0x7FFFFFFF, false, TilesetFileStatus::Damaged},
-        {"negative count", &TilesetFixture::countAt, -1, false, TilesetFileStatus::Damaged},
-        {"one tileset too many", &TilesetFixture::countAt, 3, false, TilesetFileStatus::Damaged},
-        {"absurd tag count", &TilesetFixture::secondTagCountAt, 0x7FFFFFFF, false, TilesetFileStatus::Damaged},
-        {"negative tag count", &TilesetFixture::secondTagCountAt, -5, false, TilesetFileStatus::Damaged},
+        {"unknown version", &TilesetFixture::versionAt, 0xCE, true, TilesetFileStatus::UnknownVersion, nullptr, 0},
+        {"absurd count", &TilesetFixture::countAt, 0x7FFFFFFF, false, TilesetFileStatus::Damaged,
+         &TilesetFixture::countAt, 4},
+        {"negative count", &TilesetFixture::countAt, -1, false, TilesetFileStatus::Damaged, &TilesetFixture::countAt, 4},
+        // The end byte read as a third record's name length, cut short.
+        {"one tileset too many", &TilesetFixture::countAt, 3, false, TilesetFileStatus::Damaged,
+         &TilesetFixture::endAt, 0},
+        {"absurd tag count", &TilesetFixture::secondTagCountAt, 0x7FFFFFFF, false, TilesetFileStatus::Damaged,
+         &TilesetFixture::secondTagCountAt, 4},
+        {"negative tag count", &TilesetFixture::secondTagCountAt, -5, false, TilesetFileStatus::Damaged,
+         &TilesetFixture::secondTagCountAt, 4},
         {"attributes beyond the bytes", &TilesetFixture::secondAttributeCountAt, 3, false,
-         TilesetFileStatus::Damaged},
-        {"negative attribute count", &TilesetFixture::secondAttributeCountAt, -1, false, TilesetFileStatus::Damaged},
-        {"negative name length", &TilesetFixture::secondRecordAt, -1, false, TilesetFileStatus::Damaged},
+         TilesetFileStatus::Damaged, &TilesetFixture::secondAttributeCountAt, 4},
+        {"negative attribute count", &TilesetFixture::secondAttributeCountAt, -1, false, TilesetFileStatus::Damaged,
+         &TilesetFixture::secondAttributeCountAt, 4},
+        {"negative name length", &TilesetFixture::secondRecordAt, -1, false, TilesetFileStatus::Damaged,
+         &TilesetFixture::secondRecordAt, 4},
     };
     for (uint8_t version : kVersions) {
         for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(version));
             TilesetFixture f = test::BuildTilesetFixture(version);
+            const size_t stopsAt = c.stopsAfter ? f.*c.stopsAfter + c.stopsAfterBytes : 0;
             if (c.byte)
                 f.PatchByte(f.*c.at, static_cast<uint8_t>(c.value));
             else
                 f.Patch(f.*c.at, c.value);
             TilesetList list;
             list.tilesets[0].name = "kept";
-            EXPECT_EQ(ParseTilesetFile(f.File(), list), c.status) << c.what << " " << int(version);
+            TilesetFileInfo info;
+            EXPECT_EQ(ParseTilesetFile(f.File(), list, &info), c.status);
+            EXPECT_EQ(info.damagedAt, stopsAt);
             EXPECT_EQ(list.count(), 1);
             EXPECT_EQ(list.tilesets[0].name, "kept");
+        }
+        {
+            // The smallest tileset: nine empty names, the check byte, two
+            // counts and the skipped byte. One more than the bytes after the
+            // count hold that way is refused at the count.
+            constexpr size_t kSmallest = 4 * (1 + kTilesetGraphicCount) + 1 + 4 + 1 + 4;
+            TilesetFixture f = test::BuildTilesetFixture(version);
+            f.Patch(f.countAt, static_cast<int32_t>((f.plain.size() - f.countAt - 4) / kSmallest + 1));
+            TilesetList list;
+            TilesetFileInfo info;
+            EXPECT_EQ(ParseTilesetFile(f.File(), list, &info), TilesetFileStatus::Damaged);
+            EXPECT_EQ(info.damagedAt, f.countAt + 4) << int(version);
         }
         TilesetFixture f = test::BuildTilesetFixture(version);
         std::vector<uint8_t> plain = f.plain;

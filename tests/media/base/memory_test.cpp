@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -11,8 +13,43 @@
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_TEST_ASAN 1
+#endif
+#endif
+#if defined(VORN_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vorn {
 namespace {
+
+// Changes a byte of a header the way a fault the sanitizer cannot see would
+// (uninstrumented code, a device), so the check itself is what finds it.
+void PokeUnseen(unsigned char* at, unsigned char value) {
+#if defined(VORN_TEST_ASAN)
+    const bool poisoned = __asan_address_is_poisoned(at) != 0;
+    ASAN_UNPOISON_MEMORY_REGION(at, 1);
+    *at = value;
+    if (poisoned) ASAN_POISON_MEMORY_REGION(at, 1);
+#else
+    *at = value;
+#endif
+}
+unsigned char PeekUnseen(const unsigned char* at) {
+#if defined(VORN_TEST_ASAN)
+    const bool poisoned = __asan_address_is_poisoned(at) != 0;
+    ASAN_UNPOISON_MEMORY_REGION(at, 1);
+    unsigned char value = *at;
+    if (poisoned) ASAN_POISON_MEMORY_REGION(at, 1);
+    return value;
+#else
+    return *at;
+#endif
+}
 
 TEST(Memory, AllocFreeAndTotals) {
     int count = GetAllocCount(), total = GetAllocTotalSize();
@@ -70,10 +107,10 @@ TEST(Memory, DamagedHeaderIsFoundAndLogged) {
     auto* bytes = static_cast<unsigned char*>(p);
     // The header sits right before the block: any byte of it changed makes
     // it differ from its guard copy.
-    unsigned char saved = bytes[-1];
-    bytes[-1] ^= 0x55;
+    unsigned char saved = PeekUnseen(bytes - 1);
+    PokeUnseen(bytes - 1, saved ^ 0x55);
     EXPECT_EQ(CheckMemory(), -1);
-    bytes[-1] = saved;
+    PokeUnseen(bytes - 1, saved);
     EXPECT_EQ(CheckMemory(), 0);
     VORN_FREE(p);
     std::string log = test::ReadFile(dir.path() + "/Log.txt");
@@ -81,6 +118,65 @@ TEST(Memory, DamagedHeaderIsFoundAndLogged) {
     EXPECT_NE(log.find("size:32"), std::string::npos);
     SetOutputLogFlagBody(0);
     SetStartupDirectory("");
+}
+
+// A write just before or just after a block, inside the same allocation,
+// is reported by the sanitizer at the faulty write.
+[[maybe_unused]] void WriteBeside(size_t size, std::ptrdiff_t offset) {
+    auto* p = static_cast<volatile unsigned char*>(VORN_ALLOC(size));
+    p[offset] = 1;
+    std::exit(0);
+}
+
+TEST(MemoryDeathTest, WritesBesideABlockAreReportedUnderTheSanitizer) {
+#if !defined(VORN_TEST_ASAN)
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        size_t size;
+        std::ptrdiff_t offset;
+    } cases[] = {
+        {"the header's last byte", 32, -1},
+        {"the header's first byte", 32, -std::ptrdiff_t(32)},
+        {"one past a 32-byte block", 32, 32},
+        {"one past a 5-byte block", 5, 5},
+        {"the guard's last byte", 8, 8 + 31},
+        {"a row of 16 before", 64, -16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(WriteBeside(c.size, c.offset), "use-after-poison");
+    }
+    // The same write inside the block is fine.
+    EXPECT_EXIT(WriteBeside(32, 31), testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST(Memory, BlocksStayUsableThroughReallocAndFreeUnderPoisoning) {
+    // Every byte of each block is writable, before and after growing and
+    // shrinking, and the list stays intact.
+    std::vector<void*> blocks;
+    for (size_t size : {1, 5, 8, 13, 16, 100}) {
+        auto* p = static_cast<unsigned char*>(VORN_ALLOC(size));
+        ASSERT_TRUE(p);
+        std::memset(p, 0xAB, size);
+        p = static_cast<unsigned char*>(VORN_REALLOC(p, size * 3));
+        ASSERT_TRUE(p);
+        std::memset(p, 0xCD, size * 3);
+        p = static_cast<unsigned char*>(VORN_REALLOC(p, size));
+        ASSERT_TRUE(p);
+        std::memset(p, 0xEF, size);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(CheckMemory(), 0);
+    VORN_FREE(blocks[2]);
+    VORN_FREE(blocks[0]);
+    EXPECT_EQ(CheckMemory(), 0);
+    for (size_t i = 3; i < blocks.size(); ++i) VORN_FREE(blocks[i]);
+    VORN_FREE(blocks[1]);
+    EXPECT_EQ(CheckMemory(), 0);
 }
 
 TEST(Memory, DumpListsLiveBlocksNewestFirst) {

@@ -2,6 +2,7 @@
 // decoder, name records and find patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,14 +74,16 @@ TEST(ArchiveKey, XorFollowsTheFilePosition) {
 
 // A block of tokens behind the 9-byte header.
 std::vector<uint8_t> Block(uint32_t declared, uint8_t escape, std::vector<uint8_t> tokens) {
-    std::vector<uint8_t> b(9);
-    const uint32_t packed = uint32_t(9 + tokens.size());
+    // Sized once: growing a 9-byte vector by insert draws a false GCC
+    // array-bounds report at -O3.
+    std::vector<uint8_t> b(9 + tokens.size());
+    const uint32_t packed = uint32_t(b.size());
     for (int i = 0; i < 4; ++i) {
         b[size_t(i)] = uint8_t(declared >> (8 * i));
         b[size_t(4 + i)] = uint8_t(packed >> (8 * i));
     }
     b[8] = escape;
-    b.insert(b.end(), tokens.begin(), tokens.end());
+    std::copy(tokens.begin(), tokens.end(), b.begin() + 9);
     return b;
 }
 
@@ -141,6 +144,8 @@ TEST(ArchiveDecode, DamageIsRefused) {
     };
     std::vector<uint8_t> packedTooLarge = Block(3, E, {'a', 'b', 'c'});
     packedTooLarge[4] = 200;
+    std::vector<uint8_t> packedOnePast = Block(3, E, {'a', 'b', 'c'});
+    packedOnePast[4] = 13;  // the block is 12 bytes
     std::vector<uint8_t> packedTooSmall = Block(3, E, {'a', 'b', 'c'});
     packedTooSmall[4] = 8;
     const Case cases[] = {
@@ -156,6 +161,7 @@ TEST(ArchiveDecode, DamageIsRefused) {
         {"distance width 3", Block(8, E, {'a', E, 0x04, 0x00, 0x00, 0x00, 0x00})},
         {"block size beyond the block", packedTooLarge},
         {"block size below its header", packedTooSmall},
+        {"block size one past the block", packedOnePast},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -412,17 +412,21 @@ TEST_F(Archives, DamagedEntryFailsItsOpenOnly) {
     struct Case {
         const char* name;
         void (*damage)(Opened&);
+        // Refused from the entry alone, before any read: an asynchronous
+        // open fails too. Otherwise only the block shows it, when it lands.
+        bool refusedAtOpen;
     };
     const Case cases[] = {
-        {"data beyond the file", [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntryData, 0x7FFFFFFF); }},
+        {"data beyond the file", [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntryData, 0x7FFFFFFF); }, true},
         {"compressed size beyond the file",
-         [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntryCompressed, 0x7FFFFFFF); }},
-        {"compressed size below a block header", [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntryCompressed, 4); }},
+         [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntryCompressed, 0x7FFFFFFF); }, true},
+        {"compressed size below a block header",
+         [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntryCompressed, 4); }, true},
         {"size beyond what the block can give",
-         [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntrySize, 0xFFFFFFF0); }},
-        {"size other than the block's", [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntrySize, 4999); }},
+         [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntrySize, 0xFFFFFFF0); }, true},
+        {"size other than the block's", [](Opened& o) { o.Put32(o.Entry(3) + kArcFileEntrySize, 4999); }, false},
         {"block that decodes past its size",
-         [](Opened& o) { o.Put32(o.dataStart + o.Get32(o.Entry(3) + kArcFileEntryData), 10); }},
+         [](Opened& o) { o.Put32(o.dataStart + o.Get32(o.Entry(3) + kArcFileEntryData), 10); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,9 +437,9 @@ TEST_F(Archives, DamagedEntryFailsItsOpenOnly) {
             dir.Write("Data.vorn", o.Enciphered());
             std::string error;
             StreamHandle h = FileReadOpenBody("Data\\z.bin", 0, 1, async);
+            EXPECT_EQ(h != 0, async == 1 && !c.refusedAtOpen);
             if (h) {
                 // An asynchronous open learns of a bad block only when it lands.
-                EXPECT_EQ(async, 1);
                 char b[16];
                 EXPECT_EQ(StreamReadBytes(*GetFileStreamOps(), h, b, sizeof b), 0u);
                 EXPECT_EQ(FileReadCloseBody(h), 0);

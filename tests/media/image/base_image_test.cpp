@@ -30,9 +30,12 @@ TEST(BaseImage, CreatorsSetFormatAndPitch) {
         {CreateXRGB32BaseImage, 3, 32, 12, 0},  // the entry
     };
     for (const Case& c : cases) {
-        BaseImage image;
-        std::memset(&image, 0x5A, sizeof image);
+        // A record still holding an image: its pixels are given back, not leaked.
+        BaseImage image{};
+        ASSERT_EQ(CreateARGB32BaseImage(7, 7, &image), 0);
+        const int blocks = GetAllocCount();
         ASSERT_EQ(c.create(c.width, 2, &image), 0);
+        EXPECT_EQ(GetAllocCount(), blocks);
         EXPECT_EQ(image.Width, c.width);
         EXPECT_EQ(image.Height, 2);
         EXPECT_EQ(image.Pitch, c.pitch);
@@ -56,7 +59,7 @@ TEST(BaseImage, PixelsRoundTripInEveryDepth) {
     BaseImage rgb{}, argb{}, rgb565{}, pal{};
     ASSERT_EQ(CreateRGB24BaseImage(3, 2, &rgb), 0);
     ASSERT_EQ(CreateARGB32BaseImage(3, 2, &argb), 0);
-    rgb565 = rgb;  // reuse the buffer as a 16-bit image of the same size
+    ASSERT_EQ(CreateRGB24BaseImage(3, 2, &rgb565), 0);  // its rows hold 16-bit pixels too
     CreateColorFormatFromMaskBody(&rgb565.Format, 16, 0xF800, 0x07E0, 0x001F, 0);
     ASSERT_EQ(SetBaseImagePixel(&rgb, 2, 1, 10, 20, 30, 0), 0);
     EXPECT_EQ(Rgb(rgb, 2, 1), 0x0A141Eu);
@@ -77,17 +80,17 @@ TEST(BaseImage, PixelsRoundTripInEveryDepth) {
     pal.Width = 3;
     pal.Height = 2;
     pal.Pitch = 4;
-    pal.Pixels = indices.data();
+    pal.Pixels = test::CopyPixels(indices);
     SetupPalette8ColorFormat(&pal.Format);
     pal.Format.Palette[1] = 0x80112233;
     pal.Format.Palette[2] = 0x00445566;
     EXPECT_EQ(Argb(pal, 1, 0), 0x80112233u);
     EXPECT_EQ(GetBaseImagePixelPacked(&pal, 2, 0), 0x445566u);
     EXPECT_EQ(FillBaseImage(&pal, 1, 2, 3, 4), 0);
-    EXPECT_EQ(indices[1], 1);
+    EXPECT_EQ(pal.Pixels[1], 1);
     // Nearest palette entry when writing.
     EXPECT_EQ(SetBaseImagePixel(&pal, 0, 1, 0x44, 0x55, 0x60, 0), 0);
-    EXPECT_EQ(indices[4], 2);
+    EXPECT_EQ(pal.Pixels[4], 2);
 
     // Positions outside the image are refused.
     int r = 77;
@@ -100,6 +103,8 @@ TEST(BaseImage, PixelsRoundTripInEveryDepth) {
     EXPECT_EQ(FillBaseImage(&empty, 0, 0, 0, 0), -1);
     ReleaseBaseImageBody(&rgb);
     ReleaseBaseImageBody(&argb);
+    ReleaseBaseImageBody(&rgb565);
+    ReleaseBaseImageBody(&pal);
 }
 
 TEST(BaseImage, ReverseMirrorsEveryRow) {
@@ -114,7 +119,7 @@ TEST(BaseImage, ReverseMirrorsEveryRow) {
         EXPECT_EQ(Rgb(rgb, 1, y), 0x020009u | uint32_t(y) << 8);
         EXPECT_EQ(Rgb(rgb, 2, y), 0x010009u | uint32_t(y) << 8);
     }
-    EXPECT_EQ(0, std::memcmp(padding, rgb.Pixels + 9, 3));  // row padding untouched
+    EXPECT_EQ(0, std::memcmp(padding, rgb.Pixels.get() + 9, 3));  // row padding untouched
     ReleaseBaseImageBody(&rgb);
     BaseImage empty{};
     EXPECT_EQ(ReverseBaseImageH(&empty), -1);

@@ -21,7 +21,7 @@ BaseImage View(std::vector<uint8_t>& pixels, int width, int height, int pitch,
     image.Pitch = pitch;
     pixels.resize(size_t(pitch) * height);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 29 + 3);
-    image.Pixels = pixels.data();
+    image.Pixels = test::CopyPixels(pixels);
     return image;
 }
 
@@ -58,8 +58,11 @@ TEST(Dib, ConvertsBaseImagesByFormatAndFlags) {
         BaseImage image = View(pixels, c.width, 3, c.pitch, c.setup);
         DibHeader header;
         uint8_t* rows = nullptr;
-        ASSERT_EQ(ConvertBaseImageToDib(&image, &header, &rows, c.copyFlag, c.rgb24Flag), c.result);
-        EXPECT_EQ(rows == image.Pixels, c.ownPixels);
+        PixelBuffer copy;
+        ASSERT_EQ(ConvertBaseImageToDib(&image, &header, &rows, &copy, c.copyFlag, c.rgb24Flag),
+                  c.result);
+        EXPECT_EQ(rows == image.Pixels.get(), c.ownPixels);
+        EXPECT_EQ(rows == copy.get(), !c.ownPixels) << "new rows are held by the copy";
         EXPECT_EQ(header.Size, 40u);
         EXPECT_EQ(header.Width, c.width);
         EXPECT_EQ(header.Height, -3);
@@ -69,12 +72,13 @@ TEST(Dib, ConvertsBaseImagesByFormatAndFlags) {
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_EQ(DibPixel(header, rows, x, y), test::Rgb(image, x, y)) << x << "," << y;
-        if (c.result == 1) FreeMemory(rows);
     }
     DibHeader header;
     uint8_t* rows = nullptr;
+    PixelBuffer copy;
     BaseImage empty{};
-    EXPECT_EQ(ConvertBaseImageToDib(&empty, &header, &rows, 0, 0), -1);
+    EXPECT_EQ(ConvertBaseImageToDib(&empty, &header, &rows, &copy, 0, 0), -1);
+    EXPECT_EQ(copy, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "media/base/memory.h"
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
 #include "tests/media/image/image_test_util.h"
@@ -138,7 +139,7 @@ TEST(BmpLoader, EveryVariantLoadsToItsPixels) {
         LoadedImage viaTable;
         LoadBytes(viaTable, test::BuildBmp(v.layout));
         ASSERT_EQ(viaTable.result, 0);
-        EXPECT_EQ(0, std::memcmp(viaTable->Pixels, image->Pixels, size_t(image->Pitch) * height));
+        EXPECT_EQ(0, std::memcmp(viaTable->Pixels.get(), image->Pixels.get(), size_t(image->Pitch) * height));
     }
 }
 
@@ -211,21 +212,55 @@ TEST(BmpLoader, RunLengthOverrunsAreClipped) {
         {"delta cut short", std::string("\x01\x03\x00\x02\x01", 5), 8},
         {"no end of bitmap", std::string("\x01\x03", 2), 8},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LoadedImage image;
-        LoadRle(image, c.data, c.bits, 5, 3);
-        ASSERT_EQ(image.result, 0);
-        ASSERT_EQ(image->Pitch, 8);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 5; x < 8; ++x) EXPECT_EQ(Index(image, x, y), 0) << x << "," << y;
-    }
+    // Bottom-up, rows past the image would land before the pixels; top-down,
+    // after them: the memory check and the sanitizer see both.
+    for (int height : {3, -3})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (height < 0 ? " (top-down)" : ""));
+            LoadedImage image;
+            LoadRle(image, c.data, c.bits, 5, height);
+            ASSERT_EQ(image.result, 0);
+            ASSERT_EQ(image->Pitch, 8);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 5; x < 8; ++x) EXPECT_EQ(Index(image, x, y), 0) << x << "," << y;
+            EXPECT_EQ(CheckMemory(), 0);
+        }
     // The run that passed its row does not spill into the next one.
     LoadedImage image;
     LoadRle(image, cases[0].data, 8, 5, 3);
     EXPECT_EQ(Index(image, 0, 2), 9);
     EXPECT_EQ(Index(image, 0, 1), 4);
     EXPECT_EQ(Index(image, 2, 1), 0);
+}
+
+TEST(BmpLoader, RunLengthRowsPastTheImageWriteNothing) {
+    // Three rows of 2, then runs, an absolute run and a delta on the rows
+    // after the last one, in either row order.
+    const std::string data("\x05\x02\x00\x00\x05\x02\x00\x00\x05\x02\x00\x00"
+                           "\x05\x09\x00\x03\x01\x02\x03\x00\x00\x00\x02\x01\x00\x04\x07\x00\x01",
+                           29);
+    for (int height : {3, -3}) {
+        SCOPED_TRACE(height < 0 ? "top-down" : "bottom-up");
+        LoadedImage image;
+        LoadRle(image, data, 8, 5, height);
+        ASSERT_EQ(image.result, 0);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(Index(image, x, y), x < 5 ? 2 : 0) << x << "," << y;
+        EXPECT_EQ(CheckMemory(), 0);
+    }
+}
+
+TEST(BmpLoader, RowsCutShortAreRefusedBeforeAllocating) {
+    for (int bits : {8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        BmpLayout s = Layout(256, 256, bits);
+        LoadedImage image;
+        LoadBytes(image, test::BuildBmp(s), LoadBmpImage);
+        ASSERT_EQ(image.result, 0);
+        const int64_t row = 256 * bits / 8;
+        s.truncateData = row * 255;
+        test::ExpectRefusedBeforeAllocating(LoadBmpImage, {"one row short", test::BuildBmp(s)}, size_t(row) * 256);
+    }
 }
 
 TEST(BmpLoader, DamagedFilesAreRefused) {
@@ -240,8 +275,12 @@ TEST(BmpLoader, DamagedFilesAreRefused) {
     coreHeader[14] = 12;
     std::string offsetPastEnd = base;
     offsetPastEnd[10] = char(0xF0);
+    // Run-length data may be short, but not absent.
+    const std::string rle = test::BuildBmp(Layout(4, 2, 8, 1));
+    const std::string rleMissing = rle.substr(0, uint8_t(rle[10]) | uint8_t(rle[11]) << 8);
     test::ExpectRefused(LoadBmpImage, {
         {"empty", ""},
+        {"run-length data missing", rleMissing},
         {"file header only", base.substr(0, 14)},
         {"short info header", base.substr(0, 40)},
         {"not BM", badMagic},
@@ -291,7 +330,7 @@ TEST(BmpWriter, RoundTripsEveryDepth) {
     rgb565.Width = 1;
     rgb565.Height = 2;
     rgb565.Pitch = 2;
-    rgb565.Pixels = pixels.data();
+    rgb565.Pixels = test::CopyPixels(pixels);
     CreateColorFormatFromMaskBody(&rgb565.Format, 16, 0xF800, 0x7E0, 0x1F, 0);
     const std::string path565 = dir.path() + "/565.bmp";
     ASSERT_EQ(SaveBmpImage(path565.c_str(), &rgb565), 0);
@@ -311,7 +350,7 @@ TEST(BmpWriter, RoundTripsEveryDepth) {
     ASSERT_EQ(back.result, 0);
     EXPECT_EQ(back->Format.PixelBytes, 1);
     EXPECT_EQ(0, std::memcmp(back->Format.Palette, pal->Format.Palette, 1024));
-    EXPECT_EQ(0, std::memcmp(back->Pixels, pal->Pixels, size_t(pal->Pitch) * 3));
+    EXPECT_EQ(0, std::memcmp(back->Pixels.get(), pal->Pixels.get(), size_t(pal->Pitch) * 3));
 
     EXPECT_EQ(SaveBmpImage((dir.path() + "/no/such/folder/x.bmp").c_str(), &rgb), -1);
     BaseImage empty{};

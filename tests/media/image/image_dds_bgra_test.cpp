@@ -169,6 +169,30 @@ TEST(BgraLoader, EightAndSixteenBitChannels) {
     EXPECT_EQ(Argb(wide.image, 1, 0), 0x9A563412u);
 }
 
+TEST(DdsLoader, RowsCutShortAreRefusedBeforeAllocating) {
+    test::DdsLayout s;
+    s.width = s.height = 256;
+    s.masks[0] = 0xFF0000;
+    s.masks[1] = 0xFF00;
+    s.masks[2] = 0xFF;
+    s.pixels.assign(256 * 256, 0x123456);
+    const std::string whole = test::BuildDds(s);
+    LoadedImage image;
+    LoadBytes(image, whole, LoadDdsImage);
+    ASSERT_EQ(image.result, 0);
+    test::ExpectRefusedBeforeAllocating(LoadDdsImage, {"one row short", whole.substr(0, whole.size() - 1024)},
+                                        256 * 1024);
+}
+
+TEST(BgraLoader, RowsCutShortAreRefusedBeforeAllocating) {
+    const std::string whole = test::BuildBgra8(256, 256, std::vector<uint32_t>(256 * 256, 0xFF123456));
+    LoadedImage image;
+    LoadBytes(image, whole, LoadBgraImage);
+    ASSERT_EQ(image.result, 0);
+    test::ExpectRefusedBeforeAllocating(LoadBgraImage, {"one row short", whole.substr(0, whole.size() - 1024)},
+                                        256 * 1024);
+}
+
 TEST(BgraLoader, DamagedFilesAreRefused) {
     std::string good = test::BuildBgra8(2, 1, {1, 2});
     auto patched = [&](size_t at, uint32_t value) { return Patched(good, at, value); };

@@ -238,7 +238,8 @@ TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
     if (!test::AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
     const std::string signature("\x89PNG\r\n\x1A\n", 8);
     const size_t old = SetImageByteLimit(size_t(1) << 40);  // only the data check stands
-    for (uint32_t side : {60000u, 20000u}) {
+    // 600 x 600 (1.4 MB) is just past what its few bytes can inflate to.
+    for (uint32_t side : {60000u, 20000u, 600u}) {
         const std::string png = signature + Chunk("IHDR", ihdr(side, side)) +
                                 Chunk("IDAT", std::string("\x78\x9C\x03\x00", 4)) + Chunk("IEND", "");
         LoadedImage image;

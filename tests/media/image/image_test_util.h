@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "media/base/memory.h"
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
@@ -19,6 +21,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 #endif
 
 namespace vorn::test {
+
+// Pixels of an image's own, in tracked memory, holding a copy of bytes.
+inline PixelBuffer CopyPixels(const std::vector<uint8_t>& bytes) {
+    PixelBuffer pixels(static_cast<uint8_t*>(VORN_ALLOC(bytes.empty() ? 1 : bytes.size())));
+    if (pixels && !bytes.empty()) std::memcpy(pixels.get(), bytes.data(), bytes.size());
+    return pixels;
+}
 
 // The largest single allocation while watched, seen through the address
 // sanitizer's allocation hooks; Supported() is false in builds without it.
@@ -86,7 +95,24 @@ inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& fi
         EXPECT_EQ(alone.result, -1) << f.name;
         LoadBytes(viaTable, f.bytes);
         EXPECT_EQ(viaTable.result, -1) << f.name << " (through the table)";
+        // Nothing written beside a block on the way to the refusal.
+        EXPECT_EQ(CheckMemory(), 0) << f.name;
     }
+}
+
+// A file whose pixel data are short is refused before anything the size of
+// its image (`imageBytes`) is allocated; a later read failing would hide a
+// missing check otherwise.
+inline void ExpectRefusedBeforeAllocating(ImageLoaderFunc loader, const BadFile& file, size_t imageBytes) {
+    if (!AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    LoadedImage image;
+    {
+        AllocationWatch watch;
+        LoadBytes(image, file.bytes, loader);
+        EXPECT_LT(watch.Largest(), imageBytes) << file.name;
+    }
+    EXPECT_EQ(image.result, -1) << file.name;
+    EXPECT_EQ(CheckMemory(), 0) << file.name;
 }
 
 // 0xAARRGGBB through GetBaseImagePixel.

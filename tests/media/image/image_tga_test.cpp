@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "media/image/base_image.h"
@@ -30,7 +32,7 @@ std::vector<uint32_t> Values(size_t n, uint32_t mask, uint32_t seed) {
 // The raw pixel value stored in the image at (x, y).
 uint32_t Raw(const BaseImage& image, int x, int y) {
     uint32_t v = 0;
-    std::memcpy(&v, image.Pixels + size_t(y) * image.Pitch + size_t(x) * image.Format.PixelBytes,
+    std::memcpy(&v, image.Pixels.get() + size_t(y) * image.Pitch + size_t(x) * image.Format.PixelBytes,
                 image.Format.PixelBytes);
     return v;
 }
@@ -155,6 +157,33 @@ TEST(TgaLoader, RunLengthDataIsClippedToTheImage) {
     LoadBytes(image, bytes, LoadTgaImage);
     ASSERT_EQ(image.result, 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Raw(image.image, i % 2, i / 2), 0x332211u);
+}
+
+TEST(TgaLoader, RowsCutShortAreRefusedBeforeAllocating) {
+    TgaLayout s;
+    s.width = s.height = 256;
+    s.pixels.assign(256 * 256, 0x445566);
+    LoadedImage image;
+    LoadBytes(image, test::BuildTga(s), LoadTgaImage);
+    ASSERT_EQ(image.result, 0);
+    s.truncateData = 256 * 255 * 3;
+    test::ExpectRefusedBeforeAllocating(LoadTgaImage, {"one row short", test::BuildTga(s)}, 256 * 256 * 3);
+}
+
+TEST(TgaLoader, SidesPastTheLargestAreRefusedWithAllTheirPixels) {
+    // 4095 is the largest side; a file of 4096 carries every pixel, so only
+    // the side is wrong with it.
+    for (auto [width, height] : {std::pair{4095, 2}, std::pair{2, 4095}, std::pair{4096, 2}, std::pair{2, 4096}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        TgaLayout s;
+        s.width = width;
+        s.height = height;
+        s.pixels.assign(size_t(width) * height, 0x445566);
+        LoadedImage image;
+        LoadBytes(image, test::BuildTga(s), LoadTgaImage);
+        EXPECT_EQ(image.result, width == 4096 || height == 4096 ? -1 : 0);
+        EXPECT_EQ(CheckMemory(), 0);
+    }
 }
 
 TEST(TgaLoader, DamagedFilesAreRefused) {

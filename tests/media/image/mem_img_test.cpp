@@ -9,6 +9,7 @@
 
 #include "media/base/memory.h"
 #include "tests/media/image/pixel_canvas.h"
+#include "tests/media/image/image_test_util.h"
 
 namespace vorn {
 namespace {
@@ -17,7 +18,6 @@ using test::Canvas;
 
 // A base image over its own byte buffer.
 struct Image {
-    std::vector<uint8_t> bytes;
     BaseImage img{};
 
     Image(int formatId, int width, int height, int pitch = 0) {
@@ -25,17 +25,16 @@ struct Image {
         img.Width = width;
         img.Height = height;
         img.Pitch = pitch ? pitch : width * test::BytesOf(formatId);
-        bytes.assign(size_t(img.Pitch) * size_t(height), 0);
-        img.Pixels = bytes.data();
+        img.Pixels = test::CopyPixels(std::vector<uint8_t>(size_t(img.Pitch) * size_t(height), 0));
     }
     void Set(int x, int y, uint32_t v) {
         int b = img.Format.ColorBitDepth / 8;
-        std::memcpy(img.Pixels + y * img.Pitch + x * b, &v, size_t(b));
+        std::memcpy(img.Pixels.get() + y * img.Pitch + x * b, &v, size_t(b));
     }
     uint32_t Get(int x, int y) const {
         int b = img.Format.ColorBitDepth / 8;
         uint32_t v = 0;
-        std::memcpy(&v, img.Pixels + y * img.Pitch + x * b, size_t(b));
+        std::memcpy(&v, img.Pixels.get() + y * img.Pitch + x * b, size_t(b));
         return v;
     }
 };
@@ -143,9 +142,10 @@ TEST(MemImg, RefusedSizesAllocateNothing) {
 TEST(MemImg, ValidRecordIsNotRebuilt) {
     Owned o;
     ASSERT_EQ(CreateMemImg(&o.m, 4, 4, -1, 0, kMemImgXrgb32, 0, 0, 0), 0);
-    MemImg copy = o.m;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&o.m);
+    const std::vector<uint8_t> before(bytes, bytes + sizeof o.m);
     EXPECT_EQ(CreateMemImg(&o.m, 8, 8, -1, 1, kMemImg565, 0, 0, 0), -1);
-    EXPECT_EQ(std::memcmp(&copy, &o.m, sizeof copy), 0);
+    EXPECT_EQ(std::memcmp(before.data(), &o.m, sizeof o.m), 0);
 }
 
 TEST(MemImg, ExtrasAndRelease) {
@@ -191,7 +191,7 @@ TEST(MemImg, BorrowedPixelsStayWithTheirOwner) {
 
 TEST(MemImg, ScreenAndDepthImages) {
     MemImg m;
-    std::memset(&m, 0x5A, sizeof m);  // not cleared: the builders clear it
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);  // not cleared: the builders clear it
     ASSERT_EQ(CreateScreenMemImg(&m, 640, 480, -1), 0);
     EXPECT_EQ(m.FormatIndex, kMemImg565) << "no depth asked yet counts as 16";
     EXPECT_EQ(m.Pitch, 1280);
@@ -209,7 +209,7 @@ TEST(MemImg, ScreenAndDepthImages) {
     ReleaseMemImg(&m);
     SetMemImgScreenColorDepth(0);
 
-    std::memset(&m, 0x5A, sizeof m);
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);
     ASSERT_EQ(CreateMemImg16(&m, 10, 3), 0);
     EXPECT_EQ(m.FormatIndex, kMemImgWord);
     EXPECT_EQ(m.Pitch, 32);
@@ -270,7 +270,7 @@ TEST(MemImg, ViewsShareThePixelsOfTheirPart) {
     ASSERT_EQ(CreateMemImg(&parent.m, 8, 6, -1, 0x77, kMemImgXrgb32, 1, 0, 1), 0);
     parent.m.PaletteColorCount = 12;
     MemImg view;
-    std::memset(&view, 0x5A, sizeof view);
+    std::memset(static_cast<void*>(&view), 0x5A, sizeof view);
     ASSERT_EQ(CreateSubMemImg(&view, &parent.m, 2, 1, 3, 2), &view);
     EXPECT_EQ(view.Magic, kMemImgMagic);
     EXPECT_EQ(view.Width, 3);
@@ -306,7 +306,7 @@ TEST(MemImg, ViewsOutsideTheirParentAreRefused) {
     };
     for (auto& c : cases) {
         MemImg view;
-        std::memset(&view, 0x5A, sizeof view);
+        std::memset(static_cast<void*>(&view), 0x5A, sizeof view);
         EXPECT_EQ(CreateSubMemImg(&view, &parent.m, c.x, c.y, c.w, c.h), nullptr)
             << c.x << "," << c.y << " " << c.w << "x" << c.h;
         EXPECT_EQ(view.Magic, 0u);

@@ -18,7 +18,7 @@ namespace vorn::test {
 // Fills a cleared record over pixels the caller owns.
 inline void InitMemImg(MemImg* m, uint8_t* pixels, int width, int height, int pitch,
                        int formatIndex, bool palette, bool alpha, uint32_t key) {
-    std::memset(m, 0, sizeof *m);
+    ClearMemImg(m);
     m->Pixels = pixels;
     ASSERT_EQ(CreateMemImg(m, width, height, pitch, key, formatIndex, palette, alpha, 0), 0);
 }

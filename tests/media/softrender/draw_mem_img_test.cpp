@@ -241,11 +241,12 @@ TEST(DrawMemImg, RefusedCombinationsLeaveTheDestinationUntouched) {
     SourceImage byteDest(4, 4, kMemImgByte, false, false, 0);
     SourceImage noPalette(4, 4, kMemImgXrgb32, true, false, 0);
     noPalette.Image()->Palette = nullptr;
-    MemImg badMagic = *colour.Image();
+    // Damaged records over colour's pixels: views of the whole of it.
+    MemImg badMagic{}, shortPitch{}, wrongBytes{};
+    for (MemImg* m : {&badMagic, &shortPitch, &wrongBytes})
+        ASSERT_NE(CreateSubMemImg(m, colour.Image(), 0, 0, 4, 4), nullptr);
     badMagic.Magic = 0;
-    MemImg shortPitch = *colour.Image();
     shortPitch.Pitch = 12;
-    MemImg wrongBytes = *colour.Image();
     wrongBytes.Format = GetMemImgColorFormat(kMemImgXrgb32, 0, 1);
     for (int v = 0; v < 4; ++v)
         for (int u = 0; u < 4; ++u) colour.Set(u, v, 0x00ABCDEF);

@@ -46,7 +46,7 @@ TEST_F(Entries, FileEntriesBeforeAnyLibraryStart) {
         std::vector<char> buf(400);
         EXPECT_EQ(FileReadEof(h), 0);
         EXPECT_EQ(FileRead(buf.data(), 200, h), 1);
-        // Fewer bytes than asked remain: the documented 0, nothing read.
+        // Fewer bytes than asked remain: no whole element, so 0 and the position stays.
         EXPECT_EQ(FileRead(buf.data(), 200, h), 0);
         EXPECT_EQ(FileRead(buf.data(), 0, h), 0);
         EXPECT_EQ(FileRead(buf.data(), -5, h), 0);

@@ -124,7 +124,7 @@ class LibraryTest : public testing::Test {
     window::ScopedWindowSystem scopedWindow{fake};
 };
 
-TEST_F(LibraryTest, StartsAndEndsInTheDocumentedOrder) {
+TEST_F(LibraryTest, StartsAndEndsItsPartsInOrder) {
     ASSERT_EQ(LibraryInit(), 0);
     EXPECT_EQ(GetLibraryStartedFlag(), 1);
     EXPECT_TRUE(fake.Exists());

@@ -1,0 +1,165 @@
+// Sound: mixing 32 looping voices at mixed rates into 44.1 kHz stereo
+// against SDL_MixAudioFormat of the same voices already at the output rate,
+// and whole decoding against the libraries' own read loops on the same files.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "bench/support/ratio.h"
+#include "media/sound/decoder.h"
+#include "platform/audio/device.h"
+#include "tests/support/sound/sound_fixtures.h"
+
+namespace {
+
+using namespace vorn;
+
+constexpr int kVoices = 32;
+constexpr int kFrames = 4096;
+
+void BM_MixOurs(benchmark::State& state) {
+    audio::ManualAudioDevice device(44100);
+    audio::Mixer& mixer = device.GetMixer();
+    const int rates[] = {22050, 44100, 48000, 11025, 32000, 16000, 24000, 8000};
+    for (int v = 0; v < kVoices; ++v) {
+        const audio::PcmFormat f{1 + v % 2, rates[v % 8], (v % 3) ? 16 : 8};
+        const int id = mixer.Create(f, f.rate * f.BlockAlign());
+        audio::LockedRegion r;
+        mixer.Lock(id, 0, f.rate * f.BlockAlign(), &r);
+        for (int i = 0; i < r.firstBytes; ++i) r.first[i] = uint8_t(i * 37 + v);
+        mixer.Unlock(id, r);
+        mixer.SetVolume(id, -600);
+        mixer.Play(id, true);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(device.Advance(kFrames).data());
+}
+BENCHMARK(BM_MixOurs);
+
+void BM_MixSdl(benchmark::State& state) {
+    std::vector<std::vector<int16_t>> voices(kVoices);
+    for (int v = 0; v < kVoices; ++v) {
+        voices[size_t(v)].resize(44100 * 2);
+        for (size_t i = 0; i < voices[size_t(v)].size(); ++i) voices[size_t(v)][i] = int16_t(i * 37 + size_t(v) * 1000);
+    }
+    std::vector<size_t> pos(kVoices, 0);
+    std::vector<int16_t> out(kFrames * 2);
+    for (auto _ : state) {
+        std::fill(out.begin(), out.end(), 0);
+        for (int v = 0; v < kVoices; ++v) {
+            // Looping: two pieces where the voice wraps.
+            size_t done = 0;
+            while (done < out.size()) {
+                const size_t n = std::min(out.size() - done, voices[size_t(v)].size() - pos[size_t(v)]);
+                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data() + done),
+                                   reinterpret_cast<const Uint8*>(voices[size_t(v)].data() + pos[size_t(v)]),
+                                   AUDIO_S16SYS, Uint32(n * 2), 64);
+                done += n;
+                pos[size_t(v)] = (pos[size_t(v)] + n) % voices[size_t(v)].size();
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixSdl);
+VORN_BENCH_RATIO("BM_MixOurs", "BM_MixSdl", "mix of 32 looping voices, ours resampling, SDL at the output rate");
+
+const test::Bytes& OggFile() {
+    static const test::Bytes file = test::EncodeVorbis(test::Tone(44100 * 5, 2, 44100), 2, 44100);
+    return file;
+}
+const test::Bytes& Mp3File() {
+    static const test::Bytes file = test::SilentMp3(400, 2);
+    return file;
+}
+
+void DecodeOurs(benchmark::State& state, const test::Bytes& file) {
+    for (auto _ : state) {
+        const StreamHandle s = MemStreamOpen(file.data(), file.size());
+        SoundDecoder d;
+        OpenSoundDecoder(SoundSource{*GetMemStreamOps(), s}, &d);
+        WaveFormat f;
+        std::vector<uint8_t> pcm;
+        DecodeWholeSound(&d, &f, &pcm);
+        benchmark::DoNotOptimize(pcm.data());
+        CloseSoundDecoder(&d);
+        MemStreamClose(s);
+    }
+}
+
+void BM_DecodeOggOurs(benchmark::State& state) { DecodeOurs(state, OggFile()); }
+BENCHMARK(BM_DecodeOggOurs)->Unit(benchmark::kMillisecond);
+
+// vorbisfile straight over the bytes in memory.
+struct MemFile {
+    const test::Bytes* bytes;
+    size_t pos = 0;
+};
+size_t MemRead(void* p, size_t size, size_t count, void* f) {
+    auto* m = static_cast<MemFile*>(f);
+    const size_t n = std::min(size * count, m->bytes->size() - m->pos) / size;
+    std::memcpy(p, m->bytes->data() + m->pos, n * size);
+    m->pos += n * size;
+    return n;
+}
+int MemSeek(void* f, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemFile*>(f);
+    const int64_t base = whence == 0 ? 0 : whence == 1 ? int64_t(m->pos) : int64_t(m->bytes->size());
+    m->pos = size_t(std::clamp<int64_t>(base + offset, 0, int64_t(m->bytes->size())));
+    return 0;
+}
+long MemTell(void* f) { return long(static_cast<MemFile*>(f)->pos); }
+
+void BM_DecodeOggOvRead(benchmark::State& state) {
+    const test::Bytes& file = OggFile();
+    for (auto _ : state) {
+        OggVorbis_File vf;
+        MemFile m{&file};
+        ov_open_callbacks(&m, &vf, nullptr, 0, ov_callbacks{MemRead, MemSeek, nullptr, MemTell});
+        std::vector<uint8_t> pcm;
+        pcm.reserve(size_t(ov_pcm_total(&vf, -1) * 4));
+        char buf[4096];
+        int section;
+        long got;
+        while ((got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0) pcm.insert(pcm.end(), buf, buf + got);
+        benchmark::DoNotOptimize(pcm.data());
+        ov_clear(&vf);
+    }
+}
+BENCHMARK(BM_DecodeOggOvRead)->Unit(benchmark::kMillisecond);
+VORN_BENCH_RATIO("BM_DecodeOggOurs", "BM_DecodeOggOvRead", "whole Ogg Vorbis decode against ov_read's loop");
+
+void BM_DecodeMp3Ours(benchmark::State& state) { DecodeOurs(state, Mp3File()); }
+BENCHMARK(BM_DecodeMp3Ours)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMp3Mpg123Read(benchmark::State& state) {
+    const test::Bytes& file = Mp3File();
+    mpg123_init();
+    for (auto _ : state) {
+        mpg123_handle* h = mpg123_new(nullptr, nullptr);
+        mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_format_none(h);
+        mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        mpg123_open_feed(h);
+        mpg123_feed(h, file.data(), file.size());
+        std::vector<uint8_t> pcm;
+        pcm.reserve(400 * 1152 * 4);
+        unsigned char buf[65536];
+        size_t done = 0;
+        int r;
+        while ((r = mpg123_read(h, buf, sizeof buf, &done)) == MPG123_OK || r == MPG123_NEW_FORMAT)
+            pcm.insert(pcm.end(), buf, buf + done);
+        pcm.insert(pcm.end(), buf, buf + done);
+        benchmark::DoNotOptimize(pcm.data());
+        mpg123_delete(h);
+    }
+}
+BENCHMARK(BM_DecodeMp3Mpg123Read)->Unit(benchmark::kMillisecond);
+VORN_BENCH_RATIO("BM_DecodeMp3Ours", "BM_DecodeMp3Mpg123Read", "whole MP3 decode against mpg123_read's loop");
+
+}  // namespace

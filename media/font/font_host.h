@@ -1,0 +1,23 @@
+// What font creation and string drawing need of the draw state and the
+// screen that the graphics front end owns: the software draw target and
+// whether a memory-surface screen is wanted but missing. The draw area,
+// blend mode and bright come from the renderer's SoftRenderDrawState(), the
+// screen size and depth from GetGraphicsPlatform(). Slots left empty give:
+// no draw target, the screen present.
+#pragma once
+
+#include "media/image/mem_img.h"
+
+namespace vorn {
+
+struct FontHost {
+    MemImg* (*drawTarget)() = nullptr;  // the MemImg strings are drawn on
+    int (*directDrawMissing)() = nullptr;
+};
+
+FontHost& GetFontHost();
+
+// 1 while the memory-surface screen is to be used and none exists.
+int FontDirectDrawMissing();
+
+}  // namespace vorn

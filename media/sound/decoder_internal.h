@@ -1,0 +1,31 @@
+// What the decoder's openers and block decoders share.
+#pragma once
+
+#include <span>
+
+#include "media/sound/decoder.h"
+
+namespace vorn::sound_detail {
+
+// Source access: all bounded by what the stream really holds.
+int64_t SourceTell(const SoundSource& s);
+int SourceSeek(const SoundSource& s, int64_t offset);
+int SourceRead(const SoundSource& s, void* buffer, size_t bytes);  // bytes read
+int64_t SourceSize(const SoundSource& s);  // keeps the position
+
+int OpenPcmWaveDecoder(SoundDecoder* d);
+int OpenAcmWaveDecoder(SoundDecoder* d);
+int OpenMp3Decoder(SoundDecoder* d);
+int OpenOggVorbisSound(SoundDecoder* d);
+
+// Converted data: suggestion, both converters and the block sizes from
+// sourceFormat and sourceData. blockNumerator / 3 scales the block.
+int OpenConverters(SoundDecoder* d, int blockThirds);
+int DecodeAcmBlock(SoundDecoder* d);  // 0, or -1 at the end of the data
+int SeekAcmDecoder(SoundDecoder* d, int target);
+int DecodeOggVorbisBlock(SoundDecoder* d);
+int SeekOggVorbis(SoundDecoder* d, int sample);
+int64_t GetOggVorbisSampleCount(const SoundDecoder* d);
+void CloseOggVorbis(SoundDecoder* d);
+
+}  // namespace vorn::sound_detail

@@ -1,0 +1,106 @@
+// Ogg Vorbis sources through vorbisfile, reading through the source's own
+// stream operations.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+
+#include "media/sound/decoder_internal.h"
+#include "media/sound/sound_data.h"
+
+namespace vorn {
+
+struct OggState {
+    OggVorbis_File file{};
+    SoundSource source;
+    bool open = false;
+};
+
+void OggStateDeleter::operator()(OggState* state) const {
+    if (state && state->open) ov_clear(&state->file);
+    delete state;
+}
+
+namespace sound_detail {
+
+namespace {
+
+size_t OggRead(void* ptr, size_t size, size_t count, void* data) {
+    const auto* s = static_cast<const SoundSource*>(data);
+    if (size == 0) return 0;
+    return size_t(SourceRead(*s, ptr, size * count)) / size;
+}
+int OggSeek(void* data, ogg_int64_t offset, int whence) {
+    const auto* s = static_cast<const SoundSource*>(data);
+    return s->ops.seek(s->stream, offset, whence) == 0 ? 0 : -1;
+}
+int OggClose(void*) { return 0; }  // the source belongs to the sound
+long OggTell(void* data) {
+    const auto* s = static_cast<const SoundSource*>(data);
+    return long(SourceTell(*s));
+}
+
+constexpr int kOggBlockBytes = 4096;
+// Holes in a row that a block read steps over before it calls the data ended.
+constexpr int kMaxHoles = 64;
+
+}  // namespace
+
+int OpenOggVorbisSound(SoundDecoder* d) {
+    auto state = std::unique_ptr<OggState, OggStateDeleter>(new OggState());
+    state->source = d->source;
+    const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
+    if (ov_open_callbacks(&state->source, &state->file, nullptr, 0, callbacks) != 0) return -1;
+    state->open = true;
+    const vorbis_info* info = ov_info(&state->file, -1);
+    const int width = GetSoundState().decodedSampleWidth == 1 ? 1 : 2;
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 100 || info->rate > 200000) return -1;
+    const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
+    WaveFormat f;
+    f.formatTag = acm::kTagPcm;
+    f.channels = uint16_t(info->channels);
+    f.samplesPerSec = uint32_t(info->rate);
+    f.bitsPerSample = uint16_t(8 * width);
+    f.blockAlign = uint16_t(info->channels * width);
+    f.avgBytesPerSec = f.blockAlign * f.samplesPerSec;
+    f.extraSize = 0;
+    if (samples < 0 || (samples + 44100) * f.blockAlign > 0x7FFFFFFF) return -1;
+    d->outputFormat = f;
+    d->oggBytesPerSample = width;
+    d->blockSize = kOggBlockBytes;
+    d->dataSize = int(samples * f.blockAlign);
+    d->ogg = std::move(state);
+    d->kind = kDecoderOggVorbis;
+    return 0;
+}
+
+int DecodeOggVorbisBlock(SoundDecoder* d) {
+    if (!d->ogg) return -1;
+    const int width = d->oggBytesPerSample;
+    for (int holes = 0; holes < kMaxHoles; ++holes) {
+        int section = 0;
+        const long got = ov_read(&d->ogg->file, reinterpret_cast<char*>(d->block.data()), kOggBlockBytes, 0, width,
+                                 width == 1 ? 0 : 1, &section);
+        if (got > 0) {
+            d->blockValid = int(got);
+            return 0;
+        }
+        // A hole is skipped; any other failure ends the data like its end.
+        if (got != OV_HOLE) return -1;
+    }
+    return -1;
+}
+
+int SeekOggVorbis(SoundDecoder* d, int sample) {
+    if (!d->ogg) return -1;
+    return ov_pcm_seek(&d->ogg->file, sample) == 0 ? 0 : -1;
+}
+
+int64_t GetOggVorbisSampleCount(const SoundDecoder* d) {
+    return d->outputFormat.blockAlign ? d->dataSize / d->outputFormat.blockAlign : 0;
+}
+
+void CloseOggVorbis(SoundDecoder* d) { d->ogg.reset(); }
+
+}  // namespace sound_detail
+
+}  // namespace vorn

@@ -1,0 +1,140 @@
+// Buffer creation and the per-handle operations; stream sounds are passed to
+// their own versions.
+#include <algorithm>
+#include <cmath>
+
+#include "media/base/log.h"
+#include "media/sound/sound_buffer.h"
+#include "media/sound/sound_play.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr uint32_t kStreamBufferFlags = 0x180E2;
+constexpr uint32_t kSoundBufferFlags = 0x80E2;
+constexpr uint32_t kPlainBufferFlags = 0xC2;
+
+bool BufferPlaying(SoundBuffer* b) {
+    int status = 0;
+    return SoundBufferGetStatus(b, &status) == 0 && (status & 1);
+}
+
+}  // namespace
+
+int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    const int align = std::max<int>(format.blockAlign, 1);
+    if (isStream) {
+        // Six seconds; the stream geometry needs the byte rate to be whole frames.
+        const int64_t rate = int64_t(format.samplesPerSec) * format.blockAlign;
+        const SoundBufferDesc desc{36, kStreamBufferFlags, int(std::min<int64_t>(rate * 6, 0x7FFFFFFF)), format};
+        if (rate <= 0 || format.avgBytesPerSec != rate || SoundBufferCreate(&d->buffers[0], desc) != 0) {
+            LogAdd(text::Sjis("ストリーム風サウンドバッファの作成に失敗しました\n"));
+            return -1;
+        }
+        d->bufferCount = 1;
+    } else {
+        // An empty sound still gets one silent frame to play.
+        const int bytes = std::max(size, align);
+        SoundBufferDesc desc{36, kSoundBufferFlags, bytes, format};
+        if (SoundBufferCreate(&d->buffers[0], desc) != 0) {
+            desc.flags = kPlainBufferFlags;
+            if (SoundBufferCreate(&d->buffers[0], desc) != 0) {
+                LogAdd(text::Sjis("DirectSoundBuffer の作成に失敗しました\n"));
+                return -1;
+            }
+        }
+        const int wanted = std::clamp(count, 1, kSoundBuffersPerHandle);
+        int made = 1;
+        while (made < wanted && SoundBufferDuplicate(&d->buffers[0], &d->buffers[size_t(made)]) == 0) ++made;
+        d->bufferCount = made;
+    }
+    d->isStream = isStream ? 1 : 0;
+    if (d->isStream) {
+        SoundState& s = GetSoundState();
+        HandleListInsert(&s.streamHead, &d->listNode, handle, nullptr);
+    }
+    return 0;
+}
+
+int SoundVolumeAttenuation(int volume) {
+    if (volume <= 0) return audio::kVolumeSilent;
+    volume = std::min(volume, 255);
+    const int db = int(1000.0 * std::log10(volume / 255.0));
+    return std::max(db, audio::kVolumeSilent);
+}
+
+int SetSoundVolumeBody(int volume, int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    const int attenuation = SoundVolumeAttenuation(volume);
+    for (SoundBuffer& b : d->buffers)
+        if (b.inUse) SoundBufferSetVolume(&b, attenuation);
+    return 0;
+}
+
+int SetSoundFrequencyBody(int frequency, int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    const int hz = frequency == -1 ? 0 : frequency;
+    for (SoundBuffer& b : d->buffers)
+        if (b.inUse) SoundBufferSetFrequency(&b, hz);
+    return 0;
+}
+
+int SetSoundCurrentTimeBody(int milliseconds, int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    if (d->isStream) return SetStreamSoundCurrentTime(milliseconds, handle);
+    const int align = std::max<int>(d->format.blockAlign, 1);
+    const double bytes = double(d->format.samplesPerSec) * milliseconds * 0.001 * align;
+    // Whole frames only: a cursor inside a frame would swap channels and bytes.
+    int position = int(std::clamp(bytes, 0.0, 2147483647.0));
+    position -= position % align;
+    for (int i = 0; i < d->bufferCount; ++i) {
+        SoundBuffer& b = d->buffers[size_t(i)];
+        int status = 0;
+        if (SoundBufferGetStatus(&b, &status) != 0) return -1;
+        if (status & 1) continue;
+        SoundBufferSetCurrentPosition(position, &b);
+        return 0;
+    }
+    return -1;
+}
+
+int StopSoundBody(int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    if (d->isStream) return StopStreamSoundBody(handle);
+    for (int i = 0; i < d->bufferCount; ++i) {
+        SoundBuffer& b = d->buffers[size_t(i)];
+        int status = 0;
+        if (SoundBufferGetStatus(&b, &status) != 0) return -1;
+        if (status & 1) SoundBufferStop(&b);
+    }
+    return 0;
+}
+
+int GetSoundCurrentTimeBody(int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    if (d->isStream) return GetStreamSoundCurrentTime(handle);
+    int cursor = 0;
+    if (SoundBufferGetCurrentPosition(&d->buffers[size_t(d->currentBuffer)], &cursor) != 0) return -1;
+    const double perSecond = double(d->format.blockAlign) * d->format.samplesPerSec;
+    return perSecond > 0 ? int(cursor * 1000.0 / perSecond) : 0;
+}
+
+int CheckSoundPlayingBody(int handle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    if (d->isStream) return CheckStreamSoundPlaying(handle);
+    for (int i = 0; i < d->bufferCount; ++i)
+        if (BufferPlaying(&d->buffers[size_t(i)])) return 1;
+    return 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,66 @@
+// Playing sound handles: buffer creation, the per-handle operations, stream
+// sounds with their refill pump, loading, playing, deleting, and the start-up
+// and end of the sound device. Library-internal bodies: callers hold the
+// library lock.
+#pragma once
+
+#include "media/sound/sound_data.h"
+
+namespace vorn {
+
+// Buffers of a whole sound (count copies of size bytes) or the six-second
+// buffer of a stream sound. 0, or -1 for a bad handle or a refused creation
+// (logged).
+int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle);
+// Hundredths of a decibel for a volume of 0..255 (floor -10000).
+int SoundVolumeAttenuation(int volume);
+int SetSoundVolumeBody(int volume, int handle);        // 0..255
+int SetSoundFrequencyBody(int frequency, int handle);  // Hz; -1 the recorded rate
+int SetSoundCurrentTimeBody(int milliseconds, int handle);
+int StopSoundBody(int handle);
+int GetSoundCurrentTimeBody(int handle);
+int CheckSoundPlayingBody(int handle);  // 1, 0, or -1 for a bad handle
+
+// Stream sounds. A part reads a source of kind 0 (decoded whole into a WAVE
+// image), 2 (the source's bytes kept) or 3 (the source itself, kept open).
+int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKind, int* sourceReleased,
+                  int ownerHandle);
+int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, int ownerHandle);
+int AddStreamSoundMemory(const void* image, int size, int repeat, int handle, int partKind, int ownerHandle);
+int ProcessStreamSound(int handle);  // 0, or -1 when there was no room to write
+int ProcessStreamSounds();           // -1 without a device
+int PrefillStreamSound(int handle);
+int PlayStreamSoundBody(int handle, int playType, int fromTop);
+int StopStreamSoundBody(int handle);
+int CheckStreamSoundPlaying(int handle);
+int GetStreamSoundCurrentTime(int handle);
+int SetStreamSoundCurrentTime(int milliseconds, int handle);
+int SetStreamSoundLoopPoint(int loopSample, int handle);
+int SetSoundLoopTimeBody(int milliseconds, int handle);
+// The record that owns the handle's play buffer and that buffer, claimed for
+// the handle; with takeOver another sound playing through it is stopped.
+int AcquireStreamBuffer(int handle, SoundData** owner, SoundBuffer** buffer, int takeOver);
+void UpdateStreamPlayPosition(int handle, int cursor);  // cursor -1: read it
+
+// Loading, playing, deleting.
+int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, int ownerHandle);
+int LoadSoundFromMemoryImageSingleBody(const void* image, int size, int ownerHandle);
+int LoadSoundFromFileBody(const char* path, int bufferCount, int ownerHandle);
+int PlaySoundHandleBody(int handle, int playType, int fromTop);
+// Runs message steps (and the stream pump, also without a window) until the
+// sound has stopped or the application must end.
+void WaitForSoundEnd(int handle);
+// trunc(rate x milliseconds / 1000), held inside the int range.
+int SamplesOfTime(uint32_t rate, int milliseconds);
+int DeleteSoundBody(int handle, int flag);
+int DeleteAllSoundsBody(int flag);
+
+// The device's start-up and end, and the library's music.
+int InitDirectSound();
+int EndDirectSound();
+int EndMusicPlayback();
+int UpdateMidiPlayState();
+// Fills the library's sound slots (start-up, end, message step).
+void InstallSoundHooks();
+
+}  // namespace vorn

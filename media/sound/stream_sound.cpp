@@ -1,0 +1,223 @@
+// Stream sounds: adding parts, the shared play buffer and the refill pump
+// that keeps three to four seconds written ahead of the play cursor.
+#include <algorithm>
+#include <cstring>
+
+#include "media/base/log.h"
+#include "media/sound/sound_buffer.h"
+#include "media/sound/sound_play.h"
+#include "media/sound/stream_sound_internal.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+
+namespace {
+
+void Log(const char* utf8) { LogAdd(text::Sjis(utf8)); }
+
+void ClosePartSources(StreamSoundPart& p) {
+    if (p.reader.stream) MemStreamClose(p.reader.stream);
+    p.reader = {};
+    p.image.clear();
+    p.image.shrink_to_fit();
+    p.imageSize = 0;
+}
+
+// Opens the part's reader over its image and the decoder over the reader.
+int OpenPartOverImage(StreamSoundPart& p) {
+    p.imageSize = int(p.image.size());
+    const StreamHandle ms = MemStreamOpen(p.image.data(), p.image.size());
+    if (!ms) return -1;
+    p.reader = SoundSource{*GetMemStreamOps(), ms};
+    if (OpenSoundDecoder(p.reader, &p.decoder) != 0) {
+        ClosePartSources(p);
+        return -1;
+    }
+    return 0;
+}
+
+bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
+    return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
+           a.avgBytesPerSec == b.avgBytesPerSec && a.blockAlign == b.blockAlign &&
+           a.bitsPerSample == b.bitsPerSample && a.extraSize == b.extraSize;
+}
+
+// The PCM length of a part in bytes, as its duration counts.
+int PartLength(const StreamSoundPart& p) {
+    return p.decoder.kind == kDecoderAcm ? GetSoundDecoderLength(&p.decoder) : p.decoder.dataSize;
+}
+
+}  // namespace
+
+namespace stream_detail {
+
+int PartDurationMs(const SoundData& d, int part) {
+    const double perSecond = double(d.format.blockAlign) * d.format.samplesPerSec;
+    return perSecond > 0 ? int(PartLength(d.parts[size_t(part)]) * 1000.0 / perSecond) : 0;
+}
+
+}  // namespace stream_detail
+
+int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKind, int* sourceReleased,
+                  int ownerHandle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    *sourceReleased = 0;
+    if (d->partCount > 0) {
+        if (!d->isStream) {
+            Log("ストリーム風サウンドではないサウンドデータが渡されました in AddSreamSound\n");
+            return -1;
+        }
+        if (CheckStreamSoundPlaying(handle) == 1) {
+            Log("既に再生中のストリームサウンドデータにデータを追加しようとしました\n");
+            return -1;
+        }
+        if (d->partCount >= 3) {
+            Log("ストリーム風サウンドの制御データ領域がいっぱいです\n");
+            return -1;
+        }
+    }
+    StreamSoundPart& p = d->parts[size_t(d->partCount)];
+    p = StreamSoundPart{};
+    p.partKind = partKind;
+    source.ops.seek(source.stream, 0, 0);
+    if (partKind == 3) {
+        if (OpenSoundDecoder(source, &p.decoder) != 0) {
+            Log("音声データのオープンに失敗しました");
+            return -1;
+        }
+    } else {
+        std::vector<uint8_t> bytes;
+        if (ReadWholeStream(source, &bytes) != 0) {
+            Log("音声データの読み込みに失敗しました");
+            return -1;
+        }
+        if (partKind == 2) {
+            p.image = std::move(bytes);
+        } else {
+            // Decoded once, kept as a WAVE image of the PCM.
+            SoundDecoder whole;
+            const StreamHandle ms = MemStreamOpen(bytes.data(), bytes.size());
+            WaveFormat format{};
+            std::vector<uint8_t> pcm;
+            const bool ok = ms && OpenSoundDecoder(SoundSource{*GetMemStreamOps(), ms}, &whole) == 0 &&
+                            DecodeWholeSound(&whole, &format, &pcm) == 0;
+            if (whole.isOpen) CloseSoundDecoder(&whole);
+            if (ms) MemStreamClose(ms);
+            if (!ok || BuildWaveFileImage(&p.image, &format, int(acm::kWaveFormatBytes), pcm.data(),
+                                          int(pcm.size())) != 0) {
+                Log("音声データの変換に失敗しました");
+                return -1;
+            }
+        }
+        if (OpenPartOverImage(p) != 0) {
+            Log("音声データのオープンに失敗しました");
+            return -1;
+        }
+        *sourceReleased = 1;
+    }
+    WaveFormat format{};
+    GetSoundDecoderFormat(&p.decoder, &format);
+    auto refuse = [&](const char* message) {
+        CloseSoundDecoder(&p.decoder);
+        ClosePartSources(p);
+        *sourceReleased = 0;
+        if (message) Log(message);
+        return -1;
+    };
+    if (d->partCount == 0) {
+        d->format = format;
+        SoundData* owner = ownerHandle != -1 ? GetSoundData(ownerHandle) : nullptr;
+        if (owner && owner != d && owner->isStream && owner->bufferOwner == -1 && owner->buffers[0].inUse &&
+            SameFormat(owner->format, format)) {
+            d->isStream = 1;
+            d->bufferCount = 1;
+            HandleListInsert(&GetSoundState().streamHead, &d->listNode, handle, nullptr);
+            d->bufferOwner = ownerHandle;
+            owner->userCount++;
+        } else {
+            if (CreateSoundBuffers(format, 0, 1, 1, handle) != 0)
+                return refuse(nullptr);  // logged by the creation
+            d->streamBufferSize = int(format.avgBytesPerSec) * 6;
+            d->bufferOwner = -1;
+        }
+        d->userCount = 0;
+        d->currentUser = -1;
+        d->deletePending = 0;
+    } else if (!SameFormat(format, d->format)) {
+        return refuse("フォーマットの違う音声データは同時に使うことは出来ません");
+    }
+    p.repeat = int8_t(std::clamp(repeat, -1, 127));
+    d->partCount++;
+    int64_t total = 0;
+    for (int i = 0; i < d->partCount; ++i) total += GetSoundDecoderLength(&d->parts[size_t(i)].decoder);
+    d->totalSamples = int(std::min<int64_t>(total / std::max<int>(d->format.blockAlign, 1), 0x7FFFFFFF));
+    return 0;
+}
+
+int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, int ownerHandle) {
+    const StreamHandle file = FileReadOpenBody(path, 0, 1, 0);
+    if (!file) {
+        LogFmtAdd(text::Sjis("右記のＷＡＶファイルのロードに失敗しました：%s \n"), path);
+        return -1;
+    }
+    int released = 0;
+    if (AddSreamSound(SoundSource{*GetFileStreamOps(), file}, repeat, handle, partKind, &released, ownerHandle) !=
+        0) {
+        FileReadCloseBody(file);
+        LogFmtAdd(text::Sjis("右記のＷＡＶファイルのセットアップに失敗しました：%s \n"), path);
+        return -1;
+    }
+    if (released) FileReadCloseBody(file);
+    SoundData* d = GetSoundData(handle);
+    d->partOpenedHere[size_t(d->partCount - 1)] = 1;
+    return 0;
+}
+
+int AddStreamSoundMemory(const void* image, int size, int repeat, int handle, int partKind, int ownerHandle) {
+    // A memory image is always copied: the caller keeps it.
+    if (partKind != 0) partKind = 2;
+    const StreamHandle ms = size >= 0 && image ? MemStreamOpen(image, size_t(size)) : 0;
+    if (!ms) {
+        Log("ＷＡＶファイルのストリームイメージハンドルの作成に失敗しました \n");
+        return -1;
+    }
+    int released = 0;
+    const int r = AddSreamSound(SoundSource{*GetMemStreamOps(), ms}, repeat, handle, partKind, &released, ownerHandle);
+    MemStreamClose(ms);
+    if (r != 0) {
+        Log("ＷＡＶファイルのストリームイメージのセットアップに失敗しました \n");
+        return -1;
+    }
+    SoundData* d = GetSoundData(handle);
+    d->partOpenedHere[size_t(d->partCount - 1)] = 1;
+    return 0;
+}
+
+int AcquireStreamBuffer(int handle, SoundData** owner, SoundBuffer** buffer, int takeOver) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    if (!d->isStream) {
+        *owner = d;
+        *buffer = &d->buffers[0];
+        return 0;
+    }
+    SoundData* o = d->bufferOwner == -1 ? d : GetSoundData(d->bufferOwner);
+    if (!o || !o->buffers[0].inUse) return -1;
+    if (o->currentUser != -1 && o->currentUser != handle) {
+        if (!takeOver) return -1;
+        const int other = o->currentUser;
+        StopStreamSoundBody(other);
+    }
+    o->currentUser = handle;
+    if (o->lastUser != handle) {
+        // Another sound wrote into the buffer since this one did.
+        if (o->lastUser != -1) d->prefilled = 0;
+        o->lastUser = handle;
+    }
+    *owner = o;
+    *buffer = &o->buffers[0];
+    return 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,66 @@
+#include "platform/font/font.h"
+
+#include <atomic>
+
+#include "platform/font/freetype_font.h"
+#include "platform/text/text.h"
+
+namespace vorn::font {
+namespace {
+
+std::atomic<FontSystem*> installed{nullptr};
+
+// Windows system faces and the installed faces that stand in for them.
+struct FaceAlias {
+    const char* windowsName;  // UTF-8
+    const char* family;
+};
+constexpr FaceAlias kAliases[] = {
+    {"ＭＳ ゴシック", "IPAGothic"},     {"ＭＳ 明朝", "IPAMincho"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"},  {"ＭＳ Ｐ明朝", "IPAPMincho"},
+    {"ＭＳ ＵＩ Gothic", "IPAPGothic"}, {"MS Gothic", "IPAGothic"},
+    {"MS Mincho", "IPAMincho"},         {"MS PGothic", "IPAPGothic"},
+    {"MS PMincho", "IPAPMincho"},       {"MS UI Gothic", "IPAPGothic"},
+};
+
+// First code point of a UTF-8 text; 0 when there is none.
+char32_t DecodeFirst(const std::string& s) {
+    if (s.empty()) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    if (p[0] < 0x80) return p[0];
+    int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
+    if (extra < 0 || size_t(extra) >= n) return 0;
+    char32_t c = p[0] & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) c = (c << 6) | (p[i] & 0x3F);
+    return c;
+}
+
+}  // namespace
+
+FontSystem& Current() {
+    FontSystem* s = installed.load(std::memory_order_acquire);
+    return s ? *s : FreeTypeSystem();
+}
+
+void Install(FontSystem* system) {
+    installed.store(system, std::memory_order_release);
+}
+
+std::string WindowsFaceFamily(const std::string& cp932Name) {
+    const std::string utf8 = text::Cp932ToUtf8(cp932Name);
+    for (const FaceAlias& a : kAliases) {
+        if (utf8 == a.windowsName) return a.family;
+    }
+    return {};
+}
+
+char32_t CharToUnicode(uint16_t code) {
+    std::string bytes;
+    if (code > 0xFF) bytes.push_back(char(code >> 8));
+    bytes.push_back(char(code & 0xFF));
+    const char32_t c = DecodeFirst(text::Cp932ToUtf8(bytes));
+    return c == 0xFFFD ? 0 : c;
+}
+
+}  // namespace vorn::font

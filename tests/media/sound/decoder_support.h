@@ -1,0 +1,43 @@
+// A decoder over a memory image, closed with its stream.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "media/sound/decoder.h"
+#include "tests/support/sound/sound_fixtures.h"
+
+namespace vorn::test {
+
+class MemDecoder {
+  public:
+    explicit MemDecoder(Bytes image) : image_(std::move(image)) {
+        stream_ = MemStreamOpen(image_.data(), image_.size());
+        result_ = OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream_}, &decoder_);
+    }
+    ~MemDecoder() {
+        CloseSoundDecoder(&decoder_);
+        MemStreamClose(stream_);
+    }
+    bool ok() const { return result_ == 0; }
+    SoundDecoder& d() { return decoder_; }
+    Bytes Whole() {
+        WaveFormat f;
+        Bytes out;
+        EXPECT_EQ(DecodeWholeSound(&decoder_, &f, &out), 0);
+        return out;
+    }
+    Bytes Read(int bytes) {
+        Bytes out(size_t(std::max(bytes, 0)));
+        const int got = ReadSoundDecoder(&decoder_, out.data(), bytes);
+        out.resize(size_t(std::max(got, 0)));
+        return out;
+    }
+
+  private:
+    Bytes image_;
+    StreamHandle stream_ = 0;
+    SoundDecoder decoder_;
+    int result_ = -1;
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,89 @@
+// The library starts and ends its sound device, and its message step pumps
+// the stream sounds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "media/base/hooks.h"
+#include "media/base/log.h"
+#include "media/media.h"
+#include "media/sound/sound_play.h"
+#include "media/system/library.h"
+#include "platform/clock/clock.h"
+#include "platform/text/text.h"
+#include "platform/window/fake_window.h"
+#include "tests/support/sound/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorn {
+namespace {
+
+class LibrarySound : public testing::Test {
+  protected:
+    void SetUp() override {
+        InstallSoundHooks();
+        SetOutputLogFlagBody(1);
+        ChangeWindowMode(1);
+        SetAlwaysRunFlag(1);
+    }
+    void TearDown() override {
+        LibraryEnd();
+        EXPECT_EQ(GetSoundState().device, nullptr) << "the end drops the device";
+        Hooks() = LibraryHooks{};
+        audio::SetManualAudioMode(true);
+    }
+    std::string Log() { return test::ReadFile(dir.path() + "/Log.txt"); }
+
+    test::TempDir dir;
+    test::ScopedCwd cwd{dir.path()};
+    clock::FakeClock clock;
+    clock::ScopedClock scopedClock{clock};
+    window::FakeWindowSystem fake;
+    window::ScopedWindowSystem scopedWindow{fake};
+};
+
+TEST_F(LibrarySound, StartsAndEndsWithSdlsDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio::SetManualAudioMode(false);
+    ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_NE(GetSoundState().device, nullptr);
+    EXPECT_EQ(GetSoundState().device->Caps().driver, "dummy");
+    const test::Bytes wave = test::PcmWave(2, 44100, 16, test::SampleBytes(test::Tone(4410, 2, 44100)));
+    const int h = LoadSoundFromMemoryImage(wave.data(), int(wave.size()), 2, -1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    EXPECT_EQ(GetSoundTotalTime(h), 100);
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(GetSoundState().device, nullptr);
+    EXPECT_EQ(CheckSoundPlaying(h), -1);
+    const std::string log = Log();
+    for (const char* line : {"DirectSound の初期化は正常に終了しました", "DirectSound の終了処理は正常に終了しました"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(LibrarySound, TheMessageStepPumpsStreamSounds) {
+    ASSERT_EQ(LibraryInit(), 0);
+    auto* manual = dynamic_cast<audio::ManualAudioDevice*>(GetSoundState().device.get());
+    ASSERT_NE(manual, nullptr) << "tests run the library in manual mode";
+    const auto tone = test::Tone(44100 * 8, 2, 44100);
+    const test::Bytes wave = test::PcmWave(2, 44100, 16, test::SampleBytes(tone));
+    ASSERT_EQ(SetCreateSoundType(2), 0);
+    const int h = LoadSoundFromMemoryImageSingle(wave.data(), int(wave.size()), -1);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    // Six seconds of sound in steps the message step follows.
+    std::vector<int16_t> heard;
+    for (int i = 0; i < 300; ++i) {
+        const auto& out = manual->Advance(882);
+        heard.insert(heard.end(), out.begin(), out.end());
+        ASSERT_EQ(ProcessMessage(), 0);
+    }
+    EXPECT_EQ(CheckSoundPlaying(h), 1);
+    EXPECT_EQ(GetSoundCurrentTime(h), 6000);
+    ASSERT_EQ(heard.size(), size_t(6 * 44100 * 2));
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), tone.begin())) << "refilled past the first four seconds";
+}
+
+}  // namespace
+}  // namespace vorn

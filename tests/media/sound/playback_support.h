@@ -1,0 +1,57 @@
+// A sound device in manual mode for playback tests: the mixer runs only when
+// the test advances it, and the stream pump runs after every step.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media/sound/sound_play.h"
+#include "tests/support/sound/sound_fixtures.h"
+
+namespace vorn::test {
+
+class ManualSound : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto device = std::make_unique<audio::ManualAudioDevice>();
+        manual = device.get();
+        ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
+    }
+    void TearDown() override {
+        DeleteAllSoundsBody(0);
+        EXPECT_EQ(SoundMixer()->BufferCount(), 0) << "every buffer released";
+        EndSoundDevice();
+    }
+
+    // steps of frames each, pumping the streams after each; the output is
+    // appended to heard.
+    void Run(int steps, int frames = 441) {
+        for (int i = 0; i < steps; ++i) {
+            const auto& out = manual->Advance(frames);
+            heard.insert(heard.end(), out.begin(), out.end());
+            ProcessStreamSounds();
+        }
+    }
+    int Load(const Bytes& image, int createType, int buffers = 1) {
+        SetCreateSoundTypeBody(createType);
+        return LoadSoundFromMemoryImageBody(image.data(), int(image.size()), buffers, -1);
+    }
+
+    audio::ManualAudioDevice* manual = nullptr;
+    std::vector<int16_t> heard;
+};
+
+// Stereo 16-bit samples that never repeat within a few seconds and are
+// never 0, so a gap or a slip shows.
+inline std::vector<int16_t> Distinct(int frames) {
+    std::vector<int16_t> s(size_t(frames) * 2);
+    uint32_t x = 12345;
+    for (auto& v : s) {
+        x = x * 1103515245u + 12345u;
+        v = int16_t(((x >> 16) & 0x3FFF) + 1) * ((x & 0x100) ? 1 : -1);
+    }
+    return s;
+}
+
+}  // namespace vorn::test

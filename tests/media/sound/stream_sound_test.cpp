@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "media/base/log.h"
+#include "tests/media/sound/playback_support.h"
+
+namespace vorn {
+namespace {
+
+using test::Bytes;
+using test::Distinct;
+using test::PcmWave;
+using test::SampleBytes;
+
+constexpr int kRate = 44100;
+
+class StreamSound : public test::ManualSound {
+  protected:
+    // Frames [from, from + count) of src, stereo.
+    static std::vector<int16_t> Frames(const std::vector<int16_t>& src, int from, int count) {
+        return {src.begin() + 2 * from, src.begin() + 2 * (from + count)};
+    }
+    static void ExpectSame(const std::vector<int16_t>& got, size_t at, const std::vector<int16_t>& want) {
+        ASSERT_LE(at + want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(got[at + i], want[i]) << "sample " << at + i << " (frame " << (at + i) / 2 << ")";
+    }
+};
+
+TEST_F(StreamSound, TwoSecondsPlayThenStopAtTheEndMark) {
+    const auto src = Distinct(2 * kRate);
+    const int h = Load(PcmWave(2, kRate, 16, SampleBytes(src)), 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(GetSoundTotalTimeBody(h), 2000);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+    Run(200);  // exactly the two seconds
+    EXPECT_EQ(CheckSoundPlayingBody(h), 1) << "the cursor stands on the end mark";
+    Run(1);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0) << "stopped at the first pump past the mark";
+    ExpectSame(heard, 0, src);
+    EXPECT_TRUE(std::all_of(heard.begin() + long(src.size()), heard.end(), [](int16_t v) { return v == 0; }));
+    Run(100);
+    EXPECT_EQ(GetSoundCurrentTimeBody(h), 2000) << "never past the total";
+}
+
+TEST_F(StreamSound, PlayTypeThreeWithALoopPointGoesOnFromItWithoutAGap) {
+    const auto src = Distinct(2 * kRate);
+    const int h = Load(PcmWave(2, kRate, 16, SampleBytes(src)), 2);
+    ASSERT_EQ(SetSoundLoopTimeBody(1000, h), 0);
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    for (int second = 0; second < 9; ++second) {
+        Run(100);
+        const int played = (second + 1) * 1000;
+        const int expect = played < 2000 ? played : 1000 + (played - 2000) % 1000;
+        EXPECT_EQ(GetSoundCurrentTimeBody(h), expect)
+            << "after " << played << " ms";
+    }
+    EXPECT_EQ(CheckSoundPlayingBody(h), 1);
+    ExpectSame(heard, 0, src);
+    for (int pass = 0; pass < 7; ++pass)
+        ExpectSame(heard, size_t(2 + pass) * kRate * 2, Frames(src, kRate, kRate));
+}
+
+TEST_F(StreamSound, LoopingWithoutLoopPointRestartsFromTheStart) {
+    const auto src = Distinct(kRate / 2);
+    const int h = Load(PcmWave(2, kRate, 16, SampleBytes(src)), 2);
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(500);
+    for (int pass = 0; pass < 10; ++pass) ExpectSame(heard, size_t(pass) * src.size(), src);
+    Run(25);
+    EXPECT_EQ(GetSoundCurrentTimeBody(h), 250);
+}
+
+TEST_F(StreamSound, StopThenPlayResumesAndFromTopStartsOver) {
+    const auto src = Distinct(3 * kRate);
+    const int h = Load(PcmWave(2, kRate, 16, SampleBytes(src)), 2);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+    Run(100);
+    ASSERT_EQ(StopSoundBody(h), 0);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0);
+    EXPECT_EQ(GetSoundCurrentTimeBody(h), 1000);
+    Run(50);  // silence while stopped
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 0), 0);
+    Run(50);
+    ExpectSame(heard, 0, Frames(src, 0, kRate));
+    EXPECT_TRUE(std::all_of(heard.begin() + 2 * kRate, heard.begin() + 3 * kRate, [](int16_t v) { return v == 0; }));
+    ExpectSame(heard, size_t(3) * kRate, Frames(src, kRate, kRate / 2));
+    EXPECT_EQ(GetSoundCurrentTimeBody(h), 1500);
+    EXPECT_EQ(PlaySoundHandleBody(h, 1, 0), 0) << "a playing sound is left alone";
+    Run(10);
+    ExpectSame(heard, size_t(4) * kRate, Frames(src, 3 * kRate / 2, kRate / 10));
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+    heard.clear();
+    Run(20);
+    ExpectSame(heard, 0, Frames(src, 0, kRate / 5));
+}
+
+TEST_F(StreamSound, SeekingPlaysFromTheNewTimeAlignedToWholeFrames) {
+    const auto src = Distinct(3 * kRate);
+    const int h = Load(PcmWave(2, kRate, 16, SampleBytes(src)), 2);
+    // 3 ms are 132.3 frames: the cursor is set to frame 132, never inside it.
+    ASSERT_EQ(SetSoundCurrentTimeBody(1003, h), 0);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 0), 0);
+    Run(10);
+    ExpectSame(heard, 0, Frames(src, kRate + 132, kRate / 10));
+    EXPECT_EQ(SetSoundCurrentTimeBody(3000, h), -1) << "past the last part";
+    // Seeking a playing sound goes on from the new time.
+    ASSERT_EQ(SetSoundCurrentTimeBody(500, h), 0);
+    heard.clear();
+    Run(10);
+    ExpectSame(heard, 0, Frames(src, kRate / 2, kRate / 10));
+}
+
+TEST_F(StreamSound, PartsPlayInTurnWithTheirRepeats) {
+    const auto a = Distinct(kRate / 4), b = Distinct(kRate / 2);
+    std::vector<int16_t> b2(b.rbegin(), b.rend());
+    const Bytes wa = PcmWave(2, kRate, 16, SampleBytes(a)), wb = PcmWave(2, kRate, 16, SampleBytes(b2));
+    const int h = AddSoundData(-1);
+    ASSERT_EQ(AddStreamSoundMemory(wa.data(), int(wa.size()), 2, h, 2, -1), 0);
+    ASSERT_EQ(AddStreamSoundMemory(wb.data(), int(wb.size()), 0, h, 0, -1), 0);
+    EXPECT_EQ(GetSoundSampleCount(h), 3 * kRate / 4);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+    Run(150);
+    for (int i = 0; i < 3; ++i) ExpectSame(heard, size_t(i) * a.size(), a);
+    ExpectSame(heard, 3 * a.size(), b2);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0);
+    // The second part starts 250 ms in.
+    ASSERT_EQ(SetSoundCurrentTimeBody(300, h), 0);
+    heard.clear();
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 0), 0);
+    Run(5);
+    ExpectSame(heard, 0, Frames(b2, kRate / 20, kRate / 20));
+}
+
+TEST_F(StreamSound, PartsAreRefusedWithTheirReasons) {
+    const Bytes stereo = PcmWave(2, kRate, 16, SampleBytes(Distinct(1000)));
+    const Bytes mono = PcmWave(1, kRate, 16, SampleBytes(std::vector<int16_t>(1000, 5)));
+    const int h = AddSoundData(-1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(AddStreamSoundMemory(stereo.data(), int(stereo.size()), 0, h, 2, -1), 0);
+    EXPECT_EQ(AddStreamSoundMemory(stereo.data(), int(stereo.size()), 0, h, 2, -1), -1);
+    const int g = AddSoundData(-1);
+    ASSERT_EQ(AddStreamSoundMemory(stereo.data(), int(stereo.size()), 0, g, 2, -1), 0);
+    EXPECT_EQ(AddStreamSoundMemory(mono.data(), int(mono.size()), 0, g, 2, -1), -1);
+    EXPECT_EQ(GetSoundData(g)->partCount, 1);
+    const Bytes junk(100, 7);
+    EXPECT_EQ(AddStreamSoundMemory(junk.data(), int(junk.size()), 0, g, 2, -1), -1);
+    EXPECT_EQ(SetStreamSoundLoopPoint(10, h), -1) << "three parts";
+    EXPECT_EQ(SetStreamSoundLoopPoint(1000, g), -1) << "at the end";
+    EXPECT_EQ(SetStreamSoundLoopPoint(-1, g), -1);
+    EXPECT_EQ(SetStreamSoundLoopPoint(999, g), 0);
+    const int w = Load(junk, 2);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(GetSoundState().liveCount, 2) << "a failed load leaves no handle";
+}
+
+TEST_F(StreamSound, AWholeSoundBecomesAStreamUnderTheSameHandle) {
+    const auto src = Distinct(kRate);
+    const int h = Load(PcmWave(2, kRate, 16, SampleBytes(src)), 0, 3);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(GetSoundData(h)->isStream, 0);
+    ASSERT_EQ(SetSoundLoopTimeBody(500, h), 0);
+    ASSERT_NE(GetSoundData(h), nullptr);
+    EXPECT_EQ(GetSoundData(h)->isStream, 1);
+    EXPECT_EQ(GetSoundTotalTimeBody(h), 1000);
+    EXPECT_EQ(SoundMixer()->BufferCount(), 1) << "the whole sound's three buffers are gone";
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(200);
+    ExpectSame(heard, 0, src);
+    for (int pass = 0; pass < 2; ++pass) ExpectSame(heard, size_t(2 + pass) * kRate, Frames(src, kRate / 2, kRate / 2));
+}
+
+TEST_F(StreamSound, OggLoopContinuesAtTheLoopPoint) {
+    const auto tone = test::Tone(2 * kRate, 2, kRate);
+    const Bytes ogg = test::EncodeVorbis(tone, 2, kRate);
+    const int h = Load(ogg, 2);
+    ASSERT_GE(h, 0);
+    // The decoded sound the stream must give, from a whole decode.
+    const int whole = Load(ogg, 0);
+    const auto& pcm = GetSoundData(whole)->pcmData;
+    std::vector<int16_t> ref(pcm.size() / 2);
+    std::memcpy(ref.data(), pcm.data(), pcm.size());
+    ASSERT_EQ(ref.size(), size_t(4) * kRate);
+    ASSERT_EQ(SetSoundLoopTimeBody(1000, h), 0);
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(500);
+    ExpectSame(heard, 0, ref);
+    for (int pass = 0; pass < 3; ++pass) ExpectSame(heard, size_t(2 + pass) * kRate * 2, Frames(ref, kRate, kRate));
+}
+
+TEST_F(StreamSound, AnOggLoopPointPastTheDecodedEndEndsTheSound) {
+    // The length counts a second more than the stream holds; a loop point
+    // there finds no data to loop.
+    const Bytes ogg = test::EncodeVorbis(test::Tone(kRate / 2, 2, kRate), 2, kRate);
+    const int h = Load(ogg, 2);
+    EXPECT_EQ(GetSoundTotalTimeBody(h), 1500);
+    ASSERT_EQ(SetSoundLoopTimeBody(1200, h), 0);
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(100);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0);
+}
+
+TEST_F(StreamSound, SharedBufferPlaysOneSoundAtATimeAndLivesUntilItsLastUser) {
+    const auto a = Distinct(kRate), b = Distinct(2 * kRate);
+    const Bytes wa = PcmWave(2, kRate, 16, SampleBytes(a)), wb = PcmWave(2, kRate, 16, SampleBytes(b));
+    SetCreateSoundTypeBody(2);
+    const int owner = LoadSoundFromMemoryImageBody(wa.data(), int(wa.size()), 1, -1);
+    const int user = LoadSoundFromMemoryImageBody(wb.data(), int(wb.size()), 1, owner);
+    ASSERT_GE(user, 0);
+    EXPECT_EQ(GetSoundData(user)->bufferOwner, owner);
+    EXPECT_EQ(SoundMixer()->BufferCount(), 1);
+    ASSERT_EQ(PlaySoundHandleBody(owner, 3, 1), 0);
+    Run(10);
+    ASSERT_EQ(PlaySoundHandleBody(user, 1, 1), 0);
+    EXPECT_EQ(CheckSoundPlayingBody(owner), 0) << "taken over";
+    heard.clear();
+    Run(10);
+    ExpectSame(heard, 0, Frames(b, 0, kRate / 10));
+    // The owner plays its own data again, not what the user left.
+    ASSERT_EQ(PlaySoundHandleBody(owner, 3, 0), 0);
+    heard.clear();
+    Run(10);
+    EXPECT_EQ(CheckSoundPlayingBody(owner), 1);
+    EXPECT_EQ(CheckSoundPlayingBody(user), 0);
+    EXPECT_NE(heard, Frames(b, kRate / 10, kRate / 10));
+    EXPECT_EQ(DeleteSoundBody(owner, 0), 0);
+    ASSERT_NE(GetSoundData(owner), nullptr) << "kept for its user";
+    EXPECT_EQ(GetSoundData(owner)->deletePending, 1);
+    EXPECT_EQ(DeleteSoundBody(user, 0), 0);
+    EXPECT_EQ(GetSoundData(owner), nullptr);
+    EXPECT_EQ(SoundMixer()->BufferCount(), 0);
+}
+
+TEST_F(StreamSound, EmptyDataLoopsNeverHang) {
+    const Bytes empty = PcmWave(2, kRate, 16, {});
+    const int h = Load(empty, 2);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(20);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0) << "nothing to loop: the sound ends";
+}
+
+TEST_F(StreamSound, FileStreamsOfEveryCreateType) {
+    const auto src = Distinct(kRate / 2);
+    const Bytes wave = PcmWave(2, kRate, 16, SampleBytes(src));
+    const std::string path = ::testing::TempDir() + "vorn_stream_test.wav";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(wave.data(), 1, wave.size(), f);
+    std::fclose(f);
+    for (int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        SetCreateSoundTypeBody(type);
+        const int h = LoadSoundFromFileBody(path.c_str(), 1, -1);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(GetSoundData(h)->isStream, type != 0);
+        heard.clear();
+        ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+        Run(60);
+        ExpectSame(heard, 0, src);
+        EXPECT_EQ(DeleteSoundBody(h, 0), 0);
+    }
+    EXPECT_EQ(LoadSoundFromFileBody((path + ".missing").c_str(), 1, -1), -1);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,188 @@
+#include "platform/ddraw/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace vorn::ddraw {
+namespace {
+
+uint32_t Read(const Surface& s, int x, int y) {
+    const uint8_t* p = s.Pixels() + size_t(y) * s.Pitch() + size_t(x) * FormatInfo(s.Format()).bytes;
+    uint32_t v = 0;
+    std::memcpy(&v, p, FormatInfo(s.Format()).bytes);
+    return v;
+}
+
+void Write(Surface& s, int x, int y, uint32_t v) {
+    LockedRect l;
+    Rect r{x, y, x + 1, y + 1};
+    ASSERT_EQ(s.Lock(&r, &l), Result::kOk);
+    std::memcpy(l.pixels, &v, FormatInfo(s.Format()).bytes);
+    ASSERT_EQ(s.Unlock(), Result::kOk);
+}
+
+TEST(DdrawFormat, MasksAndSizes) {
+    struct Case {
+        PixelFormat f;
+        int bytes;
+        uint32_t r, g, b, a;
+    } cases[] = {
+        {PixelFormat::kR5G6B5, 2, 0xF800, 0x7E0, 0x1F, 0},
+        {PixelFormat::kX1R5G5B5, 2, 0x7C00, 0x3E0, 0x1F, 0},
+        {PixelFormat::kX8R8G8B8, 4, 0xFF0000, 0xFF00, 0xFF, 0},
+        {PixelFormat::kA8R8G8B8, 4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+        {PixelFormat::kA8, 1, 0, 0, 0, 0xFF},
+        {PixelFormat::kZ16, 2, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PixelFormatInfo& i = FormatInfo(c.f);
+        EXPECT_EQ(i.bytes, c.bytes);
+        EXPECT_EQ(i.bits, c.bytes * 8);
+        EXPECT_EQ(i.redMask, c.r);
+        EXPECT_EQ(i.greenMask, c.g);
+        EXPECT_EQ(i.blueMask, c.b);
+        EXPECT_EQ(i.alphaMask, c.a);
+    }
+}
+
+TEST(DdrawSurface, SizesOutsideTheLimitsAreRefused) {
+    struct Case {
+        int w, h;
+        bool ok;
+    } cases[] = {{1, 1, true},       {640, 480, true}, {0, 10, false},
+                 {10, 0, false},     {-5, 5, false},   {kMaxSurfaceSide + 1, 1, false},
+                 {1, kMaxSurfaceSide + 1, false}};
+    for (const Case& c : cases) {
+        auto s = Surface::Create(c.w, c.h, PixelFormat::kX8R8G8B8, Memory::kSystem);
+        EXPECT_EQ(s != nullptr, c.ok) << c.w << "x" << c.h;
+    }
+    auto s = Surface::Create(3, 2, PixelFormat::kR5G6B5, Memory::kVideo);
+    EXPECT_EQ(s->Pitch() % 16, 0);
+    EXPECT_GE(s->Pitch(), 6);
+}
+
+TEST(DdrawSurface, LockRules) {
+    auto s = Surface::Create(8, 4, PixelFormat::kX8R8G8B8, Memory::kSystem);
+    LockedRect l;
+    Rect r{2, 1, 5, 3};
+    ASSERT_EQ(s->Lock(&r, &l), Result::kOk);
+    EXPECT_EQ(l.pixels, s->Pixels() + s->Pitch() + 8);
+    EXPECT_EQ(l.pitch, s->Pitch());
+    LockedRect again;
+    EXPECT_EQ(s->Lock(nullptr, &again), Result::kLocked);
+    EXPECT_EQ(s->Fill(nullptr, 1), Result::kLocked);
+    ASSERT_EQ(s->Unlock(), Result::kOk);
+    EXPECT_EQ(s->Unlock(), Result::kNotLocked);
+
+    const Rect outside[] = {{-1, 0, 2, 2}, {0, 0, 9, 1}, {0, 3, 1, 5}, {3, 1, 3, 2}, {4, 2, 2, 3}};
+    for (const Rect& o : outside) {
+        EXPECT_EQ(s->Lock(&o, &l), Result::kInvalidRect) << o.left << "," << o.top;
+        EXPECT_EQ(s->Fill(&o, 0), Result::kInvalidRect);
+        EXPECT_FALSE(s->IsLocked());
+    }
+    EXPECT_EQ(s->Lock(nullptr, nullptr), Result::kInvalidParams);
+}
+
+// Copy with and without the source key, for each pixel size.
+TEST(DdrawSurface, KeyedCopyLeavesKeyPixels) {
+    const PixelFormat formats[] = {PixelFormat::kA8, PixelFormat::kR5G6B5, PixelFormat::kX1R5G5B5,
+                                   PixelFormat::kX8R8G8B8, PixelFormat::kA8R8G8B8};
+    for (PixelFormat f : formats) {
+        SCOPED_TRACE(int(f));
+        const uint32_t full = FormatInfo(f).bytes == 4 ? 0xFFFFFFFF : FormatInfo(f).bytes == 2 ? 0xFFFF : 0xFF;
+        const uint32_t key = 0x12345678 & full, paint = 0x0A0B0C0D & full, under = 0x77777777 & full;
+        auto src = Surface::Create(4, 2, f, Memory::kSystem);
+        auto dst = Surface::Create(6, 3, f, Memory::kSystem);
+        ASSERT_EQ(src->Fill(nullptr, paint), Result::kOk);
+        Write(*src, 1, 0, key);
+        Write(*src, 3, 1, key);
+        src->SetColorKey(key);
+        ASSERT_EQ(dst->Fill(nullptr, under), Result::kOk);
+        ASSERT_EQ(dst->BltFast(2, 1, *src, nullptr, true), Result::kOk);
+        EXPECT_EQ(Read(*dst, 2, 1), paint);
+        EXPECT_EQ(Read(*dst, 3, 1), under) << "key pixel left out";
+        EXPECT_EQ(Read(*dst, 5, 2), under);
+        EXPECT_EQ(Read(*dst, 4, 2), paint);
+        EXPECT_EQ(Read(*dst, 1, 1), under) << "outside the target";
+        ASSERT_EQ(dst->BltFast(2, 1, *src, nullptr, false), Result::kOk);
+        EXPECT_EQ(Read(*dst, 3, 1), key) << "unkeyed copy copies all";
+    }
+}
+
+TEST(DdrawSurface, CopyRefusals) {
+    auto a = Surface::Create(4, 4, PixelFormat::kR5G6B5, Memory::kSystem);
+    auto b = Surface::Create(4, 4, PixelFormat::kX8R8G8B8, Memory::kSystem);
+    auto c = Surface::Create(4, 4, PixelFormat::kR5G6B5, Memory::kSystem);
+    EXPECT_EQ(a->BltFast(0, 0, *b, nullptr, false), Result::kWrongFormat);
+    EXPECT_EQ(a->BltFast(1, 0, *c, nullptr, false), Result::kInvalidRect);
+    Rect s{0, 0, 2, 2};
+    EXPECT_EQ(a->BltFast(3, 3, *c, &s, false), Result::kInvalidRect);
+    EXPECT_EQ(a->BltFast(-1, 0, *c, &s, false), Result::kInvalidRect);
+    Rect bad{2, 2, 5, 3};
+    EXPECT_EQ(a->BltFast(0, 0, *c, &bad, false), Result::kInvalidRect);
+    LockedRect l;
+    ASSERT_EQ(c->Lock(nullptr, &l), Result::kOk);
+    EXPECT_EQ(a->BltFast(0, 0, *c, nullptr, false), Result::kLocked);
+    c->Unlock();
+}
+
+TEST(DdrawSurface, OverlappingCopyOntoItself) {
+    for (bool keyed : {false, true}) {
+        auto s = Surface::Create(1, 6, PixelFormat::kX8R8G8B8, Memory::kSystem);
+        for (int y = 0; y < 6; ++y) Write(*s, 0, y, 100 + y);
+        s->SetColorKey(999);
+        Rect r{0, 0, 1, 4};
+        ASSERT_EQ(s->BltFast(0, 2, *s, &r, keyed), Result::kOk);
+        for (int y = 2; y < 6; ++y) EXPECT_EQ(Read(*s, 0, y), uint32_t(100 + y - 2)) << keyed;
+    }
+}
+
+TEST(DdrawSurface, LostSurfaceRefusesUntilRestored) {
+    auto s = Surface::Create(4, 4, PixelFormat::kX8R8G8B8, Memory::kVideo);
+    auto t = Surface::Create(4, 4, PixelFormat::kX8R8G8B8, Memory::kVideo);
+    s->Fill(nullptr, 0x123456);
+    EXPECT_FALSE(s->IsLost());
+    s->TestSetLost();
+    LockedRect l;
+    EXPECT_EQ(s->Lock(nullptr, &l), Result::kSurfaceLost);
+    EXPECT_EQ(s->Fill(nullptr, 0), Result::kSurfaceLost);
+    EXPECT_EQ(t->BltFast(0, 0, *s, nullptr, false), Result::kSurfaceLost);
+    EXPECT_EQ(s->BltFast(0, 0, *t, nullptr, false), Result::kSurfaceLost);
+    ASSERT_EQ(s->Restore(), Result::kOk);
+    EXPECT_FALSE(s->IsLost());
+    EXPECT_EQ(Read(*s, 2, 2), 0u) << "a restored surface has lost its picture";
+    EXPECT_EQ(s->Lock(nullptr, &l), Result::kOk);
+}
+
+TEST(DdrawFlipChain, FlipShowsTheBackBuffer) {
+    auto chain = FlipChain::Create(4, 2, PixelFormat::kR5G6B5);
+    ASSERT_TRUE(chain);
+    chain->Front().Fill(nullptr, 0x1111);
+    chain->Back().Fill(nullptr, 0x2222);
+    ASSERT_EQ(chain->Flip(), Result::kOk);
+    EXPECT_EQ(Read(chain->Front(), 3, 1), 0x2222u);
+    EXPECT_EQ(Read(chain->Back(), 3, 1), 0x1111u);
+    LockedRect l;
+    chain->Back().Lock(nullptr, &l);
+    EXPECT_EQ(chain->Flip(), Result::kLocked);
+    chain->Back().Unlock();
+    chain->Front().TestSetLost();
+    EXPECT_EQ(chain->Flip(), Result::kSurfaceLost);
+    EXPECT_EQ(FlipChain::Create(0, 2, PixelFormat::kR5G6B5), nullptr);
+}
+
+TEST(DdrawPalette, EntriesStayInRange) {
+    uint32_t e[256] = {};
+    Palette p(e);
+    uint32_t some[4] = {0x01FF0000, 0x00FF00, 0x0000FF, 0x123456};
+    p.SetEntries(254, some, 4);  // only two fit
+    EXPECT_EQ(p.Entry(254), 0xFF0000u) << "the top byte is flags, not colour";
+    EXPECT_EQ(p.Entry(255), 0x00FF00u);
+    EXPECT_EQ(p.Entry(0), 0u);
+    p.SetEntries(-1, some, 2);
+    EXPECT_EQ(p.Entry(0), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace vorn::ddraw

@@ -1,0 +1,93 @@
+#include "platform/midi/player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/audio/device.h"
+#include "tests/support/sound/sound_fixtures.h"
+
+namespace vorn::midi {
+namespace {
+
+// The loudest sample of frames of output.
+int Peak(audio::ManualAudioDevice& device, int frames) {
+    int peak = 0;
+    for (int done = 0; done < frames; done += 441)
+        for (int16_t v : device.Advance(441)) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
+
+class MidiPlayer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        audio::SetManualAudioMode(true);
+        device = audio::OpenAudioDevice();
+        manual = dynamic_cast<audio::ManualAudioDevice*>(device.get());
+        ASSERT_NE(manual, nullptr);
+        std::string why;
+        player = Player::Create(&why);
+        ASSERT_NE(player, nullptr) << why;
+        audio::AttachOutputSource(player);
+    }
+    void TearDown() override {
+        if (player) audio::DetachOutputSource(player.get());
+    }
+    std::unique_ptr<audio::AudioDevice> device;
+    audio::ManualAudioDevice* manual = nullptr;
+    std::shared_ptr<Player> player;
+};
+
+TEST_F(MidiPlayer, PlaysARegisteredFileIntoTheOutput) {
+    ASSERT_EQ(player->AddList(1, test::MidiFile({{60, 110}, {67, 110}, {72, 110}})), 0);
+    EXPECT_EQ(Peak(*manual, 4410), 0) << "silent before a play";
+    EXPECT_EQ(player->Play(0, 2, 0), -1) << "no such entry";
+    ASSERT_EQ(player->Play(0, 1, 0), 0);
+    EXPECT_TRUE(player->Playing());
+    EXPECT_GT(Peak(*manual, 22050), 500);
+    player->SetMasterVolume(-2500);
+    Peak(*manual, 441);  // the gain applies from the next block
+    EXPECT_EQ(Peak(*manual, 4410), 0) << "-2500 is silence";
+    player->SetMasterVolume(0);
+    player->Stop();
+    EXPECT_FALSE(player->Playing());
+    EXPECT_EQ(Peak(*manual, 4410), 0) << "stop ends the sound at once";
+}
+
+TEST_F(MidiPlayer, ASingleFileEndsAndALoopedOneGoesOn) {
+    ASSERT_EQ(player->AddList(5, test::MidiFile({{60, 100}}, 100000)), 0);  // 0.1 s
+    ASSERT_EQ(player->Play(0, 5, 0), 0);
+    // Done once the last note's release has died away.
+    Peak(*manual, 6 * 44100);
+    EXPECT_FALSE(player->Playing());
+    ASSERT_EQ(player->Play(1, 5, 0), 0);
+    Peak(*manual, 6 * 44100);
+    EXPECT_TRUE(player->Playing());
+    EXPECT_GT(Peak(*manual, 4410), 500);
+}
+
+TEST_F(MidiPlayer, RefusesWhatIsNoMidiFile) {
+    EXPECT_EQ(player->AddList(1, test::Bytes(100, 0x4D)), -1);
+    EXPECT_EQ(player->Play(0, 1, 0), -1);
+}
+
+TEST(MidiTempo, DepthsMatchTheGamesSpeeds) {
+    // The game's depth of a speed s: (s - 100) / 2 from 100 up, else 2s - 200.
+    for (int speed : {50, 75, 100, 150, 200}) {
+        const int depth = speed >= 100 ? (speed - 100) / 2 : 2 * speed - 200;
+        EXPECT_DOUBLE_EQ(TempoOfDepth(depth), speed / 100.0) << speed;
+    }
+}
+
+TEST(MidiSoundFont, AMissingOneIsReported) {
+    setenv("VORN_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    std::string why;
+    EXPECT_EQ(Player::Create(&why), nullptr);
+    EXPECT_NE(why.find("SoundFont"), std::string::npos);
+    unsetenv("VORN_SOUNDFONT");
+    EXPECT_FALSE(FindSoundFont().empty()) << "the General MIDI SoundFont is installed";
+}
+
+}  // namespace
+}  // namespace vorn::midi

@@ -1,0 +1,186 @@
+#include "tests/support/sound/sound_fixtures.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace vorn::test {
+
+namespace {
+
+void Put(Bytes& b, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+Bytes FmtRecord(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t blockAlign) {
+    if (blockAlign == 0) blockAlign = uint16_t(channels * bits / 8);
+    Bytes b;
+    Put(b, tag, 2);
+    Put(b, channels, 2);
+    Put(b, rate, 4);
+    Put(b, rate * blockAlign, 4);
+    Put(b, blockAlign, 2);
+    Put(b, bits, 2);
+    return b;
+}
+
+Bytes RiffWave(const std::vector<WaveChunk>& chunks) {
+    Bytes body;
+    body.insert(body.end(), {'W', 'A', 'V', 'E'});
+    for (const WaveChunk& c : chunks) {
+        body.insert(body.end(), c.id.begin(), c.id.end());
+        Put(body, uint32_t(c.body.size()), 4);
+        body.insert(body.end(), c.body.begin(), c.body.end());
+        if (c.body.size() & 1) body.push_back(0);
+    }
+    Bytes out{'R', 'I', 'F', 'F'};
+    Put(out, uint32_t(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes PcmWave(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data) {
+    return RiffWave({{"fmt ", FmtRecord(1, channels, rate, bits)}, {"data", data}});
+}
+
+Bytes SampleBytes(const std::vector<int16_t>& samples) {
+    Bytes b;
+    for (int16_t s : samples) Put(b, uint16_t(s), 2);
+    return b;
+}
+
+std::vector<int16_t> Samples16(const Bytes& bytes) {
+    std::vector<int16_t> s(bytes.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    return s;
+}
+
+std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude) {
+    std::vector<int16_t> s;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s.push_back(int16_t(amplitude * std::sin(2 * M_PI * (440.0 + 220.0 * c) * i / rate)));
+    return s;
+}
+
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate) {
+    Bytes out;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
+        vorbis_info_clear(&vi);
+        return out;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);
+    ogg_packet header, comment, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &code);
+    ogg_page page;
+    auto emit = [&] {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    while (ogg_stream_flush(&os, &page)) emit();
+    const size_t frames = samples.size() / size_t(channels);
+    size_t done = 0;
+    bool eos = false;
+    while (!eos) {
+        const size_t n = std::min<size_t>(1024, frames - done);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, int(n));
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) buf[c][i] = samples[(done + i) * size_t(channels) + size_t(c)] / 32768.f;
+            vorbis_analysis_wrote(&vd, int(n));
+            done += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &page)) {
+                    emit();
+                    if (ogg_page_eos(&page)) eos = true;
+                }
+            }
+        }
+        if (n == 0 && !eos) {
+            while (ogg_stream_flush(&os, &page)) emit();
+            eos = true;
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+Bytes MidiChunk(const char* id, const Bytes& body) {
+    Bytes out(id, id + 4);
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes MidiFile(const std::vector<MidiNote>& notes, uint32_t microsPerQuarter) {
+    Bytes track = {0x00, 0xFF, 0x51, 0x03, uint8_t(microsPerQuarter >> 16), uint8_t(microsPerQuarter >> 8),
+                   uint8_t(microsPerQuarter), 0x00, 0xC0, 0x00};
+    for (const MidiNote& n : notes) {
+        // On at once, off 480 ticks (0x83 0x60) later.
+        const Bytes on = {0x00, 0x90, uint8_t(n.key), uint8_t(n.velocity), 0x83, 0x60, 0x80, uint8_t(n.key), 0x40};
+        track.insert(track.end(), on.begin(), on.end());
+    }
+    const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), end.begin(), end.end());
+    Bytes file = MidiChunk("MThd", {0x00, 0x00, 0x00, 0x01, 0x01, 0xE0});
+    const Bytes chunk = MidiChunk("MTrk", track);
+    file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+}
+
+Bytes SilentMp3Frame(int channels, bool padding) {
+    // MPEG-1 Layer III, no CRC; bitrate index 9 (128 kbps), 44100 Hz.
+    Bytes f(size_t(144000 * 128 / 44100 + (padding ? 1 : 0)), 0);
+    f[0] = 0xFF;
+    f[1] = 0xFB;
+    f[2] = uint8_t(0x90 | (padding ? 0x02 : 0));
+    f[3] = uint8_t(channels == 1 ? 0xC0 : 0x00);
+    return f;
+}
+
+Bytes SilentMp3(int frames, int channels) {
+    Bytes out;
+    for (int i = 0; i < frames; ++i) {
+        Bytes f = SilentMp3Frame(channels);
+        out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
+}
+
+bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
+int RunSox(const std::string& in, const std::string& args, const std::string& out) {
+    const std::string cmd = "sox -D -V1 '" + in + "' " + args + " '" + out + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace vorn::test

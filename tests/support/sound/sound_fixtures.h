@@ -1,0 +1,56 @@
+// Sound files for tests, written from the format tables apart from the
+// library's own writer: RIFF/WAVE, Ogg Vorbis (libvorbisenc) and silent MP3
+// frames; and sox, the independent decoder of compressed WAVE data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A basic format record of 16 bytes (no extra size field).
+Bytes FmtRecord(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t blockAlign = 0);
+
+struct WaveChunk {
+    std::string id;  // four characters
+    Bytes body;
+};
+// "RIFF" size "WAVE", then the chunks in order, each padded to even size.
+Bytes RiffWave(const std::vector<WaveChunk>& chunks);
+// The usual layout: "fmt " then "data".
+Bytes PcmWave(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data);
+
+// Interleaved 16-bit samples as little-endian bytes, and back.
+Bytes SampleBytes(const std::vector<int16_t>& samples);
+std::vector<int16_t> Samples16(const Bytes& bytes);
+// A deterministic test tone: frames of channels, a different sine per channel.
+std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude = 12000);
+
+// An Ogg Vorbis file of the interleaved samples (quality 0.4).
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate);
+
+// One silent MPEG-1 Layer III frame header + zero side info and data:
+// 128 kbps at 44100 Hz (417 bytes + padding), mono or stereo.
+Bytes SilentMp3Frame(int channels, bool padding = false);
+Bytes SilentMp3(int frames, int channels);
+
+// A standard MIDI file of format 0 from the format tables: division 480,
+// tempo microsPerQuarter, then each note (key, velocity) on channel 0 with
+// program 0, one quarter note long and back to back.
+struct MidiNote {
+    int key = 60;
+    int velocity = 100;
+};
+Bytes MidiFile(const std::vector<MidiNote>& notes, uint32_t microsPerQuarter = 500000);
+// A chunk of the given id and body, as MIDI files hold them.
+Bytes MidiChunk(const char* id, const Bytes& body);
+
+// True when the sox program is present.
+bool HaveSox();
+// Runs sox on files: "sox IN ARGS OUT", 0 on success.
+int RunSox(const std::string& in, const std::string& args, const std::string& out);
+
+}  // namespace vorn::test

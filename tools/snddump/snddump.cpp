@@ -1,0 +1,81 @@
+#include "tools/snddump/snddump.h"
+
+#include <fstream>
+
+#include "media/sound/decoder.h"
+#include "platform/text/text.h"
+
+namespace vorn::snddump {
+
+namespace {
+
+const char* KindName(const SoundDecoder& d) {
+    switch (d.kind) {
+    case kDecoderPcmWave: return "PCM WAVE";
+    case kDecoderOggVorbis: return "Ogg Vorbis";
+    default: break;
+    }
+    return d.totalSamples >= 0 ? "MP3" : "compressed WAVE";
+}
+
+// 8-bit unsigned samples become 16-bit; 16-bit ones stay.
+std::vector<uint8_t> To16(const WaveFormat& f, const std::vector<uint8_t>& pcm, WaveFormat* out) {
+    *out = f;
+    out->bitsPerSample = 16;
+    out->blockAlign = uint16_t(f.channels * 2);
+    out->avgBytesPerSec = f.samplesPerSec * out->blockAlign;
+    out->extraSize = 0;
+    if (f.bitsPerSample == 16) return pcm;
+    std::vector<uint8_t> wide;
+    wide.reserve(pcm.size() * 2);
+    for (uint8_t b : pcm) {
+        const int16_t s = int16_t((b - 128) * 256);
+        wide.push_back(uint8_t(uint16_t(s)));
+        wide.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    return wide;
+}
+
+}  // namespace
+
+int DumpSound(const std::string& input, const std::string& output, std::ostream& report) {
+    std::vector<uint8_t> file;
+    if (ReadWholeSoundFile(text::Utf8ToCp932(input).c_str(), &file) != 0) {
+        report << input << ": cannot be read\n";
+        return 1;
+    }
+    const StreamHandle stream = MemStreamOpen(file.data(), file.size());
+    SoundDecoder decoder;
+    if (!stream || OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &decoder) != 0) {
+        if (stream) MemStreamClose(stream);
+        report << input << ": not a sound file the library can decode\n";
+        return 1;
+    }
+    WaveFormat format;
+    std::vector<uint8_t> pcm;
+    DecodeWholeSound(&decoder, &format, &pcm);
+    const char* kind = KindName(decoder);
+    CloseSoundDecoder(&decoder);
+    MemStreamClose(stream);
+
+    const int64_t frames = format.blockAlign ? int64_t(pcm.size()) / format.blockAlign : 0;
+    report << input << ": " << kind << ", " << format.channels << " channel(s), " << format.samplesPerSec << " Hz, "
+           << format.bitsPerSample << " bits, " << frames << " samples, "
+           << (format.samplesPerSec ? frames * 1000 / format.samplesPerSec : 0) << " ms\n";
+
+    WaveFormat wide;
+    const std::vector<uint8_t> pcm16 = To16(format, pcm, &wide);
+    uint8_t record[acm::kWaveFormatBytes];
+    acm::WriteWaveFormat(wide, record);
+    std::vector<uint8_t> image;
+    if (BuildWaveFileImage(&image, record, int(sizeof record), pcm16.data(), int(pcm16.size())) != 0) return 2;
+    std::ofstream out(output, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    if (!out) {
+        report << output << ": cannot be written\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace vorn::snddump
