@@ -5,16 +5,11 @@
 
 #include "media/base/util.h"
 #include "media/graphics/graph_data.h"
+#include "media/graphics/graph_transform_draw.h"
 #include "media/graphics/surface_data.h"
 #include "media/image/mem_img.h"
 
 namespace vorn {
-
-// A rectangle of a surface-data record drawn like a graph.
-struct SurfacePartView {
-    int surface = -1;
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 // The pixels of a graph's first part: its surface data's software image, or
 // a view of the graph's rectangle in it. A surface held elsewhere (a memory
@@ -34,6 +29,8 @@ class GraphSource {
     bool Named() const { return surface_ >= 0; }
     const MemImg* Image() const { return image_; }
     int Surface() const { return surface_; }
+    // (0, 0, width, height) of the part.
+    Rect Size() const { return {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top}; }
     // A rectangle of the part in the surface data's coordinates.
     Rect InSurface(const Rect& r) const {
         return {rect_.left + r.left, rect_.top + r.top, rect_.left + r.right, rect_.top + r.bottom};

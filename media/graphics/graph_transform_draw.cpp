@@ -5,6 +5,7 @@
 
 #include "media/graphics/graph_source.h"
 #include "media/softrender/box_line.h"
+#include "media/softrender/soft_render.h"
 
 namespace vorn {
 namespace {
@@ -102,6 +103,58 @@ int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData*
     MemImg* image = OpenBracket(target, source, read, box);
     if (!image) return -1;
     DrawMemImgTriangle(image, source.Image(), vertices, trans, target->BlendGraphImage(), flag);
+    target->EndSurfaceDraw();
+    return 0;
+}
+
+int DrawExtendGraphSoftware(float x1, float y1, float x2, float y2, const GraphData* graph,
+                            int trans, const SurfacePartView* part) {
+    return DrawExtendGraphSoftware(FloatToInt(x1), FloatToInt(y1), FloatToInt(x2), FloatToInt(y2),
+                                   graph, trans, part);
+}
+
+int DrawExtendGraphSoftware(int x1, int y1, int x2, int y2, const GraphData* graph, int trans,
+                            const SurfacePartView* part) {
+    BoxDrawTarget* target = Target();
+    if (!target) return -1;
+    GraphSource source = part ? GraphSource(*part) : GraphSource(graph);
+    if (!source.Named()) return -1;
+    const Rect given{x1, y1, x2, y2};
+    if (MemImg* image = target->SoftwareImage()) {
+        if (!source.Image()) return -1;
+        DrawMemImgExtend(image, source.Image(), &given, trans, target->BlendGraphImage());
+        return 0;
+    }
+    const Rect size = source.Size();
+    const int sw = size.right, sh = size.bottom;
+    // The normalised rectangle in 64 bits, so that any int corners stay defined.
+    const bool mirrorX = x1 > x2, mirrorY = y1 > y2;
+    const int64_t left = std::min(x1, x2), top = std::min(y1, y2);
+    const int64_t w = int64_t(std::max(x1, x2)) - left, h = int64_t(std::max(y1, y2)) - top;
+    if (w == 0 || h == 0) return -1;
+    Rect read = size;
+    Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (w != sw || h != sh || mirrorX || mirrorY) {
+        // The 16.16 steps hold sizes below the scaled blit's limit only.
+        if (w >= kExtendSizeLimit || h >= kExtendSizeLimit) return -1;
+        const int64_t stepX = (w << 16) / sw, stepY = (h << 16) / sh;
+        if (stepX == 0 || stepY == 0) return -1;
+        ClipRectangleBody(&box, &SoftRenderDrawState().DrawArea);
+        const int64_t cw = int64_t(box.right) - box.left, ch = int64_t(box.bottom) - box.top;
+        if (cw <= 0 || ch <= 0) return -1;
+        const int64_t sl = box.left > left ? ((box.left - left) << 16) / stepX : 0;
+        const int64_t st = box.top > top ? ((box.top - top) << 16) / stepY : 0;
+        // Rounded up, then kept inside the source: a rounding past its edge
+        // would ask the bracket for pixels the part does not have.
+        const int64_t sr = std::min<int64_t>(sl + ((cw << 16) + stepX - 1) / stepX, sw);
+        const int64_t sb = std::min<int64_t>(st + ((ch << 16) + stepY - 1) / stepY, sh);
+        read = {int(sl), int(st), int(sr), int(sb)};
+        if (mirrorX) read = {sw - read.right, read.top, sw - read.left, read.bottom};
+        if (mirrorY) read = {read.left, sh - read.bottom, read.right, sh - read.top};
+    }
+    MemImg* image = OpenBracket(target, source, read, box);
+    if (!image) return -1;
+    DrawMemImgExtend(image, source.Image(), &given, trans, target->BlendGraphImage());
     target->EndSurfaceDraw();
     return 0;
 }

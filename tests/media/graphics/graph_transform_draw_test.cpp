@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -216,6 +217,82 @@ TEST_F(GraphTransformDraw, MemorySurfacesAreReadThroughTheBracket) {
     EXPECT_EQ(target.ends, 2);
     target.ExpectGraphAt(7, 6, 6, 4);
     ReleaseMemImg(&lent);
+}
+
+TEST_F(GraphTransformDraw, ExtendedGraphOnTheSoftwareImage) {
+    const GraphData* g = GetGraphData(GraphOf(4, 4));
+    ASSERT_TRUE(g);
+    // Reversed left and right: scaled by 2 and mirrored into (4, 2)-(12, 10).
+    EXPECT_EQ(DrawExtendGraphSoftware(12, 2, 4, 10, g, 1), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(target.Pixel(4 + x, 2 + y) & 0xFFFFFF, Colour(3 - x / 2, y / 2))
+                << x << "," << y;
+    EXPECT_EQ(target.Pixel(3, 2), kUntouched);
+    EXPECT_EQ(target.Pixel(12, 2), kUntouched);
+    target.Clear();
+    // Floats truncate toward zero: -0.5 and 8.9 give 0 and 8.
+    EXPECT_EQ(DrawExtendGraphSoftware(-0.5f, -0.5f, 8.9f, 8.9f, g, 1), 0);
+    EXPECT_EQ(target.Pixel(0, 0) & 0xFFFFFF, Colour(0, 0));
+    EXPECT_EQ(target.Pixel(7, 7) & 0xFFFFFF, Colour(3, 3));
+    EXPECT_EQ(target.Pixel(8, 8), kUntouched);
+    target.Clear();
+    // An empty rectangle is no failure in software mode.
+    EXPECT_EQ(DrawExtendGraphSoftware(5, 5, 5, 9, g, 1), 0);
+    target.ExpectGraphAt(0, 0, 0, 0);
+}
+
+TEST_F(GraphTransformDraw, ExtendedGraphThroughTheBracket) {
+    target.software = false;
+    SoftRenderDrawState().DrawArea = {0, 0, 24, 20};
+    const int handle = GraphOf(8, 4);
+    const GraphData* g = GetGraphData(handle);
+    ASSERT_TRUE(g);
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        Rect box, read;
+    } cases[] = {
+        {"same size", 3, 2, 11, 6, {3, 2, 11, 6}, {0, 0, 8, 4}},
+        {"10 pixels left of the area at scale 2", -10, 0, 6, 8, {0, 0, 6, 8}, {5, 0, 8, 4}},
+        {"mirrored", 6, 0, -10, 8, {0, 0, 6, 8}, {0, 0, 3, 4}},
+        {"upside down", 0, 8, 8, 0, {0, 0, 8, 8}, {0, 0, 8, 4}},
+        {"7 over 8 rounds up to the edge", 0, 0, 7, 4, {0, 0, 7, 4}, {0, 0, 8, 4}},
+    };
+    for (const Case& c : cases) {
+        target.brackets.clear();
+        EXPECT_EQ(DrawExtendGraphSoftware(c.x1, c.y1, c.x2, c.y2, g, 1), 0) << c.what;
+        ASSERT_EQ(target.brackets.size(), 1u) << c.what;
+        EXPECT_EQ(target.brackets[0].target, c.box) << c.what;
+        EXPECT_EQ(target.brackets[0].source, c.read) << c.what;
+    }
+    EXPECT_EQ(target.ends, int(std::size(cases)));
+    // A rounding up past the source's edge is kept inside it: 3 pixels wide
+    // drawn 7 wide reads columns 0..2, not 0..3.
+    const GraphData* narrow = GetGraphData(GraphOf(3, 2));
+    target.brackets.clear();
+    EXPECT_EQ(DrawExtendGraphSoftware(0, 0, 7, 2, narrow, 1), 0);
+    ASSERT_EQ(target.brackets.size(), 1u);
+    EXPECT_EQ(target.brackets[0].source, (Rect{0, 0, 3, 2}));
+    // Empty, wholly clipped and refused rectangles.
+    const int ends = target.ends;
+    EXPECT_EQ(DrawExtendGraphSoftware(5, 5, 5, 9, g, 1), -1);
+    EXPECT_EQ(DrawExtendGraphSoftware(100, 0, 116, 8, g, 1), -1);
+    EXPECT_EQ(DrawExtendGraphSoftware(0, 0, 40000, 8, g, 1), -1);
+    target.refuse = true;
+    EXPECT_EQ(DrawExtendGraphSoftware(0, 0, 16, 8, g, 1), -1);
+    EXPECT_EQ(target.ends, ends);
+}
+
+TEST_F(GraphTransformDraw, ExtendedPartOfASurface) {
+    const GraphData* g = GetGraphData(GraphOf(8, 6));
+    ASSERT_TRUE(g);
+    const SurfacePartView part{g->Parts[0].handle, 2, 1, 3, 4};
+    EXPECT_EQ(DrawExtendGraphSoftware(10, 10, 13, 14, nullptr, 1, &part), 0);
+    target.ExpectGraphAt(10, 10, 3, 4, 2, 1);
+    const SurfacePartView stale{-5, 0, 0, 3, 4};
+    EXPECT_EQ(DrawExtendGraphSoftware(10, 10, 13, 14, nullptr, 1, &stale), -1);
+    EXPECT_EQ(DrawExtendGraphSoftware(10, 10, 13, 14, nullptr, 1), -1);
 }
 
 }  // namespace
