@@ -118,9 +118,7 @@ int DrawMemImgRota(MemImg* dest, const MemImg* source, int cx, int cy, float ang
 int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* source, int cx, int cy,
                    float angle, float scale, int trans, int turn, const MemImg* blendGraph) {
     if (!dest || !source || source->Magic != kMemImgMagic) return kDrawRefused;
-    const Rect area{std::max(state.DrawArea.left, 0), std::max(state.DrawArea.top, 0),
-                    std::max(std::min(state.DrawArea.right, dest->Width), 0),
-                    std::max(std::min(state.DrawArea.bottom, dest->Height), 0)};
+    const Rect area = DestDrawArea(state, dest);
     RotaGeometry g;
     if (turn) {
         if (!RotaSetup(area, source->Width, source->Height, cx, cy, angle, scale, &g))

@@ -8,23 +8,9 @@
 namespace vorn {
 namespace {
 
-// A usable record of an image whose pixels take `bytes` bytes and whose
-// sides stay below the fixed-point limit.
-bool Usable(const MemImg* m, int bytes) {
-    return m && m->Magic == kMemImgMagic && m->Pixels && m->Format &&
-           m->Format->PixelBytes == bytes && m->Width >= 0 && m->Height >= 0 &&
-           m->Width < kTransformLimit && m->Height < kTransformLimit &&
-           int64_t(m->Pitch) >= int64_t(m->Width) * bytes;
-}
-
-// The draw area kept inside the destination.
-Rect DestArea(const SoftDrawState& state, const MemImg* dest) {
-    const Rect& a = state.DrawArea;
-    Rect r{std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, dest->Width),
-           std::min(a.bottom, dest->Height)};
-    r.right = std::max(r.right, r.left);
-    r.bottom = std::max(r.bottom, r.top);
-    return r;
+// Sides the fixed point holds, of a source or blend graph.
+bool Fits(const MemImg* m, int rows) {
+    return !m || (m->Width < kTransformLimit && m->Height < rows);
 }
 
 }  // namespace
@@ -57,43 +43,19 @@ int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* 
                         const MemImg* blendGraph, bool rota, TransformJob* job, TransformSpanFn* fn,
                         bool* drawn) {
     *drawn = false;
-    if (!dest || !source || source->Magic != kMemImgMagic || dest->Magic != kMemImgMagic)
-        return kDrawRefused;
-    const bool wide = dest->FormatIndex == kMemImgXrgb32;
-    if ((!wide && dest->FormatIndex != kMemImg565) || dest->UsePalette || dest->UseAlpha ||
-        source->FormatIndex != dest->FormatIndex)
-        return kDrawRefused;
-    if (!Usable(dest, wide ? 4 : 2)) return kDrawRefused;
-    const bool palette = source->UsePalette != 0;
-    const int sourceBytes = palette ? 1 : (wide || source->UseAlpha) ? 4 : 2;
-    if (!Usable(source, sourceBytes) || (palette && !source->Palette)) return kDrawRefused;
-    if (blendGraph && (!Usable(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte ||
-                       blendGraph->Width < source->Width || blendGraph->Height < source->Height))
-        return kDrawRefused;
-    if (rota &&
-        (source->Height >= kRotaRowLimit || (blendGraph && blendGraph->Height >= kRotaRowLimit)))
+    // The blit's checks, then the sizes the fixed point and the blend graph need.
+    if (!CheckBlitImages(dest, source, blendGraph)) return kDrawRefused;
+    const int rows = rota ? kRotaRowLimit : kTransformLimit;
+    if (!Fits(source, rows) || !Fits(blendGraph, rows) ||
+        (blendGraph && (blendGraph->Width < source->Width || blendGraph->Height < source->Height)))
         return kDrawRefused;
 
     TransformCaseKey key;
     if (!SelectTransformCase(state, source, trans, blendGraph != nullptr, rota, &key))
         return kDrawDone;
 
-    const SoftRenderTables& tables = GetSoftRenderTables();
-    const int p = std::clamp(state.BlendParam, 0, 255);
-    BlitJob& px = job->Pixel;
-    px = BlitJob{};
-    px.Key = palette ? (source->TransColor & 0xFF)
-             : wide  ? source->TransColor
-                     : (source->TransColor & 0xFFFF);
-    px.Param = uint32_t(p);
-    px.Bright = state.Bright & 0xFFFFFF;
-    px.Palette = palette && wide ? MemImgPalette32(source) : nullptr;
-    px.Palette16 = palette && !wide ? MemImgPalette16(source) : nullptr;
-    px.Border = state.BlendGraphBorder;
-    px.MulParam = tables.Mul[p];
-    px.SignedMulParam = tables.SignedMul[p] + 255;
-    px.Blend6 = tables.Blend6[p / 4];
-    for (int c = 0; c < 3; ++c) px.MulBright[c] = tables.Mul[(px.Bright >> (8 * c)) & 0xFF];
+    job->Pixel = BlitJob{};
+    SetBlitJobState(state, source, &job->Pixel);
     job->DestPixels = dest->Pixels;
     job->SourcePixels = source->Pixels;
     job->GraphPixels = blendGraph ? blendGraph->Pixels : nullptr;
@@ -124,7 +86,7 @@ int DrawMemImgTriangle(const SoftDrawState& state, MemImg* dest, const MemImg* s
         PrepareTransformJob(state, dest, source, trans, blendGraph, false, &job, &fn, &drawn);
     if (result != kDrawDone || !drawn) return result;
     SpanRun run{&job, fn};
-    return WalkTriangle(DestArea(state, dest), vertices, SpanRun::Sink, &run);
+    return WalkTriangle(DestDrawArea(state, dest), vertices, SpanRun::Sink, &run);
 }
 
 int DrawMemImgModi(MemImg* dest, const MemImg* source, const int points[8], int trans,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "media/softrender/blit_case.h"
+
 namespace vorn::test {
 namespace {
 
@@ -164,15 +166,6 @@ struct Drawer {
     }
 };
 
-Rect Inside(const SoftDrawState& state, const MemImg* dest) {
-    const Rect& a = state.DrawArea;
-    Rect r{std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, dest->Width),
-           std::min(a.bottom, dest->Height)};
-    r.right = std::max(r.right, r.left);
-    r.bottom = std::max(r.bottom, r.top);
-    return r;
-}
-
 void Collect(void* context, const TexelSpan& span) {
     static_cast<std::vector<TexelSpan>*>(context)->push_back(span);
 }
@@ -182,7 +175,7 @@ void Collect(void* context, const TexelSpan& span) {
 void ReferenceDrawTriangle(const SoftDrawState& state, MemImg* dest, const MemImg* source,
                            const TriangleVertex vertices[3], int trans, const MemImg* blendGraph) {
     std::vector<TexelSpan> spans;
-    WalkTriangle(Inside(state, dest), vertices, Collect, &spans);
+    WalkTriangle(DestDrawArea(state, dest), vertices, Collect, &spans);
     Drawer draw(state, dest, source, blendGraph, trans, true);
     for (const TexelSpan& s : spans)
         for (int i = 0; i < s.count; ++i)
@@ -193,7 +186,8 @@ void ReferenceDrawTriangle(const SoftDrawState& state, MemImg* dest, const MemIm
 void ReferenceDrawRota(const SoftDrawState& state, MemImg* dest, const MemImg* source, int cx,
                        int cy, float angle, float scale, int trans, const MemImg* blendGraph) {
     RotaGeometry g;
-    if (!RotaSetup(Inside(state, dest), source->Width, source->Height, cx, cy, angle, scale, &g))
+    if (!RotaSetup(DestDrawArea(state, dest), source->Width, source->Height, cx, cy, angle, scale,
+                   &g))
         return;
     Drawer draw(state, dest, source, blendGraph, trans, false);
     // Each pixel from the start values directly, not walked.
