@@ -4,12 +4,11 @@
 #include <limits>
 
 #include "media/media.h"
+#include "platform/text/text.h"
 
 namespace vorn {
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 bool IsSeparator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -70,7 +69,7 @@ size_t SjisFind(std::string_view text, std::string_view needle, size_t from) {
     size_t i = 0;
     while (i + needle.size() <= text.size()) {
         if (i >= from && text.compare(i, needle.size(), needle) == 0) return i;
-        i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        i += text::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
     }
     return std::string_view::npos;
 }

@@ -41,7 +41,7 @@ int32_t ItemColumn(const std::string& item) {
 }
 
 // The character's row; a name the map lacks reads as the hero's row 0. A
-// negative row (a fixed entry) is reported and answers nullopt-like -1.
+// negative row (a fixed entry) is reported and answers -1.
 int32_t CharacterRow(const ScenarioEvent& event, const std::string& name) {
     const ScenarioNameMap& map = CharacterIndexMap();
     const auto found = map.find(name);
@@ -64,7 +64,7 @@ std::string CutSjisText(std::string text, size_t maxBytes) {
     size_t end = 0;
     while (end < maxBytes) {
         const auto c = static_cast<unsigned char>(text[end]);
-        const size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+        const size_t step = text::IsLeadByte(c) ? 2 : 1;
         if (end + step > maxBytes) break;
         end += step;
     }
