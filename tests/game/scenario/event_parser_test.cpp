@@ -58,7 +58,9 @@ TEST_F(ScenarioParser, HeaderConditions) {
     for (const Case& c : cases) {
         std::vector<std::string> lines = c.lines;
         lines.push_back("条件終了");
+        test::ReportRecorder reports;
         ScenarioEvent e = Parse("Event_Auto/c.txt", lines);
+        EXPECT_EQ(reports.errorBoxes().size(), lines.size() == 4 ? 1u : 0u) << c.lines[0];
         EXPECT_EQ(Conditions(e), c.conditions) << c.lines[0];
         EXPECT_EQ(e.lastConditionIndex, int32_t(c.conditions.size()) - 1) << c.lines[0];
     }
