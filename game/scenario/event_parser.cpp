@@ -1,6 +1,9 @@
 #include "game/scenario/event_parser.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -20,23 +23,39 @@ namespace {
 
 constexpr size_t kFileLineLimit = 511;
 
-// A word and its value in a table of words.
-struct WordValue {
-    const char* utf8;
-    int32_t value;
-};
+// Words and their values, converted to CP932 once.
+class WordTable {
+public:
+    struct Entry {
+        const char* utf8;
+        int32_t value;
+    };
+    WordTable(std::initializer_list<Entry> entries) {
+        for (const Entry& e : entries) words_.emplace_back(text::Sjis(e.utf8), e.value);
+    }
+    int32_t Find(const std::string& word, int32_t otherwise) const {
+        for (const auto& [known, value] : words_)
+            if (known == word) return value;
+        return otherwise;
+    }
 
-template <size_t N>
-int32_t ValueOfWord(const std::string& word, const WordValue (&table)[N], int32_t otherwise) {
-    for (const WordValue& entry : table)
-        if (word == text::Sjis(entry.utf8)) return entry.value;
-    return otherwise;
-}
+private:
+    std::vector<std::pair<std::string, int32_t>> words_;
+};
 
 // The comparison words of "変数比較" and "条件分岐"; any other word (and "<>") is 0.
 int32_t ComparisonOperator(const std::string& word) {
-    static const WordValue kWords[] = {{"以外", -5}, {"以上", 1}, {"以下", -1}, {"と同じ", 0}};
-    return ValueOfWord(word, kWords, 0);
+    static const WordTable kWords{{"以外", -5}, {"以上", 1}, {"以下", -1}, {"と同じ", 0}};
+    return kWords.Find(word, 0);
+}
+
+enum HeaderWord { kOtherHeader, kName, kAppearance, kPlace, kHeaderEnd, kPeriod, kHistory, kCount, kCompare };
+// Body words that need more than their code number.
+enum BodyWord { kOtherBody, kSpeech, kChoiceShow, kChoiceAdd, kBranchWord };
+
+const std::string& FullWidthAt() {
+    static const std::string at = text::Sjis("＠");
+    return at;
 }
 
 class Parser {
@@ -64,36 +83,33 @@ private:
         static const std::string kNone;
         return n >= 1 && n <= kScenarioFieldCount ? fields_[size_t(n - 1)] : kNone;
     }
-    bool Is(int n, const char* utf8) const { return Field(n) == text::Sjis(utf8); }
     size_t Last() const { return size_t(event_.lastConditionIndex); }
 
     void Header() {
-        if (Is(1, "イベント名")) {
-            event_.eventName = Field(2);
-        } else if (Is(1, "出現名")) {
-            event_.appearanceName = Field(2);
-        } else if (Is(1, "出現位置")) {
-            event_.appearancePlace = Field(2);
-        } else if (Is(1, "条件終了")) {
-            header_ = false;
-        } else if (Is(1, "期間")) {
-            Period();
-        } else if (Is(1, "イベント")) {
-            EventHistory();
-        } else if (Is(1, "発生回数")) {
-            AddScenarioCondition(event_);
-            event_.conditionKinds[Last()] = kScenarioOccurrences;
-            event_.conditionValues[Last()] = LeadingNumber(Field(2));
-            event_.conditionOperators[Last()] = -1;
-        } else if (Is(1, "変数比較")) {
-            VariableComparison();
-        } else {
-            event_.conditionKinds.clear();
-            event_.conditionValues.clear();
-            event_.conditionOperators.clear();
-            event_.conditionTexts.clear();
-            event_.lastConditionIndex = -1;
-            ShowErrorBox(fileName_, text::Sjis("以下の条件文は存在しません"), Field(1));
+        static const WordTable kWords{{"イベント名", kName}, {"出現名", kAppearance}, {"出現位置", kPlace},
+                                      {"条件終了", kHeaderEnd}, {"期間", kPeriod},       {"イベント", kHistory},
+                                      {"発生回数", kCount},     {"変数比較", kCompare}};
+        switch (kWords.Find(Field(1), kOtherHeader)) {
+            case kName: event_.eventName = Field(2); break;
+            case kAppearance: event_.appearanceName = Field(2); break;
+            case kPlace: event_.appearancePlace = Field(2); break;
+            case kHeaderEnd: header_ = false; break;
+            case kPeriod: Period(); break;
+            case kHistory: EventHistory(); break;
+            case kCount:
+                AddScenarioCondition(event_);
+                event_.conditionKinds[Last()] = kScenarioOccurrences;
+                event_.conditionValues[Last()] = LeadingNumber(Field(2));
+                event_.conditionOperators[Last()] = -1;
+                break;
+            case kCompare: VariableComparison(); break;
+            default:
+                event_.conditionKinds.clear();
+                event_.conditionValues.clear();
+                event_.conditionOperators.clear();
+                event_.conditionTexts.clear();
+                event_.lastConditionIndex = -1;
+                ShowErrorBox(fileName_, text::Sjis("以下の条件文は存在しません"), Field(1));
         }
     }
 
@@ -130,13 +146,13 @@ private:
     }
 
     void EventHistory() {
-        static const WordValue kUnits[] = {{"日以後", 11}, {"日以前", 9}, {"日後", 10}, {"回以上", 21},
-                                           {"", 21},       {"回", 20},    {"回以下", 19}};
+        static const WordTable kUnits{{"日以後", 11}, {"日以前", 9}, {"日後", 10}, {"回以上", 21},
+                                      {"", 21},       {"回", 20},    {"回以下", 19}};
         AddScenarioCondition(event_);
         event_.conditionKinds[Last()] = kScenarioEventHistory;
         event_.conditionTexts[Last()] = Field(2);
         event_.conditionValues[Last()] = Field(3).empty() ? 1 : LeadingNumber(Field(3));
-        event_.conditionOperators[Last()] = ValueOfWord(Field(4), kUnits, 10);
+        event_.conditionOperators[Last()] = kUnits.Find(Field(4), 10);
     }
 
     void VariableComparison() {
@@ -169,44 +185,48 @@ private:
     std::vector<std::string>& Texts() { return event_.codeTexts.back(); }
 
     void Body() {
-        static const WordValue kSimple[] = {{"選択肢初期化", kScenarioChoiceInit},
-                                            {"ラベル", kScenarioLabel},
-                                            {"ジャンプ", kScenarioJump},
-                                            {"条件以外", kScenarioBranchElse},
-                                            {"条件終了", kScenarioBranchEnd},
-                                            {"イベント終了", kScenarioEventEnd},
-                                            {"イベント消滅", kScenarioEventVanish}};
-        if (Is(1, "＠")) {
-            NewCode(kScenarioMessage);
-            Message();
-        } else if (Is(1, "選択肢実行")) {
-            NewCode(kScenarioChoiceShow);
-            NewCode(kScenarioChoiceJump);
-        } else if (Is(1, "選択肢追加")) {
-            NewCode(kScenarioChoiceAdd);
-            ChoiceAdd();
-        } else if (Is(1, "条件分岐")) {
-            NewCode(kScenarioBranch);
-            Branch();
-        } else {
-            const int32_t code = ValueOfWord(Field(1), kSimple, 0);
-            NewCode(code);
-            if (code == kScenarioChoiceInit) event_.choiceLabels.clear();
-            if (code == kScenarioLabel) event_.labels[Field(2)] = event_.programCounter;
-            if (code == kScenarioJump) Texts().push_back(Field(2));
+        static const WordTable kSpecial{
+            {"＠", kSpeech}, {"選択肢実行", kChoiceShow}, {"選択肢追加", kChoiceAdd}, {"条件分岐", kBranchWord}};
+        static const WordTable kSimple{{"選択肢初期化", kScenarioChoiceInit}, {"ラベル", kScenarioLabel},
+                                       {"ジャンプ", kScenarioJump},           {"条件以外", kScenarioBranchElse},
+                                       {"条件終了", kScenarioBranchEnd},      {"イベント終了", kScenarioEventEnd},
+                                       {"イベント消滅", kScenarioEventVanish}};
+        switch (kSpecial.Find(Field(1), kOtherBody)) {
+            case kSpeech:
+                NewCode(kScenarioMessage);
+                Message();
+                return;
+            case kChoiceShow:
+                NewCode(kScenarioChoiceShow);
+                NewCode(kScenarioChoiceJump);
+                return;
+            case kChoiceAdd:
+                NewCode(kScenarioChoiceAdd);
+                ChoiceAdd();
+                return;
+            case kBranchWord:
+                NewCode(kScenarioBranch);
+                Branch();
+                return;
+            default: break;
         }
+        const int32_t code = kSimple.Find(Field(1), 0);
+        NewCode(code);
+        if (code == kScenarioChoiceInit) event_.choiceLabels.clear();
+        if (code == kScenarioLabel) event_.labels[Field(2)] = event_.programCounter;
+        if (code == kScenarioJump) Texts().push_back(Field(2));
     }
 
     void Message() {
         const std::string& who = Field(2);
-        size_t cut = SjisFind(who, text::Sjis("＠"));
-        size_t width = cut == std::string::npos ? 0 : std::string_view(text::Sjis("＠")).size();
+        size_t cut = SjisFind(who, FullWidthAt());
+        size_t width = FullWidthAt().size();
         const size_t ascii = SjisFind(who, "@");
         if (ascii < cut) cut = ascii, width = 1;
         const std::string name = who.substr(0, cut);
         std::string face = cut == std::string::npos ? std::string() : who.substr(cut + width);
         // The face word ends at the next separator.
-        face = face.substr(0, std::min(SjisFind(face, text::Sjis("＠")), SjisFind(face, "@")));
+        face = face.substr(0, std::min(SjisFind(face, FullWidthAt()), SjisFind(face, "@")));
         const ScenarioNameMap& map = CharacterIndexMap();
         const auto found = map.find(name);
         if (found == map.end()) {
@@ -219,7 +239,8 @@ private:
             Ints().push_back(0);
         } else {
             Ints().push_back(found->second);
-            Ints().push_back(face == text::Sjis("あきれ") ? 1 : 0);
+            static const std::string kAkire = text::Sjis("あきれ");
+            Ints().push_back(face == kAkire ? 1 : 0);
         }
         std::string message = Field(3);
         for (size_t at; (at = SjisFind(message, "\\n")) != std::string::npos;) message.replace(at, 2, "\n");
@@ -227,8 +248,8 @@ private:
     }
 
     void ChoiceAdd() {
-        static const WordValue kLocks[] = {{"ロック", 1}, {"ロック解除", 2}, {"WILL", 4}};
-        Ints().push_back(ValueOfWord(Field(4), kLocks, 0));
+        static const WordTable kLocks{{"ロック", 1}, {"ロック解除", 2}, {"WILL", 4}};
+        Ints().push_back(kLocks.Find(Field(4), 0));
         const int32_t variant = ScenarioReadVariable(kScenarioChoiceVariantVariable);
         Texts().push_back(Field(2));
         Texts().push_back(variant >= 0 && variant <= 10 ? Field(5 + variant) : std::string());
@@ -241,9 +262,8 @@ private:
             Ints().push_back(ResolveScenarioParameter(event_, Field(i)));
             Texts().push_back(Field(i + 1));
             Ints().push_back(ComparisonOperator(Field(i + 2)));
-            int32_t connector = 0;
-            if (Is(i + 3, "かつ")) connector = kScenarioAnd;
-            if (Is(i + 3, "または")) connector = kScenarioOr;
+            static const WordTable kConnectors{{"かつ", kScenarioAnd}, {"または", kScenarioOr}};
+            const int32_t connector = kConnectors.Find(Field(i + 3), 0);
             // A further comparison needs its operator word within the line.
             if (connector == 0 || i + 6 > kScenarioFieldCount) return;
             Ints().push_back(connector);
