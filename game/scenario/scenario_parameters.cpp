@@ -1,7 +1,7 @@
 #include "game/scenario/scenario_parameters.h"
 
 #include <array>
-#include <sstream>
+#include <cctype>
 
 #include "game/core/base_utils.h"
 #include "game/core/error_box.h"
@@ -25,9 +25,16 @@ struct NameAndItem {
 NameAndItem SplitParameter(std::string inner) {
     const size_t colon = SjisFind(inner, ":");
     if (colon != std::string::npos) inner[colon] = ' ';
-    std::istringstream words(inner);
+    // Whitespace-separated words; only the first two matter.
     NameAndItem parts;
-    words >> parts.name >> parts.item;
+    std::string* word[] = {&parts.name, &parts.item};
+    size_t at = 0;
+    for (std::string* out : word) {
+        while (at < inner.size() && std::isspace(static_cast<unsigned char>(inner[at]))) ++at;
+        const size_t start = at;
+        while (at < inner.size() && !std::isspace(static_cast<unsigned char>(inner[at]))) ++at;
+        out->assign(inner, start, at - start);
+    }
     return parts;
 }
 
