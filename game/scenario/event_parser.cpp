@@ -68,11 +68,13 @@ public:
     bool Line(const std::string& line) {
         SplitScenarioLine(line, fields_);
         if (IsIgnoredScenarioLine(line, fields_)) return true;
+        // A block of a caller's file ends here even without "条件終了", so
+        // that the blocks after it stay the caller's.
+        if (!ownFile_ && fields_[0] == "EVENT_END") return false;
         if (header_) {
             Header();
             return true;
         }
-        if (!ownFile_ && fields_[0] == "EVENT_END") return false;
         Body();
         return true;
     }

@@ -204,6 +204,29 @@ TEST_F(ScenarioParser, CallersFileStopsAfterEventEnd) {
     FileReadClose(stream);
 }
 
+TEST_F(ScenarioParser, ABlockWithoutHeaderEndStillEndsAtEventEnd) {
+    WriteEvent("Dungeon/h.txt", {"発生回数,2", "EVENT_END", "NEXT"});
+    StreamHandle stream = FileReadOpen("Data\\Dungeon\\h.txt", 0);
+    ASSERT_NE(stream, 0u);
+    ScenarioEvent e("Dungeon\\h.txt_0", 0);
+    test::ReportRecorder reports;
+    ParseScenarioEvent(e, stream);
+    EXPECT_TRUE(reports.errorBoxes().empty());
+    EXPECT_EQ(Conditions(e), (std::vector<Condition>{{102, 2, -1, ""}}));
+    EXPECT_TRUE(e.codeInts.empty());
+    char line[16];
+    EXPECT_EQ(FileReadLine(line, sizeof line, stream), 4);
+    FileReadClose(stream);
+}
+
+TEST_F(ScenarioParser, HeaderWithoutItsEndTakesEveryLineAsACondition) {
+    test::ReportRecorder reports;
+    ScenarioEvent e = Parse("Event_Auto/h.txt", {"発生回数,2", "＠,Alice,hi", "イベント終了"});
+    EXPECT_TRUE(e.codeInts.empty());
+    EXPECT_TRUE(e.conditionKinds.empty());
+    EXPECT_EQ(reports.errorBoxes().size(), 2u);
+}
+
 TEST_F(ScenarioParser, EventEndInItsOwnFileIsAnEmptyCode) {
     ScenarioEvent e = Parse("Event_Auto/e.txt", {"条件終了", "EVENT_END", "イベント終了"});
     EXPECT_EQ(e.codeInts, (std::vector<Ints>{{}, {998}}));
