@@ -5,6 +5,7 @@
 
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
+#include "media/graphics/graph_transform_draw.h"
 #include "media/graphics/surface_data.h"
 #include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
@@ -53,11 +54,19 @@ class SoftwarePath : public DrawPath {
             return DrawMemImg(dest, src, x, y, trans, blend);
         });
     }
+    // Stretched, rotated and four-point graphs through the renderer's
+    // bracket on the box target.
     int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
-        const Rect rect{x1, y1, x2, y2};
-        return Draw(graph, [&](MemImg* dest, const MemImg* src, const MemImg* blend) {
-            return DrawMemImgExtend(dest, src, &rect, trans, blend);
-        });
+        return DrawExtendGraphSoftware(x1, y1, x2, y2, GetGraphData(graph), trans);
+    }
+    int DrawRotaGraph(double x, double y, double scale, double angle, int graph, int trans,
+                      int turn) override {
+        return DrawRotaGraphSoftware(float(x), float(y), scale, angle, GetGraphData(graph), trans,
+                                     turn);
+    }
+    int DrawModiGraph(const float c[8], int graph, int trans) override {
+        return DrawModiGraphSoftware(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                                     GetGraphData(graph), trans);
     }
     int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
         return fill ? DrawFillBoxSoftware(x1, y1, x2, y2, int(colour))

@@ -8,6 +8,7 @@
 
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_create.h"
+#include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/support/png_writer.h"
@@ -109,6 +110,7 @@ class DrawTest : public GraphicsTest {
         SetDrawPath(kPathTexture, texture);
         SetDrawPath(kPath2D, twoD);
         SetDrawPath(kPathSoftware, soft);
+        SetBoxDrawTarget(DrawTargetBoxes());
         ResetDrawState();
         GetDrawState().targetWidth = 640;
         GetDrawState().targetHeight = 480;
@@ -116,6 +118,7 @@ class DrawTest : public GraphicsTest {
     }
     void TearDown() override {
         for (int kind = 0; kind < kPathCount; ++kind) SetDrawPath(kind, nullptr);
+        SetBoxDrawTarget(nullptr);
         GetDrawStateLinks() = DrawStateLinks{};
         ResetDrawState();
         SoftRenderDrawState().DrawArea = SoftDrawState{}.DrawArea;
