@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace vorn {
 namespace {
@@ -27,26 +28,40 @@ inline uint8_t Clamp(const YuvToRgbTables& t, int32_t sum) {
     return t.clamp[sum / 16384 + 512];
 }
 
+inline void Put(const YuvToRgbTables& t, uint8_t* o, int32_t l, int32_t r, int32_t g, int32_t b) {
+    const uint32_t px = 0xFF000000u | (uint32_t{Clamp(t, l + r)} << 16) | (uint32_t{Clamp(t, l + g)} << 8) |
+                        Clamp(t, l + b);
+    std::memcpy(o, &px, 4);  // bytes blue, green, red, 255 on this little-endian target
+}
+
+// Two rows share each chroma row: one lookup of r, g, b serves a 2 x 2 block.
 void Convert420(const YuvPlanes& p, uint8_t* pixels, int width, int height, int pitch) {
     const YuvToRgbTables& t = GetYuvToRgbTables();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* ys = p.y + static_cast<ptrdiff_t>(y) * p.yStride;
+    const int pairs = width / 2;
+    for (int y = 0; y < height; y += 2) {
+        const bool two = y + 1 < height;
+        const uint8_t* y0 = p.y + static_cast<ptrdiff_t>(y) * p.yStride;
+        const uint8_t* y1 = two ? y0 + p.yStride : y0;
         const uint8_t* us = p.u + static_cast<ptrdiff_t>(y / 2) * p.uvStride;
         const uint8_t* vs = p.v + static_cast<ptrdiff_t>(y / 2) * p.uvStride;
-        uint8_t* out = pixels + static_cast<ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < width; x += 2) {
-            const int r = t.redFromV[vs[x / 2]];
-            const int g = t.greenFromU[us[x / 2]] + t.greenFromV[vs[x / 2]];
-            const int b = t.blueFromU[us[x / 2]];
-            const int n = std::min(2, width - x);
-            for (int k = 0; k < n; ++k) {
-                const int l = t.luma[ys[x + k]];
-                uint8_t* o = out + (x + k) * 4;
-                o[0] = Clamp(t, l + b);
-                o[1] = Clamp(t, l + g);
-                o[2] = Clamp(t, l + r);
-                o[3] = 255;
-            }
+        uint8_t* o0 = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        uint8_t* o1 = two ? o0 + pitch : o0;
+        for (int i = 0; i < pairs; ++i) {
+            const int32_t r = t.redFromV[vs[i]];
+            const int32_t g = t.greenFromU[us[i]] + t.greenFromV[vs[i]];
+            const int32_t b = t.blueFromU[us[i]];
+            Put(t, o0 + i * 8, t.luma[y0[2 * i]], r, g, b);
+            Put(t, o0 + i * 8 + 4, t.luma[y0[2 * i + 1]], r, g, b);
+            Put(t, o1 + i * 8, t.luma[y1[2 * i]], r, g, b);
+            Put(t, o1 + i * 8 + 4, t.luma[y1[2 * i + 1]], r, g, b);
+        }
+        if (width % 2) {
+            const int x = width - 1;
+            const int32_t r = t.redFromV[vs[x / 2]];
+            const int32_t g = t.greenFromU[us[x / 2]] + t.greenFromV[vs[x / 2]];
+            const int32_t b = t.blueFromU[us[x / 2]];
+            Put(t, o0 + x * 4, t.luma[y0[x]], r, g, b);
+            Put(t, o1 + x * 4, t.luma[y1[x]], r, g, b);
         }
     }
 }

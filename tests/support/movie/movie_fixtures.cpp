@@ -82,6 +82,12 @@ MovieBytes EncodeTheora(const TheoraSpec& spec) {
         int y, u, v;
         FrameYuv(n, &y, &u, &v);
         std::fill(yp.begin(), yp.end(), static_cast<unsigned char>(y));
+        if (spec.textured) {
+            for (int row = 0; row < spec.height; ++row)
+                for (int col = 0; col < spec.width; ++col)
+                    yp[static_cast<size_t>(row * spec.width + col)] =
+                        static_cast<unsigned char>(y - 32 + (((col + 3 * n) ^ (row * 3 + n)) & 63));
+        }
         std::fill(up.begin(), up.end(), static_cast<unsigned char>(u));
         std::fill(vp.begin(), vp.end(), static_cast<unsigned char>(v));
         th_ycbcr_buffer buf;

@@ -16,6 +16,7 @@ struct TheoraSpec {
     int keyEvery = 4;             // a key frame every this many frames
     int packetsPerPage = 3;       // frames gathered on one Ogg page
     bool pixelFormat420 = true;   // else 4:4:4
+    bool textured = false;        // moving detail over the colour (for timing, not numbering)
 };
 
 // A Theora file of libtheora's encoder.
