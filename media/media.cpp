@@ -2,6 +2,7 @@
 
 #include "media/font/font_hooks.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/movie/entries.h"
 #include "media/screen/screen_hooks.h"
 #include "media/sound/sound_play.h"
 
@@ -12,6 +13,7 @@ void InstallMediaHooks() {
     InstallFontTableHooks();
     InstallScreenHooks();
     InstallSoundHooks();
+    InstallMovieHooks();
 }
 
 }  // namespace vorn

@@ -61,18 +61,19 @@ void SeekInThread(TheoraMovie* m) {
     m->changed.notify_all();
 }
 
-// Frees stock entries outside the window from the shown frame on.
+// Frees stock entries outside the window of stock-count frames from the
+// shown one on, counted through the wrap. Entries ahead of the window are
+// freed too, else a full stock after a wrap of the shown frame would hold
+// none of the frames wanted and the thread would wait forever.
 void FreeOldFrames(TheoraMovie* m) {
     const int64_t c = m->currentFrame.load();
-    const int64_t w = c + static_cast<int64_t>(m->frameStock.size());
+    const int64_t count = m->frameCount;
+    const int64_t stock = static_cast<int64_t>(m->frameStock.size());
     std::lock_guard<std::mutex> hold(m->lock);
     for (auto& e : m->frameStock) {
         if (!e.used) continue;
-        if (e.frame < c) {
-            if (!(w >= m->frameCount && e.frame <= w - m->frameCount)) e.used = 0;
-        } else if (e.frame > m->decodedFrame && e.frame > w) {
-            e.used = 0;
-        }
+        const int64_t ahead = ((e.frame - c) % count + count) % count;
+        if (ahead >= stock) e.used = 0;
     }
 }
 
@@ -134,7 +135,11 @@ void DecodeStep(TheoraMovie* m) {
     SetTheoraThreadState(m, kThreadDecoding);
     const int32_t d = m->decodedFrame;
     int64_t n = 1;
-    if (d >= 0 && c <= d && !FindStock(m, d, false)) {
+    // D is stored only when the window wants it: a picture freed at once
+    // would be stored again and again.
+    const int64_t count = m->frameCount;
+    const int64_t dAhead = ((static_cast<int64_t>(d) - c) % count + count) % count;
+    if (d >= 0 && dAhead < static_cast<int64_t>(m->frameStock.size()) && !FindStock(m, d, false)) {
         n = 0;
     } else if (c > d && !FindStock(m, c, false)) {
         n = static_cast<int64_t>(c) - d;
