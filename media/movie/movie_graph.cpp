@@ -225,7 +225,9 @@ int RestoreAllMovieSurfacesBody() {
     for (int slot = 0; slot < kMovieTableSize; ++slot) {
         MovieData* m = GetMovieData(MovieHandleOfSlot(slot));
         if (!m || m->isTheora || !MovieVideoReleased(m)) continue;
-        if (OpenMovieVideo(m, m->path.c_str(), nullptr, nullptr, m->surfaceMode) != 0) return -1;
+        const std::string path = m->path;
+        if (OpenMovieVideo(m, path.c_str(), nullptr, nullptr, m->surfaceMode) != 0) return -1;
+        RestoreMovieVideoPosition(m);
         if (!m->stopped) PlayMovieVideo(m);
     }
     return 0;

@@ -16,6 +16,8 @@ void PauseMovieVideo(MovieData* movie);
 // Drops the stream, keeping its position in savedPosition.
 void ReleaseMovieVideo(MovieData* movie);
 bool MovieVideoReleased(const MovieData* movie);
+// After a new open of a released movie: decodes on to the saved frame.
+int RestoreMovieVideoPosition(MovieData* movie);
 // Closes the stream and deletes a temporary copy.
 void CloseMovieVideo(MovieData* movie);
 

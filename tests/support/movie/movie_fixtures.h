@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vorn::test {
@@ -27,5 +28,15 @@ void FrameYuv(int n, int* y, int* u, int* v);
 // The frame number that an RGB pixel of a decoded frame stands for, -1 when
 // it matches none.
 int FrameNumberOfRgb(int red, int green, int blue);
+
+enum class FfmpegKind { Mpeg1, Wmv };
+struct FfmpegSpec {
+    FfmpegKind kind = FfmpegKind::Mpeg1;
+    int width = 32, height = 32;
+    int frames = 12;
+    int fps = 25;
+};
+// Writes an MPEG-1 program stream or a WMV (ASF) file at path (on disk).
+void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path);
 
 }  // namespace vorn::test
