@@ -126,7 +126,7 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
 bool UpdateMovieVideo(MovieData* m) {
     if (!m->video || !m->video->stream || m->stopped || !m->playing) return false;
     VideoMovieState& v = *m->video;
-    const int64_t due = static_cast<int64_t>(static_cast<double>(NowMicros() - v.startTime) * v.fps * 0.000001);
+    int64_t due = static_cast<int64_t>(static_cast<double>(NowMicros() - v.startTime) * v.fps * 0.000001);
     bool changed = false;
     while (v.shownFrame < due) {
         if (DecodeNext(m)) {
@@ -136,7 +136,10 @@ bool UpdateMovieVideo(MovieData* m) {
         if ((m->playType & 2) && v.shownFrame >= 0 && v.stream->Rewind()) {
             // Looping: the stream starts again with the time of its end.
             const int64_t length = v.shownFrame + 1;
-            v.startTime += static_cast<int64_t>(static_cast<double>(length) / v.fps * 1000000.0);
+            // Several lengths late: only the last pass is shown.
+            const int64_t passes = due / length;
+            v.startTime += static_cast<int64_t>(static_cast<double>(passes * length) / v.fps * 1000000.0);
+            due -= passes * length;
             v.shownFrame = -1;
             continue;
         }
