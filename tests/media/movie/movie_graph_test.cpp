@@ -9,6 +9,9 @@
 #include "media/graphics/entries.h"
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
+#include "media/sound/sound_data.h"
+#include "media/sound/sound_play.h"
+#include "platform/audio/device.h"
 #include "platform/clock/clock.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/support/movie/movie_fixtures.h"
@@ -183,6 +186,69 @@ TEST_F(MovieGraph, FileThatIsNoMovieIsRefusedWithItsLogLine) {
     EXPECT_EQ(LoadGraph("noise.ogv"), -1);
     EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
     EXPECT_EQ(GetMovieCount(), 0);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// A Theora movie with a Vorbis sound: the sound is its clock.
+class SoundMovieGraph : public MovieGraph {
+protected:
+    void SetUp() override {
+        MovieGraph::SetUp();
+        auto device = std::make_unique<audio::ManualAudioDevice>();
+        manual_ = device.get();
+        ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
+        TheoraSpec spec;
+        spec.frames = 20;
+        spec.fpsNumerator = 10;
+        spec.keyEvery = 5;
+        spec.soundMilliseconds = 1000;  // ends at frame 10
+        const MovieBytes bytes = EncodeTheora(spec);
+        dir_.Write("sound.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    void TearDown() override {
+        ResetMovieTable();
+        DeleteAllSoundsBody(0);
+        EndSoundDevice();
+        MovieGraph::TearDown();
+    }
+    // Plays the output for ms milliseconds, pumping the streams as the
+    // library's message step does.
+    void Play(int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            manual_->Advance(441);
+            ProcessStreamSounds();
+        }
+    }
+    audio::ManualAudioDevice* manual_ = nullptr;
+};
+
+TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
+    const int g = LoadGraph("sound.ogv");
+    ASSERT_GE(g, 0);
+    ASSERT_NE(Movie(g)->soundHandle, -1);
+    PlayMovieToGraph(g, 1);
+    clock_.AdvanceMilliseconds(5000);  // the clock alone would be past the end
+    Play(450);
+    UpdateMovie(g);
+    const int shown = Shown(g);
+    const int soundMs = GetSoundCurrentTimeBody(Movie(g)->soundHandle);
+    EXPECT_EQ(shown, soundMs / 100) << soundMs;
+    EXPECT_GE(shown, 3);
+    EXPECT_LE(shown, 5);
+    // After the sound ends the last frame it reached stays, still running.
+    Play(1500);
+    UpdateMovie(g);
+    EXPECT_EQ(Movie(g)->stopped, 0);
+    const int held = Shown(g);
+    EXPECT_GE(held, 9);
+    Play(500);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), held);
 }
 
 }  // namespace

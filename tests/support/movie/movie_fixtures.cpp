@@ -2,7 +2,9 @@
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,6 +14,63 @@ namespace {
 void Append(MovieBytes& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+// A 22050 Hz mono tone as a second logical stream: its first page goes
+// right after the video's, its other pages at the end of the file.
+struct VorbisPart {
+    MovieBytes firstPage, rest;
+};
+
+VorbisPart EncodeTone(int milliseconds) {
+    VorbisPart part;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, 22050, 0.3f) != 0) throw std::runtime_error("vorbis encoder refused");
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x50d);
+    ogg_packet h0, h1, h2;
+    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+    ogg_page page;
+    ogg_stream_packetin(&os, &h0);
+    while (ogg_stream_flush(&os, &page)) Append(part.firstPage, page);
+    ogg_stream_packetin(&os, &h1);
+    ogg_stream_packetin(&os, &h2);
+    while (ogg_stream_flush(&os, &page)) Append(part.rest, page);
+    const int total = 22050 * milliseconds / 1000;
+    for (int done = 0; done < total;) {
+        const int n = std::min(1024, total - done);
+        float** buf = vorbis_analysis_buffer(&vd, n);
+        for (int i = 0; i < n; ++i) buf[0][i] = 0.3f * std::sin(0.05f * float(done + i));
+        vorbis_analysis_wrote(&vd, n);
+        done += n;
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) ogg_stream_packetin(&os, &op);
+        }
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+        vorbis_analysis(&vb, nullptr);
+        vorbis_bitrate_addblock(&vb);
+        ogg_packet op;
+        while (vorbis_bitrate_flushpacket(&vd, &op)) ogg_stream_packetin(&os, &op);
+    }
+    while (ogg_stream_flush(&os, &page)) Append(part.rest, page);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return part;
 }
 
 }  // namespace
@@ -64,10 +123,15 @@ MovieBytes EncodeTheora(const TheoraSpec& spec) {
     th_comment comment;
     th_comment_init(&comment);
     bool first = true;
+    VorbisPart sound;
     while (th_encode_flushheader(enc, &comment, &packet) > 0) {
         ogg_stream_packetin(&os, &packet);
         if (first) {
             while (ogg_stream_flush(&os, &page)) Append(out, page);  // the beginning page alone
+            if (spec.soundMilliseconds > 0) {
+                sound = EncodeTone(spec.soundMilliseconds);
+                out.insert(out.end(), sound.firstPage.begin(), sound.firstPage.end());
+            }
             first = false;
         }
     }
@@ -100,6 +164,7 @@ MovieBytes EncodeTheora(const TheoraSpec& spec) {
             while (ogg_stream_flush(&os, &page)) Append(out, page);
     }
     while (ogg_stream_flush(&os, &page)) Append(out, page);
+    out.insert(out.end(), sound.rest.begin(), sound.rest.end());
     ogg_stream_clear(&os);
     th_encode_free(enc);
     return out;

@@ -18,6 +18,7 @@ struct TheoraSpec {
     int packetsPerPage = 3;       // frames gathered on one Ogg page
     bool pixelFormat420 = true;   // else 4:4:4
     bool textured = false;        // moving detail over the colour (for timing, not numbering)
+    int soundMilliseconds = 0;    // a Vorbis tone of this length beside the video (0: none)
 };
 
 // A Theora file of libtheora's encoder.
