@@ -13,6 +13,7 @@
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/input/input_hooks.h"
+#include "media/movie/entries.h"
 #include "media/screen/draw_2d.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
@@ -110,6 +111,8 @@ void InstallMediaHooks() {
     // After the screen: the device starts once graphics run, and a device
     // that cannot start leaves the library running without it.
     InstallGpuHooks();
+    // Last: it wraps the graph-table reset so that movies go with their graphs.
+    InstallMovieHooks();
 }
 
 }  // namespace vorn
