@@ -217,9 +217,6 @@ TEST_F(ScreenOnXvfb, PngGraphsDrawnAndFlippedAsTheRendererDraws) {
         ASSERT_EQ(LibraryInit(), 0);
         // Graph management starts on the front screen; the scene goes to the back.
         ASSERT_EQ(SetDrawScreen(kDrawScreenBack), 0);
-        // Graph management starts with graphs as textures while OpenGL runs;
-        // this scene is of 2D graphs.
-        GetGraphCreateSettings().use3D = 0;
         const ScreenState& s = Screen();
         const int index = s.softImages ? s.backImg.FormatIndex
                                        : s.bits == 16 ? kMemImg565 : kMemImgXrgb32;
