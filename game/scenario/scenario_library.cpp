@@ -154,6 +154,13 @@ void LoadScenarioFolder(ScenarioLibrary& library, const std::string& folder) {
 void LoadScenarioFolder(const std::string& folder) { LoadScenarioFolder(ScenarioLibraryInstance(), folder); }
 
 int32_t LoadScenarioStep(ScenarioLibrary& library) {
+    // Counters of a list that the add-processing emptied since it was listed
+    // name entries that are gone: the load owns none of them any more.
+    for (int index = 0; index < kEventLists; ++index) {
+        int32_t& listed = library.listed[size_t(index)];
+        listed = Owned(library.EventList(index).size(), listed);
+        library.parsed[size_t(index)] = std::clamp(library.parsed[size_t(index)], 0, listed);
+    }
     const int32_t externalFirst = std::clamp(library.externalDataFirst, 0, int32_t(library.externalDataFiles.size()));
     const int32_t externalOwned = int32_t(library.externalDataFiles.size()) - externalFirst;
     int64_t total = externalOwned;

@@ -180,6 +180,7 @@ TEST_F(ScenarioLibraryTest, SecondFolderParsesItsOwnEntries) {
     EXPECT_TRUE(global.externalDataFiles.empty());
     EXPECT_EQ(global.listed[kOtherAutoList], 1);
     EXPECT_EQ(LoadScenarioStep(global), 0);
+    EXPECT_EQ(global.loadTotal, 0);
     AssignScenarioLists(global, ScenarioLibrary());
     EXPECT_EQ(global, ScenarioLibrary());
 }
