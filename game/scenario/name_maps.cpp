@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/data/database.h"
+#include "game/scenario/scenario_library.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -24,6 +25,7 @@ VORN_NAME_MAP(PositionIndexMap)
 void ApplyScenarioAdditions() { ApplyScenarioAdditions(VariableDatabase()); }
 
 void ApplyScenarioAdditions(const Database& database) {
+    ClearScenarioLists(ScenarioLibraryInstance());
     struct Source {
         int32_t type;
         ScenarioNameMap& (*map)();

@@ -1,7 +1,9 @@
 #include "game/scenario/scenario_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "media/media.h"
 #include "platform/text/text.h"
@@ -14,11 +16,12 @@ bool IsSeparator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\
 
 }  // namespace
 
-bool ReadScenarioLine(StreamHandle stream, std::string& line) {
-    char buffer[kScenarioLineBuffer];
-    const int length = FileReadLine(buffer, kScenarioLineBuffer, stream);
+bool ReadScenarioLine(StreamHandle stream, std::string& line, int bufferSize) {
+    if (bufferSize < 2) return false;
+    std::vector<char> buffer(size_t(bufferSize), '\0');
+    const int length = FileReadLine(buffer.data(), bufferSize, stream);
     if (length < 0) return false;
-    line.assign(buffer, size_t(length) < sizeof buffer ? size_t(length) : sizeof buffer - 1);
+    line.assign(buffer.data(), std::min(size_t(length), buffer.size() - 1));
     return true;
 }
 
@@ -31,7 +34,7 @@ void SplitScenarioLine(std::string_view line, ScenarioFields& fields) {
     bool afterComma = true;
     auto put = [&](char c) {
         if (index >= fields.size()) return;
-        fields[index].push_back(c);
+        if (fields[index].size() < kScenarioFieldMax) fields[index].push_back(c);
         inField = true;
     };
     auto end = [&] {

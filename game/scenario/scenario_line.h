@@ -14,12 +14,15 @@ namespace vorn {
 
 inline constexpr int kScenarioLineBuffer = 512;
 inline constexpr int kScenarioFieldCount = 15;
+// Bytes a field keeps; the rest of an overlong field is dropped.
+inline constexpr size_t kScenarioFieldMax = 511;
 
 // fields[0] is field 1; missing fields are empty.
 using ScenarioFields = std::array<std::string, kScenarioFieldCount>;
 
-// One line (without its line break) into `line`; false at the end of the file.
-bool ReadScenarioLine(StreamHandle stream, std::string& line);
+// One line (without its line break) into `line`, at most bufferSize - 1
+// bytes; false at the end of the file.
+bool ReadScenarioLine(StreamHandle stream, std::string& line, int bufferSize = kScenarioLineBuffer);
 // Splits a read line into its fields.
 void SplitScenarioLine(std::string_view line, ScenarioFields& fields);
 // A comment ("#" first), an empty field 1 or "<>" as field 1.

@@ -1,5 +1,6 @@
 // scndump GAME FILE: parses one event file of a game folder (FILE relative to
 // its "Data" folder) and prints the conditions, codes, labels and reports.
+// scndump --folder GAME FOLDER: lists and loads one scenario folder.
 #include <cstdio>
 #include <string>
 
@@ -8,7 +9,11 @@
 
 namespace {
 
-void PrintUsage(FILE* to) { std::fprintf(to, "usage: scndump GAME FILE\n  FILE is relative to GAME/Data\n"); }
+void PrintUsage(FILE* to) { 
+    std::fprintf(to,
+                 "usage: scndump GAME FILE\n       scndump --folder GAME FOLDER\n"
+                 "  FILE and FOLDER are relative to GAME/Data\n");
+}
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "scndump: %s\n", why.c_str());
@@ -21,11 +26,16 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
     namespace cli = vorn::cli;
     std::string game, file;
+    bool folder = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (cli::IsHelp(arg)) {
             PrintUsage(stdout);
             return cli::kOk;
+        }
+        if (arg == "--folder") {
+            folder = true;
+            continue;
         }
         if (!arg.empty() && arg[0] == '-') return Usage("unknown option " + arg);
         if (game.empty() && !arg.empty()) {
@@ -41,7 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scndump: %s\n", why.c_str());
         return cli::kFailed;
     }
-    const vorn::scndump::DumpResult result = vorn::scndump::DumpScenarioFile(game, file);
+    const vorn::scndump::DumpResult result =
+        folder ? vorn::scndump::DumpScenarioFolder(game, file) : vorn::scndump::DumpScenarioFile(game, file);
     if (!result.ok) {
         std::fprintf(stderr, "scndump: %s\n", result.error.c_str());
         return cli::kFailed;

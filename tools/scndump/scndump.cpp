@@ -9,8 +9,11 @@
 #include "game/core/message_box.h"
 #include "game/data/database.h"
 #include "game/data/database_files.h"
+#include "game/data/game_basic_data.h"
 #include "game/scenario/event_parser.h"
 #include "game/scenario/name_maps.h"
+#include "game/scenario/scenario_library.h"
+#include "media/file/archive.h"
 #include "media/media.h"
 #include "platform/text/text.h"
 
@@ -29,6 +32,7 @@ public:
         entered_ = ::chdir(folder.c_str()) == 0;
         previousError_ = SetErrorBoxSink([this](const std::string& a, const std::string& b, const std::string& c) {
             reports.push_back(U(a) + " | " + U(b) + " | " + U(c));
+            ++errors;
         });
         previousMessage_ = SetMessageBoxSink([this](const std::string& t, const std::string& caption, MessageBoxButtons) {
             reports.push_back(U(caption) + ": " + U(t));
@@ -46,6 +50,7 @@ public:
 
     bool entered() const { return entered_; }
     std::vector<std::string> reports;
+    int errors = 0;  // error boxes among the reports
 
 private:
     std::string old_;
@@ -91,6 +96,73 @@ void PrintEvent(const ScenarioEvent& e, std::ostringstream& out) {
 
 }  // namespace
 
+namespace {
+
+// Opens the game's archive (its key is in "Game.dat"), loads the variable
+// database and runs the add-processing, as a game does before it lists a
+// folder.
+void PrepareNames(Session& session) {
+    // Archives another game folder opened are forgotten.
+    ArcInitialize();
+    if (FileReadSize("Game.dat") >= 0 && LoadGameDat("Game.dat")) {
+        SetUseArchiveFlag(1);
+        SetArchiveExtension("vorn");
+        SetArchiveKeyString(BasicData().String(kStringArchiveKey).c_str());
+    }
+    if (VariableDatabase().LoadDatabase(kVariableDbName) != DbLoadResult::Loaded)
+        session.reports.push_back("the variable database did not load; no names are known");
+    ApplyScenarioAdditions();
+}
+
+void PrintList(const char* title, const std::vector<ScenarioEvent>& events, std::ostringstream& out) {
+    out << title << ": " << events.size() << "\n";
+    for (const ScenarioEvent& e : events)
+        out << "  " << U(e.path) << " (" << U(e.eventName) << ", " << e.codeInts.size() << " codes)\n";
+}
+
+}  // namespace
+
+DumpResult DumpScenarioFolder(const std::string& gameFolder, const std::string& folder) {
+    DumpResult result;
+    Session session(gameFolder);
+    if (!session.entered()) {
+        result.error = gameFolder + ": cannot enter the folder";
+        return result;
+    }
+    PrepareNames(session);
+    ScenarioLibrary& library = ScenarioLibraryInstance();
+    LoadScenarioFolder(library, text::Utf8ToCp932(folder));
+    std::ostringstream out;
+    out << "folder: " << folder << "\n";
+    int slices = 0;
+    int32_t done = -1;
+    // Each slice parses at least one file while any is left; stop when a
+    // slice makes no progress.
+    for (;;) {
+        const int32_t now = LoadScenarioStep(library);
+        ++slices;
+        out << "slice " << slices << ": " << now << " of " << library.loadTotal << "\n";
+        if (now >= library.loadTotal || now == done) break;
+        done = now;
+    }
+    PrintList("official auto events", library.officialAutoEvents, out);
+    PrintList("official free events", library.officialFreeEvents, out);
+    PrintList("other auto events", library.otherAutoEvents, out);
+    PrintList("other free events", library.otherFreeEvents, out);
+    out << "data files: " << library.externalDataFiles.size() << "\n";
+    for (const ExternalDataFile& f : library.externalDataFiles)
+        out << "  " << U(f.path) << " (kind " << f.kind << (f.headerSeen == 1 ? ", header" : "") << ")\n";
+    out << "lists found:";
+    for (int flag = 0; flag < kDataKindFoundFirst + kExternalDataKinds; ++flag) out << " " << int(library.flags[size_t(flag)]);
+    out << "\nreports: " << session.reports.size() << "\n";
+    for (const std::string& report : session.reports) out << "  " << report << "\n";
+    result.reports = int(session.reports.size());
+    result.errors = session.errors;
+    result.ok = true;
+    result.text = out.str();
+    return result;
+}
+
 DumpResult DumpScenarioFile(const std::string& gameFolder, const std::string& file) {
     DumpResult result;
     Session session(gameFolder);
@@ -103,9 +175,7 @@ DumpResult DumpScenarioFile(const std::string& gameFolder, const std::string& fi
         result.error = file + ": no such file in " + gameFolder + "/Data";
         return result;
     }
-    if (VariableDatabase().LoadDatabase(kVariableDbName) != DbLoadResult::Loaded)
-        session.reports.push_back("the variable database did not load; no names are known");
-    ApplyScenarioAdditions();
+    PrepareNames(session);
     ScenarioEvent event(path, 0);
     ParseScenarioEvent(event, 0);
     std::ostringstream out;
@@ -113,6 +183,7 @@ DumpResult DumpScenarioFile(const std::string& gameFolder, const std::string& fi
     out << "reports: " << session.reports.size() << "\n";
     for (const std::string& report : session.reports) out << "  " << report << "\n";
     result.reports = int(session.reports.size());
+    result.errors = session.errors;
     result.ok = true;
     result.text = out.str();
     return result;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 #include "tools/scndump/scndump.h"
@@ -38,6 +39,35 @@ TEST_F(ScndumpDemo, EveryDemoEventParsesWithoutAReport) {
         EXPECT_NE(result.text.find("reports: 0\n"), std::string::npos) << result.text;
         EXPECT_NE(result.text.find(c.expected), std::string::npos) << c.expected << "\n" << result.text;
     }
+}
+
+TEST(ScndumpFolder, PackedDemoLoadsThroughTheArchive) {
+    for (bool pack : {false, true}) {
+        SCOPED_TRACE(pack);
+        test::TempDir game;
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game.path(), {pack}, &error)) << error;
+        const scndump::DumpResult result = scndump::DumpScenarioFolder(game.path(), "DataOfficial");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.errors, 0) << result.text;
+        for (const char* line : {"official auto events: 2\n", "official free events: 1\n",
+                                 "  DataOfficial\\Event_Free\\shop.txt (道具屋, ",
+                                 "  DataOfficial\\CharaData\\characters.txt (kind 0, header)\n",
+                                 "lists found: 1 1 1 0 0 0 0 0\n", "reports: 1\n  CharaName: 村の人々の一覧\n"})
+            EXPECT_NE(result.text.find(line), std::string::npos) << line << "\n" << result.text;
+        EXPECT_NE(result.text.find(": 4 of 4\n"), std::string::npos) << result.text;
+    }
+}
+
+TEST_F(ScndumpDemo, PlainFolderIsScannedAndReported) {
+    dir.Write("Data/Mine/Event_Free/b.txt", text::Utf8ToCp932("イベント名,B\r\n条件終了\r\nEVENT_END\r\n"));
+    dir.Write("Data/Mine/Training/t.txt", "bad,1\r\n");
+    const scndump::DumpResult result = scndump::DumpScenarioFolder(dir.path(), "Mine");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_NE(result.text.find("other free events: 1\n"), std::string::npos) << result.text;
+    EXPECT_NE(result.text.find("lists found: 0 0 0 0 0 0 0 1\n"), std::string::npos) << result.text;
+    // The training checker asks for its header and rejects the row.
+    EXPECT_EQ(result.errors, 2) << result.text;
 }
 
 TEST_F(ScndumpDemo, MissingFileIsAFailure) {
