@@ -162,7 +162,11 @@ void EventInterpreter::ResetInterpreter() {
 }
 
 void EventInterpreter::StartInterpreter(RunningList list, int32_t eventNum, int32_t commonEventNum) {
+    // A start within a frame keeps the frame's count, so an automatic event
+    // that ends and starts again at once is still held by the limit.
+    const int32_t counted = commandsThisFrame;
     ResetInterpreter();
+    commandsThisFrame = counted;
     mapNumber = Services().map->CurrentMapNumber();
     eventNumber = eventNum;
     commonEventNumber = commonEventNum;
