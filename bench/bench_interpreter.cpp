@@ -31,8 +31,9 @@ void BM_FallingThroughCommands(benchmark::State& state) {
     vorn::RegisterCommandHandler(121, WriteArgument);
     vorn::System().SceneNumber = 1;
     std::vector<vorn::EventCommand> list;
-    // With the blank end and the end check, the frame counts exactly the limit.
-    for (int i = 0; i < kCommands - 2; ++i) list.emplace_back(std::vector<int32_t>{121, kTarget, i, 0, 0});
+    // The blank end, the end check and the pass after it count too: the
+    // frame then counts exactly the limit.
+    for (int i = 0; i < kCommands - 3; ++i) list.emplace_back(std::vector<int32_t>{121, kTarget, i, 0, 0});
     list.emplace_back();
     vorn::EventInterpreter it;
     it.StartInterpreterCopy(list, -1, -1);
