@@ -3,6 +3,7 @@
 #include "game/core/event_interpreter.h"
 #include "game/core/interim_core.h"
 #include "game/core/main_interpreter.h"
+#include "game/core/processing_location.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
 #include "platform/text/text.h"
@@ -378,6 +379,19 @@ TEST_F(InterpreterTest, SkipToSameIndentStopsBeforeTheNextCommandOfItsIndentOrAt
     open.StartInterpreterCopy(test::CommandListBuilder().Add({111}, 1).Add({121}, 2).Build(), -1, -1);
     open.SkipToSameIndent();
     EXPECT_EQ(open.programCounter, 2);  // the blank end has indent 0
+}
+
+TEST_F(InterpreterTest, ErrorBoxesShowTheLocationTheInterpreterPublished) {
+    InstallInterpreterSources();
+    EventInterpreter it;
+    // The third command writes to a literal, which the store reports.
+    it.StartInterpreterCopy(
+        test::CommandListBuilder().Add({121, kV0, 1}).Add({999}).Add({121, 5, 1}).Build(), 6, 2);
+    it.RunInterpreter();
+    SetProcessingLocationSource({});
+    ASSERT_EQ(reports.errorBoxes().size(), 1u);
+    EXPECT_EQ(reports.errorBoxes()[0].line2,
+              text::Sjis("処理地点:【マップEv 6 コモンEv 2 行2】  　※もし並列処理のｴﾗｰなら地点不明です"));
 }
 
 TEST_F(InterpreterTest, MainStateDefaultsFollowTheTileSize) {
