@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/event_interpreter.h"
+#include "game/core/game_services.h"
 #include "game/core/interim_core.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/processing_location.h"
@@ -392,6 +393,34 @@ TEST_F(InterpreterTest, ErrorBoxesShowTheLocationTheInterpreterPublished) {
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
     EXPECT_EQ(reports.errorBoxes()[0].line2,
               text::Sjis("処理地点:【マップEv 6 コモンEv 2 行2】  　※もし並列処理のｴﾗｰなら地点不明です"));
+}
+
+TEST_F(InterpreterTest, FiftyFiveCodesOfTwoKinds) {
+    int returns = 0, fallsThrough = 0;
+    for (int32_t code = -1; code <= 10002; ++code) {
+        const CommandKind kind = KindOfCommand(code);
+        returns += kind == CommandKind::Returns;
+        fallsThrough += kind == CommandKind::FallsThrough;
+    }
+    EXPECT_EQ(returns, 36);
+    EXPECT_EQ(fallsThrough, 19);
+    for (int32_t code : {111, 112, 121, 124, 140, 150, 170, 171, 176, 179, 212, 213, 250, 401, 402, 420, 421, 498, 499})
+        EXPECT_EQ(KindOfCommand(code), CommandKind::FallsThrough) << code;
+    EXPECT_EQ(KindOfCommand(INT32_MIN), CommandKind::Unknown);
+}
+
+TEST_F(InterpreterTest, TheTextExpanderDoubleReadsValueCodesAndTheAtLine) {
+    world.map.mapNumber = 1;
+    Variables().WriteVariable(2000004, 12);
+    Variables().WriteStringVariable(3000001, "ab");
+    Variables().WriteVariable(1000032, 9);  // map 1, event 3, slot 2
+    Variables().WriteStringVariable(15000205, "c5");
+    PresentationServices& p = *Services().presentation;
+    EXPECT_EQ(p.ExpandMessageText("@42\n" R"(x\v[4]/\s[1]/\self[2]/\cself[5]/\v[)", 3, 2, 1, false, true),
+              R"(x12/ab/9/c5/\v[)");
+    EXPECT_EQ(MainInterpreter().sv0, 42);
+    EXPECT_EQ(p.ExpandMessageText("@7", 0, 0, 0, false, true), "7");
+    EXPECT_EQ(p.ExpandMessageText("@7\nz", 0, 0, 0, false, false), "@7\nz");
 }
 
 TEST_F(InterpreterTest, MainStateDefaultsFollowTheTileSize) {
