@@ -42,6 +42,11 @@ std::string GetKeyConfigText(int action, bool keyboard, const KeyConfig& config)
     return code == 0 ? std::string() : std::to_string(code);
 }
 
+InputState& CurrentInputState() {
+    static InputState state;
+    return state;
+}
+
 void InstallInterpreterSources() {
     SetProcessingLocationSource([] {
         char buffer[256];

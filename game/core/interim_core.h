@@ -12,8 +12,11 @@ inline int TileSize = 32;
 inline int DisplayScale = 1;
 inline int FramesPerTick = 1;
 inline std::string DataFolderPath = "Data\\";
-// The "FrameSkip" setting of "Game.ini".
+// Settings of "Game.ini".
 inline int FrameSkip = 0;
+inline int SoftModeFlag = 0;
+inline std::string Proxy;      // written to "Game.ini" at exit
+inline std::string ProxyPort;
 
 struct KeyConfig {
     int32_t decisionKey = 0x90;
@@ -36,11 +39,12 @@ void SetKeyConfig(int code, int action, bool keyboard, KeyConfig& config);
 int GetKeyConfig(int action, bool keyboard, const KeyConfig& config);
 std::string GetKeyConfigText(int action, bool keyboard, const KeyConfig& config);
 
-// Mouse position of the game input.
-struct InterimMouse {
-    int32_t x = 0, y = 0, previousX = 0, previousY = 0;
+// The mouse of the game input.
+struct InputState {
+    int32_t mouseX = 0, mouseY = 0;
+    int32_t previousMouseX = 0, previousMouseY = 0;
 };
-inline InterimMouse GameMouse;
+InputState& CurrentInputState();
 
 // Where the interpreter is, published before each command.
 struct ProcessingLocation {

@@ -62,11 +62,6 @@ DownloadProgress& CurrentDownload() {
     return progress;
 }
 
-ProxySettings& CurrentProxySettings() {
-    static ProxySettings settings;
-    return settings;
-}
-
 namespace {
 int32_t appliedFrameSkip = 0;
 }
@@ -134,8 +129,8 @@ int32_t GetSystemVariable(int32_t index) {
         case 60: return m.keyInputValues[1];
         case 61: case 62: case 63: case 64: case 65: return m.fogSettings[size_t(index - 61)];
         case 66: case 67: case 68: return m.parallaxSettings[size_t(index - 66)];
-        case 71: return GameMouse.x;
-        case 72: return GameMouse.y;
+        case 71: return CurrentInputState().mouseX;
+        case 72: return CurrentInputState().mouseY;
         case 73: return m.windowSetting;
         case 74: return Services().platform->MouseVisible() ? 1 : 0;
         case 77: case 78: case 79: case 80: case 81: case 82: return TimeField(index);
@@ -194,12 +189,13 @@ void SetSystemVariable(int32_t index, int32_t value) {
         case 71: case 72: {
             PlatformServices& platform = *Services().platform;
             const double r = platform.WindowSizeExtendRate() * TileFactor();
+            InputState& input = CurrentInputState();
             if (index == 71) {
-                GameMouse.x = GameMouse.previousX = value;
+                input.mouseX = input.previousMouseX = value;
             } else {
-                GameMouse.y = GameMouse.previousY = value;
+                input.mouseY = input.previousMouseY = value;
             }
-            platform.SetMousePoint(int(r * GameMouse.x), int(r * GameMouse.y));
+            platform.SetMousePoint(int(r * input.mouseX), int(r * input.mouseY));
             return;
         }
         case 73: m.windowSetting = value; return;
@@ -240,8 +236,8 @@ std::string GetSystemString(int32_t index) {
         case 4: case 5: case 6: return GetKeyConfigText(index - 4, false, m.keyConfig);
         case 10: return Services().map->CharacterGraphic(kHeroId);
         case 11: case 12: case 13: case 14: case 15: return Services().map->CharacterGraphic(-3 - (index - 11));
-        case 20: return CurrentProxySettings().proxy;
-        case 21: return CurrentProxySettings().port;
+        case 20: return Proxy;
+        case 21: return ProxyPort;
         case 25: return System().lastMessageText;
         case 26: return m.systemString1;
         case 27: return m.systemString2;
@@ -254,8 +250,8 @@ std::string SetSystemString(int32_t index, const std::string& text) {
     switch (index) {
         case 10: Services().map->SetCharacterGraphic(kHeroId, text); break;
         case 11: case 12: case 13: case 14: case 15: Services().map->SetCharacterGraphic(-3 - (index - 11), text); break;
-        case 20: CurrentProxySettings().proxy = text; break;
-        case 21: CurrentProxySettings().port = text; break;
+        case 20: Proxy = text; break;
+        case 21: ProxyPort = text; break;
         case 26: m.systemString1 = text; break;
         case 27: m.systemString2 = text; break;
         default: break;

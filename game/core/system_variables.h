@@ -25,13 +25,4 @@ DownloadProgress& CurrentDownload();
 void SetFrameSkipMode(int32_t mode);
 int32_t FrameSkipModeApplied();
 
-// The Proxy and ProxyPort settings, written to "Game.ini" at exit.
-struct ProxySettings {
-    std::string proxy, port;
-};
-ProxySettings& CurrentProxySettings();
-
-// "SoftModeFlag" of the settings.
-inline int SoftModeFlag = 0;
-
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/core/event_interpreter.h"
+#include "game/core/interim_core.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
@@ -182,6 +183,7 @@ void InterpreterWorld::ResetState() {
     Variables() = VariableStore();
     System() = SystemState();
     System().SceneNumber = 1;
+    CurrentInputState() = InputState();
 }
 
 }  // namespace vorn::test
