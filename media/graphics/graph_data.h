@@ -18,6 +18,7 @@ constexpr int kGraphMaxParts = 64;
 struct GraphPart {
     int handle = -1;
     int x = 0, y = 0;
+    int surface2D = -1;  // the 2D surface of the part, when the 2D path made it
 };
 
 struct GraphData {
@@ -33,6 +34,7 @@ struct GraphData {
     int Width = 0, Height = 0;
     int MovieHandle = -1;
     int ReloadPending = 0;
+    int Reverse = 0;  // loaded mirrored
 };
 
 // New handle with the record only (no surfaces). Ends the process when the
@@ -43,6 +45,8 @@ int AddGraphHandle(int width, int height, int textureRequest, GraphData** out, i
 int MakeGraphCore(int width, int height, int textureRequest, int alphaRequest, int paletteRequest);
 int MakeGraphBody(int width, int height, int notUse3DFlag);
 GraphData* GetGraphData(int handle);
+// The record in a slot of the table, NULL for a free one.
+GraphData* GetGraphDataAtSlot(int slot);
 int GetGraphDataHandle(const GraphData* record);
 int DeleteGraphBody(int handle, int logFlag);
 int InitGraphBody(int logFlag);
