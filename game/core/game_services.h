@@ -1,0 +1,119 @@
+// What the game core asks of the map, presentation and sound subsystems and
+// of the media library's key-string input. Those subsystems install their
+// own implementations; until then the quiet defaults answer (no map, no
+// characters, no sound), and tests install recording doubles.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/data/event_command.h"
+
+namespace vorn {
+
+// Character ids as the variable space names them: -2 the hero, -3 .. -7 the
+// followers, 0 and above a live map event.
+inline constexpr int32_t kHeroId = -2;
+
+struct CharacterPosition {
+    int32_t halfX = 0, halfY = 0;  // two per cell
+    int32_t height = 0;            // pixels drawn above the position
+};
+
+class MapServices {
+public:
+    virtual ~MapServices() = default;
+    // -1 before a map is set up.
+    virtual int32_t CurrentMapNumber() const { return -1; }
+    virtual int32_t MapWidth() const { return 0; }
+    virtual int32_t MapHeight() const { return 0; }
+    virtual bool LoopsHorizontally() const { return false; }
+    virtual bool LoopsVertically() const { return false; }
+    // Camera in quarter pixels.
+    virtual int32_t CameraX() const { return 0; }
+    virtual int32_t CameraY() const { return 0; }
+    virtual void SetCamera(int32_t /*x*/, int32_t /*y*/) {}
+    virtual bool CharacterExists(int32_t /*id*/) const { return false; }
+    virtual std::optional<CharacterPosition> GetCharacterPosition(int32_t /*id*/) const { return std::nullopt; }
+    virtual void SetCharacterPosition(int32_t /*id*/, const CharacterPosition& /*pos*/) {}
+    virtual std::string CharacterGraphic(int32_t /*id*/) const { return {}; }
+    virtual void SetCharacterGraphic(int32_t /*id*/, const std::string& /*file*/) {}
+    virtual bool HeroMoving() const { return false; }
+    virtual bool AnyForcedRouteRunning() const { return false; }
+    virtual bool IsMapScrolling() const { return false; }
+    virtual void RestoreFacingAfterEvent(int32_t /*eventId*/) {}
+    // The command list of a live map event's page; null when there is none.
+    virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
+        return nullptr;
+    }
+};
+
+class SoundServices {
+public:
+    virtual ~SoundServices() = default;
+    // kind 0 BGM, 1 BGS.
+    virtual int32_t CurrentVolume(int /*kind*/) const { return 0; }
+    // Starts a two-frame fade from the current volume to `volume`.
+    virtual void StartVolumeChange(int /*kind*/, int32_t /*volume*/) {}
+    // The volume percent of the entry that plays now, 100 when nothing does.
+    virtual int32_t PlayingEntryVolume(int /*kind*/) const { return 100; }
+    virtual int32_t CurrentSpeed(int /*kind*/) const { return 100; }
+    virtual void StoreSpeed(int /*kind*/, int32_t /*percent*/) {}
+    virtual bool CurrentBgmIsMidi() const { return false; }
+    // Cancels a pending delayed tempo change, then sets the MIDI tempo.
+    virtual void SetMidiTempo(int32_t /*depth*/) {}
+    // The frequency the current sound of the kind was loaded with; 0 none.
+    virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
+    virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
+};
+
+class PresentationServices {
+public:
+    virtual ~PresentationServices() = default;
+    // Message escape codes expanded as the message window shows them.
+    virtual std::string ExpandMessageText(const std::string& text, int32_t /*mapEvent*/, int32_t /*commonEvent*/,
+                                          int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
+        return text;
+    }
+};
+
+// The media library's key-string input as the interpreter uses it.
+class KeyStringInput {
+public:
+    virtual ~KeyStringInput() = default;
+    // 0 typing, 1 ended, 2 cancelled, -1 bad handle.
+    virtual int Check(int handle) = 0;
+    // The whole typed text.
+    virtual std::string Text(int handle) = 0;
+    virtual void Delete(int handle) = 0;
+};
+
+// Window, mouse and graphs.
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+    virtual double WindowSizeExtendRate() const { return 1.0; }
+    virtual void SetMousePoint(int /*x*/, int /*y*/) {}
+    virtual bool MouseVisible() const { return true; }
+    virtual void SetMouseVisible(bool /*visible*/) {}
+    virtual int MakeGraph(int /*width*/, int /*height*/) { return -1; }
+};
+
+struct GameServices {
+    std::unique_ptr<MapServices> map = std::make_unique<MapServices>();
+    std::unique_ptr<SoundServices> sound = std::make_unique<SoundServices>();
+    std::unique_ptr<PresentationServices> presentation = std::make_unique<PresentationServices>();
+    std::unique_ptr<KeyStringInput> keyInput;  // the media library's, made on first use
+    std::unique_ptr<PlatformServices> platform = std::make_unique<PlatformServices>();
+};
+
+// The run's services.
+GameServices& Services();
+KeyStringInput& KeyInput();
+std::unique_ptr<KeyStringInput> MakeMediaKeyStringInput();
+std::unique_ptr<PlatformServices> MakeMediaPlatformServices();
+
+}  // namespace vorn

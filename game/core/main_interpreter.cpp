@@ -1,0 +1,28 @@
+#include "game/core/main_interpreter.h"
+
+#include "game/core/game_services.h"
+#include "game/core/system_state.h"
+
+namespace vorn {
+
+MainInterpreterState::MainInterpreterState() {
+    InitInterpreter(0, 1);
+    SetTileSizeDefaults(*this, TileSize);
+}
+
+void SetTileSizeDefaults(MainInterpreterState& state, int tileSize) {
+    const int tile = tileSize == 16 ? 16 : 32;
+    state.fontSize = tile == 32 ? 22 : 12;
+    state.messageLayout = {int16_t(tile * 10), int16_t(tile * 43 / 10)};
+    state.textInputBox = {int16_t(tile * 47 / 10), int16_t(tile * 125 / 10)};
+}
+
+MainInterpreterState& MainInterpreter() {
+    // What its destruction touches is built first, so it is destroyed last.
+    Services();
+    System();
+    static MainInterpreterState state;
+    return state;
+}
+
+}  // namespace vorn

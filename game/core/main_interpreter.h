@@ -1,0 +1,74 @@
+// The main interpreter: the event interpreter that runs triggered map events,
+// reserved and auto-run common events, together with the game-wide values
+// that save data keep with it (most of them back system variables).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/core/event_interpreter.h"
+#include "game/core/interim_core.h"
+
+namespace vorn {
+
+struct MainInterpreterState : EventInterpreter {
+    MainInterpreterState();
+
+    int32_t playSeconds = 0;
+    int32_t millisecondsIntoSecond = 0;
+    int32_t currentBgm = -1;
+    int32_t currentBgs = -1;
+    float gameSpeed = 1.0f;
+    int32_t framesRunPerSecond = 0;
+    int32_t framesDrawnPerSecond = 0;
+    int32_t sv0 = 0;
+    int32_t messageWindowX = -1, messageWindowY = -1;
+    int32_t choiceWindowX = -1, choiceWindowY = -1;
+    std::array<int32_t, 3> choiceSettings{-1, -1, -1};
+    int32_t choiceSetting4 = 0;
+    std::array<int16_t, 3> toneCurrent{}, toneTarget{}, toneStart{};
+    int16_t toneFramesLeft = -1, toneFramesTotal = -1;
+    std::array<int16_t, 3> flashColour{};
+    int16_t flashFramesLeft = -1, flashFramesTotal = -1;
+    int32_t sv24 = 0;
+    int32_t frameSkipMode = 0;
+    int32_t fontSize = 22;
+    std::array<int32_t, 3> parallaxSettings{-1, 0, 0};
+    std::array<int32_t, 5> fogSettings{-1, 0, 0, 0, 255};
+    int16_t partyValue = 0;
+    KeyRepeat keyRepeat;
+    int32_t sv25 = 0;
+    uint8_t moveFlag = 0;
+    std::array<int16_t, 2> messageLayout{320, 137};
+    uint8_t mapDrawingOn = 1;
+    int16_t sv37 = 2;
+    int32_t textInputResult = 0;
+    std::array<int16_t, 2> textInputBox{150, 400};
+    std::array<int32_t, 3> messageSettings{120, 1000000, 1};
+    uint8_t choiceOption = 1;
+    int32_t scrollValue = 0;
+    int32_t textSetting = 0;
+    int32_t windowSetting = 0;
+    int32_t transitionGraphic = -1;
+    int32_t transitionFrames = 20;
+    uint8_t transitionWait = 0;
+    std::vector<int32_t> partyList;
+    std::vector<int32_t> userValues = std::vector<int32_t>(5, -1);
+    int32_t choiceDrawing = 0;
+    int32_t parallaxScroll = 0, fogScroll = 0;
+    std::array<int32_t, 2> keyInputValues{};
+    KeyConfig keyConfig;
+    int32_t frameCounter = 0;  // SV 28
+    std::string systemString1, systemString2;
+    std::array<int32_t, 3> volumes{100, 100, 100};
+};
+
+// The values that follow the tile size (32, or 16 for a small-tile game).
+void SetTileSizeDefaults(MainInterpreterState& state, int tileSize);
+
+// The run's one main interpreter.
+MainInterpreterState& MainInterpreter();
+
+}  // namespace vorn

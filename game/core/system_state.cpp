@@ -1,0 +1,34 @@
+#include "game/core/system_state.h"
+
+#include "game/core/game_services.h"
+#include "game/core/interim_core.h"
+
+namespace vorn {
+
+SystemState SystemState::Construct() {
+    SystemState state;
+    const int width = TileSize * 20 * DisplayScale;
+    const int height = TileSize * 15 * DisplayScale;
+    state.workImage1 = Services().platform->MakeGraph(width, height);
+    state.workImage2 = Services().platform->MakeGraph(width, height);
+    return state;
+}
+
+void SystemState::ForgetWaiter(uint64_t interpreter) {
+    if (interpreter == 0) return;
+    if (messageWaiter == interpreter) {
+        messageWaiter = 0;
+        messageWaitKind = -1;
+    }
+    if (choiceWaiter == interpreter) {
+        choiceWaiter = 0;
+        choiceWaitKind = -1;
+    }
+}
+
+SystemState& System() {
+    static SystemState state;
+    return state;
+}
+
+}  // namespace vorn

@@ -1,0 +1,189 @@
+#include "tests/support/interpreter_doubles.h"
+
+#include <cctype>
+#include <memory>
+
+#include "game/core/event_interpreter.h"
+#include "game/core/interim_core.h"
+#include "game/core/main_interpreter.h"
+#include "game/core/system_state.h"
+#include "game/core/variable_store.h"
+#include "game/data/common_event.h"
+
+namespace vorn::test {
+
+CommandListBuilder& CommandListBuilder::Add(std::vector<int32_t> arguments, uint8_t indent,
+                                            std::vector<std::string> strings) {
+    EventCommand command(std::move(arguments), indent);
+    command.strings = std::move(strings);
+    commands_.push_back(std::move(command));
+    return *this;
+}
+
+CommandListBuilder& CommandListBuilder::Repeat(size_t count, std::vector<int32_t> arguments, uint8_t indent) {
+    for (size_t i = 0; i < count; ++i) Add(arguments, indent);
+    return *this;
+}
+
+std::vector<EventCommand> CommandListBuilder::Build() const {
+    std::vector<EventCommand> list = commands_;
+    list.emplace_back();
+    return list;
+}
+
+std::optional<CharacterPosition> FakeMap::GetCharacterPosition(int32_t id) const {
+    auto it = characters.find(id);
+    if (it == characters.end()) return std::nullopt;
+    return it->second;
+}
+
+void FakeMap::SetCharacterPosition(int32_t id, const CharacterPosition& pos) {
+    auto it = characters.find(id);
+    if (it != characters.end()) it->second = pos;
+}
+
+std::string FakeMap::CharacterGraphic(int32_t id) const {
+    auto it = graphics.find(id);
+    return it == graphics.end() ? std::string() : it->second;
+}
+
+const std::vector<EventCommand>* FakeMap::PageCommands(int32_t id, int32_t page) const {
+    auto it = pages.find({id, page});
+    return it == pages.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// The number after `code` up to "]", or -1.
+int32_t NumberAfter(const std::string& text, size_t at, size_t& end) {
+    int64_t n = 0;
+    size_t i = at;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && n < 100000000)
+        n = n * 10 + (text[i++] - '0');
+    if (i == at || i >= text.size() || text[i] != ']') return -1;
+    end = i + 1;
+    return int32_t(n);
+}
+
+}  // namespace
+
+std::string FakePresentation::ExpandMessageText(const std::string& input, int32_t mapEvent, int32_t commonEvent,
+                                                int32_t map, bool valuesOnly, bool firstLine) {
+    (void)valuesOnly;
+    std::string text = input;
+    if (firstLine && !text.empty() && text[0] == '@') {
+        const size_t lf = text.find('\n');
+        if (lf == std::string::npos) {
+            text.erase(0, 1);
+        } else {
+            const std::string digits = text.substr(1, lf - 1);
+            int32_t value = 0;
+            if (digits.size() <= 9) {
+                for (char c : digits)
+                    if (std::isdigit(static_cast<unsigned char>(c))) value = value * 10 + (c - '0');
+            }
+            Variables().WriteVariable(9000000, value);
+            text.erase(0, lf + 1);
+        }
+    }
+    VariableStore& store = Variables();
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        struct Code {
+            const char* name;
+            int kind;
+        };
+        static constexpr Code codes[] = {{"\\v[", 0}, {"\\s[", 1}, {"\\self[", 2}, {"\\cself[", 3}};
+        bool replaced = false;
+        for (const Code& code : codes) {
+            const std::string name = code.name;
+            if (text.compare(i, name.size(), name) != 0) continue;
+            size_t end = 0;
+            const int32_t n = NumberAfter(text, i + name.size(), end);
+            if (n < 0) continue;
+            switch (code.kind) {
+                case 0: out += std::to_string(store.ReadVariable(2000000 + n)); break;
+                case 1: out += store.ReadStringVariable(3000000 + n); break;
+                case 2:
+                    store.mapOverride = map;
+                    out += std::to_string(store.ReadVariable(1000000 + mapEvent * 10 + n));
+                    break;
+                default: {
+                    const int32_t id = 15000000 + commonEvent * 100 + n;
+                    out += IsIntegerTarget(id) ? std::to_string(store.ReadVariable(id)) : store.ReadStringVariable(id);
+                }
+            }
+            i = end;
+            replaced = true;
+            break;
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+int FakeKeyStringInput::Check(int handle) {
+    auto it = inputs.find(handle);
+    return it == inputs.end() ? -1 : it->second.state;
+}
+
+std::string FakeKeyStringInput::Text(int handle) {
+    auto it = inputs.find(handle);
+    return it == inputs.end() ? std::string() : it->second.text;
+}
+
+void FakeKeyStringInput::Delete(int handle) {
+    deleted.push_back(handle);
+    inputs.erase(handle);
+}
+
+int FakePlatform::MakeGraph(int width, int height) {
+    graphs.emplace_back(width, height);
+    return int(graphs.size());
+}
+
+namespace {
+
+template <typename T, typename Slot>
+T& Install(Slot& slot) {
+    auto made = std::make_unique<T>();
+    T& ref = *made;
+    slot = std::move(made);
+    return ref;
+}
+
+}  // namespace
+
+InterpreterWorld::InterpreterWorld()
+    : map(Install<FakeMap>(Services().map)),
+      sound(Install<FakeSound>(Services().sound)),
+      presentation(Install<FakePresentation>(Services().presentation)),
+      keyInput(Install<FakeKeyStringInput>(Services().keyInput)),
+      platform(Install<FakePlatform>(Services().platform)) {
+    ResetState();
+}
+
+InterpreterWorld::~InterpreterWorld() {
+    ResetState();
+    GameServices& s = Services();
+    s.map = std::make_unique<MapServices>();
+    s.sound = std::make_unique<SoundServices>();
+    s.presentation = std::make_unique<PresentationServices>();
+    s.platform = std::make_unique<PlatformServices>();
+    // The fake key input stays until the state that may hold its handles is
+    // gone; then the media library's is made again on first use.
+    s.keyInput.reset();
+}
+
+void InterpreterWorld::ResetState() {
+    ClearCommandHandlers();
+    SetInterpreterHooks({});
+    InterpreterStopFlag = false;
+    MainInterpreter() = MainInterpreterState();
+    Variables() = VariableStore();
+    System() = SystemState();
+    System().SceneNumber = 1;
+    CurrentInputState() = InputState();
+}
+
+}  // namespace vorn::test

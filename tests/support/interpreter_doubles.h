@@ -1,0 +1,143 @@
+// Builders and recording doubles for the event interpreter: command lists,
+// and the map, sound, presentation, platform and key-string input services.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/core/game_services.h"
+#include "game/core/interpreter_hooks.h"
+
+namespace vorn::test {
+
+// A command list as the editor stores it: every list ends with the blank
+// command.
+class CommandListBuilder {
+public:
+    CommandListBuilder& Add(std::vector<int32_t> arguments, uint8_t indent = 0, std::vector<std::string> strings = {});
+    // `count` copies of one command.
+    CommandListBuilder& Repeat(size_t count, std::vector<int32_t> arguments, uint8_t indent = 0);
+    std::vector<EventCommand> Build() const;
+
+private:
+    std::vector<EventCommand> commands_;
+};
+
+class FakeMap : public MapServices {
+public:
+    int32_t mapNumber = 0;
+    int32_t width = 20, height = 15;
+    bool loopX = false, loopY = false;
+    int32_t cameraX = 0, cameraY = 0;
+    bool heroMoving = false;
+    bool forcedRoutes = false;
+    bool scrolling = false;
+    std::map<int32_t, CharacterPosition> characters;  // the hero is -2
+    std::map<int32_t, std::string> graphics;
+    std::map<std::pair<int32_t, int32_t>, std::vector<EventCommand>> pages;
+    std::vector<int32_t> facingRestored;
+
+    FakeMap() { characters[kHeroId] = {}; }
+    int32_t CurrentMapNumber() const override { return mapNumber; }
+    int32_t MapWidth() const override { return width; }
+    int32_t MapHeight() const override { return height; }
+    bool LoopsHorizontally() const override { return loopX; }
+    bool LoopsVertically() const override { return loopY; }
+    int32_t CameraX() const override { return cameraX; }
+    int32_t CameraY() const override { return cameraY; }
+    void SetCamera(int32_t x, int32_t y) override { cameraX = x, cameraY = y; }
+    bool CharacterExists(int32_t id) const override { return id >= 0 && characters.count(id) != 0; }
+    std::optional<CharacterPosition> GetCharacterPosition(int32_t id) const override;
+    void SetCharacterPosition(int32_t id, const CharacterPosition& pos) override;
+    std::string CharacterGraphic(int32_t id) const override;
+    void SetCharacterGraphic(int32_t id, const std::string& file) override { graphics[id] = file; }
+    bool HeroMoving() const override { return heroMoving; }
+    bool AnyForcedRouteRunning() const override { return forcedRoutes; }
+    bool IsMapScrolling() const override { return scrolling; }
+    void RestoreFacingAfterEvent(int32_t id) override { facingRestored.push_back(id); }
+    const std::vector<EventCommand>* PageCommands(int32_t id, int32_t page) const override;
+};
+
+class FakeSound : public SoundServices {
+public:
+    struct VolumeChange {
+        int kind;
+        int32_t volume;
+    };
+    int32_t volume[2] = {0, 0};
+    int32_t speed[2] = {100, 100};
+    int32_t entryVolume[2] = {100, 100};
+    int32_t loadedFrequency[2] = {0, 0};
+    int32_t frequency[2] = {0, 0};
+    bool midi = false;
+    std::vector<VolumeChange> volumeChanges;
+    std::vector<int32_t> tempos;
+
+    int32_t CurrentVolume(int kind) const override { return volume[kind & 1]; }
+    void StartVolumeChange(int kind, int32_t v) override { volumeChanges.push_back({kind, v}); }
+    int32_t PlayingEntryVolume(int kind) const override { return entryVolume[kind & 1]; }
+    int32_t CurrentSpeed(int kind) const override { return speed[kind & 1]; }
+    void StoreSpeed(int kind, int32_t percent) override { speed[kind & 1] = percent; }
+    bool CurrentBgmIsMidi() const override { return midi; }
+    void SetMidiTempo(int32_t depth) override { tempos.push_back(depth); }
+    int32_t LoadedFrequency(int kind) const override { return loadedFrequency[kind & 1]; }
+    void SetFrequency(int kind, int32_t hz) override { frequency[kind & 1] = hz; }
+};
+
+// Expands the value codes \v[n], \s[n], \self[n] and \cself[n] through the
+// variable store, and the "@" line as the message window does.
+class FakePresentation : public PresentationServices {
+public:
+    std::string ExpandMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent, int32_t map,
+                                  bool valuesOnly, bool firstLine) override;
+};
+
+class FakeKeyStringInput : public KeyStringInput {
+public:
+    struct Input {
+        int state = 0;
+        std::string text;
+    };
+    std::map<int, Input> inputs;
+    std::vector<int> deleted;
+    int Check(int handle) override;
+    std::string Text(int handle) override;
+    void Delete(int handle) override;
+};
+
+class FakePlatform : public PlatformServices {
+public:
+    double rate = 1.0;
+    std::vector<std::pair<int, int>> mousePoints;
+    bool visible = true;
+    std::vector<std::pair<int, int>> graphs;
+    double WindowSizeExtendRate() const override { return rate; }
+    void SetMousePoint(int x, int y) override { mousePoints.emplace_back(x, y); }
+    bool MouseVisible() const override { return visible; }
+    void SetMouseVisible(bool v) override { visible = v; }
+    int MakeGraph(int width, int height) override;
+};
+
+// Installs the doubles and fresh run-wide state for a test's life; puts the
+// quiet services, a fresh state and no handlers back afterwards.
+class InterpreterWorld {
+public:
+    InterpreterWorld();
+    ~InterpreterWorld();
+    InterpreterWorld(const InterpreterWorld&) = delete;
+    InterpreterWorld& operator=(const InterpreterWorld&) = delete;
+
+    FakeMap& map;
+    FakeSound& sound;
+    FakePresentation& presentation;
+    FakeKeyStringInput& keyInput;
+    FakePlatform& platform;
+
+private:
+    static void ResetState();
+};
+
+}  // namespace vorn::test
