@@ -1,12 +1,24 @@
-// Strings on the OpenGL path. The font's glyph cache holds software images,
-// not textures, so the software string drawing draws them: into a copy of
-// the draw target's pixels, which then go back to the target.
+// Strings on the OpenGL path. A font with the texture cache draws each
+// glyph as a quad of its cell in the cache graph, tinted by the text (or
+// edge) colour through the diffuse colour. Other fonts, turned text and text
+// under a blend graph take the software string drawing: into a copy of the
+// draw target's pixels, which then go back to the target.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "media/font/font_data.h"
+#include "media/font/font_host.h"
+#include "media/font/string_core.h"
 #include "media/font/string_draw.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
 #include "media/gpu/gpu_draw_inputs.h"
+#include "media/gpu/graph_draw_core.h"
+#include "media/gpu/surface3d.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/graphics_platform.h"
+#include "media/image/color_format.h"
 #include "media/image/mem_img.h"
 
 namespace vorn {
@@ -41,10 +53,132 @@ int DrawOnTarget(Draw&& draw) {
     return result;
 }
 
+bool SameMasks(const ColorFormat* f, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return f && f->ColorBitDepth == 16 && f->AlphaMask == a && f->RedMask == r &&
+           f->GreenMask == g && f->BlueMask == b;
+}
+
+int TextureCacheUsable() {
+    if (!D3D().object || GetGraphicsPlatform().softwareRender) return 0;
+    return SameMasks(GetTextureFormatByFlags(1, 0, 0, 0), 0xF000, 0x0F00, 0x00F0, 0x000F) &&
+           SameMasks(GetTextureFormatByFlags(0, 1, 0, 0), 0x8000, 0x7C00, 0x03E0, 0x001F);
+}
+
+// A screen colour code as 0x00RRGGBB darkened by the bright.
+uint32_t TintOf(uint32_t colour, uint32_t bright) {
+    const int index = GetGraphicsPlatform().ScreenDepth() == 16 ? kMemImg565 : kMemImgXrgb32;
+    int c[3] = {};
+    GetColorComponents(GetMemImgColorFormat(index, 0, 0), colour, &c[0], &c[1], &c[2], nullptr);
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int b = int(bright >> (16 - 8 * i) & 255);
+        out |= uint32_t(c[i] * b / 255) << (16 - 8 * i);
+    }
+    return out;
+}
+
+// The part of the graph holding the rectangle whole, or NULL.
+const Surface3D* PartHolding(const GraphData& g, int x, int y, int w, int h) {
+    for (const GraphPart& p : g.Parts) {
+        const Surface3D* s = GetSurface3D(p.handle);
+        if (s && x >= s->x && y >= s->y && x + w <= s->x + s->width && y + h <= s->y + s->height)
+            return s;
+    }
+    return nullptr;
+}
+
+// The source rectangle (sx, sy, sw, sh) of the graph onto the screen
+// rectangle [left, right) x [top, bottom), cut to the draw area.
+void DrawCellQuad(const GraphData& g, int sx, int sy, int sw, int sh, double left, double top,
+                  double right, double bottom) {
+    const Surface3D* s = PartHolding(g, sx, sy, sw, sh);
+    if (!s || right <= left || bottom <= top) return;
+    const GpuDrawInputs& in = GetGpuDrawInputs();
+    const double l = std::max(left, double(in.areaLeft)), t = std::max(top, double(in.areaTop));
+    const double r = std::min(right, double(in.areaRight));
+    const double b = std::min(bottom, double(in.areaBottom));
+    if (r <= l || b <= t) return;
+    const d3d::Vertex1& a = s->vertices[0];
+    const d3d::Vertex1& z = s->vertices[3];
+    // Texture coordinates of a graph pixel position inside the part.
+    auto u = [&](double px) { return float(a.u + (px - s->x) / s->width * (z.u - a.u)); };
+    auto v = [&](double py) { return float(a.v + (py - s->y) / s->height * (z.v - a.v)); };
+    const double kx = sw / (right - left), ky = sh / (bottom - top);
+    const double u0 = sx + (l - left) * kx, u1 = sx + (r - left) * kx;
+    const double v0 = sy + (t - top) * ky, v1 = sy + (b - top) * ky;
+    const float x0 = float(l + in.originX) - 0.5f, x1 = float(r + in.originX) - 0.5f;
+    const float y0 = float(t + in.originY) - 0.5f, y1 = float(b + in.originY) - 0.5f;
+    const QuadCorner c[4] = {
+        {x0, y0, u(u0), v(v0), float(u0), float(v0)},
+        {x1, y0, u(u1), v(v0), float(u1), float(v0)},
+        {x0, y1, u(u0), v(v1), float(u0), float(v1)},
+        {x1, y1, u(u1), v(v1), float(u1), float(v1)},
+    };
+    DrawPartQuad(*s, c);
+}
+
+// Draws through the font's cache graph; -2 when the font has none or the
+// text needs the software drawing.
+int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, const char* text,
+                      uint32_t colour, int font, uint32_t edgeColour, int vertical) {
+    FontData* f = GetFontData(font);
+    if (!f) return -1;
+    const GraphData* g = f->TextureCacheFlag ? GetGraphData(f->CacheGraph) : nullptr;
+    const Direct3DDeviceRecord* record = UsedDevice(D3D().currentDevice);
+    if (!g || vertical || (record && record->blendTexture != 0)) return -2;
+    if (!text || !*text) return 0;
+    if (!scaled) scaleX = scaleY = 1.0;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) return -1;
+    if (BeginGraphDraw(*g, kApplyTrans | kApplyDiffuse) < 0) return -1;
+    GpuDrawInputs& in = GetGpuDrawInputs();
+    const uint32_t bright = in.bright;
+    const uint32_t textTint = TintOf(colour, bright), edgeTint = TintOf(edgeColour, bright);
+    const bool edge = (f->FontType & kFontEdge) != 0;
+    const int cw = f->CellWidth, perColumn = std::max(f->CellsPerColumn, 1);
+    WalkStringGlyphs(*f, font, text, -1, scaleX, [&](const FontGlyph& glyph, double run) {
+        const int cx = (glyph.CellIndex / perColumn) * cw;
+        const int cy = (glyph.CellIndex % perColumn) * cw;
+        double left, top, width, height;
+        if (scaled) {
+            left = x + std::round(scaleX * glyph.OriginX + run);
+            top = y + std::round(scaleY * glyph.TopOffset);
+            width = std::round(scaleX * glyph.BoxWidth);
+            height = std::round(scaleY * glyph.BoxHeight);
+        } else {
+            left = x + std::round(run) + glyph.OriginX;
+            top = y + glyph.TopOffset;
+            width = glyph.BoxWidth;
+            height = glyph.BoxHeight;
+        }
+        if (edge) {
+            in.bright = edgeTint;
+            UpdateDrawDiffuseColor();
+            DrawCellQuad(*g, f->CacheWidth + cx, cy, glyph.BoxWidth, glyph.BoxHeight, left, top,
+                         left + width, top + height);
+        }
+        in.bright = textTint;
+        UpdateDrawDiffuseColor();
+        DrawCellQuad(*g, cx, cy, glyph.BoxWidth, glyph.BoxHeight, left, top, left + width,
+                     top + height);
+    });
+    in.bright = bright;
+    UpdateDrawDiffuseColor();
+    EndGraphDraw();
+    return 0;
+}
+
 }  // namespace
+
+void InstallGpuStringHooks() {
+    GetFontHost().textureCacheUsable = TextureCacheUsable;
+}
 
 int DrawStringDirect3D(int x, int y, const char* text, uint32_t colour, int font,
                        uint32_t edgeColour, int vertical) {
+    if (!D3D().object || D3D().drawingSuspended) return -1;
+    const int texture = DrawStringTexture(x, y, false, 1.0, 1.0, text, colour, font, edgeColour,
+                                          vertical);
+    if (texture != -2) return texture;
     const GpuDrawInputs& in = GetGpuDrawInputs();
     return DrawOnTarget([&](MemImg* target) {
         return DrawStringSoftware(target, x + in.originX, y + in.originY, text, colour, font,
@@ -54,6 +188,10 @@ int DrawStringDirect3D(int x, int y, const char* text, uint32_t colour, int font
 
 int DrawExtendStringDirect3D(int x, int y, double scaleX, double scaleY, const char* text,
                              uint32_t colour, int font, uint32_t edgeColour, int vertical) {
+    if (!D3D().object || D3D().drawingSuspended) return -1;
+    const int texture = DrawStringTexture(x, y, true, scaleX, scaleY, text, colour, font,
+                                          edgeColour, vertical);
+    if (texture != -2) return texture;
     const GpuDrawInputs& in = GetGpuDrawInputs();
     return DrawOnTarget([&](MemImg* target) {
         return DrawExtendStringSoftware(target, x + in.originX, y + in.originY, scaleX, scaleY,
