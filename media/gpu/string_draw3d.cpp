@@ -77,44 +77,44 @@ uint32_t TintOf(uint32_t colour, uint32_t bright) {
     return out;
 }
 
-// The part of the graph holding the rectangle whole, or NULL.
-const Surface3D* PartHolding(const GraphData& g, int x, int y, int w, int h) {
-    for (const GraphPart& p : g.Parts) {
-        const Surface3D* s = GetSurface3D(p.handle);
-        if (s && x >= s->x && y >= s->y && x + w <= s->x + s->width && y + h <= s->y + s->height)
-            return s;
-    }
-    return nullptr;
-}
-
 // The source rectangle (sx, sy, sw, sh) of the graph onto the screen
-// rectangle [left, right) x [top, bottom), cut to the draw area.
+// rectangle [left, right) x [top, bottom), cut to the draw area; a cell
+// across parts of the graph is drawn a piece from each part.
 void DrawCellQuad(const GraphData& g, int sx, int sy, int sw, int sh, double left, double top,
                   double right, double bottom) {
-    const Surface3D* s = PartHolding(g, sx, sy, sw, sh);
-    if (!s || right <= left || bottom <= top) return;
+    if (right <= left || bottom <= top || sw <= 0 || sh <= 0) return;
     const GpuDrawInputs& in = GetGpuDrawInputs();
-    const double l = std::max(left, double(in.areaLeft)), t = std::max(top, double(in.areaTop));
-    const double r = std::min(right, double(in.areaRight));
-    const double b = std::min(bottom, double(in.areaBottom));
-    if (r <= l || b <= t) return;
-    const d3d::Vertex1& a = s->vertices[0];
-    const d3d::Vertex1& z = s->vertices[3];
-    // Texture coordinates of a graph pixel position inside the part.
-    auto u = [&](double px) { return float(a.u + (px - s->x) / s->width * (z.u - a.u)); };
-    auto v = [&](double py) { return float(a.v + (py - s->y) / s->height * (z.v - a.v)); };
-    const double kx = sw / (right - left), ky = sh / (bottom - top);
-    const double u0 = sx + (l - left) * kx, u1 = sx + (r - left) * kx;
-    const double v0 = sy + (t - top) * ky, v1 = sy + (b - top) * ky;
-    const float x0 = float(l + in.originX) - 0.5f, x1 = float(r + in.originX) - 0.5f;
-    const float y0 = float(t + in.originY) - 0.5f, y1 = float(b + in.originY) - 0.5f;
-    const QuadCorner c[4] = {
-        {x0, y0, u(u0), v(v0), float(u0), float(v0)},
-        {x1, y0, u(u1), v(v0), float(u1), float(v0)},
-        {x0, y1, u(u0), v(v1), float(u0), float(v1)},
-        {x1, y1, u(u1), v(v1), float(u1), float(v1)},
-    };
-    DrawPartQuad(*s, c);
+    const double kx = (right - left) / sw, ky = (bottom - top) / sh;
+    for (const GraphPart& p : g.Parts) {
+        const Surface3D* s = GetSurface3D(p.handle);
+        if (!s) continue;
+        // The piece of the source in this part, then where it lands.
+        const int px0 = std::max(sx, int(s->x)), px1 = std::min(sx + sw, s->x + s->width);
+        const int py0 = std::max(sy, int(s->y)), py1 = std::min(sy + sh, s->y + s->height);
+        if (px1 <= px0 || py1 <= py0) continue;
+        const double pl = left + (px0 - sx) * kx, pr = left + (px1 - sx) * kx;
+        const double pt = top + (py0 - sy) * ky, pb = top + (py1 - sy) * ky;
+        const double l = std::max(pl, double(in.areaLeft)), t = std::max(pt, double(in.areaTop));
+        const double r = std::min(pr, double(in.areaRight));
+        const double b = std::min(pb, double(in.areaBottom));
+        if (r <= l || b <= t) continue;
+        const d3d::Vertex1& a = s->vertices[0];
+        const d3d::Vertex1& z = s->vertices[3];
+        // Texture coordinates of a graph pixel position inside the part.
+        auto u = [&](double gx) { return float(a.u + (gx - s->x) / s->width * (z.u - a.u)); };
+        auto v = [&](double gy) { return float(a.v + (gy - s->y) / s->height * (z.v - a.v)); };
+        const double u0 = px0 + (l - pl) / kx, u1 = px0 + (r - pl) / kx;
+        const double v0 = py0 + (t - pt) / ky, v1 = py0 + (b - pt) / ky;
+        const float x0 = float(l + in.originX) - 0.5f, x1 = float(r + in.originX) - 0.5f;
+        const float y0 = float(t + in.originY) - 0.5f, y1 = float(b + in.originY) - 0.5f;
+        const QuadCorner c[4] = {
+            {x0, y0, u(u0), v(v0), float(u0), float(v0)},
+            {x1, y0, u(u1), v(v0), float(u1), float(v0)},
+            {x0, y1, u(u0), v(v1), float(u0), float(v1)},
+            {x1, y1, u(u1), v(v1), float(u1), float(v1)},
+        };
+        DrawPartQuad(*s, c);
+    }
 }
 
 // Draws through the font's cache graph; -2 when the font has none or the
