@@ -59,6 +59,7 @@ bool MakeTextureCacheGraph(FontData& f) {
     f.CellsPerColumn = layout.cellsPerColumn;
     f.SlotCount = layout.slotCount;
     const bool aa = Antialiased(f);
+    f.CacheGraphLost = 0;
     {
         GraphSettingsKeeper keep;
         GraphCreateSettings& s = GetGraphCreateSettings();
@@ -68,6 +69,8 @@ bool MakeTextureCacheGraph(FontData& f) {
         s.use3D = 1;
         f.CacheGraph = MakeGraphCore(GraphWidth(f), f.CacheHeight, 1, s.makeGraphAlpha, 0);
         if (f.CacheGraph < 0) return false;
+        // The graph may go before the font (graph tables emptied).
+        GetGraphData(f.CacheGraph)->LostFlag = &f.CacheGraphLost;
         if (f.FontType & kFontEdge) {
             f.EdgeCacheGraph = DerivationGraphBody(f.CacheWidth, 0, f.CacheWidth, f.CacheHeight,
                                                    f.CacheGraph);
@@ -78,13 +81,12 @@ bool MakeTextureCacheGraph(FontData& f) {
         ReleaseTextureCacheGraph(f);
         return false;
     }
-    f.CacheGraphLost = 0;
     f.TextureWork.assign(size_t(f.CellWidth) * 2 * size_t(f.CellWidth), 0);
     return true;
 }
 
 void WriteTextureGlyph(FontData& f, int cellIndex, int boxWidth, int boxHeight) {
-    if (!f.TextureCacheFlag || f.CacheGraph < 0) return;
+    if (!f.TextureCacheFlag || f.CacheGraph < 0 || f.CacheGraphLost) return;
     const int cw = f.CellWidth, pitch = cw * 2;
     const bool aa = Antialiased(f);
     std::fill(f.TextureWork.begin(), f.TextureWork.end(), aa ? Texel4(0) : Texel1(false));
@@ -106,8 +108,12 @@ void WriteTextureGlyph(FontData& f, int cellIndex, int boxWidth, int boxHeight) 
 }
 
 void ReleaseTextureCacheGraph(FontData& f) {
-    if (f.EdgeCacheGraph >= 0) DeleteGraphBody(f.EdgeCacheGraph, 0);
-    if (f.CacheGraph >= 0) DeleteGraphBody(f.CacheGraph, 0);
+    // Handles of graphs that went may name new graphs by now.
+    if (f.EdgeCacheGraph >= 0 && !f.CacheGraphLost) DeleteGraphBody(f.EdgeCacheGraph, 0);
+    if (f.CacheGraph >= 0 && !f.CacheGraphLost) {
+        if (GraphData* g = GetGraphData(f.CacheGraph)) g->LostFlag = nullptr;
+        DeleteGraphBody(f.CacheGraph, 0);
+    }
     f.EdgeCacheGraph = f.CacheGraph = -1;
     f.CacheGraphLost = 1;
 }

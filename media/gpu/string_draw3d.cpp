@@ -123,13 +123,16 @@ int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, c
                       uint32_t colour, int font, uint32_t edgeColour, int vertical) {
     FontData* f = GetFontData(font);
     if (!f) return -1;
-    const GraphData* g = f->TextureCacheFlag ? GetGraphData(f->CacheGraph) : nullptr;
+    // A font whose cache graph went (graph tables emptied) draws as the
+    // bitmap-cache fonts do.
+    const GraphData* g =
+        f->TextureCacheFlag && !f->CacheGraphLost ? GetGraphData(f->CacheGraph) : nullptr;
     const Direct3DDeviceRecord* record = UsedDevice(D3D().currentDevice);
     if (!g || vertical || (record && record->blendTexture != 0)) return -2;
     if (!text || !*text) return 0;
     if (!scaled) scaleX = scaleY = 1.0;
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) return -1;
-    if (BeginGraphDraw(*g, kApplyTrans | kApplyDiffuse) < 0) return -1;
+    if (BeginGraphDraw(*g, kApplyTrans | kApplyDiffuse) < 0) return -2;
     GpuDrawInputs& in = GetGpuDrawInputs();
     const uint32_t bright = in.bright;
     const uint32_t textTint = TintOf(colour, bright), edgeTint = TintOf(edgeColour, bright);

@@ -15,7 +15,7 @@
 namespace vorn::test {
 namespace {
 
-class StringTexture : public TextureGraphs {
+class GlyphTexture : public TextureGraphs {
   protected:
     void SetUp() override {
         TextureGraphs::SetUp();
@@ -58,7 +58,7 @@ class StringTexture : public TextureGraphs {
     font::ScopedFontSystem scoped{fake};
 };
 
-TEST_F(StringTexture, FontsMadeWhileTheDeviceRunsGetTheCacheGraph) {
+TEST_F(GlyphTexture, FontsMadeWhileTheDeviceRunsGetTheCacheGraph) {
     const int before = Font();
     ASSERT_GE(before, 0);
     EXPECT_EQ(GetFontData(before)->TextureCacheFlag, 0);
@@ -86,7 +86,7 @@ TEST_F(StringTexture, FontsMadeWhileTheDeviceRunsGetTheCacheGraph) {
     }
 }
 
-TEST_F(StringTexture, CachedGlyphsAreWhiteTexelsCarryingTheCoverage) {
+TEST_F(GlyphTexture, CachedGlyphsAreWhiteTexelsCarryingTheCoverage) {
     ASSERT_EQ(StartWide(), 0);
     const int plain = Font(0);
     const int grey = Font(2);
@@ -106,7 +106,7 @@ TEST_F(StringTexture, CachedGlyphsAreWhiteTexelsCarryingTheCoverage) {
     EXPECT_EQ(Texel(g, 1, 0) & 0x0FFF, 0x0FFFu);
 }
 
-TEST_F(StringTexture, EvictedCellIsWrittenAgainWithTheNewGlyph) {
+TEST_F(GlyphTexture, EvictedCellIsWrittenAgainWithTheNewGlyph) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(0);
     ASSERT_GE(h, 0);
@@ -129,7 +129,7 @@ TEST_F(StringTexture, EvictedCellIsWrittenAgainWithTheNewGlyph) {
     EXPECT_EQ(Texel(f, 1, 1) & 0x8000, 0u);  // a space leaves the cell empty
 }
 
-TEST_F(StringTexture, StringsDrawAQuadPerGlyphFromItsCell) {
+TEST_F(GlyphTexture, StringsDrawAQuadPerGlyphFromItsCell) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(0);
     ASSERT_GE(h, 0);
@@ -159,7 +159,7 @@ TEST_F(StringTexture, StringsDrawAQuadPerGlyphFromItsCell) {
     EXPECT_EQ(GetGpuDrawInputs().bright, 0xFFFFFFu);
 }
 
-TEST_F(StringTexture, EdgeQuadComesFirstInTheEdgeColourFromTheRightHalf) {
+TEST_F(GlyphTexture, EdgeQuadComesFirstInTheEdgeColourFromTheRightHalf) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(1, 2);
     ASSERT_GE(h, 0);
@@ -180,7 +180,7 @@ TEST_F(StringTexture, EdgeQuadComesFirstInTheEdgeColourFromTheRightHalf) {
     EXPECT_EQ(GetGpuDrawInputs().bright, 0x808080u);
 }
 
-TEST_F(StringTexture, QuadsAreCutToTheDrawArea) {
+TEST_F(GlyphTexture, QuadsAreCutToTheDrawArea) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(0);
     ASSERT_GE(h, 0);
@@ -203,7 +203,7 @@ TEST_F(StringTexture, QuadsAreCutToTheDrawArea) {
     EXPECT_FLOAT_EQ(u, 2.0f / 512.0f);
 }
 
-TEST_F(StringTexture, ScaledStringsStretchTheirQuads) {
+TEST_F(GlyphTexture, ScaledStringsStretchTheirQuads) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(0);
     ASSERT_GE(h, 0);
@@ -225,7 +225,26 @@ TEST_F(StringTexture, ScaledStringsStretchTheirQuads) {
     EXPECT_FLOAT_EQ(second, std::round(2.0f * a.OriginX + 2.0f * a.Advance) - 0.5f);
 }
 
-TEST_F(StringTexture, BadFontAndNoDevice) {
+TEST_F(GlyphTexture, FontWhoseCacheGraphWentDrawsThroughTheSoftwarePath) {
+    ASSERT_EQ(StartWide(), 0);
+    const int h = Font(0);
+    ASSERT_GE(h, 0);
+    FontData& f = *GetFontData(h);
+    const int graph = f.CacheGraph;
+    ResetGraphTables();
+    EXPECT_EQ(f.CacheGraphLost, 1);
+    EXPECT_EQ(GetGraphData(graph), nullptr);
+    const size_t mark = Calls().size();
+    EXPECT_EQ(DrawStringDirect3D(0, 0, "AB", 0xFFFFFF, h, 0, 0), 0);
+    FlushVertexBuffer();
+    EXPECT_TRUE(DrawnVertices(mark).empty());
+    // Glyphs cached now leave the gone graph alone; deleting the font too.
+    FontChar c{{'Q', 0, 0}};
+    EXPECT_GE(CacheFontGlyph(h, 1, &c), 0);
+    EXPECT_EQ(DeleteFontToHandle(h), 0);
+}
+
+TEST_F(GlyphTexture, BadFontAndNoDevice) {
     ASSERT_EQ(StartWide(), 0);
     EXPECT_EQ(DrawStringDirect3D(0, 0, "A", 0, 12345, 0, 0), -1);
     const int h = Font(0);
