@@ -1,7 +1,7 @@
 // Strings on the OpenGL path. A font with the texture cache draws each
 // glyph as a quad of its cell in the cache graph, tinted by the text (or
-// edge) colour through the diffuse colour. Other fonts, turned text and text
-// under a blend graph take the software string drawing: into a copy of the
+// edge) colour through the diffuse colour, turned a quarter for vertical
+// text. Other fonts and text under a blend graph take the software string drawing: into a copy of the
 // draw target's pixels, which then go back to the target.
 #include <algorithm>
 #include <cmath>
@@ -79,12 +79,16 @@ uint32_t TintOf(uint32_t colour, uint32_t bright) {
 
 // The source rectangle (sx, sy, sw, sh) of the graph onto the screen
 // rectangle [left, right) x [top, bottom), cut to the draw area; a cell
-// across parts of the graph is drawn a piece from each part.
+// across parts of the graph is drawn a piece from each part. Turned: a
+// quarter turn clockwise, the source's top-left at the rectangle's
+// top-right.
 void DrawCellQuad(const GraphData& g, int sx, int sy, int sw, int sh, double left, double top,
-                  double right, double bottom) {
+                  double right, double bottom, bool turned) {
     if (right <= left || bottom <= top || sw <= 0 || sh <= 0) return;
     const GpuDrawInputs& in = GetGpuDrawInputs();
-    const double kx = (right - left) / sw, ky = (bottom - top) / sh;
+    // Screen pixels per source pixel along the source's x and y.
+    const double kx = turned ? (bottom - top) / sw : (right - left) / sw;
+    const double ky = turned ? (right - left) / sh : (bottom - top) / sh;
     for (const GraphPart& p : g.Parts) {
         const Surface3D* s = GetSurface3D(p.handle);
         if (!s) continue;
@@ -92,8 +96,14 @@ void DrawCellQuad(const GraphData& g, int sx, int sy, int sw, int sh, double lef
         const int px0 = std::max(sx, int(s->x)), px1 = std::min(sx + sw, s->x + s->width);
         const int py0 = std::max(sy, int(s->y)), py1 = std::min(sy + sh, s->y + s->height);
         if (px1 <= px0 || py1 <= py0) continue;
-        const double pl = left + (px0 - sx) * kx, pr = left + (px1 - sx) * kx;
-        const double pt = top + (py0 - sy) * ky, pb = top + (py1 - sy) * ky;
+        double pl, pr, pt, pb;
+        if (turned) {
+            pl = right - (py1 - sy) * ky, pr = right - (py0 - sy) * ky;
+            pt = top + (px0 - sx) * kx, pb = top + (px1 - sx) * kx;
+        } else {
+            pl = left + (px0 - sx) * kx, pr = left + (px1 - sx) * kx;
+            pt = top + (py0 - sy) * ky, pb = top + (py1 - sy) * ky;
+        }
         const double l = std::max(pl, double(in.areaLeft)), t = std::max(pt, double(in.areaTop));
         const double r = std::min(pr, double(in.areaRight));
         const double b = std::min(pb, double(in.areaBottom));
@@ -103,16 +113,26 @@ void DrawCellQuad(const GraphData& g, int sx, int sy, int sw, int sh, double lef
         // Texture coordinates of a graph pixel position inside the part.
         auto u = [&](double gx) { return float(a.u + (gx - s->x) / s->width * (z.u - a.u)); };
         auto v = [&](double gy) { return float(a.v + (gy - s->y) / s->height * (z.v - a.v)); };
-        const double u0 = px0 + (l - pl) / kx, u1 = px0 + (r - pl) / kx;
-        const double v0 = py0 + (t - pt) / ky, v1 = py0 + (b - pt) / ky;
+        // Source positions of the screen corners, top-left, top-right,
+        // bottom-left, bottom-right.
+        double gx[4], gy[4];
+        if (turned) {
+            const double ut = px0 + (t - pt) / kx, ub = px0 + (b - pt) / kx;
+            const double vl = py0 + (pr - l) / ky, vr = py0 + (pr - r) / ky;
+            const double cx[4] = {ut, ut, ub, ub}, cy[4] = {vl, vr, vl, vr};
+            std::copy(cx, cx + 4, gx), std::copy(cy, cy + 4, gy);
+        } else {
+            const double ul = px0 + (l - pl) / kx, ur = px0 + (r - pl) / kx;
+            const double vt = py0 + (t - pt) / ky, vb = py0 + (b - pt) / ky;
+            const double cx[4] = {ul, ur, ul, ur}, cy[4] = {vt, vt, vb, vb};
+            std::copy(cx, cx + 4, gx), std::copy(cy, cy + 4, gy);
+        }
         const float x0 = float(l + in.originX) - 0.5f, x1 = float(r + in.originX) - 0.5f;
         const float y0 = float(t + in.originY) - 0.5f, y1 = float(b + in.originY) - 0.5f;
-        const QuadCorner c[4] = {
-            {x0, y0, u(u0), v(v0), float(u0), float(v0)},
-            {x1, y0, u(u1), v(v0), float(u1), float(v0)},
-            {x0, y1, u(u0), v(v1), float(u0), float(v1)},
-            {x1, y1, u(u1), v(v1), float(u1), float(v1)},
-        };
+        const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        QuadCorner c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = QuadCorner{xs[i], ys[i], u(gx[i]), v(gy[i]), float(gx[i]), float(gy[i])};
         DrawPartQuad(*s, c);
     }
 }
@@ -128,7 +148,7 @@ int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, c
     const GraphData* g =
         f->TextureCacheFlag && !f->CacheGraphLost ? GetGraphData(f->CacheGraph) : nullptr;
     const Direct3DDeviceRecord* record = UsedDevice(D3D().currentDevice);
-    if (!g || vertical || (record && record->blendTexture != 0)) return -2;
+    if (!g || (record && record->blendTexture != 0)) return -2;
     if (!text || !*text) return 0;
     if (!scaled) scaleX = scaleY = 1.0;
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) return -1;
@@ -138,11 +158,20 @@ int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, c
     const uint32_t textTint = TintOf(colour, bright), edgeTint = TintOf(edgeColour, bright);
     const bool edge = (f->FontType & kFontEdge) != 0;
     const int cw = f->CellWidth, perColumn = std::max(f->CellsPerColumn, 1);
-    WalkStringGlyphs(*f, font, text, -1, scaleX, [&](const FontGlyph& glyph, double run) {
+    const double advance = vertical ? scaleY : scaleX;
+    WalkStringGlyphs(*f, font, text, -1, advance, [&](const FontGlyph& glyph, double run) {
         const int cx = (glyph.CellIndex / perColumn) * cw;
         const int cy = (glyph.CellIndex % perColumn) * cw;
+        // The glyph's box, or for turned text the turned box.
         double left, top, width, height;
-        if (scaled) {
+        if (vertical) {
+            const int down = f->CellHeight - glyph.TopOffset - glyph.BoxHeight;
+            const double sx = scaled ? scaleX : 1.0, sy = scaled ? scaleY : 1.0;
+            left = x + std::round(sx * down);
+            top = y + std::round(sy * glyph.OriginX + run);
+            width = std::round(sx * glyph.BoxHeight);
+            height = std::round(sy * glyph.BoxWidth);
+        } else if (scaled) {
             left = x + std::round(scaleX * glyph.OriginX + run);
             top = y + std::round(scaleY * glyph.TopOffset);
             width = std::round(scaleX * glyph.BoxWidth);
@@ -157,12 +186,12 @@ int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, c
             in.bright = edgeTint;
             UpdateDrawDiffuseColor();
             DrawCellQuad(*g, f->CacheWidth + cx, cy, glyph.BoxWidth, glyph.BoxHeight, left, top,
-                         left + width, top + height);
+                         left + width, top + height, vertical != 0);
         }
         in.bright = textTint;
         UpdateDrawDiffuseColor();
         DrawCellQuad(*g, cx, cy, glyph.BoxWidth, glyph.BoxHeight, left, top, left + width,
-                     top + height);
+                     top + height, vertical != 0);
     });
     in.bright = bright;
     UpdateDrawDiffuseColor();

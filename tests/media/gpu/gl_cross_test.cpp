@@ -368,8 +368,8 @@ TEST_F(GlCross, JapaneseStringMatchesTheSoftwareRenderer) {
     ResetFontTables();
 }
 
-// The same through the texture glyph cache: plain and edged text as quads
-// of the cache graph, tinted by the bright.
+// The same through the texture glyph cache: plain, edged and turned text as
+// quads of the cache graph, tinted by the bright.
 TEST_F(GlCross, StringThroughTheTextureCacheMatchesTheSoftwareRenderer) {
     font::FakeFontSystem fake;
     font::ScopedFontSystem scoped{fake};
@@ -390,10 +390,12 @@ TEST_F(GlCross, StringThroughTheTextureCacheMatchesTheSoftwareRenderer) {
     SoftRenderDrawState().Bright = 0xC0A080;
     ASSERT_EQ(DrawStringDirect3D(5, 3, line, 0xFFEE00, plain, 0, 0), 0);
     ASSERT_EQ(DrawStringDirect3D(-4, 30, edgedLine, 0x00FFFF, edged, 0x400000, 0), 0);
+    ASSERT_EQ(DrawStringDirect3D(74, 20, text::Sjis("本A"), 0xFF00FF, plain, 0, 1), 0);
     const Pixels got = Screen();
     Soft dest(W, H, Picture(W, H, Background));
     ASSERT_EQ(DrawStringSoftware(&dest.img, 5, 3, line, 0xFFEE00, plain, 0, 0), 0);
     ASSERT_EQ(DrawStringSoftware(&dest.img, -4, 30, edgedLine, 0x00FFFF, edged, 0x400000, 0), 0);
+    ASSERT_EQ(DrawStringSoftware(&dest.img, 74, 20, text::Sjis("本A"), 0xFF00FF, plain, 0, 1), 0);
     const Pixels want = dest.Read();
     EXPECT_NE(want, Picture(W, H, Background));
     ExpectClose(got, want, 2);
