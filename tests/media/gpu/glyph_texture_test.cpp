@@ -180,6 +180,37 @@ TEST_F(GlyphTexture, EdgeQuadComesFirstInTheEdgeColourFromTheRightHalf) {
     EXPECT_EQ(GetGpuDrawInputs().bright, 0x808080u);
 }
 
+TEST_F(GlyphTexture, VerticalGlyphsAreTurnedAQuarterClockwise) {
+    ASSERT_EQ(StartWide(), 0);
+    const int h = Font(0);
+    ASSERT_GE(h, 0);
+    const FontData& f = *GetFontData(h);
+    const size_t mark = Calls().size();
+    ASSERT_EQ(DrawStringDirect3D(100, 50, "AA", 0xFFFFFF, h, 0, 1), 0);
+    FlushVertexBuffer();
+    const std::vector<d3d::Vertex1> v = DrawnVertices(mark);
+    ASSERT_EQ(v.size(), 12u);
+    const FontGlyph& a = f.Glyphs[size_t(f.CharSlot[size_t('A')])];
+    const float left = 100 + f.CellHeight - a.TopOffset - a.BoxHeight - 0.5f;
+    const float top = 50 + a.OriginX - 0.5f;
+    // The cell's top-left lands at the turned box's top-right, its
+    // bottom-left at the box's top-left.
+    bool topRight = false, topLeft = false;
+    float maxY = -1e9f, second = 1e9f;
+    for (size_t i = 0; i < 6; ++i) {
+        maxY = std::max(maxY, v[i].y);
+        if (v[i].x == left + a.BoxHeight && v[i].y == top)
+            topRight = v[i].u == 0.0f && v[i].v == 0.0f;
+        if (v[i].x == left && v[i].y == top)
+            topLeft = v[i].u == 0.0f && v[i].v == float(a.BoxHeight) / 512.0f;
+    }
+    for (size_t i = 6; i < 12; ++i) second = std::min(second, v[i].y);
+    EXPECT_TRUE(topRight);
+    EXPECT_TRUE(topLeft);
+    EXPECT_FLOAT_EQ(maxY, top + a.BoxWidth);
+    EXPECT_FLOAT_EQ(second, top + a.Advance);
+}
+
 TEST_F(GlyphTexture, QuadsAreCutToTheDrawArea) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(0);
