@@ -78,6 +78,8 @@ struct FontData {
 
     int CacheGraph = -1, EdgeCacheGraph = -1, CacheGraphLost = 1;
     int TextureCacheFlag = 0;
+    // Texels of one cell (and its edge beside it) on their way to the cache graph.
+    std::vector<uint16_t> TextureWork;
 
     ~FontData();
 };

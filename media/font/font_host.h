@@ -3,7 +3,7 @@
 // whether a memory-surface screen is wanted but missing. The draw area,
 // blend mode and bright come from the renderer's SoftRenderDrawState(), the
 // screen size and depth from GetGraphicsPlatform(). Slots left empty give:
-// no draw target, the screen present.
+// no draw target, the screen present, no texture cache.
 #pragma once
 
 #include "media/image/mem_img.h"
@@ -13,6 +13,9 @@ namespace vorn {
 struct FontHost {
     MemImg* (*drawTarget)() = nullptr;  // the MemImg strings are drawn on
     int (*directDrawMissing)() = nullptr;
+    // 1 while Direct3D draws and gives the 16-bit texture formats the cache
+    // graph needs (A4R4G4B4 with an alpha channel, A1R5G5B5 for alpha test).
+    int (*textureCacheUsable)() = nullptr;
 };
 
 FontHost& GetFontHost();

@@ -5,6 +5,7 @@
 #include "media/base/handle.h"
 #include "media/base/log.h"
 #include "media/font/font_data.h"
+#include "media/font/texture_cache.h"
 #include "media/font/font_host.h"
 #include "media/graphics/graphics_platform.h"
 #include "platform/text/text.h"
@@ -77,12 +78,19 @@ void SetMetrics(FontData& f) {
     if (f.CellHeight > f.CellWidth) f.CellWidth = f.CellHeight;
 }
 
-bool MakeBitmapCache(FontData& f) {
+// slotCount 0: as many cells as the bitmap cache holds; else the texture
+// cache's count, the bitmap then being where glyphs are drawn before they
+// are copied into the cache graph.
+bool MakeBitmapCache(FontData& f, int slotCount) {
     const int cw = f.CellWidth;
     if (cw <= 0 || cw > kFontMaxCellWidth) return false;
     f.CacheBits = f.FontType == 0 ? 1 : 8;
-    f.SlotCount = std::clamp(0x50000 / (cw * cw), 20, kFontMaxSlotCount);
-    f.CellsPerColumn = f.SlotCount;
+    if (slotCount > 0) {
+        f.SlotCount = slotCount;
+    } else {
+        f.SlotCount = std::clamp(0x50000 / (cw * cw), 20, kFontMaxSlotCount);
+        f.CellsPerColumn = f.SlotCount;
+    }
     f.CacheRowBytes = (f.CacheBits * cw + 7) / 8;
     try {
         f.CacheBitmap.assign(size_t(f.CacheRowBytes) * size_t(cw) * size_t(f.SlotCount), 0);
@@ -115,6 +123,7 @@ void MemImgRelease::operator()(MemImg* image) const {
 }
 
 FontData::~FontData() {
+    ReleaseTextureCacheGraph(*this);
     if (LostFlag) *LostFlag = 1;
 }
 
@@ -174,7 +183,13 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
 
     if (!OpenSystemFont(*f, charSet)) return -1;
     SetMetrics(*f);
-    if (!MakeBitmapCache(*f)) {
+    if (TextureCacheWanted()) {
+        f->TextureCacheFlag = MakeTextureCacheGraph(*f) ? 1 : 0;
+        if (!f->TextureCacheFlag) {
+            LogAdd(text::Sjis("テクスチャ文字キャッシュの作成に失敗しました\n"));
+        }
+    }
+    if (!MakeBitmapCache(*f, f->TextureCacheFlag ? f->SlotCount : 0)) {
         LogAdd(
             text::Sjis("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle"));
         return -1;

@@ -7,6 +7,7 @@
 #include "media/base/log.h"
 #include "media/base/util.h"
 #include "media/font/font_data.h"
+#include "media/font/texture_cache.h"
 #include "media/font/glyph_cell.h"
 #include "platform/text/text.h"
 
@@ -92,6 +93,7 @@ int CacheFontGlyph(int handle, int count, const FontChar* chars) {
         f->CharSlot[size_t(code)] = int16_t(slotIndex);
         f->NextSlot = slotIndex + 1 == f->SlotCount ? 0 : slotIndex + 1;
         StoreGlyph(*f, slot, chars[i]);
+        WriteTextureGlyph(*f, slot.CellIndex, slot.BoxWidth, slot.BoxHeight);
         last = slotIndex;
     }
     return last;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -216,6 +217,32 @@ bool IsSpaceCode(int code) {
 
 }  // namespace
 
+double WalkStringGlyphs(FontData& f, int handle, const char* text, int length,
+                        double advanceScale,
+                        const std::function<void(const FontGlyph&, double)>& visit) {
+    std::vector<FontChar> chars;
+    int count = 0;
+    CacheStringGlyphs(handle, text, length, &chars, &count);
+    double run = 0;
+    for (const FontChar& c : chars) {
+        const int code = FontCharCode(c);
+        int slot = f.CharSlot[size_t(code)];
+        if (slot < 0) {
+            CacheFontGlyph(handle, 1, &c);
+            slot = f.CharSlot[size_t(code)];
+        }
+        if (slot < 0) {
+            // Drawing goes on without this character.
+            LogAdd(text::Sjis("テキストキャッシュの作成に失敗しました\n"));
+            continue;
+        }
+        const FontGlyph& g = f.Glyphs[size_t(slot)];
+        if (!IsSpaceCode(code) && g.BoxWidth > 0 && g.BoxHeight > 0) visit(g, run);
+        run += (g.Advance + f.Spacing) * advanceScale;
+    }
+    return run;
+}
+
 int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, double yScale,
                    const char* text, uint32_t colour, MemImg* target, const Rect* clip,
                    int keepBackground, int handle, uint32_t edgeColour, int lengthLimit,
@@ -259,52 +286,33 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
     int length = int(std::strlen(text));
     if (lengthLimit >= 0 && lengthLimit < length) length = lengthLimit;
 
-    std::vector<FontChar> chars;
-    int count = 0;
-    CacheStringGlyphs(handle, text, length, &chars, &count);
-
-    double run = 0;
-    for (const FontChar& c : chars) {
-        const int code = FontCharCode(c);
-        int slot = f->CharSlot[size_t(code)];
-        if (slot < 0) {
-            CacheFontGlyph(handle, 1, &c);
-            slot = f->CharSlot[size_t(code)];
+    const double run = WalkStringGlyphs(*f, handle, text, length, advanceScale,
+                                        [&](const FontGlyph& g, double pen) {
+        if (!draw || std::abs(pen) >= kPlaceLimit) return;
+        GlyphJob j{};
+        j.target = target;
+        j.clip = area;
+        j.cell = f->CacheBitmap.data() +
+                 size_t(g.CellIndex) * size_t(f->CellWidth) * size_t(f->CacheRowBytes);
+        j.rowBytes = f->CacheRowBytes;
+        j.bits = f->CacheBits;
+        j.boxW = g.BoxWidth;
+        j.boxH = g.BoxHeight;
+        j.vertical = vertical != 0;
+        j.keep = keepBackground == 1;
+        j.inks = &inks;
+        j.packed = packed;
+        j.mix = &mix;
+        const int at = int(std::lround(pen));
+        if (j.vertical) {
+            j.x0 = x + f->CellHeight - g.TopOffset - g.BoxHeight;
+            j.y0 = y + at + g.OriginX;
+        } else {
+            j.x0 = x + at + g.OriginX;
+            j.y0 = y + g.TopOffset;
         }
-        if (slot < 0) {
-            // Drawing goes on without this character.
-            LogAdd(text::Sjis("テキストキャッシュの作成に失敗しました\n"));
-            continue;
-        }
-        const FontGlyph& g = f->Glyphs[size_t(slot)];
-        if (draw && !IsSpaceCode(code) && g.BoxWidth > 0 && g.BoxHeight > 0 &&
-            std::abs(run) < kPlaceLimit) {
-            GlyphJob j{};
-            j.target = target;
-            j.clip = area;
-            j.cell = f->CacheBitmap.data() +
-                     size_t(g.CellIndex) * size_t(f->CellWidth) * size_t(f->CacheRowBytes);
-            j.rowBytes = f->CacheRowBytes;
-            j.bits = f->CacheBits;
-            j.boxW = g.BoxWidth;
-            j.boxH = g.BoxHeight;
-            j.vertical = vertical != 0;
-            j.keep = keepBackground == 1;
-            j.inks = &inks;
-            j.packed = packed;
-            j.mix = &mix;
-            const int pen = int(std::lround(run));
-            if (j.vertical) {
-                j.x0 = x + f->CellHeight - g.TopOffset - g.BoxHeight;
-                j.y0 = y + pen + g.OriginX;
-            } else {
-                j.x0 = x + pen + g.OriginX;
-                j.y0 = y + g.TopOffset;
-            }
-            DrawGlyphJob(j);
-        }
-        run += (g.Advance + f->Spacing) * advanceScale;
-    }
+        DrawGlyphJob(j);
+    });
     const int total = int(std::clamp(std::round(run), double(INT_MIN), double(INT_MAX)));
     if (sizeOut) {
         sizeOut[0] = vertical ? f->CellHeight : total;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "media/base/util.h"
 #include "media/image/mem_img.h"
@@ -22,6 +23,16 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
                    const char* text, uint32_t colour, MemImg* target, const Rect* clip,
                    int keepBackground, int handle, uint32_t edgeColour, int lengthLimit,
                    int vertical, int* sizeOut);
+
+struct FontData;
+struct FontGlyph;
+// Splits the first length bytes of text into characters, caches their
+// glyphs and calls visit for each glyph that shows (not the spaces, not an
+// empty box) with the run before it. Result: the whole run, each glyph
+// advancing it by (advance + spacing) x advanceScale.
+double WalkStringGlyphs(FontData& f, int handle, const char* text, int length,
+                        double advanceScale,
+                        const std::function<void(const FontGlyph&, double)>& visit);
 
 int GetDrawStringWidthToHandleBody(const char* text, int lengthLimit, int handle, int vertical);
 int GetDrawStringWidthBody(const char* text, int lengthLimit, int vertical);

@@ -42,6 +42,9 @@ int DrawStringDirect3D(int x, int y, const char* text, uint32_t colour, int font
                        uint32_t edgeColour, int vertical);
 int DrawExtendStringDirect3D(int x, int y, double scaleX, double scaleY, const char* text,
                              uint32_t colour, int font, uint32_t edgeColour, int vertical);
+// Lets new fonts cache their glyphs in a texture graph while Direct3D runs
+// (fonts made while it does not keep the bitmap cache).
+void InstallGpuStringHooks();
 
 // Draws from now on into the graph (a texture graph made as a draw target),
 // or into the path's screen target for -4 (front screen: each draw ends the

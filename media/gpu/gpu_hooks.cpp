@@ -1,5 +1,6 @@
 #include "media/base/hooks.h"
 #include "media/gpu/gpu.h"
+#include "media/gpu/gpu_draw.h"
 #include "media/graphics/graphics_platform.h"
 
 namespace vorn {
@@ -19,6 +20,7 @@ void EndDevice() {
 void InstallGpuHooks() {
     Hooks().initDirect3D = StartDevice;
     Hooks().endDirect3D = EndDevice;
+    InstallGpuStringHooks();
 }
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/font/font_data.h"
+#include "media/font/font_host.h"
 #include "media/font/string_draw.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
@@ -364,6 +365,41 @@ TEST_F(GlCross, JapaneseStringMatchesTheSoftwareRenderer) {
     const Pixels want = dest.Read();
     EXPECT_NE(want, Picture(W, H, Background));
     ExpectClose(got, want, 0);
+    ResetFontTables();
+}
+
+// The same through the texture glyph cache: plain, edged and turned text as
+// quads of the cache graph, tinted by the bright.
+TEST_F(GlCross, StringThroughTheTextureCacheMatchesTheSoftwareRenderer) {
+    font::FakeFontSystem fake;
+    font::ScopedFontSystem scoped{fake};
+    ResetFontTables();
+    SetFontOemCodePage(932);
+    SoftRenderDrawState() = SoftDrawState{};
+    InstallGpuStringHooks();
+    const int plain = CreateFontToHandleBody("", 16, -1, 0, -1, -1, 0, -1, -1);
+    const int edged = CreateFontToHandleBody("", 12, -1, 1, -1, 2, 0, -1, -1);
+    GetFontHost().textureCacheUsable = nullptr;
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(edged, 0);
+    ASSERT_EQ(GetFontData(plain)->TextureCacheFlag, 1);
+    ASSERT_EQ(GetFontData(edged)->TextureCacheFlag, 1);
+    const char* line = text::Sjis("日本語の文字列 Ab");
+    const char* edgedLine = text::Sjis("日本 Ab の");
+    GetGpuDrawInputs().bright = 0xC0A080;
+    SoftRenderDrawState().Bright = 0xC0A080;
+    ASSERT_EQ(DrawStringDirect3D(5, 3, line, 0xFFEE00, plain, 0, 0), 0);
+    ASSERT_EQ(DrawStringDirect3D(-4, 30, edgedLine, 0x00FFFF, edged, 0x400000, 0), 0);
+    ASSERT_EQ(DrawStringDirect3D(74, 20, text::Sjis("本A"), 0xFF00FF, plain, 0, 1), 0);
+    const Pixels got = Screen();
+    Soft dest(W, H, Picture(W, H, Background));
+    ASSERT_EQ(DrawStringSoftware(&dest.img, 5, 3, line, 0xFFEE00, plain, 0, 0), 0);
+    ASSERT_EQ(DrawStringSoftware(&dest.img, -4, 30, edgedLine, 0x00FFFF, edged, 0x400000, 0), 0);
+    ASSERT_EQ(DrawStringSoftware(&dest.img, 74, 20, text::Sjis("本A"), 0xFF00FF, plain, 0, 1), 0);
+    const Pixels want = dest.Read();
+    EXPECT_NE(want, Picture(W, H, Background));
+    ExpectClose(got, want, 2);
+    SoftRenderDrawState() = SoftDrawState{};
     ResetFontTables();
 }
 
