@@ -18,9 +18,9 @@ struct ResampleCloser {
 };
 using ResamplePtr = std::unique_ptr<SwrContext, ResampleCloser>;
 
-// Tracks of more PCM than 256 MB (about 25 minutes of 44.1 kHz stereo) are
+// Tracks of more PCM than 128 MB (about 12 minutes of 44.1 kHz stereo) are
 // refused rather than allocated.
-constexpr size_t kMaxSamples = size_t{128} << 20;
+constexpr size_t kMaxSamples = size_t{64} << 20;
 constexpr int kMaxRate = 384000;
 // A track starting later than this after the video is taken as damaged.
 constexpr double kMaxLeadSeconds = 10.0;

@@ -15,48 +15,12 @@
 #include "media/movie/movie_data.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
-#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn::test {
 namespace {
-
-class VideoGraph : public GraphicsTest {
-protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        InstallMovieHooks();
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        FileFuncChangeDir(dir_.path().c_str());
-    }
-    void TearDown() override {
-        ResetMovieTable();
-        ArcInitialize();
-        SetUseArchiveFlagBody(0);
-        cwd_.reset();
-        GraphicsTest::TearDown();
-    }
-    std::string Encode(FfmpegKind kind, const char* name, int frames) {
-        FfmpegSpec spec;
-        spec.kind = kind;
-        spec.frames = frames;
-        spec.fps = 25;  // 40 ms a frame
-        const std::string path = dir_.path() + "/" + name;
-        EncodeWithFfmpeg(spec, path);
-        return path;
-    }
-    static int Shown(int graph) {
-        const uint32_t p = GraphPixel(graph, 16, 16);
-        return FrameNumberOfRgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
-    }
-    static MovieData* Movie(int graph) { return GetMovieData(GetGraphData(graph)->MovieHandle); }
-
-    clock::FakeClock clock_;
-    clock::ScopedClock useClock_{clock_};
-    TempDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
-};
 
 struct Kind {
     const char* name;
