@@ -3,6 +3,7 @@
 // temporary copy.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,12 +124,19 @@ TEST_F(VideoGraph, ArchivedMoviePlaysFromATemporaryCopyDeletedOnClose) {
 
 TEST_F(VideoGraph, FileThatNoStreamOpensLeavesNoTemporaryCopy) {
     dir_.Write("noise.mpg", std::string(700, 'Q'));
-    const auto before = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
-                                      std::filesystem::directory_iterator());
+    // A folder of its own, so that other programs' files come and go elsewhere.
+    const std::string temp = dir_.path() + "/temp";
+    std::filesystem::create_directory(temp);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
     EXPECT_EQ(LoadGraph("noise.mpg"), -1);
-    const auto after = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
-                                     std::filesystem::directory_iterator());
-    EXPECT_EQ(after, before);
+    if (old) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
     EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
 }
 
