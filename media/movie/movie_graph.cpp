@@ -54,8 +54,8 @@ void CloseMovieRecord(std::unique_ptr<MovieData> m) {
     if (m->isTheora) {
         m->theora.reset();  // the decoder stops reading before its stream goes
         if (m->fileStream) FileReadCloseBody(m->fileStream);
-        if (m->soundHandle != -1) DeleteSoundBody(m->soundHandle, 0);
     }
+    if (m->soundHandle != -1) DeleteSoundBody(m->soundHandle, 0);
     CloseMovieVideo(m.get());
     ReleaseBaseImageBody(&m->frameImage);
 }
@@ -157,7 +157,7 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
         m->startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(c) / info.fps * 1000000.0);
         if (m->soundHandle != -1) PlaySoundHandleBody(m->soundHandle, playType, 0);
     } else {
-        PlayMovieVideo(m);
+        StartMovieVideo(m, playType);
     }
     m->stopped = 0;
     m->playType = playType;

@@ -1,15 +1,21 @@
 // Other movie files, through the video stand-in: frames into frameImage,
-// paced by the clock. A file inside an archive plays from a temporary copy.
+// paced by the file's sound track while it plays, else by the clock. A file
+// inside an archive plays from a temporary copy.
 #include "media/movie/movie_video.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "media/base/log.h"
+#include "media/sound/decoder.h"
+#include "media/sound/sound_data.h"
+#include "media/sound/sound_play.h"
 #include "media/system/library.h"
+#include "platform/acm/acm.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
@@ -21,6 +27,11 @@ struct VideoMovieState {
     int64_t shownFrame = -1;
     int64_t startTime = 0;
     double fps = 0;
+    // The sound track stopped by itself: the rest of the frames go by the clock.
+    bool soundEnded = false;
+    // The last frame was reached without looping: a new play starts over.
+    bool ended = false;
+    int64_t soundMilliseconds = 0;  // the sound track's length
 };
 
 void VideoStateDeleter::operator()(VideoMovieState* state) const {
@@ -40,6 +51,38 @@ std::unique_ptr<video::MediaStream> OpenOnDisk(const std::string& path) {
     if (!disk) return nullptr;
     std::string reason;
     return video::OpenMediaFile(*disk, &reason);
+}
+
+// The file's sound track as a sound held whole in memory: its handle, or -1
+// when the track cannot be decoded or loaded (the movie then plays silently).
+int LoadTrackSound(const std::string& path, int64_t* milliseconds) {
+    const auto disk = fs::Resolve(path);
+    if (!disk) return -1;
+    video::AudioPcm pcm;
+    std::string reason;
+    if (!video::DecodeMediaAudio(*disk, &pcm, &reason)) return -1;
+    *milliseconds = static_cast<int64_t>(pcm.samples.size() / size_t(pcm.channels)) * 1000 / pcm.rate;
+    acm::WaveFormat format;
+    format.formatTag = 1;  // PCM
+    format.channels = uint16_t(pcm.channels);
+    format.samplesPerSec = uint32_t(pcm.rate);
+    format.blockAlign = uint16_t(2 * pcm.channels);
+    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+    format.bitsPerSample = 16;
+    uint8_t formatBytes[acm::kWaveFormatBytes];
+    acm::WriteWaveFormat(format, formatBytes);
+    std::vector<uint8_t> image;
+    const size_t bytes = pcm.samples.size() * sizeof(int16_t);
+    if (bytes > 0x7FFF0000 || BuildWaveFileImage(&image, formatBytes, int(sizeof formatBytes), pcm.samples.data(),
+                                                 int(bytes)) != 0) {
+        return -1;
+    }
+    pcm.samples = {};
+    const int type = GetCreateSoundType();
+    SetCreateSoundTypeBody(0);
+    const int handle = LoadSoundFromMemoryImageBody(image.data(), int(image.size()), 1, -1);
+    SetCreateSoundTypeBody(type);
+    return handle < 0 ? -1 : handle;
 }
 
 void DeleteTemporary(MovieData* m) {
@@ -110,7 +153,16 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
             return -1;
         }
     }
-    m->video.reset(new VideoMovieState);
+    // A reopen after a display change keeps the sound it had and where it was.
+    const bool firstOpen = !m->video;
+    auto state = std::make_unique<VideoMovieState>();
+    if (!firstOpen) {
+        state->soundEnded = m->video->soundEnded;
+        state->ended = m->video->ended;
+        state->soundMilliseconds = m->video->soundMilliseconds;
+    }
+    m->video.reset(state.release());
+    if (firstOpen && stream->HasAudio()) m->soundHandle = LoadTrackSound(m->path, &m->video->soundMilliseconds);
     m->video->fps = stream->FrameRate();
     m->video->stream = std::move(stream);
     m->width = width;
@@ -123,8 +175,10 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
     return 0;
 }
 
-bool UpdateMovieVideo(MovieData* m) {
-    if (!m->video || !m->video->stream || m->stopped || !m->playing) return false;
+namespace {
+
+// The frame the clock has reached, and a loop's wraps.
+bool FollowClock(MovieData* m) {
     VideoMovieState& v = *m->video;
     int64_t due = static_cast<int64_t>(static_cast<double>(NowMicros() - v.startTime) * v.fps * 0.000001);
     bool changed = false;
@@ -145,9 +199,43 @@ bool UpdateMovieVideo(MovieData* m) {
         }
         m->playing = 0;
         m->stopped = 1;
+        v.ended = true;
         break;
     }
     return changed;
+}
+
+// The frame at the sound's position in milliseconds. Frames past the
+// sound's end hold the last one; a position before the shown frame is the
+// sound starting again.
+bool FollowSound(MovieData* m, int64_t ms) {
+    VideoMovieState& v = *m->video;
+    if (ms < 0) return false;
+    const int64_t due = static_cast<int64_t>(static_cast<double>(ms) * 1000.0 * v.fps * 0.000001);
+    bool changed = false;
+    if (due < v.shownFrame) {
+        if (!v.stream->Rewind()) return false;
+        v.shownFrame = -1;
+    }
+    while (v.shownFrame < due && DecodeNext(m)) changed = true;
+    return changed;
+}
+
+}  // namespace
+
+bool UpdateMovieVideo(MovieData* m) {
+    if (!m->video || !m->video->stream || m->stopped || !m->playing) return false;
+    VideoMovieState& v = *m->video;
+    if (m->soundHandle != -1 && !v.soundEnded) {
+        if (CheckSoundPlayingBody(m->soundHandle) == 1) return FollowSound(m, GetSoundCurrentTimeBody(m->soundHandle));
+        // The track ended by itself: the picture catches up with its end and
+        // frames still to come go on by the clock.
+        v.soundEnded = true;
+        const bool changed = FollowSound(m, v.soundMilliseconds);
+        PlayMovieVideo(m);
+        return FollowClock(m) || changed;
+    }
+    return FollowClock(m);
 }
 
 void PlayMovieVideo(MovieData* m) {
@@ -157,9 +245,25 @@ void PlayMovieVideo(MovieData* m) {
     v.startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(shown) / v.fps * 1000000.0);
 }
 
-void PauseMovieVideo(MovieData*) {
+void StartMovieVideo(MovieData* m, int playType) {
+    if (!m->video) return;
+    VideoMovieState& v = *m->video;
+    const bool fromTop = v.ended;
+    if (fromTop && v.stream && v.stream->Rewind()) {
+        v.shownFrame = -1;
+        DecodeNext(m);
+    }
+    // A movie resumed after its sound ended goes on silently by the clock.
+    if (fromTop) v.soundEnded = false;
+    v.ended = false;
+    PlayMovieVideo(m);
+    if (m->soundHandle != -1 && !v.soundEnded) PlaySoundHandleBody(m->soundHandle, playType, fromTop ? 1 : 0);
+}
+
+void PauseMovieVideo(MovieData* m) {
     // The clock is read only while running; playing again continues from the
-    // shown frame.
+    // shown frame, the sound from where it stopped.
+    if (m->soundHandle != -1 && m->video && !m->video->soundEnded) StopSoundBody(m->soundHandle);
 }
 
 void ReleaseMovieVideo(MovieData* m) {

@@ -1,6 +1,7 @@
 // The FFmpeg backend of the media stream.
 #include <cmath>
 
+#include "platform/video/ffmpeg_ptr.h"
 #include "platform/video/video.h"
 
 extern "C" {
@@ -13,18 +14,6 @@ extern "C" {
 namespace vorn::video {
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 struct ScaleCloser {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
@@ -138,10 +127,10 @@ private:
         }
     }
 
-    std::unique_ptr<AVFormatContext, FormatCloser> format_;
-    std::unique_ptr<AVCodecContext, CodecCloser> codec_;
-    std::unique_ptr<AVFrame, FrameCloser> frame_;
-    std::unique_ptr<AVPacket, PacketCloser> packet_;
+    FormatPtr format_;
+    CodecPtr codec_;
+    FramePtr frame_;
+    PacketPtr packet_;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
     int videoIndex_ = -1;
     int width_ = 0, height_ = 0;

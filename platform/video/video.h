@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vorn::video {
 
@@ -30,5 +31,18 @@ public:
 // *error when the file cannot be opened or has no video stream of a
 // positive size and frame rate.
 std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error);
+
+// A whole sound track as 16-bit samples, channels interleaved.
+struct AudioPcm {
+    int rate = 0;      // samples per second of the track
+    int channels = 0;  // 1, or 2 for any track of more channels
+    std::vector<int16_t> samples;
+};
+
+// Decodes the primary audio stream of a file on disk whole. A track that
+// starts after the video is preceded by silence so that its position is the
+// movie's time. false with the reason in *error when the file has no audio
+// stream the decoder reads, or one longer than a sound can hold.
+bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error);
 
 }  // namespace vorn::video

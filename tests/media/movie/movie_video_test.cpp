@@ -3,6 +3,7 @@
 // temporary copy.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,48 +16,12 @@
 #include "media/movie/movie_data.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
-#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn::test {
 namespace {
-
-class VideoGraph : public GraphicsTest {
-protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        InstallMovieHooks();
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        FileFuncChangeDir(dir_.path().c_str());
-    }
-    void TearDown() override {
-        ResetMovieTable();
-        ArcInitialize();
-        SetUseArchiveFlagBody(0);
-        cwd_.reset();
-        GraphicsTest::TearDown();
-    }
-    std::string Encode(FfmpegKind kind, const char* name, int frames) {
-        FfmpegSpec spec;
-        spec.kind = kind;
-        spec.frames = frames;
-        spec.fps = 25;  // 40 ms a frame
-        const std::string path = dir_.path() + "/" + name;
-        EncodeWithFfmpeg(spec, path);
-        return path;
-    }
-    static int Shown(int graph) {
-        const uint32_t p = GraphPixel(graph, 16, 16);
-        return FrameNumberOfRgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
-    }
-    static MovieData* Movie(int graph) { return GetMovieData(GetGraphData(graph)->MovieHandle); }
-
-    clock::FakeClock clock_;
-    clock::ScopedClock useClock_{clock_};
-    TempDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
-};
 
 struct Kind {
     const char* name;
@@ -159,12 +124,19 @@ TEST_F(VideoGraph, ArchivedMoviePlaysFromATemporaryCopyDeletedOnClose) {
 
 TEST_F(VideoGraph, FileThatNoStreamOpensLeavesNoTemporaryCopy) {
     dir_.Write("noise.mpg", std::string(700, 'Q'));
-    const auto before = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
-                                      std::filesystem::directory_iterator());
+    // A folder of its own, so that other programs' files come and go elsewhere.
+    const std::string temp = dir_.path() + "/temp";
+    std::filesystem::create_directory(temp);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
     EXPECT_EQ(LoadGraph("noise.mpg"), -1);
-    const auto after = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
-                                     std::filesystem::directory_iterator());
-    EXPECT_EQ(after, before);
+    if (old) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
     EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
 }
 

@@ -1,6 +1,9 @@
 // The FFmpeg stand-in over MPEG-1 and WMV files of FFmpeg's own encoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/video/video.h"
@@ -67,6 +70,91 @@ TEST(VideoStream, FilesWithoutVideoAreRefused) {
     }
     std::string error;
     EXPECT_EQ(video::OpenMediaFile(dir.path() + "/missing.mpg", &error), nullptr);
+}
+
+// Sign changes of channel 0 over [from, to) seconds.
+int ZeroCrossings(const video::AudioPcm& pcm, double from, double to) {
+    const size_t first = size_t(from * pcm.rate), last = size_t(to * pcm.rate);
+    int crossings = 0;
+    for (size_t i = first + 1; i < last; ++i) {
+        const int a = pcm.samples[(i - 1) * size_t(pcm.channels)], b = pcm.samples[i * size_t(pcm.channels)];
+        if ((a < 0) != (b < 0)) ++crossings;
+    }
+    return crossings;
+}
+
+double Rms(const video::AudioPcm& pcm, double from, double to) {
+    const size_t first = size_t(from * pcm.rate) * size_t(pcm.channels), last = size_t(to * pcm.rate) * size_t(pcm.channels);
+    double sum = 0;
+    for (size_t i = first; i < last; ++i) sum += double(pcm.samples[i]) * pcm.samples[i];
+    return std::sqrt(sum / double(last - first));
+}
+
+TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
+    const struct {
+        FfmpegKind kind;
+        const char* file;
+        int rate, channels;
+    } cases[] = {{FfmpegKind::Mpeg1, "a.mpg", 44100, 2},
+                 {FfmpegKind::Mpeg1, "b.mpg", 22050, 1},
+                 {FfmpegKind::Wmv, "c.wmv", 44100, 2},
+                 {FfmpegKind::Wmv, "d.wmv", 22050, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        FfmpegSpec spec;
+        spec.kind = c.kind;
+        spec.frames = 25;
+        spec.soundMilliseconds = 1000;
+        spec.soundRate = c.rate;
+        spec.soundChannels = c.channels;
+        const std::string path = dir.path() + "/" + c.file;
+        EncodeWithFfmpeg(spec, path);
+        std::string error;
+        auto stream = video::OpenMediaFile(path, &error);
+        ASSERT_NE(stream, nullptr) << error;
+        EXPECT_TRUE(stream->HasAudio());
+        // The sound's packets between the frames do not disturb them.
+        std::vector<uint8_t> pixels(32 * 32 * 4);
+        int frames = 0;
+        while (stream->NextFrame(pixels.data(), 32 * 4, nullptr)) {
+            EXPECT_EQ(NumberOf(pixels, 32, 32), frames);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 25);
+
+        video::AudioPcm pcm;
+        ASSERT_TRUE(video::DecodeMediaAudio(path, &pcm, &error)) << error;
+        EXPECT_EQ(pcm.rate, c.rate);
+        ASSERT_EQ(pcm.channels, c.channels);
+        ASSERT_EQ(pcm.samples.size() % size_t(c.channels), 0u);
+        const double seconds = double(pcm.samples.size() / size_t(c.channels)) / c.rate;
+        EXPECT_GT(seconds, 0.95);
+        EXPECT_LT(seconds, 1.2);
+        // 441 Hz: 441 sign changes in half a second, at the tone's loudness.
+        EXPECT_NEAR(ZeroCrossings(pcm, 0.25, 0.75), 441, 6);
+        EXPECT_NEAR(Rms(pcm, 0.25, 0.75), kToneAmplitude * 32767 / std::sqrt(2.0), 1500);
+        if (c.channels == 2) {
+            int widest = 0;
+            for (size_t i = 0; i < pcm.samples.size(); i += 2)
+                widest = std::max(widest, std::abs(pcm.samples[i] - pcm.samples[i + 1]));
+            EXPECT_LT(widest, 1000);
+        }
+    }
+}
+
+TEST(VideoStream, FilesWithoutSoundDecodeNone) {
+    TempDir dir;
+    FfmpegSpec spec;
+    const std::string path = dir.path() + "/silent.mpg";
+    EncodeWithFfmpeg(spec, path);
+    video::AudioPcm pcm;
+    std::string error;
+    EXPECT_FALSE(video::DecodeMediaAudio(path, &pcm, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(video::DecodeMediaAudio(dir.Write("noise.wmv", std::string(300, 'Q')), &pcm, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
-// MPEG-1 and WMV files by FFmpeg's own encoders, frames numbered by colour.
+// MPEG-1 and WMV files by FFmpeg's own encoders, frames numbered by colour,
+// with a tone as their sound when asked.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
 #include <stdexcept>
 
 #include "tests/support/movie/movie_fixtures.h"
@@ -22,6 +27,78 @@ void Drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt
         Check(av_interleaved_write_frame(oc, pkt), "write frame");
     }
 }
+
+// The sound track: a tone written frame by frame as the video reaches it.
+class ToneTrack {
+public:
+    ToneTrack(const FfmpegSpec& spec, AVFormatContext* oc) : spec_(spec), oc_(oc) {
+        const bool wmv = spec.kind == FfmpegKind::Wmv;
+        const AVCodec* codec = avcodec_find_encoder(wmv ? AV_CODEC_ID_WMAV2 : AV_CODEC_ID_MP2);
+        if (!codec) throw std::runtime_error("no audio encoder");
+        st_ = avformat_new_stream(oc, nullptr);
+        enc_ = avcodec_alloc_context3(codec);
+        enc_->sample_rate = spec.soundRate;
+        enc_->sample_fmt = wmv ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&enc_->ch_layout, spec.soundChannels);
+        enc_->bit_rate = 64000 * int64_t(spec.soundChannels);
+        enc_->time_base = AVRational{1, spec.soundRate};
+        if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        Check(avcodec_open2(enc_, codec, nullptr), "open audio encoder");
+        Check(avcodec_parameters_from_context(st_->codecpar, enc_), "audio parameters");
+        st_->time_base = enc_->time_base;
+        total_ = int64_t(spec.soundMilliseconds) * spec.soundRate / 1000;
+        frame_ = av_frame_alloc();
+        frame_->format = enc_->sample_fmt;
+        frame_->nb_samples = enc_->frame_size;
+        frame_->sample_rate = spec.soundRate;
+        Check(av_channel_layout_copy(&frame_->ch_layout, &enc_->ch_layout), "frame layout");
+        Check(av_frame_get_buffer(frame_, 0), "audio buffer");
+        pkt_ = av_packet_alloc();
+    }
+    ~ToneTrack() {
+        av_packet_free(&pkt_);
+        av_frame_free(&frame_);
+        avcodec_free_context(&enc_);
+    }
+    // Encodes the tone up to sample end (at most its length).
+    void WriteUntil(int64_t end) {
+        end = std::min(end, total_);
+        while (done_ < end) {
+            Check(av_frame_make_writable(frame_), "audio writable");
+            for (int i = 0; i < frame_->nb_samples; ++i) {
+                const int64_t n = done_ + i;
+                const double v = n < total_ ? kToneAmplitude * std::sin(2 * std::numbers::pi * spec_.toneHz *
+                                                                        double(n) / spec_.soundRate)
+                                            : 0.0;
+                for (int c = 0; c < spec_.soundChannels; ++c) {
+                    if (enc_->sample_fmt == AV_SAMPLE_FMT_FLTP)
+                        reinterpret_cast<float*>(frame_->data[c])[i] = float(v);
+                    else
+                        reinterpret_cast<int16_t*>(frame_->data[0])[i * spec_.soundChannels + c] =
+                            int16_t(std::lround(v * 32767));
+                }
+            }
+            frame_->pts = done_;
+            Check(avcodec_send_frame(enc_, frame_), "send audio");
+            Drain(enc_, oc_, st_, pkt_);
+            done_ += frame_->nb_samples;
+        }
+    }
+    void Finish() {
+        WriteUntil(total_);
+        avcodec_send_frame(enc_, nullptr);
+        Drain(enc_, oc_, st_, pkt_);
+    }
+
+private:
+    const FfmpegSpec& spec_;
+    AVFormatContext* oc_;
+    AVStream* st_ = nullptr;
+    AVCodecContext* enc_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    int64_t total_ = 0, done_ = 0;
+};
 
 }  // namespace
 
@@ -47,6 +124,8 @@ void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path) {
     Check(avcodec_open2(enc, codec, nullptr), "open encoder");
     Check(avcodec_parameters_from_context(st->codecpar, enc), "parameters");
     st->time_base = enc->time_base;
+    std::unique_ptr<ToneTrack> tone;
+    if (spec.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(spec, oc);
     Check(avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE), "avio");
     Check(avformat_write_header(oc, nullptr), "header");
     AVFrame* frame = av_frame_alloc();
@@ -69,9 +148,11 @@ void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path) {
         frame->pts = n;
         Check(avcodec_send_frame(enc, frame), "send");
         Drain(enc, oc, st, pkt);
+        if (tone) tone->WriteUntil(int64_t(n + 1) * spec.soundRate / spec.fps);
     }
     avcodec_send_frame(enc, nullptr);
     Drain(enc, oc, st, pkt);
+    if (tone) tone->Finish();
     Check(av_write_trailer(oc), "trailer");
     av_packet_free(&pkt);
     av_frame_free(&frame);

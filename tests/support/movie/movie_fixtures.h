@@ -36,7 +36,14 @@ struct FfmpegSpec {
     int width = 32, height = 32;
     int frames = 12;
     int fps = 25;
+    // A sine tone of toneHz beside the video (0 ms: none): MP2 in MPEG-1,
+    // WMA version 2 in WMV, every channel the same.
+    int soundMilliseconds = 0;
+    int soundRate = 44100;
+    int soundChannels = 2;
+    int toneHz = 441;
 };
+constexpr double kToneAmplitude = 0.5;  // of full scale
 // Writes an MPEG-1 program stream or a WMV (ASF) file at path (on disk).
 void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path);
 

@@ -1,0 +1,56 @@
+// Movie files other than Theora shown in graphs, on the fake clock.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "media/file/archive.h"
+#include "media/file/file.h"
+#include "media/graphics/entries.h"
+#include "media/movie/entries.h"
+#include "media/movie/movie_data.h"
+#include "platform/clock/clock.h"
+#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/support/movie/movie_fixtures.h"
+
+namespace vorn::test {
+
+class VideoGraph : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        InstallMovieHooks();
+        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
+        FileFuncChangeDir(dir_.path().c_str());
+    }
+    void TearDown() override {
+        ResetMovieTable();
+        ArcInitialize();
+        SetUseArchiveFlagBody(0);
+        cwd_.reset();
+        GraphicsTest::TearDown();
+    }
+    // soundMs > 0 adds a tone of that length.
+    std::string Encode(FfmpegKind kind, const char* name, int frames, int soundMs = 0) {
+        FfmpegSpec spec;
+        spec.kind = kind;
+        spec.frames = frames;
+        spec.fps = 25;  // 40 ms a frame
+        spec.soundMilliseconds = soundMs;
+        const std::string path = dir_.path() + "/" + name;
+        EncodeWithFfmpeg(spec, path);
+        return path;
+    }
+    static int Shown(int graph) {
+        const uint32_t p = GraphPixel(graph, 16, 16);
+        return FrameNumberOfRgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    }
+    static MovieData* Movie(int graph) { return GetMovieData(GetGraphData(graph)->MovieHandle); }
+
+    clock::FakeClock clock_;
+    clock::ScopedClock useClock_{clock_};
+    TempDir dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+};
+
+}  // namespace vorn::test
