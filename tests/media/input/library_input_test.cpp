@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "media/system/window.h"
 #include "platform/clock/clock.h"
 #include "platform/input/fake_input.h"
+#include "platform/thread/thread.h"
 #include "platform/window/fake_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,9 +46,18 @@ class TestThreadClock : public clock::Clock {
             if (hook) hook(ms);
             return;
         }
+        // A sleep inside the library lock (the message step of an inactive
+        // window) must not wait for the test's thread, which may be waiting
+        // for that lock: it lets the step end without moving time.
+        const LibraryLockStatus held = GetLibraryLockStatus();
+        const bool holdsLock = held.locked && held.owner == int64_t(thread::CurrentThreadId());
         std::unique_lock<std::mutex> lock(mutex_);
         int64_t wake = now_ + int64_t(ms) * 1000;
-        changed_.wait(lock, [&] { return released_ || now_ >= wake; });
+        auto due = [&] { return released_ || now_ >= wake; };
+        if (holdsLock)
+            changed_.wait_for(lock, std::chrono::milliseconds(ms), due);
+        else
+            changed_.wait(lock, due);
     }
     void AdvanceMilliseconds(int64_t ms) {
         std::lock_guard<std::mutex> lock(mutex_);
