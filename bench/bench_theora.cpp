@@ -21,13 +21,13 @@ constexpr int kFrames = 30;
 
 const test::MovieBytes& Movie() {
     static const test::MovieBytes bytes = [] {
-        test::TheoraSpec spec;
-        spec.width = 640;
-        spec.height = 480;
-        spec.frames = kFrames;
-        spec.keyEvery = 30;
-        spec.textured = true;
-        return test::EncodeTheora(spec);
+        test::TheoraClip clip;
+        clip.width = 640;
+        clip.height = 480;
+        clip.frames = kFrames;
+        clip.keyEvery = 30;
+        clip.textured = true;
+        return test::EncodeTheora(clip);
     }();
     return bytes;
 }

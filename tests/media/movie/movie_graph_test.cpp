@@ -26,11 +26,11 @@ protected:
         InstallMovieHooks();
         cwd_ = std::make_unique<ScopedCwd>(dir_.path());
         FileFuncChangeDir(dir_.path().c_str());
-        TheoraSpec spec;
-        spec.frames = 20;
-        spec.fpsNumerator = 10;  // a frame every 100 ms
-        spec.keyEvery = 5;
-        const MovieBytes bytes = EncodeTheora(spec);
+        TheoraClip clip;
+        clip.frames = 20;
+        clip.fpsNumerator = 10;  // a frame every 100 ms
+        clip.keyEvery = 5;
+        const MovieBytes bytes = EncodeTheora(clip);
         dir_.Write("movie.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     void TearDown() override {
@@ -202,12 +202,12 @@ protected:
         auto device = std::make_unique<audio::ManualAudioDevice>();
         manual_ = device.get();
         ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
-        TheoraSpec spec;
-        spec.frames = 20;
-        spec.fpsNumerator = 10;
-        spec.keyEvery = 5;
-        spec.soundMilliseconds = 1000;  // ends at frame 10
-        const MovieBytes bytes = EncodeTheora(spec);
+        TheoraClip clip;
+        clip.frames = 20;
+        clip.fpsNumerator = 10;
+        clip.keyEvery = 5;
+        clip.soundMilliseconds = 1000;  // ends at frame 10
+        const MovieBytes bytes = EncodeTheora(clip);
         dir_.Write("sound.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     void TearDown() override {

@@ -14,7 +14,7 @@ namespace vorn {
 namespace {
 
 using test::MovieBytes;
-using test::TheoraSpec;
+using test::TheoraClip;
 
 struct MovieCloser {
     void operator()(TheoraMovie* m) const { CloseTheoraMovie(m); }
@@ -81,11 +81,11 @@ TEST(YuvTables, OtherLayoutsUseTheFormulaPerPixel) {
 }
 
 TEST(TheoraOpen, InfoAndIndex) {
-    TheoraSpec spec;
-    spec.frames = 13;
-    spec.fpsNumerator = 30000;
-    spec.fpsDenominator = 1001;
-    OpenMovie m(test::EncodeTheora(spec));
+    TheoraClip clip;
+    clip.frames = 13;
+    clip.fpsNumerator = 30000;
+    clip.fpsDenominator = 1001;
+    OpenMovie m(test::EncodeTheora(clip));
     ASSERT_NE(m.movie, nullptr);
     TheoraMovieInfo info{};
     EXPECT_EQ(GetTheoraMovieInfo(m.movie.get(), &info), 0);
@@ -105,10 +105,10 @@ MovieBytes Patched(MovieBytes bytes, const char* what) {
 }
 
 TEST(TheoraOpen, RefusesWhatItCannotPlay) {
-    const MovieBytes good = test::EncodeTheora(TheoraSpec{});
-    TheoraSpec noFrames;
+    const MovieBytes good = test::EncodeTheora(TheoraClip{});
+    TheoraClip noFrames;
     noFrames.frames = 0;
-    TheoraSpec zeroRate;
+    TheoraClip zeroRate;
     zeroRate.fpsNumerator = 0;
     struct Case {
         const char* name;
@@ -128,10 +128,10 @@ TEST(TheoraOpen, RefusesWhatItCannotPlay) {
 }
 
 TEST(TheoraSeek, LandsOnTheFrameItNames) {
-    TheoraSpec spec;
-    spec.frames = 40;
-    spec.keyEvery = 8;
-    OpenMovie m(test::EncodeTheora(spec));
+    TheoraClip clip;
+    clip.frames = 40;
+    clip.keyEvery = 8;
+    OpenMovie m(test::EncodeTheora(clip));
     ASSERT_NE(m.movie, nullptr);
     // Forward, back, onto key frames and between them, past both ends.
     const struct {
@@ -145,12 +145,12 @@ TEST(TheoraSeek, LandsOnTheFrameItNames) {
 }
 
 TEST(TheoraAdvance, LoopsThroughEveryFrameAndWraps) {
-    TheoraSpec spec;
-    spec.frames = 100;
-    spec.keyEvery = 16;
-    spec.width = 16;
-    spec.height = 16;
-    OpenMovie m(test::EncodeTheora(spec));
+    TheoraClip clip;
+    clip.frames = 100;
+    clip.keyEvery = 16;
+    clip.width = 16;
+    clip.height = 16;
+    OpenMovie m(test::EncodeTheora(clip));
     ASSERT_NE(m.movie, nullptr);
     for (int step = 1; step <= 103; ++step) {
         AdvanceTheoraMovieFrame(m.movie.get(), 1);
@@ -160,12 +160,12 @@ TEST(TheoraAdvance, LoopsThroughEveryFrameAndWraps) {
 }
 
 TEST(TheoraAdvance, StepsAndTheirWrap) {
-    TheoraSpec spec;
-    spec.frames = 100;
-    spec.keyEvery = 10;
-    spec.width = 16;
-    spec.height = 16;
-    OpenMovie m(test::EncodeTheora(spec));
+    TheoraClip clip;
+    clip.frames = 100;
+    clip.keyEvery = 10;
+    clip.width = 16;
+    clip.height = 16;
+    OpenMovie m(test::EncodeTheora(clip));
     ASSERT_NE(m.movie, nullptr);
     SeekTheoraMovieFrame(m.movie.get(), 98);
     AdvanceTheoraMovieFrame(m.movie.get(), 0);
@@ -183,7 +183,7 @@ TEST(TheoraAdvance, StepsAndTheirWrap) {
 }
 
 TEST(TheoraConvert, NewPictureOnlyWhenTheFrameChanged) {
-    OpenMovie m(test::EncodeTheora(TheoraSpec{}));
+    OpenMovie m(test::EncodeTheora(TheoraClip{}));
     ASSERT_NE(m.movie, nullptr);
     EXPECT_EQ(ConvertTheoraMovieFrame(m.movie.get(), 1, 0), 0);  // open already showed frame 0
     EXPECT_EQ(ConvertTheoraMovieFrame(m.movie.get(), 0, 1), 0);  // no surface here
@@ -193,17 +193,17 @@ TEST(TheoraConvert, NewPictureOnlyWhenTheFrameChanged) {
 }
 
 TEST(TheoraConvert, FourFourFourFramesConvertToo) {
-    TheoraSpec spec;
-    spec.pixelFormat420 = false;
-    spec.frames = 6;
-    OpenMovie m(test::EncodeTheora(spec));
+    TheoraClip clip;
+    clip.pixelFormat420 = false;
+    clip.frames = 6;
+    OpenMovie m(test::EncodeTheora(clip));
     ASSERT_NE(m.movie, nullptr);
     SeekTheoraMovieFrame(m.movie.get(), 5);
     EXPECT_EQ(m.Shown(), 5);
 }
 
 TEST(TheoraThread, ManyOpensAndClosesEndEveryThread) {
-    const MovieBytes bytes = test::EncodeTheora(TheoraSpec{});
+    const MovieBytes bytes = test::EncodeTheora(TheoraClip{});
     for (int i = 0; i < 100; ++i) {
         OpenMovie m(bytes, 3);
         ASSERT_NE(m.movie, nullptr);

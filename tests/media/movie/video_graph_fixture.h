@@ -32,13 +32,13 @@ protected:
     }
     // soundMs > 0 adds a tone of that length.
     std::string Encode(FfmpegKind kind, const char* name, int frames, int soundMs = 0) {
-        FfmpegSpec spec;
-        spec.kind = kind;
-        spec.frames = frames;
-        spec.fps = 25;  // 40 ms a frame
-        spec.soundMilliseconds = soundMs;
+        FfmpegClip clip;
+        clip.kind = kind;
+        clip.frames = frames;
+        clip.fps = 25;  // 40 ms a frame
+        clip.soundMilliseconds = soundMs;
         const std::string path = dir_.path() + "/" + name;
-        EncodeWithFfmpeg(spec, path);
+        EncodeWithFfmpeg(clip, path);
         return path;
     }
     static int Shown(int graph) {

@@ -28,11 +28,11 @@ const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", Ffmpeg
 TEST(VideoStream, FramesComeInOrderUnderTheirNumbersAndRewind) {
     for (const Kind& k : kKinds) {
         TempDir dir;
-        FfmpegSpec spec;
-        spec.kind = k.kind;
-        spec.frames = 12;
+        FfmpegClip clip;
+        clip.kind = k.kind;
+        clip.frames = 12;
         const std::string path = dir.path() + "/" + k.file;
-        EncodeWithFfmpeg(spec, path);
+        EncodeWithFfmpeg(clip, path);
         std::string error;
         auto stream = video::OpenMediaFile(path, &error);
         ASSERT_NE(stream, nullptr) << k.name << ": " << error;
@@ -102,14 +102,14 @@ TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TempDir dir;
-        FfmpegSpec spec;
-        spec.kind = c.kind;
-        spec.frames = 25;
-        spec.soundMilliseconds = 1000;
-        spec.soundRate = c.rate;
-        spec.soundChannels = c.channels;
+        FfmpegClip clip;
+        clip.kind = c.kind;
+        clip.frames = 25;
+        clip.soundMilliseconds = 1000;
+        clip.soundRate = c.rate;
+        clip.soundChannels = c.channels;
         const std::string path = dir.path() + "/" + c.file;
-        EncodeWithFfmpeg(spec, path);
+        EncodeWithFfmpeg(clip, path);
         std::string error;
         auto stream = video::OpenMediaFile(path, &error);
         ASSERT_NE(stream, nullptr) << error;
@@ -145,9 +145,9 @@ TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
 
 TEST(VideoStream, FilesWithoutSoundDecodeNone) {
     TempDir dir;
-    FfmpegSpec spec;
+    FfmpegClip clip;
     const std::string path = dir.path() + "/silent.mpg";
-    EncodeWithFfmpeg(spec, path);
+    EncodeWithFfmpeg(clip, path);
     video::AudioPcm pcm;
     std::string error;
     EXPECT_FALSE(video::DecodeMediaAudio(path, &pcm, &error));

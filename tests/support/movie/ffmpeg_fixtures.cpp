@@ -31,26 +31,26 @@ void Drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt
 // The sound track: a tone written frame by frame as the video reaches it.
 class ToneTrack {
 public:
-    ToneTrack(const FfmpegSpec& spec, AVFormatContext* oc) : spec_(spec), oc_(oc) {
-        const bool wmv = spec.kind == FfmpegKind::Wmv;
+    ToneTrack(const FfmpegClip& clip, AVFormatContext* oc) : clip_(clip), oc_(oc) {
+        const bool wmv = clip.kind == FfmpegKind::Wmv;
         const AVCodec* codec = avcodec_find_encoder(wmv ? AV_CODEC_ID_WMAV2 : AV_CODEC_ID_MP2);
         if (!codec) throw std::runtime_error("no audio encoder");
         st_ = avformat_new_stream(oc, nullptr);
         enc_ = avcodec_alloc_context3(codec);
-        enc_->sample_rate = spec.soundRate;
+        enc_->sample_rate = clip.soundRate;
         enc_->sample_fmt = wmv ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-        av_channel_layout_default(&enc_->ch_layout, spec.soundChannels);
-        enc_->bit_rate = 64000 * int64_t(spec.soundChannels);
-        enc_->time_base = AVRational{1, spec.soundRate};
+        av_channel_layout_default(&enc_->ch_layout, clip.soundChannels);
+        enc_->bit_rate = 64000 * int64_t(clip.soundChannels);
+        enc_->time_base = AVRational{1, clip.soundRate};
         if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Check(avcodec_open2(enc_, codec, nullptr), "open audio encoder");
         Check(avcodec_parameters_from_context(st_->codecpar, enc_), "audio parameters");
         st_->time_base = enc_->time_base;
-        total_ = int64_t(spec.soundMilliseconds) * spec.soundRate / 1000;
+        total_ = int64_t(clip.soundMilliseconds) * clip.soundRate / 1000;
         frame_ = av_frame_alloc();
         frame_->format = enc_->sample_fmt;
         frame_->nb_samples = enc_->frame_size;
-        frame_->sample_rate = spec.soundRate;
+        frame_->sample_rate = clip.soundRate;
         Check(av_channel_layout_copy(&frame_->ch_layout, &enc_->ch_layout), "frame layout");
         Check(av_frame_get_buffer(frame_, 0), "audio buffer");
         pkt_ = av_packet_alloc();
@@ -67,14 +67,14 @@ public:
             Check(av_frame_make_writable(frame_), "audio writable");
             for (int i = 0; i < frame_->nb_samples; ++i) {
                 const int64_t n = done_ + i;
-                const double v = n < total_ ? kToneAmplitude * std::sin(2 * std::numbers::pi * spec_.toneHz *
-                                                                        double(n) / spec_.soundRate)
+                const double v = n < total_ ? kToneAmplitude * std::sin(2 * std::numbers::pi * clip_.toneHz *
+                                                                        double(n) / clip_.soundRate)
                                             : 0.0;
-                for (int c = 0; c < spec_.soundChannels; ++c) {
+                for (int c = 0; c < clip_.soundChannels; ++c) {
                     if (enc_->sample_fmt == AV_SAMPLE_FMT_FLTP)
                         reinterpret_cast<float*>(frame_->data[c])[i] = float(v);
                     else
-                        reinterpret_cast<int16_t*>(frame_->data[0])[i * spec_.soundChannels + c] =
+                        reinterpret_cast<int16_t*>(frame_->data[0])[i * clip_.soundChannels + c] =
                             int16_t(std::lround(v * 32767));
                 }
             }
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    const FfmpegSpec& spec_;
+    const FfmpegClip& clip_;
     AVFormatContext* oc_;
     AVStream* st_ = nullptr;
     AVCodecContext* enc_ = nullptr;
@@ -102,19 +102,19 @@ private:
 
 }  // namespace
 
-void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path) {
-    const bool wmv = spec.kind == FfmpegKind::Wmv;
+void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
+    const bool wmv = clip.kind == FfmpegKind::Wmv;
     AVFormatContext* oc = nullptr;
     Check(avformat_alloc_output_context2(&oc, nullptr, wmv ? "asf" : "mpeg", path.c_str()), "output");
     const AVCodec* codec = avcodec_find_encoder(wmv ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG1VIDEO);
     if (!codec) throw std::runtime_error("no encoder");
     AVStream* st = avformat_new_stream(oc, nullptr);
     AVCodecContext* enc = avcodec_alloc_context3(codec);
-    enc->width = spec.width;
-    enc->height = spec.height;
+    enc->width = clip.width;
+    enc->height = clip.height;
     enc->pix_fmt = AV_PIX_FMT_YUV420P;
-    enc->time_base = AVRational{1, spec.fps};
-    enc->framerate = AVRational{spec.fps, 1};
+    enc->time_base = AVRational{1, clip.fps};
+    enc->framerate = AVRational{clip.fps, 1};
     enc->gop_size = 4;
     enc->max_b_frames = 0;
     enc->bit_rate = 2000000;
@@ -125,30 +125,30 @@ void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path) {
     Check(avcodec_parameters_from_context(st->codecpar, enc), "parameters");
     st->time_base = enc->time_base;
     std::unique_ptr<ToneTrack> tone;
-    if (spec.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(spec, oc);
+    if (clip.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(clip, oc);
     Check(avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE), "avio");
     Check(avformat_write_header(oc, nullptr), "header");
     AVFrame* frame = av_frame_alloc();
     frame->format = enc->pix_fmt;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = clip.width;
+    frame->height = clip.height;
     Check(av_frame_get_buffer(frame, 0), "frame buffer");
     AVPacket* pkt = av_packet_alloc();
-    for (int n = 0; n < spec.frames; ++n) {
+    for (int n = 0; n < clip.frames; ++n) {
         Check(av_frame_make_writable(frame), "writable");
         int y, u, v;
         FrameYuv(n, &y, &u, &v);
-        for (int row = 0; row < spec.height; ++row)
-            for (int col = 0; col < spec.width; ++col) frame->data[0][row * frame->linesize[0] + col] = uint8_t(y);
-        for (int row = 0; row < spec.height / 2; ++row)
-            for (int col = 0; col < spec.width / 2; ++col) {
+        for (int row = 0; row < clip.height; ++row)
+            for (int col = 0; col < clip.width; ++col) frame->data[0][row * frame->linesize[0] + col] = uint8_t(y);
+        for (int row = 0; row < clip.height / 2; ++row)
+            for (int col = 0; col < clip.width / 2; ++col) {
                 frame->data[1][row * frame->linesize[1] + col] = uint8_t(u);
                 frame->data[2][row * frame->linesize[2] + col] = uint8_t(v);
             }
         frame->pts = n;
         Check(avcodec_send_frame(enc, frame), "send");
         Drain(enc, oc, st, pkt);
-        if (tone) tone->WriteUntil(int64_t(n + 1) * spec.soundRate / spec.fps);
+        if (tone) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
     }
     avcodec_send_frame(enc, nullptr);
     Drain(enc, oc, st, pkt);

@@ -94,25 +94,25 @@ int FrameNumberOfRgb(int red, int green, int blue) {
     return tens * 10 + units;
 }
 
-MovieBytes EncodeTheora(const TheoraSpec& spec) {
+MovieBytes EncodeTheora(const TheoraClip& clip) {
     th_info info;
     th_info_init(&info);
-    info.frame_width = static_cast<ogg_uint32_t>(spec.width);
-    info.frame_height = static_cast<ogg_uint32_t>(spec.height);
+    info.frame_width = static_cast<ogg_uint32_t>(clip.width);
+    info.frame_height = static_cast<ogg_uint32_t>(clip.height);
     info.pic_width = info.frame_width;
     info.pic_height = info.frame_height;
-    info.fps_numerator = spec.fpsNumerator;
-    info.fps_denominator = spec.fpsDenominator;
+    info.fps_numerator = clip.fpsNumerator;
+    info.fps_denominator = clip.fpsDenominator;
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = spec.pixelFormat420 ? TH_PF_420 : TH_PF_444;
+    info.pixel_fmt = clip.pixelFormat420 ? TH_PF_420 : TH_PF_444;
     info.quality = 63;
     info.keyframe_granule_shift = 6;
     th_enc_ctx* enc = th_encode_alloc(&info);
     th_info_clear(&info);
     if (!enc) throw std::runtime_error("theora encoder refused the settings");
-    ogg_uint32_t keyEvery = static_cast<ogg_uint32_t>(spec.keyEvery);
+    ogg_uint32_t keyEvery = static_cast<ogg_uint32_t>(clip.keyEvery);
     th_encode_ctl(enc, TH_ENCCTL_SET_KEYFRAME_FREQUENCY_FORCE, &keyEvery, sizeof(keyEvery));
 
     ogg_stream_state os;
@@ -128,8 +128,8 @@ MovieBytes EncodeTheora(const TheoraSpec& spec) {
         ogg_stream_packetin(&os, &packet);
         if (first) {
             while (ogg_stream_flush(&os, &page)) Append(out, page);  // the beginning page alone
-            if (spec.soundMilliseconds > 0) {
-                sound = EncodeTone(spec.soundMilliseconds);
+            if (clip.soundMilliseconds > 0) {
+                sound = EncodeTone(clip.soundMilliseconds);
                 out.insert(out.end(), sound.firstPage.begin(), sound.firstPage.end());
             }
             first = false;
@@ -138,29 +138,29 @@ MovieBytes EncodeTheora(const TheoraSpec& spec) {
     while (ogg_stream_flush(&os, &page)) Append(out, page);
     th_comment_clear(&comment);
 
-    const int cw = spec.pixelFormat420 ? spec.width / 2 : spec.width;
-    const int ch = spec.pixelFormat420 ? spec.height / 2 : spec.height;
-    std::vector<unsigned char> yp(static_cast<size_t>(spec.width * spec.height));
+    const int cw = clip.pixelFormat420 ? clip.width / 2 : clip.width;
+    const int ch = clip.pixelFormat420 ? clip.height / 2 : clip.height;
+    std::vector<unsigned char> yp(static_cast<size_t>(clip.width * clip.height));
     std::vector<unsigned char> up(static_cast<size_t>(cw * ch)), vp(up.size());
-    for (int n = 0; n < spec.frames; ++n) {
+    for (int n = 0; n < clip.frames; ++n) {
         int y, u, v;
         FrameYuv(n, &y, &u, &v);
         std::fill(yp.begin(), yp.end(), static_cast<unsigned char>(y));
-        if (spec.textured) {
-            for (int row = 0; row < spec.height; ++row)
-                for (int col = 0; col < spec.width; ++col)
-                    yp[static_cast<size_t>(row * spec.width + col)] =
+        if (clip.textured) {
+            for (int row = 0; row < clip.height; ++row)
+                for (int col = 0; col < clip.width; ++col)
+                    yp[static_cast<size_t>(row * clip.width + col)] =
                         static_cast<unsigned char>(y - 32 + (((col + 3 * n) ^ (row * 3 + n)) & 63));
         }
         std::fill(up.begin(), up.end(), static_cast<unsigned char>(u));
         std::fill(vp.begin(), vp.end(), static_cast<unsigned char>(v));
         th_ycbcr_buffer buf;
-        buf[0] = {spec.width, spec.height, spec.width, yp.data()};
+        buf[0] = {clip.width, clip.height, clip.width, yp.data()};
         buf[1] = {cw, ch, cw, up.data()};
         buf[2] = {cw, ch, cw, vp.data()};
         if (th_encode_ycbcr_in(enc, buf) != 0) throw std::runtime_error("theora encoder refused a frame");
-        while (th_encode_packetout(enc, n + 1 == spec.frames, &packet) > 0) ogg_stream_packetin(&os, &packet);
-        if ((n + 1) % spec.packetsPerPage == 0)
+        while (th_encode_packetout(enc, n + 1 == clip.frames, &packet) > 0) ogg_stream_packetin(&os, &packet);
+        if ((n + 1) % clip.packetsPerPage == 0)
             while (ogg_stream_flush(&os, &page)) Append(out, page);
     }
     while (ogg_stream_flush(&os, &page)) Append(out, page);

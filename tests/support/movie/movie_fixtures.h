@@ -10,7 +10,7 @@ namespace vorn::test {
 
 using MovieBytes = std::vector<uint8_t>;
 
-struct TheoraSpec {
+struct TheoraClip {
     int width = 32, height = 32;  // multiples of 16
     int frames = 12;              // at most 100
     uint32_t fpsNumerator = 30, fpsDenominator = 1;
@@ -22,7 +22,7 @@ struct TheoraSpec {
 };
 
 // A Theora file of libtheora's encoder.
-MovieBytes EncodeTheora(const TheoraSpec& spec);
+MovieBytes EncodeTheora(const TheoraClip& clip);
 
 // The Y, U, V values of frame n's colour.
 void FrameYuv(int n, int* y, int* u, int* v);
@@ -31,7 +31,7 @@ void FrameYuv(int n, int* y, int* u, int* v);
 int FrameNumberOfRgb(int red, int green, int blue);
 
 enum class FfmpegKind { Mpeg1, Wmv };
-struct FfmpegSpec {
+struct FfmpegClip {
     FfmpegKind kind = FfmpegKind::Mpeg1;
     int width = 32, height = 32;
     int frames = 12;
@@ -45,6 +45,6 @@ struct FfmpegSpec {
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
 // Writes an MPEG-1 program stream or a WMV (ASF) file at path (on disk).
-void EncodeWithFfmpeg(const FfmpegSpec& spec, const std::string& path);
+void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path);
 
 }  // namespace vorn::test
