@@ -2,6 +2,7 @@
 
 #include "media/font/font_hooks.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/input/input_hooks.h"
 #include "media/screen/screen_hooks.h"
 #include "media/sound/sound_play.h"
 
@@ -10,6 +11,7 @@ namespace vorn {
 void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
+    InstallInputHooks();
     InstallScreenHooks();
     InstallSoundHooks();
 }

@@ -8,6 +8,7 @@
 #include "media/font/entries.h"
 #include "media/graphics/entries.h"
 #include "media/image/entries.h"
+#include "media/input/entries.h"
 #include "media/screen/entries.h"
 #include "media/sound/entries.h"
 #include "media/system/entries.h"

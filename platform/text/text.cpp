@@ -86,13 +86,14 @@ std::string Cp932ToUtf8(std::string_view cp932) {
         nullptr);
 }
 
-std::string Utf8ToCp932(std::string_view utf8, bool* ok) {
+namespace {
+std::string FromUtf8(std::string_view utf8, std::string_view replacement, bool* ok) {
     if (IsAscii(utf8)) {
         if (ok) *ok = true;
         return std::string(utf8);
     }
     return Convert(
-        ToCp932(), utf8, "?",
+        ToCp932(), utf8, replacement,
         [](const unsigned char* p, size_t left) -> size_t {
             // Skip one whole UTF-8 sequence (or one stray byte).
             size_t n = 1;
@@ -105,6 +106,15 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok) {
             return n;
         },
         ok);
+}
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8, bool* ok) {
+    return FromUtf8(utf8, "?", ok);
+}
+
+std::string Utf8ToCp932Dropping(std::string_view utf8) {
+    return FromUtf8(utf8, "", nullptr);
 }
 
 const char* Sjis(const char* utf8) {

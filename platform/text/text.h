@@ -14,6 +14,10 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // Returns false in *ok (when given) if anything was replaced.
 std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 
+// Converts UTF-8 to CP932 leaving out every character without a CP932 form,
+// whole: typed text must not gain characters nobody typed.
+std::string Utf8ToCp932Dropping(std::string_view utf8);
+
 // The system's own Japanese texts are written in UTF-8 in the source; this
 // turns one into CP932 once and keeps it for the life of the process, so the
 // returned pointer stays valid.

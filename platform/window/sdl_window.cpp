@@ -393,7 +393,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
                 Enqueue(MakeMessage(MessageType::kKeyUp, int(e.key.keysym.scancode)));
                 break;
             case SDL_TEXTINPUT: {
-                std::string cp932 = text::Utf8ToCp932(e.text.text);
+                std::string cp932 = text::Utf8ToCp932Dropping(e.text.text);
                 if (composing_) {
                     Message m;
                     m.type = MessageType::kImeComposition;
@@ -471,11 +471,11 @@ class SdlWindowSystem : public QueuedWindowSystem {
                 ++i;
                 while (i < u.size() && (static_cast<unsigned char>(u[i]) & 0xC0) == 0x80) ++i;
             }
-            return int(text::Utf8ToCp932(u.substr(0, i)).size());
+            return int(text::Utf8ToCp932Dropping(u.substr(0, i)).size());
         };
         Message m;
         m.type = MessageType::kImeComposition;
-        m.text = text::Utf8ToCp932(u);
+        m.text = text::Utf8ToCp932Dropping(u);
         m.a = bytesOf(std::max(start, 0));
         int total = int(m.text.size());
         m.clauses.push_back(0);

@@ -37,6 +37,24 @@ TEST(Text, BadInputIsReplacedNotDropped) {
     EXPECT_EQ(Cp932ToUtf8(""), "");
 }
 
+TEST(Text, TypedTextLeavesOutWhatHasNoForm) {
+    struct Case {
+        const char* utf8;
+        std::string cp932;
+    };
+    const Case cases[] = {
+        {"a\xF0\x9F\x98\x80" "b", "ab"},                       // emoji between letters
+        {"\xE3\x81\x82\xF0\x9F\x98\x80\xE3\x81\x84", "\x82\xa0\x82\xa2"},  // between kana
+        {"\xF0\x9F\x98\x80", ""},                              // nothing left
+        {"x\xE3\x81", "x"},                                    // cut sequence at the end
+        {"\xE8\xA1\xA8", "\x95\x5C"},                           // whole double-byte character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToCp932Dropping(c.utf8), c.cp932);
+    }
+}
+
 TEST(Text, SjisConvertsOnceAndKeepsThePointer) {
     const char* a = Sjis("起動に失敗しました");
     const char* b = Sjis("起動に失敗しました");

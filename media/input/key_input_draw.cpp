@@ -1,0 +1,136 @@
+// Drawing of the key-input string, its cursor and the input method's
+// composition, kept inside the draw area by wrapping onto further lines.
+#include "media/input/key_input_draw.h"
+
+#include <algorithm>
+#include <string>
+
+#include "media/font/font_data.h"
+#include "media/font/font_host.h"
+#include "media/font/string_core.h"
+#include "media/font/string_draw.h"
+#include "media/input/key_input.h"
+#include "media/softrender/box_line.h"
+#include "media/softrender/soft_render.h"
+
+namespace vorn {
+namespace {
+
+// A run of `bytes` of text in the font, in pixels.
+int Width(const std::string& text, int bytes, int font) {
+    if (bytes <= 0) return 0;
+    int w = GetDrawStringWidthToHandleBody(text.c_str(), bytes, font, 0);
+    return w < 0 ? 0 : w;
+}
+
+// The draw area on the draw target; empty without a target.
+Rect Area() {
+    MemImg* target = GetFontHost().drawTarget ? GetFontHost().drawTarget() : nullptr;
+    if (!target) return {0, 0, 0, 0};
+    Rect a = SoftRenderDrawState().DrawArea;
+    a.left = std::max(a.left, 0);
+    a.top = std::max(a.top, 0);
+    a.right = std::min(a.right, target->Width);
+    a.bottom = std::min(a.bottom, target->Height);
+    return a;
+}
+
+// Calls draw(x, y) for each line a run of `width` pixels from (x, y) takes
+// when what passes the area's right edge goes on one line lower.
+template <class Draw>
+void Wrapped(int x, int y, int width, int lineHeight, Draw draw) {
+    Rect a = Area();
+    int areaWidth = a.right - a.left;
+    if (areaWidth <= 0 || a.bottom <= a.top) return;
+    x = std::max(x, a.left);
+    y = std::max(y, a.top);
+    if (x >= a.right) {
+        int lines = (x - a.left) / areaWidth;
+        x -= lines * areaWidth;
+        y += lines * lineHeight;
+    }
+    // Every pass shows areaWidth more pixels; lines below the area show none.
+    while (y < a.bottom) {
+        draw(x, y);
+        if (x + width <= a.right) break;
+        x -= areaWidth;
+        y += lineHeight;
+    }
+}
+
+int FontOf() {
+    int f = GetKeyInputFont();
+    return f == -1 ? GetDefaultFontHandle() : f;
+}
+
+}  // namespace
+
+void DrawBoxWrapped(int x1, int y1, int x2, int y2, uint32_t colour, int lineHeight) {
+    MemImg* target = GetFontHost().drawTarget ? GetFontHost().drawTarget() : nullptr;
+    if (!target || x2 <= x1 || y2 <= y1) return;
+    int w = x2 - x1, h = y2 - y1;
+    Wrapped(x1, y1, w, lineHeight, [&](int x, int y) {
+        Rect r{x, y, x + w, y + h};
+        FillBoxMemImg(target, &r, colour);
+    });
+}
+
+void DrawStringWrapped(int x, int y, const std::string& text, uint32_t colour,
+                       uint32_t edgeColour, int font, int lineHeight) {
+    if (text.empty()) return;
+    int w = Width(text, int(text.size()), font);
+    Wrapped(x, y, w, lineHeight, [&](int px, int py) {
+        DrawStringToHandleBody(px, py, text.c_str(), colour, font, edgeColour, 0);
+    });
+}
+
+void DrawIMEState(int x, int y, int /*perPage*/) {
+    IMEView ime = GetIMEView();
+    if (!ime.enabled || !ime.open || ime.composition.empty()) return;
+    int font = FontOf();
+    int s = GetFontSizeToHandle(font);
+    if (s <= 0) return;
+    int h = s / 10, line = s + 3 * h;
+    const std::string& t = ime.composition;
+    Rect a = Area();
+    x = std::max(x, a.left);
+    y = std::max(y, a.top);
+    int total = Width(t, int(t.size()), font);
+    DrawBoxWrapped(x, y, x + total, y + s, GetKeyInputColor(2), line);
+    int cursorBytes = CharCountToBytes(t.c_str(), ime.cursor);
+    // The clause being converted: the one that starts at the cursor.
+    if (ime.clauses.size() != 2) {
+        for (size_t i = 0; i + 1 < ime.clauses.size(); ++i) {
+            if (ime.clauses[i] != cursorBytes) continue;
+            int from = x + Width(t, ime.clauses[i], font);
+            int to = x + Width(t, ime.clauses[i + 1], font);
+            DrawBoxWrapped(from, y, to, y + s, GetKeyInputColor(5), line);
+            break;
+        }
+    }
+    DrawStringWrapped(x, y, t, 0, GetKeyInputColor(2), font, line);
+    int cx = x + Width(t, cursorBytes, font);
+    DrawBoxWrapped(cx, y, cx + 2, y + s, GetKeyInputColor(3), line);
+    for (size_t i = 0; i + 1 < ime.clauses.size(); ++i) {
+        int from = x + Width(t, ime.clauses[i], font) + 2 * h;
+        int to = x + Width(t, ime.clauses[i + 1], font) - 2 * h;
+        DrawBoxWrapped(from, y + s + h, to, y + s + 2 * h, GetKeyInputColor(4), line);
+    }
+}
+
+int DrawKeyInputStringBody(int x, int y, int handle) {
+    KeyInputView v = GetKeyInputView(handle);
+    if (!v.inUse || v.ended) return -1;
+    int font = FontOf();
+    int s = GetFontSizeToHandle(font);
+    if (s <= 0) return -1;
+    int line = s + (s / 10) * 3;
+    int cx = x + Width(v.text, v.cursor, font);
+    // The cursor does not blink in this system: it is always shown.
+    DrawBoxWrapped(cx, y, cx + 2, y + s, GetKeyInputColor(1), line);
+    DrawStringWrapped(x, y, v.text, GetKeyInputColor(0), GetKeyInputColor(7), font, line);
+    if (handle == GetActiveKeyInput()) DrawIMEState(cx, y, 5);
+    return 0;
+}
+
+}  // namespace vorn
