@@ -4,16 +4,21 @@
 namespace vorn {
 namespace {
 
+constexpr int kPad1 = 1;
+constexpr int kWithKeyboard = 0x1000;
+
 class MediaInputDevices : public InputDevices {
 public:
     bool Active() override { return GetActiveFlag() != 0; }
-    // The keyboard, pad and mouse-button entries come with the library's
-    // input; until then nothing is down.
-    void ReadKeys(KeyBuffer& keys) override { keys.fill(0); }
-    int PadAndKeys() override { return 0; }
-    int Pad() override { return 0; }
+    void ReadKeys(KeyBuffer& keys) override {
+        char buffer[256] = {};
+        GetHitKeyStateAll(buffer);
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = buffer[i] != 0;
+    }
+    int PadAndKeys() override { return GetJoypadInputState(kWithKeyboard | kPad1); }
+    int Pad() override { return GetJoypadInputState(kPad1); }
     void MousePoint(int& x, int& y) override { GetMousePoint(&x, &y); }
-    int MouseButtons() override { return 0; }
+    int MouseButtons() override { return GetMouseInput(); }
     int MouseWheel() override { return GetMouseWheelDelta(); }
     double WindowRate() override { return GetWindowSizeExtendRate(); }
 };
