@@ -64,27 +64,38 @@ int ReadGameIni(int& start, int& soft, int& window, int& seAndBgm, int& frameSki
         start = -1;
         return -1;
     }
-    std::string text = std::move(*file);
-    std::erase(text, ' ');
-
-    if (const auto value = ValueAfter(text, "Start")) start = LeadingNumber(*value);
-    soft = SingleDigitOf(text, "SoftModeFlag", 0);
-    window = SingleDigitOf(text, "WindowModeFlag", 0);
-    seAndBgm = SingleDigitOf(text, "SEandBGM", 3);
-    frameSkip = SingleDigitOf(text, "FrameSkip", 0);
-    Proxy = LineValueOf(text, "Proxy");
-    ProxyPort = LineValueOf(text, "ProxyPort");
-    ScreenShotFlag = SingleDigitOf(text, "ScreenShotFlag", 1);
+    const GameIniValues v = ParseGameIniText(std::move(*file));
+    start = v.start;
+    soft = v.soft;
+    window = v.window;
+    seAndBgm = v.seAndBgm;
+    frameSkip = v.frameSkip;
+    Proxy = v.proxy;
+    ProxyPort = v.proxyPort;
+    ScreenShotFlag = v.screenShot;
     return 1;
 }
 
-std::string GameIniText(int start, int soft, int frameSkip) {
+GameIniValues ParseGameIniText(std::string text) {
+    std::erase(text, ' ');
+    GameIniValues v;
+    if (const auto value = ValueAfter(text, "Start")) v.start = LeadingNumber(*value);
+    v.soft = SingleDigitOf(text, "SoftModeFlag", 0);
+    v.window = SingleDigitOf(text, "WindowModeFlag", 0);
+    v.seAndBgm = SingleDigitOf(text, "SEandBGM", 3);
+    v.frameSkip = SingleDigitOf(text, "FrameSkip", 0);
+    v.proxy = LineValueOf(text, "Proxy");
+    v.proxyPort = LineValueOf(text, "ProxyPort");
+    v.screenShot = SingleDigitOf(text, "ScreenShotFlag", 1);
+    return v;
+}
+
+std::string FormatGameIniText(const GameIniValues& v) {
     std::string text = FormatText(
         "Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d%s\nFrameSkip=%d\nProxy=%s\n"
         "ProxyPort=%s\nScreenShotFlag=%d",
-        start, soft, WindowModeFlag, SEandBGM,
-        text::Sjis("  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり"), frameSkip, Proxy.c_str(),
-        ProxyPort.c_str(), ScreenShotFlag);
+        v.start, v.soft, v.window, v.seAndBgm, text::Sjis("  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり"),
+        v.frameSkip, v.proxy.c_str(), v.proxyPort.c_str(), v.screenShot);
     // Written in text mode: every line feed becomes CR LF.
     std::string out;
     out.reserve(text.size() + 8);
@@ -96,7 +107,8 @@ std::string GameIniText(int start, int soft, int frameSkip) {
 }
 
 bool WriteGameIni(int start, int soft, int frameSkip) {
-    const std::string text = GameIniText(start, soft, frameSkip);
+    const std::string text =
+        FormatGameIniText({start, soft, WindowModeFlag, SEandBGM, frameSkip, Proxy, ProxyPort, ScreenShotFlag});
     return fs::WriteFileAtomic(kFileName, text.data(), text.size());
 }
 

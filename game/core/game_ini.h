@@ -21,7 +21,16 @@ int ReadGameIni(int& start, int& soft, int& window, int& seAndBgm, int& frameSki
 // Writes the whole file; false when it cannot be written (the old file stays).
 bool WriteGameIni(int start, int soft, int frameSkip);
 
-// The file's bytes as WriteGameIni writes them.
-std::string GameIniText(int start, int soft, int frameSkip);
+// Every value the file holds.
+struct GameIniValues {
+    int start = 0, soft = 0, window = 0, seAndBgm = 0, frameSkip = 0;
+    std::string proxy, proxyPort;
+    int screenShot = 1;
+    bool operator==(const GameIniValues&) const = default;
+};
+// The values of a file's text, missing keys at their defaults.
+GameIniValues ParseGameIniText(std::string text);
+// The file's bytes for the values.
+std::string FormatGameIniText(const GameIniValues& values);
 
 }  // namespace vorn
