@@ -55,7 +55,8 @@ void DrawnErrorBox(ErrorBoxScreen& screen, const std::string* lines[3]) {
     screen.Text(l.centreX - width1 / 2, l.lineY[0], *lines[0], 255, 255, 255);
     screen.SetFontSize(l.fontSize[1]);
     for (int i = 1; i < 3; ++i)
-        screen.Text(l.centreX - screen.StringWidth(*lines[i]) / 2, l.lineY[i], *lines[i], 255, 255, 255);
+        screen.Text(l.centreX - screen.StringWidth(*lines[i]) / 2, l.lineY[i], *lines[i], 255, 255,
+                    255);
     screen.Flip();
     WaitForConfirmation(screen);
     screen.SetFontSize(CurrentMainStateSettings().fontSize);

@@ -18,15 +18,15 @@ void ShowErrorBox(const std::string& line1, const std::string& line2, const std:
 // Three numbers on one line over a grey band, confirmed like the error box.
 void ShowNumbersBox(int a, int b, int c);
 
-using ErrorBoxSink =
-    std::function<void(const std::string& line1, const std::string& line2, const std::string& line3)>;
+using ErrorBoxSink = std::function<void(const std::string& line1, const std::string& line2,
+                                        const std::string& line3)>;
 // Installs the sink (an empty one restores the default) and returns the one
 // it replaces.
 ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink);
 
 // What the box needs of the library: drawing, presenting and waiting.
 class ErrorBoxScreen {
-public:
+  public:
     virtual ~ErrorBoxScreen() = default;
     virtual void SetFontSize(int size) = 0;
     virtual int StringWidth(const std::string& text) = 0;

@@ -5,7 +5,7 @@ namespace vorn {
 namespace {
 
 class MediaErrorBoxScreen : public ErrorBoxScreen {
-public:
+  public:
     void SetFontSize(int size) override { ::vorn::SetFontSize(size); }
     int StringWidth(const std::string& text) override {
         return GetDrawStringWidth(text.c_str(), static_cast<int>(text.size()), 0);
@@ -24,6 +24,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ErrorBoxScreen> MakeMediaErrorBoxScreen() { return std::make_unique<MediaErrorBoxScreen>(); }
+std::unique_ptr<ErrorBoxScreen> MakeMediaErrorBoxScreen() {
+    return std::make_unique<MediaErrorBoxScreen>();
+}
 
 }  // namespace vorn

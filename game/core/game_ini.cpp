@@ -94,8 +94,9 @@ std::string FormatGameIniText(const GameIniValues& v) {
     std::string text = FormatText(
         "Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d%s\nFrameSkip=%d\nProxy=%s\n"
         "ProxyPort=%s\nScreenShotFlag=%d",
-        v.start, v.soft, v.window, v.seAndBgm, text::Sjis("  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり"),
-        v.frameSkip, v.proxy.c_str(), v.proxyPort.c_str(), v.screenShot);
+        v.start, v.soft, v.window, v.seAndBgm,
+        text::Sjis("  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり"), v.frameSkip,
+        v.proxy.c_str(), v.proxyPort.c_str(), v.screenShot);
     // Written in text mode: every line feed becomes CR LF.
     std::string out;
     out.reserve(text.size() + 8);
@@ -107,8 +108,8 @@ std::string FormatGameIniText(const GameIniValues& v) {
 }
 
 bool WriteGameIni(int start, int soft, int frameSkip) {
-    const std::string text =
-        FormatGameIniText({start, soft, WindowModeFlag, SEandBGM, frameSkip, Proxy, ProxyPort, ScreenShotFlag});
+    const std::string text = FormatGameIniText(
+        {start, soft, WindowModeFlag, SEandBGM, frameSkip, Proxy, ProxyPort, ScreenShotFlag});
     return fs::WriteFileAtomic(kFileName, text.data(), text.size());
 }
 

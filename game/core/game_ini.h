@@ -8,6 +8,8 @@
 namespace vorn {
 
 // Settings read once at start-up (the proxy texts may be changed by events).
+inline int SoftModeFlag = 0;    // 1 software rendering without 3D
+inline int FrameSkip = 0;       // frame-skip mode 0..2
 inline int WindowModeFlag = 1;  // 1 window, 0 full screen
 inline int SEandBGM = 3;        // 0 none, 1 sound effects, 2 music, 3 both
 inline std::string Proxy;       // CP932

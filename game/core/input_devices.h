@@ -14,7 +14,7 @@ namespace vorn {
 using KeyBuffer = std::array<uint8_t, 256>;  // 1 for each scan code down
 
 class InputDevices {
-public:
+  public:
     virtual ~InputDevices() = default;
     virtual bool Active() = 0;
     virtual void ReadKeys(KeyBuffer& keys) = 0;

@@ -20,7 +20,9 @@ InputFrame FrameOfKeyByte(uint8_t key) {
 
 InputLog::InputLog() : InputLog(GameRandom(kGameRandomRead, 0)) {}
 
-InputLog::InputLog(uint32_t seed) { Append(kLogSeed, static_cast<int32_t>(seed)); }
+InputLog::InputLog(uint32_t seed) {
+    Append(kLogSeed, static_cast<int32_t>(seed));
+}
 
 void InputLog::Append(uint8_t kind, int32_t value) {
     kinds.push_back(kind);
@@ -81,8 +83,8 @@ InputFrame InputLog::ReplayInputFrame() {
             if (kind == kLogSeedCheck && position >= 10) {
                 const uint32_t now = GameRandom(kGameRandomRead, 0);
                 if (static_cast<uint32_t>(value) != now)
-                    ShowErrorBox(FormatText(text::Sjis("乱数シードが違います 保存=%d 現在=%d"), value,
-                                            static_cast<int32_t>(now)),
+                    ShowErrorBox(FormatText(text::Sjis("乱数シードが違います 保存=%d 現在=%d"),
+                                            value, static_cast<int32_t>(now)),
                                  "", "");
             } else if (kind > kLogLongestRun && kind < kLogSeed) {
                 LogFmtAdd("input log: entry %u has the unknown kind %d; passed over\n", position,

@@ -23,7 +23,7 @@ struct InputFrame {
 };
 
 class InputLog {
-public:
+  public:
     // One seed entry with the game random generator's current state.
     InputLog();
     // One seed entry with the given state.
@@ -44,7 +44,7 @@ public:
     uint32_t replayPosition = 0;
     uint32_t replayedFrames = 0;
 
-private:
+  private:
     void Append(uint8_t kind, int32_t value);
 };
 

@@ -17,10 +17,23 @@ enum FunctionKey : int { kKeyF4 = 0, kKeyF5 = 1, kKeyF9 = 2, kKeyF8 = 3, kKeyF12
 
 // Scan codes the poll reads by themselves.
 enum ScanCode : int {
-    kScanEscape = 0x01, kScanBackspace = 0x0E, kScanReturn = 0x1C, kScanLeftCtrl = 0x1D,
-    kScanLeftShift = 0x2A, kScanRightShift = 0x36, kScanSpace = 0x39, kScanF4 = 0x3E,
-    kScanF5 = 0x3F, kScanF8 = 0x42, kScanF9 = 0x43, kScanNumPad0 = 0x52, kScanF12 = 0x58,
-    kScanKanji = 0x94, kScanRightCtrl = 0x9D, kScanPrintScreen = 0xB7, kScanInsert = 0xD2,
+    kScanEscape = 0x01,
+    kScanBackspace = 0x0E,
+    kScanReturn = 0x1C,
+    kScanLeftCtrl = 0x1D,
+    kScanLeftShift = 0x2A,
+    kScanRightShift = 0x36,
+    kScanSpace = 0x39,
+    kScanF4 = 0x3E,
+    kScanF5 = 0x3F,
+    kScanF8 = 0x42,
+    kScanF9 = 0x43,
+    kScanNumPad0 = 0x52,
+    kScanF12 = 0x58,
+    kScanKanji = 0x94,
+    kScanRightCtrl = 0x9D,
+    kScanPrintScreen = 0xB7,
+    kScanInsert = 0xD2,
 };
 
 constexpr int kPadButton11 = 0x4000;
@@ -39,8 +52,8 @@ struct InputState {
     int32_t direction8 = 0, direction4 = 0;
     int32_t directionPressed = 0, direction4Repeat = 0, direction8Changed = 0, direction8Repeat = 0;
     int32_t mouseWheel = 0, mouseMoveX = 0, mouseMoveY = 0;
-    Flags4 physicalHeld{}, physicalPressed{};  // by InputAction, from the devices
-    Flags4 actionHeld{}, actionPressed{};      // what the game uses
+    Flags4 physicalHeld{}, physicalPressed{};                  // by InputAction, from the devices
+    Flags4 actionHeld{}, actionPressed{};                      // what the game uses
     std::array<uint8_t, 5> functionHeld{}, functionPressed{};  // by FunctionKey
     uint8_t printScreenHeld = 0, printScreenPressed = 0;
     int32_t previousMouseX = 0, previousMouseY = 0;

@@ -13,8 +13,10 @@ bool Ignored(int scan) {
         case kScanLeftShift:
         case kScanRightShift:
         case kScanBackspace:
-        case kScanSpace: return true;
-        default: return false;
+        case kScanSpace:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -12,10 +12,14 @@ namespace {
 template <typename Config>
 auto* Slot(int action, bool keyboard, Config& config) {
     switch (action) {
-        case kActionDecision: return keyboard ? &config.decisionKey : &config.decisionPad;
-        case kActionCancel: return keyboard ? &config.cancelKey : &config.cancelPad;
-        case kActionSub: return keyboard ? &config.subKey : &config.subPad;
-        default: return static_cast<decltype(&config.subKey)>(nullptr);
+        case kActionDecision:
+            return keyboard ? &config.decisionKey : &config.decisionPad;
+        case kActionCancel:
+            return keyboard ? &config.cancelKey : &config.cancelPad;
+        case kActionSub:
+            return keyboard ? &config.subKey : &config.subPad;
+        default:
+            return static_cast<decltype(&config.subKey)>(nullptr);
     }
 }
 
@@ -25,20 +29,23 @@ struct KeyNameEntry {
 };
 
 constexpr KeyNameEntry kKeyNames[] = {
-    {1, "ESC"},      {2, "1"},       {3, "2"},       {4, "3"},      {5, "4"},       {6, "5"},
-    {7, "6"},        {8, "7"},       {9, "8"},       {10, "9"},     {11, "0"},      {12, "-"},
-    {14, "BS"},      {15, "TAB"},    {16, "Q"},      {17, "W"},     {18, "E"},      {19, "R"},
-    {20, "T"},       {21, "Y"},      {22, "U"},      {23, "I"},     {24, "O"},      {25, "P"},
-    {26, "["},       {27, "]"},      {28, "Enter"},  {29, "左Ctrl"}, {30, "A"},      {31, "S"},
-    {32, "D"},       {33, "F"},      {34, "G"},      {35, "H"},     {36, "J"},      {37, "K"},
-    {38, "L"},       {39, "；"},     {42, "左Shift"}, {43, "\\"},    {44, "Z"},      {45, "X"},
-    {46, "C"},       {47, "V"},      {48, "B"},      {49, "N"},     {50, "M"},      {51, "，"},
-    {52, "."},       {53, "/"},      {54, "右Shift"}, {56, "左Alt"}, {57, "SPACE"},  {58, "Caps"},
-    {59, "F1"},      {60, "F2"},     {61, "F3"},     {62, "F4"},    {63, "F5"},     {64, "F6"},
-    {65, "F7"},      {66, "F8"},     {67, "F9"},     {68, "F10"},   {70, "Scroll"}, {87, "F11"},
-    {88, "F12"},     {125, "\\"},    {144, "^"},     {145, "@"},    {146, "："},    {157, "右Ctrl"},
-    {184, "右Alt"},  {197, "Pause"}, {199, "HOME"},  {200, "↑"},    {201, "PageUp"}, {203, "←"},
-    {205, "→"},      {207, "END"},   {208, "↓"},     {209, "PageDown"}, {211, "DEL"},
+    {1, "ESC"},      {2, "1"},          {3, "2"},       {4, "3"},        {5, "4"},
+    {6, "5"},        {7, "6"},          {8, "7"},       {9, "8"},        {10, "9"},
+    {11, "0"},       {12, "-"},         {14, "BS"},     {15, "TAB"},     {16, "Q"},
+    {17, "W"},       {18, "E"},         {19, "R"},      {20, "T"},       {21, "Y"},
+    {22, "U"},       {23, "I"},         {24, "O"},      {25, "P"},       {26, "["},
+    {27, "]"},       {28, "Enter"},     {29, "左Ctrl"}, {30, "A"},       {31, "S"},
+    {32, "D"},       {33, "F"},         {34, "G"},      {35, "H"},       {36, "J"},
+    {37, "K"},       {38, "L"},         {39, "；"},     {42, "左Shift"}, {43, "\\"},
+    {44, "Z"},       {45, "X"},         {46, "C"},      {47, "V"},       {48, "B"},
+    {49, "N"},       {50, "M"},         {51, "，"},     {52, "."},       {53, "/"},
+    {54, "右Shift"}, {56, "左Alt"},     {57, "SPACE"},  {58, "Caps"},    {59, "F1"},
+    {60, "F2"},      {61, "F3"},        {62, "F4"},     {63, "F5"},      {64, "F6"},
+    {65, "F7"},      {66, "F8"},        {67, "F9"},     {68, "F10"},     {70, "Scroll"},
+    {87, "F11"},     {88, "F12"},       {125, "\\"},    {144, "^"},      {145, "@"},
+    {146, "："},     {157, "右Ctrl"},   {184, "右Alt"}, {197, "Pause"},  {199, "HOME"},
+    {200, "↑"},      {201, "PageUp"},   {203, "←"},     {205, "→"},      {207, "END"},
+    {208, "↓"},      {209, "PageDown"}, {211, "DEL"},
 };
 
 }  // namespace

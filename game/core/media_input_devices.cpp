@@ -8,7 +8,7 @@ constexpr int kPad1 = 1;
 constexpr int kWithKeyboard = 0x1000;
 
 class MediaInputDevices : public InputDevices {
-public:
+  public:
     bool Active() override { return GetActiveFlag() != 0; }
     void ReadKeys(KeyBuffer& keys) override {
         char buffer[256] = {};
@@ -25,6 +25,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<InputDevices> MakeMediaInputDevices() { return std::make_unique<MediaInputDevices>(); }
+std::unique_ptr<InputDevices> MakeMediaInputDevices() {
+    return std::make_unique<MediaInputDevices>();
+}
 
 }  // namespace vorn

@@ -186,7 +186,9 @@ InputState& CurrentInputState() {
     return state;
 }
 
-void ConstructInputState() { ResetInputState(); }
+void ConstructInputState() {
+    ResetInputState();
+}
 
 void ResetInputState() {
     InputState& s = CurrentInputState();
@@ -199,7 +201,9 @@ void ResetInputState() {
     s.printScreenHeld = s.printScreenPressed = 0;
 }
 
-void ResetInputPollMemory() { Memory() = PollMemory{}; }
+void ResetInputPollMemory() {
+    Memory() = PollMemory{};
+}
 
 void PollInput() {
     if (ReplayFlag && ReplayStopRequest) return;

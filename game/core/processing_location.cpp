@@ -8,7 +8,8 @@ namespace vorn {
 std::string GetProcessingLocationText() {
     const ProcessingLocation& at = CurrentProcessingLocation;
     return FormatText(
-        text::Sjis("処理地点:【マップEv %d コモンEv %d 行%d】  　※もし並列処理のｴﾗｰなら地点不明です"),
+        text::Sjis(
+            "処理地点:【マップEv %d コモンEv %d 行%d】  　※もし並列処理のｴﾗｰなら地点不明です"),
         at.mapEvent, at.commonEvent, at.line);
 }
 

@@ -15,8 +15,8 @@ inline int DisplayScale = 1;
 // 60 divided by the game's frame-rate byte: counters advance by this per step.
 inline int FramesPerTick = 1;
 // The program's folder with a backslash at the end, and the data folder
-// below it (CP932).
+// below it (CP932); both empty until the start-up builds them.
 inline std::string ProgramFolder;
-inline std::string DataFolderPath = "Data\\";
+inline std::string DataFolderPath;
 
 }  // namespace vorn

@@ -1,10 +1,11 @@
+#include "game/core/error_box.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "game/core/error_box.h"
 #include "game/core/message_box.h"
 #include "tests/game/core/input_fixture.h"
 
@@ -14,7 +15,7 @@ namespace {
 // Records the box's calls; after `pollLimit` message steps it answers that
 // the application ends, so that a box that never closes still returns.
 class RecordingScreen : public ErrorBoxScreen {
-public:
+  public:
     struct BoxCall {
         int x1, y1, x2, y2, r, g, b, mode, param;
         bool operator==(const BoxCall&) const = default;
@@ -37,7 +38,9 @@ public:
         fontSizes.push_back(size);
         font_ = size;
     }
-    int StringWidth(const std::string& text) override { return static_cast<int>(text.size()) * font_ / 2; }
+    int StringWidth(const std::string& text) override {
+        return static_cast<int>(text.size()) * font_ / 2;
+    }
     void Box(int x1, int y1, int x2, int y2, int r, int g, int b, int mode, int param) override {
         boxes.push_back({x1, y1, x2, y2, r, g, b, mode, param});
     }
@@ -52,12 +55,12 @@ public:
     }
     void Wait(int) override {}
 
-private:
+  private:
     int font_ = 0;
 };
 
 class ErrorBoxTest : public test::InputFixture {
-protected:
+  protected:
     ErrorBoxTest() {
         auto recording = std::make_unique<RecordingScreen>();
         screen = recording.get();
@@ -68,7 +71,7 @@ protected:
 
     RecordingScreen* screen = nullptr;  // owned by the installed slot
 
-private:
+  private:
     std::unique_ptr<ErrorBoxScreen> previousScreen_;
 };
 
@@ -85,12 +88,13 @@ TEST_F(ErrorBoxTest, Layout) {
         TileSize = c.tile;
         DisplayScale = c.scale;
         const ErrorBoxLayout l = CurrentErrorBoxLayout();
-        EXPECT_EQ(std::vector<int>({l.bandX1, l.bandY1, l.bandX2, l.bandY2, l.centreX, l.lineY[0], l.lineY[1],
-                                    l.lineY[2], l.fontSize[0], l.fontSize[1], l.fontSize[2]}),
-                  std::vector<int>({c.expected.bandX1, c.expected.bandY1, c.expected.bandX2, c.expected.bandY2,
-                                    c.expected.centreX, c.expected.lineY[0], c.expected.lineY[1],
-                                    c.expected.lineY[2], c.expected.fontSize[0], c.expected.fontSize[1],
-                                    c.expected.fontSize[2]}))
+        EXPECT_EQ(
+            std::vector<int>({l.bandX1, l.bandY1, l.bandX2, l.bandY2, l.centreX, l.lineY[0],
+                              l.lineY[1], l.lineY[2], l.fontSize[0], l.fontSize[1], l.fontSize[2]}),
+            std::vector<int>({c.expected.bandX1, c.expected.bandY1, c.expected.bandX2,
+                              c.expected.bandY2, c.expected.centreX, c.expected.lineY[0],
+                              c.expected.lineY[1], c.expected.lineY[2], c.expected.fontSize[0],
+                              c.expected.fontSize[1], c.expected.fontSize[2]}))
             << c.tile;
     }
 }
@@ -98,7 +102,8 @@ TEST_F(ErrorBoxTest, Layout) {
 TEST_F(ErrorBoxTest, DrawsBandAndCentredLinesThenPutsTheFontSizeBack) {
     dev->mouseButtons = 1;  // clicked at once
     ShowErrorBox("first line", "2nd", "");
-    EXPECT_EQ(screen->boxes, (std::vector<RecordingScreen::BoxCall>{{0, 192, 640, 288, 90, 0, 0, 1, 180}}));
+    EXPECT_EQ(screen->boxes,
+              (std::vector<RecordingScreen::BoxCall>{{0, 192, 640, 288, 90, 0, 0, 1, 180}}));
     EXPECT_EQ(screen->texts, (std::vector<RecordingScreen::TextCall>{
                                  {320 - 80 / 2, 224, "first line", 16},
                                  {320 - 15 / 2, 246, "2nd", 10},
@@ -190,7 +195,8 @@ TEST_F(ErrorBoxTest, TheEndOfAReplayIsConfirmedWithThePlayersKeys) {
 TEST_F(ErrorBoxTest, NumbersBox) {
     dev->mouseButtons = 1;
     ShowNumbersBox(1, -2, 30);
-    EXPECT_EQ(screen->boxes, (std::vector<RecordingScreen::BoxCall>{{0, 192, 640, 256, 100, 100, 100, 4, 255}}));
+    EXPECT_EQ(screen->boxes,
+              (std::vector<RecordingScreen::BoxCall>{{0, 192, 640, 256, 100, 100, 100, 4, 255}}));
     ASSERT_EQ(screen->texts.size(), 1u);
     EXPECT_EQ(screen->texts[0].text, "1   -2   30");
     EXPECT_EQ(screen->texts[0].y, 224);
@@ -199,8 +205,8 @@ TEST_F(ErrorBoxTest, NumbersBox) {
 
 TEST(ErrorBoxWithoutScreen, TakesTheMessageBoxPath) {
     std::vector<std::string> texts;
-    MessageBoxSink previous = SetMessageBoxSink(
-        [&](const std::string& text, const std::string&, MessageBoxButtons) { texts.push_back(text); });
+    MessageBoxSink previous = SetMessageBoxSink([&](const std::string& text, const std::string&,
+                                                    MessageBoxButtons) { texts.push_back(text); });
     ShowErrorBox("a", "", "c");
     ShowErrorBox("", "b", "");
     SetMessageBoxSink(std::move(previous));

@@ -1,9 +1,10 @@
+#include "game/core/game_ini.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/core/game_ini.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,13 +20,13 @@ struct IniValues {
 };
 
 void PrintTo(const IniValues& v, std::ostream* os) {
-    *os << "{start " << v.start << " soft " << v.soft << " window " << v.window << " se " << v.seAndBgm
-        << " skip " << v.frameSkip << " proxy '" << v.proxy << "' port '" << v.proxyPort << "' shot "
-        << v.screenShot << " result " << v.result << "}";
+    *os << "{start " << v.start << " soft " << v.soft << " window " << v.window << " se "
+        << v.seAndBgm << " skip " << v.frameSkip << " proxy '" << v.proxy << "' port '"
+        << v.proxyPort << "' shot " << v.screenShot << " result " << v.result << "}";
 }
 
 class GameIni : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Proxy = "unchanged";
         ProxyPort = "unchanged";
@@ -57,8 +58,10 @@ TEST_F(GameIni, WrittenBytesAreExact) {
     ProxyPort = "8080";
     ScreenShotFlag = 0;
     ASSERT_TRUE(WriteGameIni(1, 1, 2));
-    const std::string expected = std::string(
-        "Start=1\r\nSoftModeFlag=1\r\nWindowModeFlag=0\r\nSEandBGM=2  # 0:SE\xA5" "BGM") +
+    const std::string expected =
+        std::string(
+            "Start=1\r\nSoftModeFlag=1\r\nWindowModeFlag=0\r\nSEandBGM=2  # 0:SE\xA5"
+            "BGM") +
         "\x82\xC8\x82\xB5 1:SE\x82\xCC\x82\xDD 2:BGM\x82\xCC\x82\xDD 3:SE+BGM\x82\xA0\x82\xE8" +
         "\r\nFrameSkip=2\r\nProxy=proxy.example\r\nProxyPort=8080\r\nScreenShotFlag=0";
     EXPECT_EQ(test::ReadFile(dir_.path() + "/Game.ini"), expected);
@@ -94,11 +97,18 @@ TEST_F(GameIni, HandWrittenFiles) {
         {"empty file: key-missing defaults", "", {0, 0, 0, 3, 0, "", "", 1, 1}},
         {"one digit only", "FrameSkip=12\r\nSEandBGM=21\r\n", {0, 0, 0, 2, 1, "", "", 1, 1}},
         {"minus reads as 0", "SoftModeFlag=-1\r\n", {0, 0, 0, 3, 0, "", "", 1, 1}},
-        {"start takes the whole number", "Start=123\r\nWindowModeFlag=1", {123, 0, 1, 3, 0, "", "", 1, 1}},
-        {"start beyond the int range", "Start=99999999999\r\n", {2147483647, 0, 0, 3, 0, "", "", 1, 1}},
-        {"spaces are removed", "Proxy = my host \r\nProxyPort= 80\r\n", {0, 0, 0, 3, 0, "myhost", "80", 1, 1}},
+        {"start takes the whole number",
+         "Start=123\r\nWindowModeFlag=1",
+         {123, 0, 1, 3, 0, "", "", 1, 1}},
+        {"start beyond the int range",
+         "Start=99999999999\r\n",
+         {2147483647, 0, 0, 3, 0, "", "", 1, 1}},
+        {"spaces are removed",
+         "Proxy = my host \r\nProxyPort= 80\r\n",
+         {0, 0, 0, 3, 0, "myhost", "80", 1, 1}},
         {"tabs stay", "Proxy=\thost\r\n", {0, 0, 0, 3, 0, "\thost", "", 1, 1}},
-        {"LF-only lines keep the last character", "Proxy=host\nProxyPort=8080\n",
+        {"LF-only lines keep the last character",
+         "Proxy=host\nProxyPort=8080\n",
          {0, 0, 0, 3, 0, "host", "8080", 1, 1}},
         {"no line end after the value", "ProxyPort=8080", {0, 0, 0, 3, 0, "", "8080", 1, 1}},
         {"CR at the very end", "ProxyPort=8080\r", {0, 0, 0, 3, 0, "", "8080", 1, 1}},

@@ -41,7 +41,7 @@ struct ScriptedDevices : InputDevices {
 };
 
 class InputFixture : public ::testing::Test {
-protected:
+  protected:
     InputFixture() {
         auto scripted = std::make_unique<ScriptedDevices>();
         dev = scripted.get();
@@ -74,7 +74,7 @@ protected:
     ScriptedDevices* dev = nullptr;  // owned by the installed slot
     MainStateSettings settings;
 
-private:
+  private:
     std::unique_ptr<InputDevices> previous_;
     MainStateSettingsSource previousSettings_;
 };

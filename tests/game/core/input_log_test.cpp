@@ -1,10 +1,11 @@
+#include "game/core/input_log.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "game/core/game_random.h"
-#include "game/core/input_log.h"
 #include "platform/text/text.h"
 #include "tests/support/report_recorder.h"
 
@@ -20,7 +21,7 @@ Entries EntriesOf(const InputLog& log) {
 }
 
 class InputLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { GameRandom(kGameRandomSet, 1234); }
     void TearDown() override {
         ReplayFlag = 0;
@@ -143,9 +144,10 @@ TEST_F(InputLogTest, BoxesDuringAReplayConsumeTheFramesAfterTheCheck) {
     log.PushInputLogEntry();
     // The box polls once, as the recorded box did, and takes the first frame.
     std::vector<InputFrame> polled;
-    ErrorBoxSink previous = SetErrorBoxSink([&](const std::string&, const std::string&, const std::string&) {
-        polled.push_back(log.ReplayInputFrame());
-    });
+    ErrorBoxSink previous =
+        SetErrorBoxSink([&](const std::string&, const std::string&, const std::string&) {
+            polled.push_back(log.ReplayInputFrame());
+        });
     EXPECT_EQ(log.ReplayInputFrame().left, 1);
     SetErrorBoxSink(std::move(previous));
     ASSERT_EQ(polled.size(), 1u);

@@ -1,9 +1,10 @@
+#include "game/core/key_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/core/key_config.h"
 #include "game/core/processing_location.h"
 #include "platform/text/text.h"
 
@@ -30,14 +31,26 @@ TEST(KeyConfigTest, SettingSwapsWithTheActionThatHadTheKey) {
         KeyConfig expected;
     };
     const std::vector<Case> cases = {
-        {"decision takes cancel's key", 0x91, kActionDecision, true, {0x91, 0x90, 0x92, 0x10, 0x20, 0x40}},
+        {"decision takes cancel's key",
+         0x91,
+         kActionDecision,
+         true,
+         {0x91, 0x90, 0x92, 0x10, 0x20, 0x40}},
         {"sub takes decision's key", 0x90, kActionSub, true, {0x92, 0x91, 0x90, 0x10, 0x20, 0x40}},
-        {"a free key swaps nothing", 0x9E, kActionCancel, true, {0x90, 0x9E, 0x92, 0x10, 0x20, 0x40}},
+        {"a free key swaps nothing",
+         0x9E,
+         kActionCancel,
+         true,
+         {0x90, 0x9E, 0x92, 0x10, 0x20, 0x40}},
         {"own key again", 0x90, kActionDecision, true, {0x90, 0x91, 0x92, 0x10, 0x20, 0x40}},
         {"pad code to mask", 305, kActionDecision, false, {0x90, 0x91, 0x92, 0x100, 0x20, 0x40}},
         {"pad swap", 303, kActionCancel, false, {0x90, 0x91, 0x92, 0x10, 0x40, 0x20}},
         {"pad 315", 315, kActionSub, false, {0x90, 0x91, 0x92, 0x10, 0x20, 0x40000}},
-        {"other pad code kept as a mask", 0x30, kActionSub, false, {0x90, 0x91, 0x92, 0x10, 0x20, 0x30}},
+        {"other pad code kept as a mask",
+         0x30,
+         kActionSub,
+         false,
+         {0x90, 0x91, 0x92, 0x10, 0x20, 0x30}},
         {"unknown action", 0x91, 3, true, {}},
         {"negative action", 0x91, -1, false, {}},
     };
@@ -76,15 +89,18 @@ TEST(KeyConfigTest, ConfigTexts) {
 
 TEST(KeyConfigTest, KeyNames) {
     const std::vector<std::pair<int, std::string>> names = {
-        {1, "ESC"},        {2, "1"},        {10, "9"},     {11, "0"},       {12, "-"},      {13, ""},
-        {14, "BS"},        {16, "Q"},       {25, "P"},     {28, "Enter"},   {29, "左Ctrl"}, {30, "A"},
-        {38, "L"},         {39, "；"},      {40, ""},      {42, "左Shift"}, {43, "\\"},     {44, "Z"},
-        {50, "M"},         {51, "，"},      {54, "右Shift"}, {55, ""},       {57, "SPACE"},  {59, "F1"},
-        {68, "F10"},       {69, ""},        {87, "F11"},   {88, "F12"},     {125, "\\"},    {145, "@"},
-        {146, "："},       {157, "右Ctrl"}, {184, "右Alt"}, {200, "↑"},      {203, "←"},     {205, "→"},
-        {208, "↓"},        {211, "DEL"},    {0, ""},       {255, ""},       {-1, ""},       {100000, ""},
+        {1, "ESC"},      {2, "1"},        {10, "9"},      {11, "0"},   {12, "-"},
+        {13, ""},        {14, "BS"},      {16, "Q"},      {25, "P"},   {28, "Enter"},
+        {29, "左Ctrl"},  {30, "A"},       {38, "L"},      {39, "；"},  {40, ""},
+        {42, "左Shift"}, {43, "\\"},      {44, "Z"},      {50, "M"},   {51, "，"},
+        {54, "右Shift"}, {55, ""},        {57, "SPACE"},  {59, "F1"},  {68, "F10"},
+        {69, ""},        {87, "F11"},     {88, "F12"},    {125, "\\"}, {145, "@"},
+        {146, "："},     {157, "右Ctrl"}, {184, "右Alt"}, {200, "↑"},  {203, "←"},
+        {205, "→"},      {208, "↓"},      {211, "DEL"},   {0, ""},     {255, ""},
+        {-1, ""},        {100000, ""},
     };
-    for (const auto& [scan, name] : names) EXPECT_EQ(text::Cp932ToUtf8(GetKeyName(scan)), name) << scan;
+    for (const auto& [scan, name] : names)
+        EXPECT_EQ(text::Cp932ToUtf8(GetKeyName(scan)), name) << scan;
 }
 
 TEST(ProcessingLocationTest, TextNamesTheThreePublishedNumbers) {

@@ -17,7 +17,7 @@ namespace {
 
 // The library's devices; the window counts as active, as it has none here.
 class ActiveMediaDevices : public InputDevices {
-public:
+  public:
     bool Active() override { return true; }
     void ReadKeys(KeyBuffer& keys) override { media_->ReadKeys(keys); }
     int PadAndKeys() override { return media_->PadAndKeys(); }
@@ -27,12 +27,12 @@ public:
     int MouseWheel() override { return media_->MouseWheel(); }
     double WindowRate() override { return media_->WindowRate(); }
 
-private:
+  private:
     std::unique_ptr<InputDevices> media_ = MakeMediaInputDevices();
 };
 
 class MediaInputDevicesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EndDirectInput();
         previous_ = SetInputDevices(std::make_unique<ActiveMediaDevices>());

@@ -27,14 +27,18 @@ TEST_F(PollInputTest, DirectionResolution) {
     const std::vector<Case> cases = {
         {"up, then down too, then down let go",
          {{kUp, 8, 8, 8}, {kUp | kDown, 2, 2, 2}, {kUp, 8, 8, 0}, {0, 0, 0, 0}}},
-        {"down, then up too, then up let go", {{kDown, 2, 2, 2}, {kUp | kDown, 8, 8, 8}, {kDown, 2, 2, 0}}},
+        {"down, then up too, then up let go",
+         {{kDown, 2, 2, 2}, {kUp | kDown, 8, 8, 8}, {kDown, 2, 2, 0}}},
         {"up and left", {{kUp | kLeft, 7, 8, 4}}},
         {"up and right", {{kUp | kRight, 9, 8, 6}}},
         {"down and left", {{kDown | kLeft, 1, 2, 4}}},
         {"down and right", {{kDown | kRight, 3, 2, 6}}},
-        {"both pressed at once: the later of the pair wins", {{kUp | kDown, 2, 2, 2}, {kLeft | kRight, 6, 6, 6}}},
-        {"left, right too, left let go", {{kLeft, 4, 4, 4}, {kLeft | kRight, 6, 6, 6}, {kRight, 6, 6, 0}}},
-        {"right, left too, left let go", {{kRight, 6, 6, 6}, {kLeft | kRight, 4, 4, 4}, {kRight, 6, 6, 0}}},
+        {"both pressed at once: the later of the pair wins",
+         {{kUp | kDown, 2, 2, 2}, {kLeft | kRight, 6, 6, 6}}},
+        {"left, right too, left let go",
+         {{kLeft, 4, 4, 4}, {kLeft | kRight, 6, 6, 6}, {kRight, 6, 6, 0}}},
+        {"right, left too, left let go",
+         {{kRight, 6, 6, 6}, {kLeft | kRight, 4, 4, 4}, {kRight, 6, 6, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,7 +67,7 @@ TEST_F(PollInputTest, RepeatTicks) {
         {1, {}, {16, 21, 26}},
         {2, {}, {8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}},
         {1, {3, 10}, {3, 13, 23}},
-        {1, {0, -4}, std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+        {1, {0, -4}, std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                       16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
         {0, {16, 5}, {16, 21, 26}},
     };
@@ -102,8 +106,9 @@ TEST_F(PollInputTest, InactiveWindowRegistersOnlyFunctionKeys) {
     dev->pad = 0x10 | kPadButton11;
     dev->mouseButtons = 7;
     dev->wheel = 3;
-    for (int scan : std::initializer_list<int>{kScanZ, kScanReturn, kScanEscape, kScanLeftShift, kScanLeftCtrl, kScanPrintScreen,
-                     kScanF4, kScanF5, kScanF8, kScanF9, kScanF12})
+    for (int scan :
+         std::initializer_list<int>{kScanZ, kScanReturn, kScanEscape, kScanLeftShift, kScanLeftCtrl,
+                                    kScanPrintScreen, kScanF4, kScanF5, kScanF8, kScanF9, kScanF12})
         Key(scan, true);
     const InputState& s = Poll();
     EXPECT_EQ(s.held, Flags4{});
@@ -129,8 +134,11 @@ TEST_F(PollInputTest, InactiveWindowRegistersOnlyFunctionKeys) {
 }
 
 TEST_F(PollInputTest, FunctionKeysEachHaveTheirSlot) {
-    const std::pair<int, int> keys[] = {{kScanF4, kKeyF4}, {kScanF5, kKeyF5}, {kScanF9, kKeyF9},
-                                        {kScanF8, kKeyF8}, {kScanF12, kKeyF12}};
+    const std::pair<int, int> keys[] = {{kScanF4, kKeyF4},
+                                        {kScanF5, kKeyF5},
+                                        {kScanF9, kKeyF9},
+                                        {kScanF8, kKeyF8},
+                                        {kScanF12, kKeyF12}};
     for (const auto& [scan, slot] : keys) {
         dev->keys = {};
         Poll();
@@ -150,13 +158,15 @@ TEST_F(PollInputTest, MouseMapping) {
         int x, y;
     };
     const Case cases[] = {
-        {32, 1, 1.0, 100, 50, 100, 50},  {32, 1, 2.0, 100, 50, 101, 51}, {32, 1, 0.5, 0, 0, 1, 1},
-        {16, 2, 1.0, 100, 50, 50, 25},   {16, 2, 1.0, 101, 51, 51, 26},  {16, 2, 2.0, 0, 0, 0, 0},
-        {32, 1, 1.0, 900, -50, 640, -10}, {32, 1, 1.0, -5, 700, 0, 480}, {16, 2, 1.0, -50, -50, 0, -5},
-        {16, 1, 1.0, 10, 10, 11, 11},
+        {32, 1, 1.0, 100, 50, 100, 50},   {32, 1, 2.0, 100, 50, 101, 51},
+        {32, 1, 0.5, 0, 0, 1, 1},         {16, 2, 1.0, 100, 50, 50, 25},
+        {16, 2, 1.0, 101, 51, 51, 26},    {16, 2, 2.0, 0, 0, 0, 0},
+        {32, 1, 1.0, 900, -50, 640, -10}, {32, 1, 1.0, -5, 700, 0, 480},
+        {16, 2, 1.0, -50, -50, 0, -5},    {16, 1, 1.0, 10, 10, 11, 11},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tile << "/" << c.scale << "/" << c.rate << " " << c.cx << "," << c.cy);
+        SCOPED_TRACE(testing::Message()
+                     << c.tile << "/" << c.scale << "/" << c.rate << " " << c.cx << "," << c.cy);
         TileSize = c.tile;
         DisplayScale = c.scale;
         dev->rate = c.rate;
@@ -187,15 +197,22 @@ TEST_F(PollInputTest, ActionKeysFixedAndConfigured) {
         Flags4 held;
     };
     const std::vector<Case> cases = {
-        {"Z", kScanZ, 0, {1, 0, 0, 0}},          {"Return", kScanReturn, 0, {1, 0, 0, 0}},
-        {"Space", kScanSpace, 0, {1, 0, 0, 0}},  {"X", kScanX, 0, {0, 1, 0, 0}},
-        {"NumPad 0", kScanNumPad0, 0, {0, 1, 0, 0}}, {"Insert", kScanInsert, 0, {0, 1, 0, 0}},
-        {"Escape", kScanEscape, 0, {0, 1, 0, 0}}, {"Backspace", kScanBackspace, 0, {0, 1, 0, 0}},
+        {"Z", kScanZ, 0, {1, 0, 0, 0}},
+        {"Return", kScanReturn, 0, {1, 0, 0, 0}},
+        {"Space", kScanSpace, 0, {1, 0, 0, 0}},
+        {"X", kScanX, 0, {0, 1, 0, 0}},
+        {"NumPad 0", kScanNumPad0, 0, {0, 1, 0, 0}},
+        {"Insert", kScanInsert, 0, {0, 1, 0, 0}},
+        {"Escape", kScanEscape, 0, {0, 1, 0, 0}},
+        {"Backspace", kScanBackspace, 0, {0, 1, 0, 0}},
         {"Kanji is not cancel in play", kScanKanji, 0, {0, 0, 0, 0}},
-        {"C", kScanC, 0, {0, 0, 1, 0}},          {"left Shift", kScanLeftShift, 0, {0, 0, 1, 0}},
+        {"C", kScanC, 0, {0, 0, 1, 0}},
+        {"left Shift", kScanLeftShift, 0, {0, 0, 1, 0}},
         {"right Shift", kScanRightShift, 0, {0, 0, 1, 0}},
-        {"pad 1", 0, 0x10, {1, 0, 0, 0}},        {"pad 2", 0, 0x20, {0, 1, 0, 0}},
-        {"pad 3", 0, 0x40, {0, 0, 1, 0}},        {"pad 11", 0, kPadButton11, {0, 0, 0, 1}},
+        {"pad 1", 0, 0x10, {1, 0, 0, 0}},
+        {"pad 2", 0, 0x20, {0, 1, 0, 0}},
+        {"pad 3", 0, 0x40, {0, 0, 1, 0}},
+        {"pad 11", 0, kPadButton11, {0, 0, 0, 1}},
         {"pad 4", 0, 0x80, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -267,8 +284,9 @@ struct FrameView {
 };
 
 FrameView View(const InputState& s) {
-    return {s.held, s.actionHeld, s.actionPressed, s.direction8, s.direction4, s.directionPressed,
-            s.direction4Repeat, s.direction8Repeat, s.decisionRepeat, s.cancelRepeat};
+    return {s.held,           s.actionHeld,       s.actionPressed,    s.direction8,
+            s.direction4,     s.directionPressed, s.direction4Repeat, s.direction8Repeat,
+            s.decisionRepeat, s.cancelRepeat};
 }
 
 TEST_F(PollInputTest, ReplayGivesTheRecordedFramesBack) {
@@ -346,12 +364,18 @@ TEST_F(PollInputTest, KeyboardCapture) {
         {"lowest scan first", {{{kScanX, kScanZ}, false, false, 144, 0}}},
         {"fixed keys are passed over",
          {{{kScanReturn, kScanEscape, kScanLeftShift, kScanRightShift, kScanBackspace, kScanSpace},
-           false, false, 0, 0}}},
+           false,
+           false,
+           0,
+           0}}},
         {"scan 125 and up are not looked at", {{{125, 0xC8}, false, false, 0, 0}}},
         {"right Ctrl alone", {{{kScanRightCtrl}, false, true, 157, 0}}},
-        {"first press remembers", {{{kScanZ}, true, false, 144, kScanZ}, {{kScanZ}, true, false, 144, kScanZ}}},
-        {"hold: the same press once", {{{kScanZ}, false, true, 144, 0}, {{kScanZ}, false, true, 144, 0}}},
-        {"nothing clears the memory", {{{kScanZ}, true, false, 144, kScanZ}, {{}, false, true, 0, 0}}},
+        {"first press remembers",
+         {{{kScanZ}, true, false, 144, kScanZ}, {{kScanZ}, true, false, 144, kScanZ}}},
+        {"hold: the same press once",
+         {{{kScanZ}, false, true, 144, 0}, {{kScanZ}, false, true, 144, 0}}},
+        {"nothing clears the memory",
+         {{{kScanZ}, true, false, 144, kScanZ}, {{}, false, true, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
