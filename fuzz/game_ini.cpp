@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings file reader. The digit settings stay
-// single digits; values that the file can hold again write back and read to
-// the same values.
+// single digits; values without a key name inside write back and read to the
+// same values.
 #include "game/core/game_ini.h"
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 namespace {
 
 bool Writable(std::string_view value) {
-    if (value.find('\0') != std::string_view::npos) return false;
     for (std::string_view key : {"Start=", "SoftModeFlag=", "WindowModeFlag=", "SEandBGM=",
                                  "FrameSkip=", "Proxy=", "ProxyPort=", "ScreenShotFlag="})
         if (value.find(key) != std::string_view::npos) return false;

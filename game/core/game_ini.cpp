@@ -91,12 +91,13 @@ GameIniValues ParseGameIniText(std::string text) {
 }
 
 std::string FormatGameIniText(const GameIniValues& v) {
-    std::string text = FormatText(
-        "Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d%s\nFrameSkip=%d\nProxy=%s\n"
-        "ProxyPort=%s\nScreenShotFlag=%d",
-        v.start, v.soft, v.window, v.seAndBgm,
-        text::Sjis("  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり"), v.frameSkip,
-        v.proxy.c_str(), v.proxyPort.c_str(), v.screenShot);
+    // The proxy texts are appended whole, whatever bytes they hold.
+    const std::string text =
+        FormatText(
+            "Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d%s\nFrameSkip=%d\nProxy=",
+            v.start, v.soft, v.window, v.seAndBgm,
+            text::Sjis("  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり"), v.frameSkip) +
+        v.proxy + "\nProxyPort=" + v.proxyPort + FormatText("\nScreenShotFlag=%d", v.screenShot);
     // Written in text mode: every line feed becomes CR LF.
     std::string out;
     out.reserve(text.size() + 8);
