@@ -83,6 +83,11 @@ TEST_F(GameIni, RoundTripGivesTheSameValuesAndBytes) {
     EXPECT_EQ(test::ReadFile(dir_.path() + "/Game.ini"), first);
 }
 
+TEST_F(GameIni, TextRoundTripKeepsEveryByteOfTheProxyTexts) {
+    const GameIniValues values{7, 1, 0, 2, 1, std::string("a\0b\x82\xA0\t", 6), "\r80", 0};
+    EXPECT_EQ(ParseGameIniText(FormatGameIniText(values)), values);
+}
+
 TEST_F(GameIni, MissingFileKeepsItsOwnDefaults) {
     EXPECT_EQ(Read(), (IniValues{-1, 0, 1, 3, 0, "unchanged", "unchanged", 7, -1}));
 }
