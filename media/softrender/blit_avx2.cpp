@@ -3,6 +3,7 @@
 // it defines stays inside it.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__AVX2__)
@@ -11,6 +12,7 @@
 
 #include "media/softrender/blit_case.h"
 #include "media/softrender/blit_tables.h"
+#include "media/softrender/extend_case.h"
 #include "media/softrender/word_ops.h"
 
 namespace vorn {
@@ -18,6 +20,7 @@ namespace vorn {
 #if defined(__AVX2__)
 namespace {
 #include "media/softrender/blit_pixel.inl"
+#include "media/softrender/extend_pixel.inl"
 
 #define VORN_MM(op) VORN_CAT(_mm256_, op)
 #define VORN_SI(op) VORN_CAT(op, si256)
@@ -31,6 +34,18 @@ struct Avx2Ops : CommonOps {
     static constexpr unsigned kAll = 0xFFFFFFFFu;
 
     VORN_OP V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // Pixels 0, 0, 1, 1, .., 3, 3 of p: a row at twice its size.
+    VORN_OP V Load2x(const uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(v),
+                                           _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    }
+    // The pixels of v each twice: 0, 0, .., 3, 3 into lo, 4, 4, .., 7, 7 into hi.
+    VORN_OP void Double(V v, V* lo, V* hi) {
+        const V t = _mm256_permute4x64_epi64(v, 0xD8);  // 64-bit quarters 0, 2, 1, 3
+        *lo = _mm256_unpacklo_epi32(t, t);
+        *hi = _mm256_unpackhi_epi32(t, t);
+    }
     VORN_OP V Indices(const uint8_t* p) {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
@@ -56,15 +71,26 @@ struct Avx2Ops : CommonOps {
 
 using Ops = Avx2Ops;
 #include "media/softrender/blit_vector.inl"
+#include "media/softrender/extend_vector.inl"
 
 constexpr BlitTable kAvx2Table = MakeBlitTable<VectorKernel>();
+constexpr CaseTable<ExtendFn> kAvx2ExtendTable =
+    MakeBlitTable<ExtendVectorKernel, ExtendFn, IsExtendCaseValid>();
 }  // namespace
 
 const BlitFn* blit::Avx2Table() {
     return kAvx2Table.fn;
 }
+
+const ExtendFn* blit::Avx2ExtendTable() {
+    return kAvx2ExtendTable.fn;
+}
 #else
 const BlitFn* blit::Avx2Table() {
+    return nullptr;
+}
+
+const ExtendFn* blit::Avx2ExtendTable() {
     return nullptr;
 }
 #endif

@@ -130,6 +130,17 @@ using BlitFn = void (*)(const BlitJob& job);
 bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
                     BlitCaseKey* key);
 
+// The bytes per source pixel of a draw of source onto dest, or 0 when the
+// records refuse it (see DrawMemImg).
+int CheckBlitImages(const MemImg* dest, const MemImg* source, const MemImg* blendGraph);
+
+// The draw area kept inside dest (right >= left, bottom >= top).
+Rect DestDrawArea(const SoftDrawState& state, const MemImg* dest);
+
+// The values of a job that come from the draw state and the source: keys,
+// parameter, bright, palettes and table rows.
+void SetBlitJobState(const SoftDrawState& state, const MemImg* source, BlitJob* job);
+
 // The loop of a key at a level, or NULL when the key has none or the level is
 // not built for this machine.
 BlitFn GetBlitFunction(int level, BlitCaseKey key);

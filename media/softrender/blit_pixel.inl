@@ -163,25 +163,31 @@ struct PlainKernel {
     }
 };
 
-struct BlitTable {
-    BlitFn fn[kBlitCaseCount];
+// A loop per case key, NULL for the keys Valid rejects.
+template <class Fn>
+struct CaseTable {
+    Fn fn[kBlitCaseCount];
 };
+using BlitTable = CaseTable<BlitFn>;
 
-template <template <int, int, bool, bool, bool> class Kernel, int I>
-constexpr BlitFn BlitTableEntry() {
+template <class Fn, bool (*Valid)(BlitCaseKey), template <int, int, bool, bool, bool> class Kernel,
+          int I>
+constexpr Fn CaseTableEntry() {
     constexpr BlitCaseKey k = BlitCaseFromIndex(I);
-    if constexpr (IsBlitCaseValid(k))
+    if constexpr (Valid(k))
         return &Kernel<k.Source, k.Rule, k.Graph, k.Bright, k.Trans>::Run;
     else
         return nullptr;
 }
 
-template <template <int, int, bool, bool, bool> class Kernel, size_t... I>
-constexpr BlitTable MakeBlitTable(std::index_sequence<I...>) {
-    return BlitTable{{BlitTableEntry<Kernel, int(I)>()...}};
+template <class Fn, bool (*Valid)(BlitCaseKey), template <int, int, bool, bool, bool> class Kernel,
+          size_t... I>
+constexpr CaseTable<Fn> MakeCaseTable(std::index_sequence<I...>) {
+    return CaseTable<Fn>{{CaseTableEntry<Fn, Valid, Kernel, int(I)>()...}};
 }
 
-template <template <int, int, bool, bool, bool> class Kernel>
-constexpr BlitTable MakeBlitTable() {
-    return MakeBlitTable<Kernel>(std::make_index_sequence<kBlitCaseCount>());
+template <template <int, int, bool, bool, bool> class Kernel, class Fn = BlitFn,
+          bool (*Valid)(BlitCaseKey) = IsBlitCaseValid>
+constexpr CaseTable<Fn> MakeBlitTable() {
+    return MakeCaseTable<Fn, Valid, Kernel>(std::make_index_sequence<kBlitCaseCount>());
 }

@@ -1,6 +1,7 @@
 // The SSE2 loops, four pixels per vector.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -9,6 +10,7 @@
 
 #include "media/softrender/blit_case.h"
 #include "media/softrender/blit_tables.h"
+#include "media/softrender/extend_case.h"
 #include "media/softrender/word_ops.h"
 
 namespace vorn {
@@ -16,6 +18,7 @@ namespace vorn {
 #if defined(__SSE2__)
 namespace {
 #include "media/softrender/blit_pixel.inl"
+#include "media/softrender/extend_pixel.inl"
 
 #define VORN_MM(op) VORN_CAT(_mm_, op)
 #define VORN_SI(op) VORN_CAT(op, si128)
@@ -29,6 +32,16 @@ struct Sse2Ops : CommonOps {
     // mask ? a : b
     VORN_OP V Select(V mask, V a, V b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+    // Pixels 0, 0, 1, 1 of p: a row at twice its size.
+    VORN_OP V Load2x(const uint8_t* p) {
+        const V v = _mm_loadl_epi64(reinterpret_cast<const V*>(p));
+        return _mm_unpacklo_epi32(v, v);
+    }
+    // The pixels of v each twice: 0, 0, 1, 1 into lo, 2, 2, 3, 3 into hi.
+    VORN_OP void Double(V v, V* lo, V* hi) {
+        *lo = _mm_unpacklo_epi32(v, v);
+        *hi = _mm_unpackhi_epi32(v, v);
     }
     VORN_OP V Indices(const uint8_t* p) {
         int32_t v;
@@ -58,15 +71,26 @@ struct Sse2Ops : CommonOps {
 
 using Ops = Sse2Ops;
 #include "media/softrender/blit_vector.inl"
+#include "media/softrender/extend_vector.inl"
 
 constexpr BlitTable kSse2Table = MakeBlitTable<VectorKernel>();
+constexpr CaseTable<ExtendFn> kSse2ExtendTable =
+    MakeBlitTable<ExtendVectorKernel, ExtendFn, IsExtendCaseValid>();
 }  // namespace
 
 const BlitFn* blit::Sse2Table() {
     return kSse2Table.fn;
 }
+
+const ExtendFn* blit::Sse2ExtendTable() {
+    return kSse2ExtendTable.fn;
+}
 #else
 const BlitFn* blit::Sse2Table() {
+    return nullptr;
+}
+
+const ExtendFn* blit::Sse2ExtendTable() {
     return nullptr;
 }
 #endif

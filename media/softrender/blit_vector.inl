@@ -185,9 +185,18 @@ struct VectorKernel {
         }
     }
 
+    // N pixels of a source row onto `rows` destination rows `pitch` apart
+    // (the scaled blit draws one resampled row on several), deciding the
+    // transparency once (Many: rows is read; else one row, at no cost to the
+    // unscaled loops). Doubled: N/2 colour pixels, each shown twice.
+    template <bool Doubled = false, bool Many = false>
     VORN_VEC_INLINE static void Chunk(const VecConsts& c, uint8_t* dp, const uint8_t* sp,
-                                      const uint8_t* gp) {
+                                      const uint8_t* gp, int rows = 1, ptrdiff_t pitch = 0) {
+        if constexpr (!Many) rows = 1, pitch = 0;
         V s, skip = Ops::Zero();
+        auto storeAll = [&](V v) {
+            for (int y = 0; y < rows; ++y) Ops::Store(dp + y * pitch, v);
+        };
         if constexpr (C::kPalette) {
             if constexpr (Trans) {
                 skip = Ops::Cmpeq32(Ops::Indices(sp), c.key);
@@ -195,30 +204,27 @@ struct VectorKernel {
             }
             s = Ops::Palette(c.palette, sp);
         } else {
-            s = Ops::Load(sp);
+            s = Doubled ? Ops::Load2x(sp) : Ops::Load(sp);
             if constexpr (C::kSkips) {
                 skip = C::kAlpha ? Ops::Cmpeq32(Ops::And(s, c.alphaByte), Ops::Zero())
                                  : Ops::Cmpeq32(s, c.key);
                 const unsigned m = Ops::MoveMask(skip);
                 if (m == Ops::kAll) return;
                 constexpr bool kPlainCopy = Rule == kRuleCopy && !Graph && !Bright && !C::kAlpha;
-                if (kPlainCopy && m == 0) {
-                    Ops::Store(dp, s);
-                    return;
-                }
+                if (kPlainCopy && m == 0) return storeAll(s);
             }
             if constexpr (Rule == kRuleCopy && !Graph && !Bright && C::kAlpha && Trans) {
                 const V opaque = Ops::Cmpeq32(Ops::And(s, c.alphaByte), c.alphaByte);
-                if (Ops::MoveMask(opaque) == Ops::kAll) {
-                    Ops::Store(dp, s);
-                    return;
-                }
+                if (Ops::MoveMask(opaque) == Ops::kAll) return storeAll(s);
             }
         }
-        const V d = Ops::Load(dp);
-        V r = Compute(c, s, d, gp);
-        if constexpr (C::kSkips) r = Ops::Select(skip, d, r);
-        Ops::Store(dp, r);
+        for (int y = 0; y < rows; ++y) {
+            uint8_t* p = dp + y * pitch;
+            const V d = Ops::Load(p);
+            V r = Compute(c, s, d, gp);
+            if constexpr (C::kSkips) r = Ops::Select(skip, d, r);
+            Ops::Store(p, r);
+        }
     }
 
     static void Run(const BlitJob& j) {

@@ -116,6 +116,50 @@ bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans,
     return true;
 }
 
+int CheckBlitImages(const MemImg* dest, const MemImg* source, const MemImg* blendGraph) {
+    if (!dest || !source || source->Magic != kMemImgMagic) return 0;
+    // 32-bit or 565 images of one format, onto a destination without palette
+    // or alpha.
+    const bool wide = dest->FormatIndex == kMemImgXrgb32;
+    if ((!wide && dest->FormatIndex != kMemImg565) || dest->UsePalette || dest->UseAlpha ||
+        source->FormatIndex != dest->FormatIndex)
+        return 0;
+    if (!Usable(dest, wide ? 4 : 2)) return 0;
+    const bool palette = source->UsePalette != 0;
+    const int sourceBytes = palette ? 1 : (wide || source->UseAlpha) ? 4 : 2;
+    if (!Usable(source, sourceBytes) || (palette && !source->Palette)) return 0;
+    if (blendGraph && (!Usable(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte)) return 0;
+    return sourceBytes;
+}
+
+Rect DestDrawArea(const SoftDrawState& state, const MemImg* dest) {
+    const Rect& area = state.DrawArea;
+    Rect r;
+    r.left = std::clamp(area.left, 0, dest->Width);
+    r.top = std::clamp(area.top, 0, dest->Height);
+    r.right = std::clamp(area.right, r.left, dest->Width);
+    r.bottom = std::clamp(area.bottom, r.top, dest->Height);
+    return r;
+}
+
+void SetBlitJobState(const SoftDrawState& state, const MemImg* source, BlitJob* job) {
+    const SoftRenderTables& tables = GetSoftRenderTables();
+    const int p = std::clamp(state.BlendParam, 0, 255);
+    const bool palette = source->UsePalette != 0, wide = source->FormatIndex == kMemImgXrgb32;
+    job->Key = palette ? (source->TransColor & 0xFF)
+               : wide  ? source->TransColor
+                       : (source->TransColor & 0xFFFF);
+    job->Param = uint32_t(p);
+    job->Bright = state.Bright & 0xFFFFFF;
+    job->Palette = palette && wide ? MemImgPalette32(source) : nullptr;
+    job->Palette16 = palette && !wide ? MemImgPalette16(source) : nullptr;
+    job->Border = state.BlendGraphBorder;
+    job->MulParam = tables.Mul[p];
+    job->SignedMulParam = tables.SignedMul[p] + 255;
+    job->Blend6 = tables.Blend6[p / 4];
+    for (int c = 0; c < 3; ++c) job->MulBright[c] = tables.Mul[(job->Bright >> (8 * c)) & 0xFF];
+}
+
 int DrawMemImg(MemImg* dest, const MemImg* source, int x, int y, int trans,
                const MemImg* blendGraph) {
     return DrawMemImg(SoftRenderDrawState(), dest, source, x, y, trans, blendGraph);
@@ -123,30 +167,16 @@ int DrawMemImg(MemImg* dest, const MemImg* source, int x, int y, int trans,
 
 int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x, int y,
                int trans, const MemImg* blendGraph) {
-    if (!dest || !source || source->Magic != kMemImgMagic) return kDrawRefused;
-    // 32-bit or 565 images of one format, onto a destination without palette
-    // or alpha.
+    const int sourceBytes = CheckBlitImages(dest, source, blendGraph);
+    if (sourceBytes == 0) return kDrawRefused;
     const bool wide = dest->FormatIndex == kMemImgXrgb32;
-    if ((!wide && dest->FormatIndex != kMemImg565) || dest->UsePalette || dest->UseAlpha ||
-        source->FormatIndex != dest->FormatIndex)
-        return kDrawRefused;
     const int destBytes = wide ? 4 : 2;
-    if (!Usable(dest, destBytes)) return kDrawRefused;
-    const bool palette = source->UsePalette != 0;
-    const int sourceBytes = palette ? 1 : (wide || source->UseAlpha) ? 4 : 2;
-    if (!Usable(source, sourceBytes) || (palette && !source->Palette)) return kDrawRefused;
-    if (blendGraph && (!Usable(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte))
-        return kDrawRefused;
 
     // The draw area, kept inside the destination, clips the source's place.
-    const Rect& area = state.DrawArea;
-    const int64_t areaLeft = std::max<int64_t>(area.left, 0),
-                  areaTop = std::max<int64_t>(area.top, 0),
-                  areaRight = std::min<int64_t>(area.right, dest->Width),
-                  areaBottom = std::min<int64_t>(area.bottom, dest->Height);
-    const int64_t left = std::max<int64_t>(x, areaLeft), top = std::max<int64_t>(y, areaTop),
-                  right = std::min<int64_t>(int64_t(x) + source->Width, areaRight),
-                  bottom = std::min<int64_t>(int64_t(y) + source->Height, areaBottom);
+    const Rect area = DestDrawArea(state, dest);
+    const int64_t left = std::max<int64_t>(x, area.left), top = std::max<int64_t>(y, area.top),
+                  right = std::min<int64_t>(int64_t(x) + source->Width, area.right),
+                  bottom = std::min<int64_t>(int64_t(y) + source->Height, area.bottom);
     if (right <= left || bottom <= top) return kDrawDone;
 
     BlitCaseKey key;
@@ -156,9 +186,8 @@ int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, i
     if (blendGraph && (ox + w > blendGraph->Width || oy + h > blendGraph->Height))
         return kDrawRefused;
 
-    const SoftRenderTables& tables = GetSoftRenderTables();
-    const int p = std::clamp(state.BlendParam, 0, 255);
     BlitJob job{};
+    SetBlitJobState(state, source, &job);
     job.Dest = dest->Pixels + top * dest->Pitch + left * destBytes;
     job.Source = source->Pixels + oy * source->Pitch + ox * sourceBytes;
     job.Graph = blendGraph ? blendGraph->Pixels + oy * blendGraph->Pitch + ox : nullptr;
@@ -167,18 +196,6 @@ int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, i
     job.GraphPitch = blendGraph ? blendGraph->Pitch : 0;
     job.Width = int(w);
     job.Height = int(h);
-    job.Key = palette ? (source->TransColor & 0xFF)
-              : wide  ? source->TransColor
-                      : (source->TransColor & 0xFFFF);
-    job.Param = uint32_t(p);
-    job.Bright = state.Bright & 0xFFFFFF;
-    job.Palette = palette && wide ? MemImgPalette32(source) : nullptr;
-    job.Palette16 = palette && !wide ? MemImgPalette16(source) : nullptr;
-    job.Border = state.BlendGraphBorder;
-    job.MulParam = tables.Mul[p];
-    job.SignedMulParam = tables.SignedMul[p] + 255;
-    job.Blend6 = tables.Blend6[p / 4];
-    for (int c = 0; c < 3; ++c) job.MulBright[c] = tables.Mul[(job.Bright >> (8 * c)) & 0xFF];
 
     CurrentTable()[BlitCaseIndex(key)](job);
     return kDrawDone;

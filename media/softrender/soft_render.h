@@ -97,6 +97,30 @@ int DrawMemImg(MemImg* dest, const MemImg* source, int x, int y, int trans,
 int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x, int y,
                int trans, const MemImg* blendGraph);
 
+// Sizes from this on are refused by DrawMemImgExtend: its 16.16 steps and
+// offsets would overflow.
+constexpr int kExtendSizeLimit = 32768;
+
+// Draws all of source stretched or shrunk into rect of dest: its corners
+// (left, top) and (right, bottom) as given, mirrored on an axis whose first
+// coordinate is the greater, the far edges exclusive. Each destination pixel
+// shows the source pixel under its left (top) edge, clipped or not, so
+// clipping to the draw area never moves the picture. The same draw state,
+// trans flag and blend graph (covering the whole source) as DrawMemImg; a
+// rect of the source's own size, not mirrored, is drawn by DrawMemImg.
+//
+// kDrawDone also when nothing is drawn by the rules: an empty rect, an empty
+// source, an empty clipped rect, a state that draws nothing.
+// kDrawRefused: the records DrawMemImg refuses (at every size), no rect, a
+// rect or source of kExtendSizeLimit or more on either axis, a blend graph
+// smaller than the source.
+//
+// Reentrant, like DrawMemImg.
+int DrawMemImgExtend(MemImg* dest, const MemImg* source, const Rect* rect, int trans,
+                     const MemImg* blendGraph);
+int DrawMemImgExtend(const SoftDrawState& state, MemImg* dest, const MemImg* source,
+                     const Rect* rect, int trans, const MemImg* blendGraph);
+
 // Instruction sets of the kernels: plain C++, SSE2, AVX2.
 enum : int { kBlitPlain = 0, kBlitSse2 = 1, kBlitAvx2 = 2 };
 // The best level this processor runs.

@@ -131,8 +131,8 @@ std::optional<uint32_t> ReferencePixel(const RefPixelCase& k, uint32_t s, uint32
     });
 }
 
-void ReferenceDrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x,
-                         int y, int trans, const MemImg* blendGraph) {
+RefPixelCase RefCaseOf(const SoftDrawState& state, const MemImg* source, int trans,
+                       const MemImg* blendGraph) {
     RefPixelCase k;
     k.mode = int(uint32_t(state.BlendMode) > 4 ? -1 : state.BlendMode);
     k.param = state.BlendParam < 0 ? 0 : state.BlendParam > 255 ? 255 : state.BlendParam;
@@ -146,6 +146,13 @@ void ReferenceDrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg*
     k.key = k.palette ? (source->TransColor & 0xFF)
             : wide    ? source->TransColor
                       : (source->TransColor & 0xFFFF);
+    return k;
+}
+
+void ReferenceDrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x,
+                         int y, int trans, const MemImg* blendGraph) {
+    const RefPixelCase k = RefCaseOf(state, source, trans, blendGraph);
+    const bool wide = source->FormatIndex == kMemImgXrgb32;
     const int sourceBytes = k.palette ? 1 : (wide || k.alpha) ? 4 : 2;
     const int destBytes = wide ? 4 : 2;
     // The 565 pair add and subtract: pairs counted from the clipped left edge.

@@ -21,6 +21,10 @@ struct RefPixelCase {
     uint32_t key = 0;  // whole colour, or index
 };
 
+// The case a draw of source takes under state.
+RefPixelCase RefCaseOf(const SoftDrawState& state, const MemImg* source, int trans,
+                       const MemImg* blendGraph);
+
 // The new destination word, or nothing when the pixel is skipped or the
 // state draws nothing. s is the source word (the palette entry for palette
 // sources), index the palette index, g the coverage.
