@@ -1,6 +1,7 @@
 #include "media/media.h"
 
 #include "media/font/font_hooks.h"
+#include "media/gpu/gpu.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/input/input_hooks.h"
 #include "media/screen/screen_hooks.h"
@@ -14,6 +15,9 @@ void InstallMediaHooks() {
     InstallInputHooks();
     InstallScreenHooks();
     InstallSoundHooks();
+    // After the screen: the device starts once graphics run, and a device
+    // that cannot start leaves the library running without it.
+    InstallGpuHooks();
 }
 
 }  // namespace vorn

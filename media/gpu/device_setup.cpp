@@ -5,6 +5,7 @@
 #include "media/base/log.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw_inputs.h"
+#include "media/gpu/surface3d.h"
 #include "media/graphics/graph_flags.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/system/window.h"
@@ -244,6 +245,7 @@ int InitDirect3D() {
     LogCaps();
     Log("Direct3D 関連の初期化は正常に終了しました\n");
     s.initialised = 1;
+    InstallTextureGraphs();
     GetGraphicsPlatform().direct3D = true;
     UpdateDrawDiffuseColor();
     return 0;
@@ -261,6 +263,7 @@ int EndDirect3D() {
         if (r->stageTexture) r->blendDirty = 1;
         r->stageTexture = 0;
     }
+    DeleteAllSurface3DRecords();
     DeleteAllSurfaces3D();
     DeleteAllDirect3DDevices();
     if (s.drawTarget) s.object->ReleaseSurface(s.drawTarget);

@@ -15,6 +15,7 @@ struct GpuDrawInputs {
     int cull = 0;
     int zEnable = 0, zWrite = 0, zFunc = 4;
     int textureAddressMode = 0;  // 0 becomes clamp at start-up
+    float vertexZ = 0.2f;        // depth of every drawn vertex
     // The draw area (right and bottom exclusive) and the draw target's origin.
     int areaLeft = 0, areaTop = 0, areaRight = 640, areaBottom = 480;
     int originX = 0, originY = 0;

@@ -18,6 +18,7 @@ constexpr int kGraphMaxParts = 64;
 struct GraphPart {
     int handle = -1;
     int x = 0, y = 0;
+    int surface2D = -1;  // the 2D surface of the part, when the 2D path made it
 };
 
 struct GraphData {

@@ -156,6 +156,10 @@ MakerSlots& Slots() {
 
 }  // namespace
 
+GraphSurfaceMaker& BuiltInGraphSurfaceMaker() {
+    return BuiltIn();
+}
+
 void SetGraphSurfaceMaker2D(std::shared_ptr<GraphSurfaceMaker> maker) {
     Slots().twoD = std::move(maker);
 }

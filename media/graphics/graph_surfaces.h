@@ -35,6 +35,8 @@ public:
     virtual int Fill(GraphData& graph, int red, int green, int blue, int alpha) = 0;
 };
 
+// The built-in maker, for makers that keep its pixel work.
+GraphSurfaceMaker& BuiltInGraphSurfaceMaker();
 // NULL puts the built-in maker back.
 void SetGraphSurfaceMaker2D(std::shared_ptr<GraphSurfaceMaker> maker);
 void SetGraphSurfaceMaker3D(std::shared_ptr<GraphSurfaceMaker> maker);

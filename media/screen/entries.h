@@ -1,6 +1,7 @@
-// The public entries of the screen: its mode, the rendering path and the
-// screen's colours. Each takes the library lock and runs its body, except
-// SetUseDirectDrawFlag, which stores its flag first (see below).
+// The public entries of the screen: its mode, the rendering path, the
+// screen's colours, presentation and screen saves. Each takes the library
+// lock and runs its body, except SetUseDirectDrawFlag, which stores its flag
+// first (see below).
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,12 @@ int SetUseDirectDrawFlag(int flag);
 const PixelFormatDesc* GetScreenPixelFormat();
 // A colour in the screen's format.
 uint32_t GetColorCode(int red, int green, int blue);
+
+// The back screen shown in the window; the back screen keeps its picture.
+// 0, or -1 without a screen.
+int FlipScreen();
+int TransferBackScreenToWindow();
+// The draw screen's rectangle (clipped to the draw area) as a PNG file.
+int SaveDrawScreenToFile(int x1, int y1, int x2, int y2, const char* fileName, int option);
 
 }  // namespace vorn

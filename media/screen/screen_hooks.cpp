@@ -1,12 +1,26 @@
 #include "media/screen/screen_hooks.h"
 
 #include "media/base/hooks.h"
+#include "media/graphics/graphics_hooks.h"
+#include "media/screen/draw_2d.h"
 #include "media/screen/screen.h"
+#include "media/screen/surface_2d.h"
 
 namespace vorn {
+namespace {
+
+// The 2D surfaces name surface-data records: they go with them.
+void ResetGraphAndSurface2DTables() {
+    ClearSurface2DTable();
+    ResetGraphicsTables();
+}
+
+}  // namespace
 
 void InstallScreenHooks() {
+    InstallDraw2DHooks();
     LibraryHooks& h = Hooks();
+    h.resetGraphTables = ResetGraphAndSurface2DTables;
     h.applyScreenModeOption = [] {
         if (GetScreenModeChangeOption()) SetUseHardwareRenderFlagBody(0);
     };

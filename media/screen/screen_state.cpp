@@ -1,6 +1,7 @@
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/screen/neighbours.h"
+#include "media/screen/draw_2d.h"
 #include "media/screen/screen.h"
 #include "media/screen/screen_surface_device.h"
 
@@ -18,6 +19,7 @@ ScreenNeighbours& Neighbours() {
 
 void ResetScreenState() {
     ScreenState& s = Screen();
+    ResetDraw2DState();
     ReleaseMainSurfaces();
     s.~ScreenState();
     new (&s) ScreenState;

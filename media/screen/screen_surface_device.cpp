@@ -60,12 +60,12 @@ class ScreenSurfaceDevice final : public SurfaceDevice {
         return s && s->Restore() == ddraw::Result::kOk ? 0 : -1;
     }
 
-  private:
     ddraw::Surface* Find(int id) {
         auto it = surfaces_.find(id);
         return it == surfaces_.end() ? nullptr : it->second.get();
     }
 
+  private:
     int next_ = 1;
     std::map<int, std::unique_ptr<ddraw::Surface>> surfaces_;
 };
@@ -93,6 +93,11 @@ const ColorFormat* ColorFormatOf(ddraw::PixelFormat format) {
         return formats;
     }();
     return &table[int(format)];
+}
+
+ddraw::Surface* ScreenDeviceSurface(int id) {
+    auto* device = dynamic_cast<ScreenSurfaceDevice*>(GetMemorySurfaceDevice());
+    return device ? device->Find(id) : nullptr;
 }
 
 std::shared_ptr<SurfaceDevice> MakeScreenSurfaceDevice() {

@@ -16,5 +16,8 @@ ddraw::PixelFormat SurfaceFormatFor(const GraphCreateFlags& flags);
 const ColorFormat* ColorFormatOf(ddraw::PixelFormat format);
 
 std::shared_ptr<SurfaceDevice> MakeScreenSurfaceDevice();
+// The memory surface behind a surface-data record's id, while the screen's
+// device is the memory-surface device; else NULL.
+ddraw::Surface* ScreenDeviceSurface(int id);
 
 }  // namespace vorn

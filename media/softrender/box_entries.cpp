@@ -15,6 +15,10 @@ void SetBoxDrawTarget(BoxDrawTarget* target) {
     boxTarget = target;
 }
 
+BoxDrawTarget* GetBoxDrawTarget() {
+    return boxTarget;
+}
+
 int DrawLinesSurface(const LineRecord* records, int count) {
     if (!boxTarget || !boxTarget->CanDraw()) return -1;
     if (MemImg* image = boxTarget->SoftwareImage()) {

@@ -57,10 +57,25 @@ class BoxDrawTarget {
     // drawn and EndSurfaceDraw is not called.
     virtual MemImg* BeginSurfaceDraw(const Rect& target, bool fill, uint32_t* colour) = 0;
     virtual void EndSurfaceDraw() = 0;
+    // The same bracket for drawing a graph's pixels: surface is the
+    // surface-data handle drawn from and source the rectangle of it that is
+    // read. When the surface's pixels are not a software image, the bracket
+    // sets *surfaceImage to an image of the whole surface (locked until
+    // EndSurfaceDraw); else it leaves it NULL. The graph drawings of the
+    // software renderer use it too.
+    virtual MemImg* BeginGraphSurfaceDraw(int /*surface*/, const Rect& /*source*/,
+                                          const Rect& target, const MemImg** surfaceImage) {
+        *surfaceImage = nullptr;
+        return BeginSurfaceDraw(target, false, nullptr);
+    }
+    // The image of the current blend graph (GetBlendGraphMemImg), or NULL.
+    virtual const MemImg* BlendGraphImage() { return nullptr; }
 };
 
-// Not owned; NULL (the start) makes the box entries return -1.
+// Not owned; NULL (the start) makes the box entries and the graph drawings
+// return -1.
 void SetBoxDrawTarget(BoxDrawTarget* target);
+BoxDrawTarget* GetBoxDrawTarget();
 
 // The lines on the current draw target: 0, or -1 when the graphics layer
 // cannot draw or its bracket refuses the lines' bounding rectangle.

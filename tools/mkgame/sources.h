@@ -78,5 +78,8 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
                 GameFiles& out);
 // "sounds.txt": every sound, synthesised as a WAVE file.
 void MakeSounds(const std::vector<Statement>& source, GameFiles& out);
+// The text files below "scenario/", as Shift-JIS with CR LF, into
+// "Data/DataOfficial/".
+void CopyScenarioTexts(const std::string& sourceFolder, GameFiles& out);
 
 }  // namespace vorn::mkgame

@@ -22,36 +22,13 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/ddraw/vblank.h"
 #include "platform/window/fake_window.h"
+#include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
 namespace {
 
 using ddraw::PixelFormat;
-
-// A fake clock moved only by the sleeps of the thread that made it (the
-// window thread). The message thread's sleeps yield without moving it, so
-// the screen's waits and measurements see no time but their own.
-class WindowThreadClock : public clock::Clock {
-  public:
-    int64_t NowMicroseconds() override { return now_.load(); }
-    void SleepMilliseconds(int ms) override {
-        if (std::this_thread::get_id() != owner_) {
-            std::this_thread::yield();
-            return;
-        }
-        now_ += int64_t(ms) * 1000;
-        slept_ += ms;
-    }
-    void AdvanceMilliseconds(int64_t ms) { now_ += ms * 1000; }
-    // Milliseconds the window thread has slept.
-    int64_t Slept() const { return slept_; }
-
-  private:
-    std::thread::id owner_ = std::this_thread::get_id();
-    std::atomic<int64_t> now_{1'000'000};
-    int64_t slept_ = 0;
-};
 
 class ScreenLife : public testing::Test {
   protected:

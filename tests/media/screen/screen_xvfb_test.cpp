@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,11 @@
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
+#include "media/graphics/entries.h"
+#include "media/screen/draw_2d.h"
+#include "media/softrender/soft_render.h"
+#include "tests/media/screen/pattern.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
 
@@ -185,6 +191,91 @@ TEST_F(ScreenOnXvfb, StartEndAndStartAgain) {
         DrawFrame();
         ExpectFrameInWindow();
         ASSERT_EQ(LibraryEnd(), 0);
+    }
+}
+
+
+// Graphs loaded from PNG files, drawn on the back screen and flipped: the
+// window shows exactly what the software renderer draws for the scene.
+TEST_F(ScreenOnXvfb, PngGraphsDrawnAndFlippedAsTheRendererDraws) {
+    struct Case {
+        bool software;
+        int bits;
+    } cases[] = {{false, 32}, {true, 16}, {true, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.software ? "software " : "surfaces ") << c.bits);
+        ASSERT_EQ(ChangeWindowMode(1), 0);
+        if (c.software) {
+            ASSERT_EQ(SetUseDirectDrawFlag(0), 0);
+        }
+        ASSERT_EQ(SetScreenMode(640, 480, c.bits), 0);
+        ASSERT_EQ(LibraryInit(), 0);
+        const ScreenState& s = Screen();
+        const int index = s.softImages ? s.backImg.FormatIndex
+                                       : s.bits == 16 ? kMemImg565 : kMemImgXrgb32;
+        MemImg ref{}, plainA{}, plainB{};
+        ASSERT_EQ(CreateScreenMemImg(&ref, 640, 480, index), 0);
+        FillMemImg(&ref, nullptr, GetColorFormatCode(ref.Format, 0x20, 0x30, 0x40, 255));
+        SetBackgroundColor2D(0x203040);
+        ASSERT_EQ(ClearDrawTarget2D(), 0);
+        struct Picture {
+            const char* file;
+            int w, h, seed;
+            MemImg* plain;
+        } pictures[] = {{"a.png", 64, 48, 1, &plainA}, {"b.png", 21, 17, 9, &plainB}};
+        int graphs[2];
+        for (int i = 0; i < 2; ++i) {
+            const Picture& p = pictures[i];
+            std::vector<uint32_t> pixels = test::Pattern(p.w, p.h, p.seed);
+            std::ofstream(p.file, std::ios::binary) << test::BuildPngRgb(p.w, p.h, pixels);
+            graphs[i] = LoadGraph(p.file);
+            ASSERT_GE(graphs[i], 0) << p.file;
+            ASSERT_EQ(test::PlainImage(p.plain, pixels, p.w, p.h, index), 0);
+        }
+        struct Draw {
+            int x, y, picture, trans;
+        } draws[] = {{-10, -10, 0, 0}, {600, 450, 0, 1}, {100, 80, 1, 1}, {300, 200, 0, 0}};
+        for (const Draw& d : draws) {
+            ASSERT_EQ(DrawGraphSurface2D(d.x, d.y, graphs[d.picture], d.trans), 0);
+            DrawMemImg(&ref, pictures[d.picture].plain, d.x, d.y, d.trans, nullptr);
+        }
+        ddraw::PixelFormat format =
+            index == kMemImg565 ? ddraw::PixelFormat::kR5G6B5 : ddraw::PixelFormat::kX8R8G8B8;
+        std::vector<uint32_t> want(size_t(640) * 480);
+        for (int y = 0; y < 480; ++y)
+            ddraw::ConvertRowToArgb(format, ref.Pixels + ptrdiff_t(y) * ref.Pitch,
+                                    want.data() + size_t(y) * 640, 640);
+        // Flips until the server shows the frame (the window may still be mapping).
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string report = "nothing captured";
+        bool matched = false;
+        while (!matched && std::chrono::steady_clock::now() < deadline) {
+            ProcessMessage();
+            ASSERT_EQ(FlipScreen(), 0);
+            int w = 0, h = 0;
+            std::vector<uint32_t> shot = server->CaptureWindow(XWindow(), &w, &h);
+            window::Rect r = window::Current().PresentRect();
+            matched = !shot.empty() && r.Width() == 640 && r.Height() == 480 && r.right <= w &&
+                      r.bottom <= h;
+            for (int y = 0; matched && y < 480; ++y)
+                for (int x = 0; matched && x < 640; ++x) {
+                    uint32_t got = shot[size_t(r.top + y) * w + r.left + x] & 0xFFFFFF;
+                    uint32_t expected = want[size_t(y) * 640 + x] & 0xFFFFFF;
+                    if (got != expected) {
+                        matched = false;
+                        char line[80];
+                        std::snprintf(line, sizeof line, "(%d,%d) %06x != %06x", x, y, got,
+                                      expected);
+                        report = line;
+                    }
+                }
+            if (!matched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(matched) << report;
+        for (MemImg* m : {&ref, &plainA, &plainB}) ReleaseMemImg(m);
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
     }
 }
 

@@ -133,6 +133,18 @@ TEST_F(CommandLine, Imgdump) {
     });
 }
 
+TEST_F(CommandLine, Scndump) {
+    Check({
+        {VORN_SCNDUMP, {"--help"}, 0, Stream::kOut, "usage: scndump GAME FILE"},
+        {VORN_SCNDUMP, {}, 2, Stream::kErr, "give a game folder and one file"},
+        {VORN_SCNDUMP, {"--bogus", "@/plain", "x.txt"}, 2, Stream::kErr, "unknown option --bogus"},
+        {VORN_SCNDUMP, {"@/nowhere", "x.txt"}, 1, Stream::kErr, "nowhere: " + std::string(kNoFile)},
+        {VORN_SCNDUMP, {"@/empty/file", "x.txt"}, 1, Stream::kErr, "file: not a folder"},
+        {VORN_SCNDUMP, {"@/plain", "DataOfficial/none.txt"}, 1, Stream::kErr, "no such file"},
+        {VORN_SCNDUMP, {"@/plain", "DataOfficial/Event_Auto/01_opening.txt"}, 0, Stream::kOut, "reports: 0"},
+    });
+}
+
 TEST_F(CommandLine, Mkarc) {
     Check({
         {VORN_MKARC, {"--list", "@/nowhere.vorn"}, 1, Stream::kErr, "nowhere.vorn: " + std::string(kNoFile)},

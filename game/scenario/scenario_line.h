@@ -1,0 +1,34 @@
+// Reading and splitting the lines of event files, dungeon files and data
+// files: at most 511 bytes a line, ASCII blanks removed, "<>" for an empty
+// field between commas, up to 15 fields split at commas and tabs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "media/file/file.h"
+
+namespace vorn {
+
+inline constexpr int kScenarioLineBuffer = 512;
+inline constexpr int kScenarioFieldCount = 15;
+
+// fields[0] is field 1; missing fields are empty.
+using ScenarioFields = std::array<std::string, kScenarioFieldCount>;
+
+// One line (without its line break) into `line`; false at the end of the file.
+bool ReadScenarioLine(StreamHandle stream, std::string& line);
+// Splits a read line into its fields.
+void SplitScenarioLine(std::string_view line, ScenarioFields& fields);
+// A comment ("#" first), an empty field 1 or "<>" as field 1.
+bool IsIgnoredScenarioLine(std::string_view line, const ScenarioFields& fields);
+
+// Shift-JIS aware search: a match never starts on the second byte of a
+// double-byte character. npos when absent.
+size_t SjisFind(std::string_view text, std::string_view needle, size_t from = 0);
+// The leading decimal number of a text (optional sign, saturated); 0 when none.
+int32_t LeadingNumber(std::string_view text, size_t* used = nullptr);
+
+}  // namespace vorn

@@ -1,0 +1,150 @@
+// Rotated and scaled drawing: every pixel of a generous box around the
+// turned rectangle is mapped back into the source in 18-bit fixed point. The
+// trigonometry and the start values are single precision, rounded where the
+// pictures expect (this file is built without floating-point contraction).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "media/softrender/transform_case.h"
+
+namespace vorn {
+namespace {
+
+int32_t Wrap(int64_t v) {
+    return int32_t(uint32_t(uint64_t(v)));
+}
+
+// Truncation of a float that must fit in an int; false when it does not.
+bool Truncate(float f, int32_t* out) {
+    if (!(f > -2147483648.0f && f < 2147483648.0f)) return false;
+    *out = int32_t(f);
+    return true;
+}
+
+int32_t Fix(float f) {
+    return int32_t(f * 262144.0f);  // |f| <= 1: always fits
+}
+
+}  // namespace
+
+bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float angle, float scale,
+               RotaGeometry* out) {
+    *out = RotaGeometry{};
+    if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0.0f) return false;
+    if (width <= 0 || height <= 0 || width >= kTransformLimit || height >= kTransformLimit)
+        return false;
+    if (cx <= -kTransformLimit || cx >= kTransformLimit || cy <= -kTransformLimit ||
+        cy >= kTransformLimit)
+        return false;
+    const float inv = 1.0f / scale;
+    if (!std::isfinite(inv)) return false;
+    const int32_t sN = Fix(std::sin(-angle)), cN = Fix(std::cos(-angle));
+    const int32_t s = Fix(std::sin(angle)), c = Fix(std::cos(angle));
+    const float hw = float(width) * scale * 0.5f, hh = float(height) * scale * 0.5f;
+    const float dxs[4] = {-hw, -hw, hw, hw}, dys[4] = {-hh, hh, hh, -hh};
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    for (int i = 0; i < 4; ++i) {
+        const float cdx = float(c) * dxs[i], sdy = float(s) * dys[i];
+        const float sdx = float(s) * dxs[i], cdy = float(c) * dys[i];
+        const float ex = cdx - sdy, ey = sdx + cdy;
+        int32_t tx, ty;
+        if (!Truncate(ex, &tx) || !Truncate(ey, &ty)) return false;
+        const int64_t X = (int64_t(cx) << kFixShift) + tx, Y = (int64_t(cy) << kFixShift) + ty;
+        // Corners beyond the fixed-point range would wrap into nonsense boxes.
+        if (X < INT32_MIN || X > INT32_MAX || Y < INT32_MIN || Y > INT32_MAX) return false;
+        out->cornerX[i] = int32_t(X);
+        out->cornerY[i] = int32_t(Y);
+        minX = std::min(minX, X), maxX = std::max(maxX, X);
+        minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+    }
+    int32_t dudx, dvdx;
+    if (!Truncate(float(c) / scale, &dudx) || !Truncate(float(sN) * inv, &dvdx)) return false;
+
+    Rect box{int32_t(minX / kFixOne) - 2, int32_t(minY / kFixOne) - 2, int32_t(maxX / kFixOne) + 4,
+             int32_t(maxY / kFixOne) + 4};
+    ClipRectangleBody(&box, &area);
+    out->box = box;
+    out->dudx = dudx;
+    out->dvdx = dvdx;
+    if (box.right == box.left || box.bottom == box.top) return true;
+
+    const uint32_t uCentre = uint32_t(width >> 1) << kFixShift;
+    const uint32_t vCentre = uint32_t(height >> 1) << kFixShift;
+    // Source position of destination point (x, y): 32-bit wrapping products,
+    // each scaled by inv in single precision.
+    auto at = [&](int32_t x, int32_t y, uint32_t* u, uint32_t* v) {
+        const int32_t dx = Wrap(int64_t(x) - cx), dy = Wrap(int64_t(y) - cy);
+        const int32_t pu = Wrap(int64_t(dx) * cN - int64_t(dy) * sN);
+        const int32_t pv = Wrap(int64_t(dx) * sN + int64_t(dy) * cN);
+        int32_t tu, tv;
+        // Out of range: FloatToInt's INT_MIN, which the texel bounds test skips.
+        tu = FloatToInt(float(pu) * inv);
+        tv = FloatToInt(float(pv) * inv);
+        *u = uint32_t(tu) + uCentre;
+        *v = uint32_t(tv) + vCentre;
+    };
+    uint32_t u1, v1;
+    at(box.left, box.top, &out->u0, &out->v0);
+    at(box.left, box.bottom, &u1, &v1);
+    const int32_t rows = box.bottom - box.top;
+    out->durow = int32_t(u1 - out->u0) / rows;
+    out->dvrow = int32_t(v1 - out->v0) / rows;
+    return true;
+}
+
+void WalkRota(const RotaGeometry& g, TexelSpanSink sink, void* context) {
+    TexelSpan span;
+    span.x0 = g.box.left;
+    span.count = g.box.right - g.box.left;
+    span.du = g.dudx;
+    span.dv = g.dvdx;
+    if (span.count <= 0) return;
+    for (int32_t j = 0; j < g.box.bottom - g.box.top; ++j) {
+        span.y = g.box.top + j;
+        span.u = g.u0 + uint32_t(j) * uint32_t(g.durow);
+        span.v = g.v0 + uint32_t(j) * uint32_t(g.dvrow);
+        sink(context, span);
+    }
+}
+
+int DrawMemImgRota(MemImg* dest, const MemImg* source, int cx, int cy, float angle, float scale,
+                   int trans, int turn, const MemImg* blendGraph) {
+    return DrawMemImgRota(SoftRenderDrawState(), dest, source, cx, cy, angle, scale, trans, turn,
+                          blendGraph);
+}
+
+int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* source, int cx, int cy,
+                   float angle, float scale, int trans, int turn, const MemImg* blendGraph) {
+    if (!dest || !source || source->Magic != kMemImgMagic) return kDrawRefused;
+    const Rect area = DestDrawArea(state, dest);
+    RotaGeometry g;
+    if (turn) {
+        if (!RotaSetup(area, source->Width, source->Height, cx, cy, angle, scale, &g))
+            return kDrawRefused;
+        // The mirror goes to the four-point drawing: corners in whole pixels,
+        // source top-left at the top-right corner.
+        int points[8];
+        const int order[4] = {3, 0, 2, 1};
+        for (int i = 0; i < 4; ++i) {
+            points[2 * i] = g.cornerX[order[i]] / kFixOne;
+            points[2 * i + 1] = g.cornerY[order[i]] / kFixOne;
+        }
+        return DrawMemImgModi(state, dest, source, points, trans, blendGraph);
+    }
+    TransformJob job;
+    TransformSpanFn fn = nullptr;
+    bool drawn = false;
+    const int result =
+        PrepareTransformJob(state, dest, source, trans, blendGraph, true, &job, &fn, &drawn);
+    if (result != kDrawDone) return result;
+    if (!RotaSetup(area, source->Width, source->Height, cx, cy, angle, scale, &g))
+        return kDrawRefused;
+    if (!drawn) return kDrawDone;
+    SpanRun run{&job, fn};
+    WalkRota(g, SpanRun::Sink, &run);
+    return kDrawDone;
+}
+
+}  // namespace vorn

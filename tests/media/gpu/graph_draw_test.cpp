@@ -1,0 +1,238 @@
+// The geometry of texture graphs, boxes and the draw target on the
+// recording double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/media/gpu/texture_graph_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+class GraphDraw : public TextureGraphs {
+  protected:
+    void SetUp() override {
+        TextureGraphs::SetUp();
+        ASSERT_EQ(StartWide(), 0);
+        GpuDrawInputs& in = GetGpuDrawInputs();
+        in.areaRight = 640;
+        in.areaBottom = 480;
+    }
+    // The vertices of everything drawn since the mark, flushed.
+    std::vector<d3d::Vertex1> Flushed(size_t mark) {
+        FlushVertexBuffer();
+        return DrawnVertices(mark);
+    }
+    static void ExpectCorner(const d3d::Vertex1& v, float x, float y, float u, float vv) {
+        EXPECT_FLOAT_EQ(v.x, x);
+        EXPECT_FLOAT_EQ(v.y, y);
+        EXPECT_FLOAT_EQ(v.u, u);
+        EXPECT_FLOAT_EQ(v.v, vv);
+    }
+};
+
+TEST_F(GraphDraw, PlainDrawIsHalfAPixelUpAndLeft) {
+    const int g = Graph(32, 32);
+    const size_t mark = Calls().size();
+    ASSERT_EQ(DrawGraphDirect3D(10, 20, g, 1, 1), 0);
+    auto v = Flushed(mark);
+    ASSERT_EQ(v.size(), 6u);
+    ExpectCorner(v[0], 9.5f, 19.5f, 0, 0);
+    ExpectCorner(v[3], 41.5f, 51.5f, 1, 1);
+    ExpectCorner(v[4], 9.5f, 51.5f, 0, 1);
+    ExpectCorner(v[5], 41.5f, 19.5f, 1, 0);
+    EXPECT_FLOAT_EQ(v[0].z, 0.2f);
+}
+
+TEST_F(GraphDraw, ClippingMovesTheTextureWithTheEdge) {
+    const int g = Graph(32, 32);
+    GetGpuDrawInputs().areaLeft = 8;
+    const size_t mark = Calls().size();
+    ASSERT_EQ(DrawGraphDirect3D(-8, 0, g, 0, 1), 0);
+    auto v = Flushed(mark);
+    ASSERT_EQ(v.size(), 6u);
+    ExpectCorner(v[0], 7.5f, -0.5f, 16.0f / 32, 0);
+    ExpectCorner(v[1], 23.5f, -0.5f, 1, 0);
+}
+
+TEST_F(GraphDraw, ExtendMirrorsAndRefusesEmpty) {
+    const int g = Graph(32, 32);
+    EXPECT_EQ(DrawExtendGraphDirect3D(10, 10, 10, 50, g, 1, 1), -1);
+    const size_t mark = Calls().size();
+    ASSERT_EQ(DrawExtendGraphDirect3D(74, 10, 10, 42, g, 1, 1), 0);
+    auto v = Flushed(mark);
+    ASSERT_EQ(v.size(), 6u);
+    ExpectCorner(v[0], 73.5f, 9.5f, 0, 0);
+    ExpectCorner(v[3], 9.5f, 41.5f, 1, 1);
+}
+
+TEST_F(GraphDraw, RotaAtAngleZeroMatchesPlain) {
+    const int g = Graph(32, 16);
+    size_t mark = Calls().size();
+    ASSERT_EQ(DrawRotaGraphDirect3D(100, 50, 1.0, 0.0, g, 1, 0), 0);
+    auto rota = Flushed(mark);
+    mark = Calls().size();
+    ASSERT_EQ(DrawGraphDirect3D(84, 42, g, 1, 1), 0);
+    auto plain = Flushed(mark);
+    ASSERT_EQ(rota.size(), 6u);
+    ASSERT_EQ(plain.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(rota[i].x, plain[i].x);
+        EXPECT_FLOAT_EQ(rota[i].y, plain[i].y);
+    }
+}
+
+// Its edges stay between pixels, so each pixel centre samples a texel centre.
+TEST_F(GraphDraw, OddGraphTurnedAQuarterKeepsItsEdgesBetweenPixels) {
+    const int g = Graph(31, 31);
+    const size_t mark = Calls().size();
+    ASSERT_EQ(DrawRotaGraphDirect3D(100, 100, 1.0, 3.14159265358979 / 2, g, 1, 0), 0);
+    auto v = Flushed(mark);
+    ASSERT_EQ(v.size(), 6u);
+    float minX = 1e9f, maxX = -1e9f;
+    for (const auto& p : v) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        EXPECT_NEAR(std::fabs(p.x - std::trunc(p.x)), 0.5f, 1e-3);
+        EXPECT_NEAR(std::fabs(p.y - std::trunc(p.y)), 0.5f, 1e-3);
+    }
+    EXPECT_NEAR(minX, 84.5f, 1e-3);
+    EXPECT_NEAR(maxX - minX, 31.0f, 1e-3);
+    // At a half-pixel position its edges would fall on pixel centres: they
+    // are moved onto pixel edges.
+    const size_t mark2 = Calls().size();
+    ASSERT_EQ(DrawRotaGraphDirect3D(100.5f, 100.5f, 1.0, 3.14159265358979 / 2, g, 1, 0), 0);
+    for (const auto& p : Flushed(mark2)) {
+        EXPECT_NEAR(std::fabs(p.x - std::trunc(p.x)), 0.5f, 1e-3);
+        EXPECT_NEAR(std::fabs(p.y - std::trunc(p.y)), 0.5f, 1e-3);
+    }
+}
+
+TEST_F(GraphDraw, ModiDrawsAQuadOrAGrid) {
+    const int g = Graph(32, 32);
+    const int quadsBefore = adapter.Count(d3d::RecordedCall::kDrawIndexed);
+    size_t mark = Calls().size();
+    ASSERT_EQ(DrawModiGraphDirect3D(10, 10, 50, 10, 20, 40, 60, 40, g, 1), 0);
+    EXPECT_EQ(Flushed(mark).size(), 6u);
+    ASSERT_EQ(DrawModiGraphDirect3D(10, 10, 50, 10, 0, 40, 70, 40, g, 1), 0);
+    FlushVertexBuffer();
+    EXPECT_EQ(adapter.Count(d3d::RecordedCall::kDrawIndexed), quadsBefore + 1);
+}
+
+TEST_F(GraphDraw, IntegerModiOnAnUprightRectangleIsAnExtend) {
+    const int g = Graph(32, 32);
+    size_t mark = Calls().size();
+    ASSERT_EQ(DrawModiGraphIntDirect3D(10, 20, 74, 20, 10, 52, 74, 52, g, 1), 0);
+    auto modi = Flushed(mark);
+    mark = Calls().size();
+    ASSERT_EQ(DrawExtendGraphDirect3D(10, 20, 74, 52, g, 1, 1), 0);
+    auto extend = Flushed(mark);
+    ASSERT_EQ(modi.size(), 6u);
+    ASSERT_EQ(extend.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(modi[i].x, extend[i].x);
+        EXPECT_FLOAT_EQ(modi[i].y, extend[i].y);
+    }
+}
+
+// Under a blend graph each part goes out at once as a strip that carries
+// the blend coordinates, and the float path takes the same road.
+TEST_F(GraphDraw, FreeQuadsUnderABlendGraphAreStrips) {
+    const int g = Graph(32, 32);
+    const int blend = Texture({d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF,
+                               0xFF000000},
+                              64, 64);
+    ASSERT_EQ(SetBlendGraphTexture(blend, 128, 255), 0);
+    for (int integer = 0; integer < 2; ++integer) {
+        const size_t mark = Calls().size();
+        ASSERT_EQ(integer ? DrawModiGraphIntDirect3D(10, 10, 50, 12, 8, 40, 52, 44, g, 1)
+                          : DrawModiGraphDirect3D(10, 10, 50, 12, 8, 40, 52, 44, g, 1),
+                  0);
+        FlushVertexBuffer();
+        const d3d::RecordedCall* strip = nullptr;
+        for (size_t i = mark; i < Calls().size(); ++i)
+            if (Calls()[i].kind == d3d::RecordedCall::kDraw) strip = &Calls()[i];
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->a, d3d::kTriangleStrip);
+        ASSERT_EQ(strip->b, 2);
+        ASSERT_EQ(strip->count, 4);
+        d3d::Vertex2 v[4];
+        std::memcpy(v, strip->vertices.data(), sizeof v);
+        EXPECT_FLOAT_EQ(v[0].x, 9.5f);
+        EXPECT_FLOAT_EQ(v[3].x, 51.5f);
+        EXPECT_FLOAT_EQ(v[3].y, 43.5f);
+        // The blend texture spans the graph's pixels from its top-left.
+        EXPECT_FLOAT_EQ(v[3].u1, 32.0f / 64);
+        EXPECT_FLOAT_EQ(v[3].u2, 1.0f);
+    }
+    ASSERT_EQ(SetBlendGraphTexture(0, -1, -1), 0);
+}
+
+TEST_F(GraphDraw, LargeGraphPartsMeetWithoutGaps) {
+    const int g = Graph(3000, 40);
+    ASSERT_GE(g, 0);
+    ASSERT_EQ(Parts(g).size(), 3u);
+    const size_t mark = Calls().size();
+    GetGpuDrawInputs().areaRight = 4000;
+    ASSERT_EQ(DrawGraphDirect3D(0, 0, g, 1, 1), 0);
+    auto v = Flushed(mark);
+    ASSERT_EQ(v.size(), 18u);
+    // Each part's right edge is the next part's left edge.
+    EXPECT_FLOAT_EQ(v[1].x, v[6].x);
+    EXPECT_FLOAT_EQ(v[7].x, v[12].x);
+    EXPECT_FLOAT_EQ(v[13].x, 2999.5f);
+}
+
+TEST_F(GraphDraw, BadGraphsAndNoDevice) {
+    EXPECT_EQ(DrawGraphDirect3D(0, 0, -1, 1, 1), -1);
+    EXPECT_EQ(DrawGraphDirect3D(0, 0, 12345, 1, 1), -1);
+    EXPECT_EQ(DrawRotaGraphDirect3D(0, 0, 0.0, 0.0, Graph(8, 8), 1, 0), -1);
+    EndDirect3D();
+    EXPECT_EQ(DrawFillBoxDirect3D(0, 0, 10, 10, 0xFFFFFF), -1);
+}
+
+TEST_F(GraphDraw, FillBoxCoversItsIntegerCorners) {
+    const size_t mark = Calls().size();
+    ASSERT_EQ(DrawFillBoxDirect3D(20, 20, 10, 10, 0x102030), 0);
+    FlushVertexBuffer();
+    const d3d::RecordedCall* draw = nullptr;
+    for (size_t i = mark; i < Calls().size(); ++i)
+        if (Calls()[i].kind == d3d::RecordedCall::kDraw) draw = &Calls()[i];
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->b, 0);
+    ASSERT_EQ(draw->count, 6);
+    d3d::Vertex0 v[6];
+    std::memcpy(v, draw->vertices.data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[3].x, 20.0f);
+    EXPECT_FLOAT_EQ(v[3].y, 20.0f);
+    EXPECT_EQ(v[0].diffuse, 0xFF102030u);
+    // Clipped away entirely: nothing drawn, no failure.
+    EXPECT_EQ(DrawFillBoxDirect3D(-20, -20, -10, -10, 0), 0);
+}
+
+TEST_F(GraphDraw, DrawTargetSelection) {
+    GetGraphCreateSettings().drawValid = 1;
+    const int target = Graph(64, 64);
+    GetGraphCreateSettings().drawValid = 0;
+    const int plain = Graph(64, 64);
+    EXPECT_EQ(SelectDirect3DDrawTarget(plain), -1);
+    EXPECT_EQ(SelectDirect3DDrawTarget(-99), -1);
+    ASSERT_EQ(SelectDirect3DDrawTarget(target), 0);
+    EXPECT_EQ(Record().currentTarget, DataOf(Parts(target)[0])->SurfaceId);
+    EXPECT_EQ(D3D().endSceneAfterDraw, 0);
+    ASSERT_EQ(SelectDirect3DDrawTarget(-4), 0);
+    EXPECT_EQ(Record().currentTarget, Record().defaultTarget);
+    EXPECT_EQ(D3D().endSceneAfterDraw, 1);
+}
+
+TEST_F(GraphDraw, CaptureRefusesRectanglesLargerThanTheGraph) {
+    const int g = Graph(16, 16);
+    EXPECT_EQ(CaptureDrawScreenToGraph(0, 0, 17, 8, g), -1);
+    EXPECT_EQ(CaptureDrawScreenToGraph(5, 5, 5, 8, g), -1);
+    EXPECT_EQ(CaptureDrawScreenToGraph(-1, 0, 8, 8, g), -1);
+    EXPECT_EQ(CaptureDrawScreenToGraph(0, 0, 16, 16, -1), -1);
+}
+
+}  // namespace
+}  // namespace vorn::test

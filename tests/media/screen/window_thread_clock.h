@@ -1,0 +1,36 @@
+// A fake clock for the screen tests.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "platform/clock/clock.h"
+
+namespace vorn {
+
+// A fake clock moved only by the sleeps of the thread that made it (the
+// window thread). The message thread's sleeps yield without moving it, so
+// the screen's waits and measurements see no time but their own.
+class WindowThreadClock : public clock::Clock {
+  public:
+    int64_t NowMicroseconds() override { return now_.load(); }
+    void SleepMilliseconds(int ms) override {
+        if (std::this_thread::get_id() != owner_) {
+            std::this_thread::yield();
+            return;
+        }
+        now_ += int64_t(ms) * 1000;
+        slept_ += ms;
+    }
+    void AdvanceMilliseconds(int64_t ms) { now_ += ms * 1000; }
+    // Milliseconds the window thread has slept.
+    int64_t Slept() const { return slept_; }
+
+  private:
+    std::thread::id owner_ = std::this_thread::get_id();
+    std::atomic<int64_t> now_{1'000'000};
+    int64_t slept_ = 0;
+};
+
+}  // namespace vorn
