@@ -9,6 +9,7 @@
 #include "media/graphics/entries.h"
 #include "media/image/entries.h"
 #include "media/input/entries.h"
+#include "media/movie/entries.h"
 #include "media/screen/entries.h"
 #include "media/sound/entries.h"
 #include "media/system/entries.h"

@@ -38,6 +38,10 @@ class ScreenOnXvfb : public testing::Test {
         Hooks() = LibraryHooks{};
         // As the program does: every subsystem's slots, the screen's among them.
         InstallMediaHooks();
+        // These scenes prove the memory-surface path: with the OpenGL device
+        // running, graphs would be textures instead.
+        Hooks().initDirect3D = nullptr;
+        Hooks().endDirect3D = nullptr;
         ResetScreenState();
         SetWindowSizeExtendRate(1.0);
     }

@@ -1,0 +1,249 @@
+// Movies shown in graphs: opening, closing, and bringing the picture up to
+// date by the movie's sound or the clock.
+#include <cmath>
+
+#include "media/base/log.h"
+#include "media/base/memory.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/graph_surfaces.h"
+#include "media/movie/entries.h"
+#include "media/movie/movie_data.h"
+#include "media/movie/movie_video.h"
+#include "media/sound/sound_data.h"
+#include "media/sound/sound_play.h"
+#include "media/system/library.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kTheoraStock = 10;
+
+int64_t NowMicros() {
+    return static_cast<int64_t>(GetNowHiPerformanceCount(0));
+}
+
+bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut) {
+    m->fileStream = FileReadOpenBody(path, 0, 1, 0);
+    if (!m->fileStream) return false;
+    m->theora.reset(OpenTheoraMovie(*GetFileStreamOps(), m->fileStream, kTheoraStock));
+    if (!m->theora) {
+        FileReadCloseBody(m->fileStream);
+        m->fileStream = 0;
+        return false;
+    }
+    const int type = GetCreateSoundType();
+    SetCreateSoundTypeBody(3);
+    m->soundHandle = LoadSoundFromFileBody(path, 1, -1);
+    if (m->soundHandle < 0) m->soundHandle = -1;
+    SetCreateSoundTypeBody(type);
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(m->theora.get(), &info);
+    m->width = info.width;
+    m->height = info.height;
+    if (widthOut) *widthOut = info.width;
+    if (heightOut) *heightOut = info.height;
+    m->isTheora = 1;
+    m->image = GetTheoraMovieImage(m->theora.get());
+    m->surfaceMode = 0;
+    return true;
+}
+
+void CloseMovieRecord(std::unique_ptr<MovieData> m) {
+    if (!m) return;
+    if (m->isTheora) {
+        m->theora.reset();  // the decoder stops reading before its stream goes
+        if (m->fileStream) FileReadCloseBody(m->fileStream);
+        if (m->soundHandle != -1) DeleteSoundBody(m->soundHandle, 0);
+    }
+    CloseMovieVideo(m.get());
+    ReleaseBaseImageBody(&m->frameImage);
+}
+
+void TransferToGraph(MovieData* m, int graph) {
+    GraphData* g = GetGraphData(graph);
+    if (!g || !m->image || !m->image->Pixels) return;
+    if (GetGraphSurfaceMaker(*g).TransferImage(*g, *m->image, nullptr, 0, 0) == 0) m->graphHasPicture = 1;
+}
+
+// The Theora frame due now, moved to; the picture into the graph.
+void UpdateTheora(MovieData* m, int graph) {
+    TheoraMovie* t = m->theora.get();
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(t, &info);
+    if (!m->stopped && info.frameCount > 0) {
+        const bool looping = (m->playType & 2) != 0;
+        int64_t frame;
+        if (m->soundHandle != -1) {
+            const double us = static_cast<double>(GetSoundCurrentTimeBody(m->soundHandle)) * 1000.0;
+            frame = static_cast<int64_t>(us * info.fps * 0.000001);
+            if (frame >= info.frameCount) frame = info.frameCount - 1;
+        } else {
+            const double us = static_cast<double>(NowMicros() - m->startTime);
+            frame = static_cast<int64_t>(us * info.fps * 0.000001);
+            if (frame >= info.frameCount) frame = looping ? frame % info.frameCount : info.frameCount - 1;
+        }
+        if (frame < 0) frame = 0;
+        const int64_t c = GetTheoraMovieFrame(t);
+        if (frame > c) {
+            AdvanceTheoraMovieFrame(t, static_cast<int>(frame - c));
+        } else if (frame < c) {
+            AdvanceTheoraMovieFrame(t, static_cast<int>(info.frameCount - c + frame));
+        } else if (frame == info.frameCount - 1 && !looping && m->soundHandle == -1) {
+            m->playing = 0;
+            m->stopped = 1;
+        }
+    }
+    if (ConvertTheoraMovieFrame(t, 1, 0) || !m->graphHasPicture) TransferToGraph(m, graph);
+}
+
+}  // namespace
+
+int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int surfaceMode) {
+    if (!path) return -1;
+    if (GetMovieCount() >= kMovieTableSize) return -1;
+    std::unique_ptr<MovieData> m(new (std::nothrow) MovieData);
+    if (!m) {
+        LogAdd(text::Sjis("メモリの確保に失敗しました in OpenMovieToGraph"));
+        return -1;
+    }
+    if (!OpenAsTheora(m.get(), path, widthOut, heightOut)) {
+        if (OpenMovieVideo(m.get(), path, widthOut, heightOut, surfaceMode) != 0) {
+            LogAdd(text::Sjis("ムービーファイルオープン処理時にエラーが発生しました"));
+            return -1;
+        }
+        m->image = &m->frameImage;
+    }
+    m->stopped = 1;
+    m->playing = 0;
+    m->playType = 1;
+    const int handle = AddMovieHandle(std::move(m));
+    return handle;
+}
+
+int CloseMovieBody(int graph) {
+    bool valid = false;
+    MovieData* m = GetGraphMovie(graph, &valid);
+    if (!valid) return -1;
+    if (!m) return GetGraphData(graph)->MovieHandle == -1 ? 0 : -1;
+    CloseMovieRecord(RemoveMovieHandle(GetGraphData(graph)->MovieHandle));
+    return 0;
+}
+
+int UpdateMovieBody(int graph) {
+    bool valid = false;
+    MovieData* m = GetGraphMovie(graph, &valid);
+    if (!valid) return -1;
+    if (!m) return GetGraphData(graph)->MovieHandle == -1 ? 0 : -1;
+    if (m->isTheora) {
+        UpdateTheora(m, graph);
+    } else if (UpdateMovieVideo(m) || !m->graphHasPicture) {
+        TransferToGraph(m, graph);
+    }
+    return 0;
+}
+
+namespace {
+
+int PlayMovie(MovieData* m, int playType, int resumeOnly) {
+    if (!m->stopped) return 0;
+    if (resumeOnly == 1 && !m->playing) return 0;
+    if (playType == -1) playType = m->playType;
+    if (playType == 0) playType = 1;
+    if (m->isTheora) {
+        TheoraMovieInfo info{};
+        GetTheoraMovieInfo(m->theora.get(), &info);
+        const int c = GetTheoraMovieFrame(m->theora.get());
+        m->startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(c) / info.fps * 1000000.0);
+        if (m->soundHandle != -1) PlaySoundHandleBody(m->soundHandle, playType, 0);
+    } else {
+        PlayMovieVideo(m);
+    }
+    m->stopped = 0;
+    m->playType = playType;
+    m->playing = 1;
+    return 0;
+}
+
+int PauseMovie(MovieData* m, int graph, int keepMark) {
+    if (m->stopped) return 0;
+    if (m->isTheora) {
+        if (m->soundHandle != -1) StopSoundBody(m->soundHandle);
+        UpdateTheora(m, graph);
+    } else {
+        PauseMovieVideo(m);
+    }
+    m->stopped = 1;
+    if (keepMark != 1) m->playing = 0;
+    return 0;
+}
+
+}  // namespace
+
+int PlayMovieToGraphBody(int graph, int playType, int resumeOnly) {
+    bool valid = false;
+    MovieData* m = GetGraphMovie(graph, &valid);
+    if (!valid) return -1;
+    if (!m) return GetGraphData(graph)->MovieHandle == -1 ? 0 : -1;
+    return PlayMovie(m, playType, resumeOnly);
+}
+
+int PauseMovieToGraphBody(int graph, int keepMark) {
+    bool valid = false;
+    MovieData* m = GetGraphMovie(graph, &valid);
+    if (!valid) return -1;
+    if (!m) return GetGraphData(graph)->MovieHandle == -1 ? 0 : -1;
+    return PauseMovie(m, graph, keepMark);
+}
+
+// Graphs sharing one movie (derived graphs) would pause or resume it once
+// anyway: a second pause of a stopped movie, or play of a running one, does
+// nothing. So the movie table is walked instead of the graph table.
+int PauseAllMoviesBody() {
+    for (int slot = 0; slot < kMovieTableSize; ++slot) {
+        if (MovieData* m = GetMovieData(MovieHandleOfSlot(slot))) PauseMovie(m, -1, 1);
+    }
+    return 0;
+}
+
+int ResumeAllMoviesBody() {
+    for (int slot = 0; slot < kMovieTableSize; ++slot) {
+        if (MovieData* m = GetMovieData(MovieHandleOfSlot(slot))) PlayMovie(m, -1, 1);
+    }
+    return 0;
+}
+
+int ReleaseAllMovieSurfacesBody() {
+    for (int slot = 0; slot < kMovieTableSize; ++slot) {
+        MovieData* m = GetMovieData(MovieHandleOfSlot(slot));
+        if (m && !m->isTheora && !MovieVideoReleased(m)) ReleaseMovieVideo(m);
+    }
+    return 0;
+}
+
+int RestoreAllMovieSurfacesBody() {
+    for (int slot = 0; slot < kMovieTableSize; ++slot) {
+        MovieData* m = GetMovieData(MovieHandleOfSlot(slot));
+        if (!m || m->isTheora || !MovieVideoReleased(m)) continue;
+        const std::string path = m->path;
+        if (OpenMovieVideo(m, path.c_str(), nullptr, nullptr, m->surfaceMode) != 0) return -1;
+        RestoreMovieVideoPosition(m);
+        if (!m->stopped) PlayMovieVideo(m);
+    }
+    return 0;
+}
+
+// No overlays exist here: movies never open in overlay mode, so there is
+// nothing to show this way.
+int DrawMovieFrame(int /*scale*/, int /*x*/, int /*y*/, MovieData* /*movie*/) {
+    return 0;
+}
+
+void ResetMovieTable() {
+    for (int slot = 0; slot < kMovieTableSize; ++slot) {
+        const int handle = MovieHandleOfSlot(slot);
+        if (handle != -1) CloseMovieRecord(RemoveMovieHandle(handle));
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,46 @@
+// The movie code's place in the graph layer and the library's start and end.
+#include <memory>
+
+#include "media/base/hooks.h"
+#include "media/graphics/movie_link.h"
+#include "media/movie/entries.h"
+#include "media/movie/movie_data.h"
+#include "media/movie/yuv_tables.h"
+
+namespace vorn {
+namespace {
+
+class Movies final : public MovieLink {
+public:
+    int OpenMovieToGraph(const char* fileName, int* width, int* height, int option) override {
+        return OpenMovieToGraphBody(fileName, width, height, option);
+    }
+    int CloseMovie(int graphHandle) override { return CloseMovieBody(graphHandle); }
+    // There are no overlays on this system.
+    bool IsOverlay(int) override { return false; }
+    int AlphaValue(int) override { return 0; }
+};
+
+void (*g_resetGraphTables)() = nullptr;
+
+// Movies go with the graphs that show them, at start-up and at the end.
+void ResetGraphAndMovieTables() {
+    ResetMovieTable();
+    if (g_resetGraphTables) g_resetGraphTables();
+}
+
+}  // namespace
+
+void InstallMovieHooks() {
+    SetMovieLink(std::make_shared<Movies>());
+    LibraryHooks& h = Hooks();
+    h.buildMovieColorTables = [] { BuildYuvToRgbTables(); };
+    h.pauseMovies = [] { PauseAllMoviesBody(); };
+    h.resumeMovies = [] { ResumeAllMoviesBody(); };
+    if (h.resetGraphTables != ResetGraphAndMovieTables) {
+        g_resetGraphTables = h.resetGraphTables;
+        h.resetGraphTables = ResetGraphAndMovieTables;
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,24 @@
+// Movie files other than Ogg Theora, through the video stand-in.
+#pragma once
+
+#include "media/movie/movie_data.h"
+
+namespace vorn {
+
+// Opens path for the record (a new one, or one whose stream was released):
+// 0, or -1 with one log line and nothing held. Files inside archives are
+// played from a temporary copy.
+int OpenMovieVideo(MovieData* movie, const char* path, int* widthOut, int* heightOut, int surfaceMode);
+// Brings frameImage to the frame due; true when it changed.
+bool UpdateMovieVideo(MovieData* movie);
+void PlayMovieVideo(MovieData* movie);
+void PauseMovieVideo(MovieData* movie);
+// Drops the stream, keeping its position in savedPosition.
+void ReleaseMovieVideo(MovieData* movie);
+bool MovieVideoReleased(const MovieData* movie);
+// After a new open of a released movie: decodes on to the saved frame.
+int RestoreMovieVideoPosition(MovieData* movie);
+// Closes the stream and deletes a temporary copy.
+void CloseMovieVideo(MovieData* movie);
+
+}  // namespace vorn

@@ -1,0 +1,219 @@
+// Opening: headers, the page and key-frame index, the image and the stock.
+#include <cstring>
+#include <memory>
+
+#include "media/base/log.h"
+#include "media/movie/theora_internal.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+namespace {
+
+constexpr size_t kFeedBytes = 4096;
+constexpr size_t kTableStep = 1000;
+
+// Takes the next page out of the sync state, feeding it as needed; false at
+// the end of the data.
+bool NextPage(TheoraMovie* m, ogg_page* page) {
+    for (;;) {
+        const int r = ogg_sync_pageout(&m->sync, page);
+        if (r > 0) return true;
+        if (r < 0) continue;  // skipped bytes of a damaged page
+        if (FeedTheoraSyncBuffer(m, kFeedBytes) == 0) return false;
+    }
+}
+
+int ReadTheoraHeaders(TheoraMovie* m) {
+    ogg_page page;
+    ogg_packet packet;
+    // Beginning pages: find the stream whose first packet is a Theora header.
+    for (;;) {
+        if (!NextPage(m, &page)) return -1;
+        if (!ogg_page_bos(&page)) {
+            if (!m->streamReady) return -1;
+            ogg_stream_pagein(&m->streamState, &page);
+            break;
+        }
+        if (m->streamReady) continue;  // another stream's beginning
+        ogg_stream_state candidate;
+        if (ogg_stream_init(&candidate, ogg_page_serialno(&page)) != 0) return -1;
+        ogg_stream_pagein(&candidate, &page);
+        if (ogg_stream_packetout(&candidate, &packet) == 1 &&
+            th_decode_headerin(&m->info, &m->comment, &m->setup, &packet) > 0) {
+            m->streamState = candidate;
+            m->streamReady = true;
+            m->serialNumber = ogg_page_serialno(&page);
+            m->headerCount = 1;
+        } else {
+            ogg_stream_clear(&candidate);
+        }
+    }
+    while (m->headerCount < 3) {
+        const int r = ogg_stream_packetout(&m->streamState, &packet);
+        if (r < 0) return -1;
+        if (r == 0) {
+            if (!NextPage(m, &page)) return -1;
+            ogg_stream_pagein(&m->streamState, &page);
+            continue;
+        }
+        if (th_decode_headerin(&m->info, &m->comment, &m->setup, &packet) <= 0) return -1;
+        ++m->headerCount;
+    }
+    return 1;
+}
+
+void IndexTheoraFile(TheoraMovie* m) {
+    ogg_page page;
+    ogg_packet packet;
+    int64_t offset = 0;
+    int64_t lastPageOffset = 0;
+    bool newPage = false;
+    for (;;) {
+        while (ogg_stream_packetout(&m->streamState, &packet) != 1) {
+            const int r = ogg_sync_pageout(&m->sync, &page);
+            if (r > 0) {
+                lastPageOffset = offset;
+                newPage = true;
+                offset += page.header_len + page.body_len;
+                ogg_stream_pagein(&m->streamState, &page);
+            } else if (r < 0) {
+                // Bytes skipped while looking for a page still count.
+                continue;
+            } else if (FeedTheoraSyncBuffer(m, kFeedBytes) == 0) {
+                return;
+            }
+        }
+        const int key = th_packet_iskeyframe(&packet);
+        if (key < 0) continue;
+        if (m->frameCount >= INT32_MAX) return;
+        if (newPage) {
+            if (m->pageTable.size() == m->pageTable.capacity()) m->pageTable.reserve(m->pageTable.size() + kTableStep);
+            m->pageTable.push_back({lastPageOffset, static_cast<int32_t>(m->frameCount), 0, 0});
+            newPage = false;
+        }
+        if (m->pageTable.empty()) continue;
+        if (key) m->pageTable.back().keyFrame = 1;
+        m->keyFrameTable.push_back(key ? 1 : 0);
+        ++m->frameCount;
+        ++m->pageTable.back().frameCount;
+    }
+}
+
+TheoraMovie* Fail(TheoraMovie* m, const char* message) {
+    if (message) LogAdd(text::Sjis(message));
+    CloseTheoraMovie(m);
+    return nullptr;
+}
+
+}  // namespace
+
+size_t FeedTheoraSyncBuffer(TheoraMovie* m, size_t n) {
+    char* buffer = ogg_sync_buffer(&m->sync, static_cast<long>(n));
+    if (!buffer) return 0;
+    const size_t got = StreamReadBytes(m->ops, m->stream, buffer, n);
+    ogg_sync_wrote(&m->sync, static_cast<long>(got));
+    return got;
+}
+
+void RewindTheoraStream(TheoraMovie* m, int64_t offset) {
+    ogg_sync_reset(&m->sync);
+    ogg_stream_reset(&m->streamState);
+    m->ops.seek(m->stream, offset, 0);
+}
+
+TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stockCount) {
+    char magic[4] = {};
+    if (StreamReadBytes(ops, stream, magic, 4) != 4 || std::memcmp(magic, "OggS", 4) != 0) return nullptr;
+    ops.seek(stream, 0, 0);
+    if (stockCount < 1) stockCount = 1;
+
+    std::unique_ptr<TheoraMovie> owned(new (std::nothrow) TheoraMovie);
+    if (!owned) {
+        LogAdd(text::Sjis("Theora ムービーデコード処理用のメモリ確保に失敗しました\n"));
+        return nullptr;
+    }
+    TheoraMovie* m = owned.release();
+    ogg_sync_init(&m->sync);
+    th_info_init(&m->info);
+    th_comment_init(&m->comment);
+    m->ops = ops;
+    m->stream = stream;
+
+    if (ReadTheoraHeaders(m) < 0) return Fail(m, nullptr);
+    // A zero rate part would make every frame time a division by zero.
+    if (m->info.fps_numerator == 0 || m->info.fps_denominator == 0 || m->info.frame_width == 0 ||
+        m->info.frame_height == 0) {
+        return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
+    }
+    // The decoder allocates its frames at once: refuse sizes no image may have.
+    if (static_cast<uint64_t>(m->info.frame_width) * m->info.frame_height * 4 > GetImageByteLimit()) {
+        return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
+    }
+    m->decoder = th_decode_alloc(&m->info, m->setup);
+    if (!m->decoder) return Fail(m, nullptr);
+    RewindTheoraStream(m, 0);
+    m->pageTable.reserve(kTableStep);
+    m->keyFrameTable.reserve(kTableStep);
+    IndexTheoraFile(m);
+    // Without a frame there is nothing to seek to or show.
+    if (m->frameCount == 0 || m->pageTable.empty()) return Fail(m, "Theora ムービーにフレームがありません\n");
+    m->pageTable[0].offset = 0;
+
+    if (CreateXRGB32BaseImageBody(static_cast<int>(m->info.frame_width), static_cast<int>(m->info.frame_height),
+                                  &m->image) != 0) {
+        return Fail(m, "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n");
+    }
+    m->frameStock.resize(static_cast<size_t>(stockCount));
+
+    try {
+        m->thread = std::thread(TheoraDecodeThread, m);
+    } catch (...) {
+        return Fail(m, "Theora ムービーデコード用スレッドの作成に失敗しました\n");
+    }
+    SeekTheoraMovieFrame(m, 0);
+    ConvertTheoraMovieFrame(m, 1, 1);
+    return m;
+}
+
+void CloseTheoraMovie(TheoraMovie* m) {
+    if (!m) return;
+    if (m->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(m->lock);
+            m->endRequest = 1;
+        }
+        m->changed.notify_all();
+        m->thread.join();
+    }
+    ReleaseBaseImageBody(&m->image);
+    if (m->streamReady) ogg_stream_clear(&m->streamState);
+    if (m->decoder) th_decode_free(m->decoder);
+    if (m->setup) th_setup_free(m->setup);
+    th_comment_clear(&m->comment);
+    th_info_clear(&m->info);
+    ogg_sync_clear(&m->sync);
+    delete m;
+}
+
+int GetTheoraMovieInfo(const TheoraMovie* m, TheoraMovieInfo* out) {
+    out->fps = static_cast<double>(static_cast<uint32_t>(m->info.fps_numerator)) /
+               static_cast<double>(static_cast<uint32_t>(m->info.fps_denominator));
+    out->frameCount = static_cast<int32_t>(m->frameCount);
+    out->width = static_cast<int32_t>(m->info.frame_width);
+    out->height = static_cast<int32_t>(m->info.frame_height);
+    return 0;
+}
+
+int GetTheoraMovieFrame(const TheoraMovie* m) {
+    return m->currentFrame.load();
+}
+
+const BaseImage* GetTheoraMovieImage(const TheoraMovie* m) {
+    return &m->image;
+}
+
+void* GetTheoraMovieOverlay(const TheoraMovie*) {
+    return nullptr;
+}
+
+}  // namespace vorn

@@ -1,0 +1,255 @@
+// Movies shown in graphs: the handle table, playing by the fake clock,
+// pausing and resuming, through the software graph path.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "media/file/file.h"
+#include "media/graphics/entries.h"
+#include "media/movie/entries.h"
+#include "media/movie/movie_data.h"
+#include "media/sound/sound_data.h"
+#include "media/sound/sound_play.h"
+#include "platform/audio/device.h"
+#include "platform/clock/clock.h"
+#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/support/movie/movie_fixtures.h"
+
+namespace vorn::test {
+namespace {
+
+class MovieGraph : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        InstallMovieHooks();
+        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
+        FileFuncChangeDir(dir_.path().c_str());
+        TheoraSpec spec;
+        spec.frames = 20;
+        spec.fpsNumerator = 10;  // a frame every 100 ms
+        spec.keyEvery = 5;
+        const MovieBytes bytes = EncodeTheora(spec);
+        dir_.Write("movie.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    void TearDown() override {
+        ResetMovieTable();
+        cwd_.reset();
+        GraphicsTest::TearDown();
+    }
+    // The frame number that the graph's picture shows.
+    static int Shown(int graph) {
+        const uint32_t p = GraphPixel(graph, 8, 8);
+        return FrameNumberOfRgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    }
+    static MovieData* Movie(int graph) { return GetMovieData(GetGraphData(graph)->MovieHandle); }
+
+    clock::FakeClock clock_;
+    clock::ScopedClock useClock_{clock_};
+    TempDir dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+};
+
+TEST_F(MovieGraph, OpensStoppedOnItsFirstFrame) {
+    const int g = LoadGraph("movie.ogv");
+    ASSERT_GE(g, 0);
+    int w = 0, h = 0;
+    GetGraphSize(g, &w, &h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    MovieData* m = Movie(g);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->isTheora, 1);
+    EXPECT_EQ(m->stopped, 1);
+    EXPECT_EQ(m->playing, 0);
+    EXPECT_EQ(m->soundHandle, -1);  // no sound device here: played on the clock
+    clock_.AdvanceMilliseconds(500);
+    EXPECT_EQ(UpdateMovie(g), 0);
+    EXPECT_EQ(Shown(g), 0);
+}
+
+TEST_F(MovieGraph, LoopingMovieShowsTheFrameDueAtTheClock) {
+    const int g = LoadGraph("movie.ogv");
+    ASSERT_GE(g, 0);
+    ASSERT_EQ(PlayMovieToGraph(g, 3), 0);
+    // Elapsed milliseconds, each from the start, and the frame due then.
+    const struct {
+        int ms, frame;
+    } cases[] = {{0, 0}, {150, 1}, {990, 9}, {1999, 19}, {2000, 0}, {2350, 3}, {4720, 7}};
+    int64_t elapsed = 0;
+    for (const auto& c : cases) {
+        clock_.AdvanceMilliseconds(c.ms - elapsed);
+        elapsed = c.ms;
+        EXPECT_EQ(UpdateMovie(g), 0);
+        EXPECT_EQ(Shown(g), c.frame) << c.ms;
+        EXPECT_EQ(Movie(g)->stopped, 0);
+    }
+}
+
+TEST_F(MovieGraph, MovieThatDoesNotLoopEndsOnItsLastFrame) {
+    const int g = LoadGraph("movie.ogv");
+    ASSERT_GE(g, 0);
+    PlayMovieToGraph(g, 0);  // 0 plays like 1
+    EXPECT_EQ(Movie(g)->playType, 1);
+    clock_.AdvanceMilliseconds(5000);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 19);
+    EXPECT_EQ(Movie(g)->stopped, 0);
+    UpdateMovie(g);  // still the last frame: the movie has ended
+    EXPECT_EQ(Movie(g)->stopped, 1);
+    EXPECT_EQ(Movie(g)->playing, 0);
+    clock_.AdvanceMilliseconds(5000);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 19);
+}
+
+TEST_F(MovieGraph, PauseKeepsThePictureAndPlayContinuesFromIt) {
+    const int g = LoadGraph("movie.ogv");
+    ASSERT_GE(g, 0);
+    PlayMovieToGraph(g, 3);
+    clock_.AdvanceMilliseconds(420);
+    PauseMovieToGraph(g);
+    EXPECT_EQ(Shown(g), 4);
+    clock_.AdvanceMilliseconds(3000);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 4);
+    PlayMovieToGraph(g, -1);
+    EXPECT_EQ(Movie(g)->playType, 3);
+    clock_.AdvanceMilliseconds(250);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 6);
+}
+
+TEST_F(MovieGraph, ResumeAllStartsOnlyMoviesPausedWithTheirMark) {
+    const int a = LoadGraph("movie.ogv");
+    const int b = LoadGraph("movie.ogv");
+    const int c = LoadGraph("movie.ogv");
+    ASSERT_GE(c, 0);
+    PlayMovieToGraph(a, 3);
+    PlayMovieToGraph(b, 3);
+    // c never started.
+    PauseAllMovies();
+    EXPECT_EQ(Movie(a)->stopped, 1);
+    EXPECT_EQ(Movie(a)->playing, 1);
+    PauseMovieToGraph(b, 0);  // already stopped: left alone, mark kept
+    EXPECT_EQ(Movie(b)->playing, 1);
+    ResumeAllMovies();
+    EXPECT_EQ(Movie(a)->stopped, 0);
+    EXPECT_EQ(Movie(b)->stopped, 0);
+    EXPECT_EQ(Movie(c)->stopped, 1);
+    // Paused by the game without the mark, then by deactivation.
+    PauseMovieToGraph(b, 0);
+    PauseAllMovies();
+    ResumeAllMovies();
+    EXPECT_EQ(Movie(b)->stopped, 1);
+    EXPECT_EQ(Movie(a)->stopped, 0);
+}
+
+TEST_F(MovieGraph, HandlesAndGraphsThatAreNoMovie) {
+    const int plain = MakeGraph(8, 8, 0);
+    ASSERT_GE(plain, 0);
+    const struct {
+        int graph, expected;
+    } cases[] = {{plain, 0}, {-1, -1}, {plain + 1, -1}, {0x7FFFFFFF, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlayMovieToGraph(c.graph, 1), c.expected) << c.graph;
+        EXPECT_EQ(PauseMovieToGraph(c.graph, 0), c.expected) << c.graph;
+        EXPECT_EQ(UpdateMovie(c.graph), c.expected) << c.graph;
+    }
+}
+
+TEST_F(MovieGraph, TableOfAHundredMovies) {
+    std::vector<int> handles;
+    for (int i = 0; i < kMovieTableSize; ++i) {
+        const int h = OpenMovieToGraphBody("movie.ogv", nullptr, nullptr, 0);
+        ASSERT_GE(h, 0) << i;
+        handles.push_back(h);
+    }
+    EXPECT_EQ(OpenMovieToGraphBody("movie.ogv", nullptr, nullptr, 0), -1);
+    // Close slot 37 through a graph showing it.
+    const int g = MakeGraph(8, 8, 0);
+    GetGraphData(g)->MovieHandle = handles[37];
+    EXPECT_EQ(DeleteGraph(g, 0), 0);
+    EXPECT_EQ(GetMovieData(handles[37]), nullptr);
+    const int again = OpenMovieToGraphBody("movie.ogv", nullptr, nullptr, 0);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(again & 0xFFFF, 37);
+    EXPECT_NE(again, handles[37]);
+    EXPECT_EQ(GetMovieData(handles[37]), nullptr);
+    EXPECT_NE(GetMovieData(again), nullptr);
+    EXPECT_EQ(GetMovieCount(), kMovieTableSize);
+}
+
+TEST_F(MovieGraph, FileThatIsNoMovieIsRefusedWithItsLogLine) {
+    dir_.Write("noise.ogv", std::string(300, 'Z'));
+    EXPECT_EQ(LoadGraph("noise.ogv"), -1);
+    EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
+    EXPECT_EQ(GetMovieCount(), 0);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// A Theora movie with a Vorbis sound: the sound is its clock.
+class SoundMovieGraph : public MovieGraph {
+protected:
+    void SetUp() override {
+        MovieGraph::SetUp();
+        auto device = std::make_unique<audio::ManualAudioDevice>();
+        manual_ = device.get();
+        ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
+        TheoraSpec spec;
+        spec.frames = 20;
+        spec.fpsNumerator = 10;
+        spec.keyEvery = 5;
+        spec.soundMilliseconds = 1000;  // ends at frame 10
+        const MovieBytes bytes = EncodeTheora(spec);
+        dir_.Write("sound.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    void TearDown() override {
+        ResetMovieTable();
+        DeleteAllSoundsBody(0);
+        EndSoundDevice();
+        MovieGraph::TearDown();
+    }
+    // Plays the output for ms milliseconds, pumping the streams as the
+    // library's message step does.
+    void Play(int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            manual_->Advance(441);
+            ProcessStreamSounds();
+        }
+    }
+    audio::ManualAudioDevice* manual_ = nullptr;
+};
+
+TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
+    const int g = LoadGraph("sound.ogv");
+    ASSERT_GE(g, 0);
+    ASSERT_NE(Movie(g)->soundHandle, -1);
+    PlayMovieToGraph(g, 1);
+    clock_.AdvanceMilliseconds(5000);  // the clock alone would be past the end
+    Play(450);
+    UpdateMovie(g);
+    const int shown = Shown(g);
+    const int soundMs = GetSoundCurrentTimeBody(Movie(g)->soundHandle);
+    EXPECT_EQ(shown, soundMs / 100) << soundMs;
+    EXPECT_GE(shown, 3);
+    EXPECT_LE(shown, 5);
+    // After the sound ends the last frame it reached stays, still running.
+    Play(1500);
+    UpdateMovie(g);
+    EXPECT_EQ(Movie(g)->stopped, 0);
+    const int held = Shown(g);
+    EXPECT_GE(held, 9);
+    Play(500);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), held);
+}
+
+}  // namespace
+}  // namespace vorn::test

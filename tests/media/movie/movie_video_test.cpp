@@ -1,0 +1,172 @@
+// Other movie files in graphs: MPEG-1 and WMV through the video stand-in,
+// paced by the fake clock, and a movie inside an archive played from a
+// temporary copy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "media/file/archive.h"
+#include "media/file/file.h"
+#include "media/graphics/entries.h"
+#include "media/movie/entries.h"
+#include "media/movie/movie_data.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/fs.h"
+#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/support/movie/movie_fixtures.h"
+#include "tools/mkarc/archive_writer.h"
+
+namespace vorn::test {
+namespace {
+
+class VideoGraph : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        InstallMovieHooks();
+        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
+        FileFuncChangeDir(dir_.path().c_str());
+    }
+    void TearDown() override {
+        ResetMovieTable();
+        ArcInitialize();
+        SetUseArchiveFlagBody(0);
+        cwd_.reset();
+        GraphicsTest::TearDown();
+    }
+    std::string Encode(FfmpegKind kind, const char* name, int frames) {
+        FfmpegSpec spec;
+        spec.kind = kind;
+        spec.frames = frames;
+        spec.fps = 25;  // 40 ms a frame
+        const std::string path = dir_.path() + "/" + name;
+        EncodeWithFfmpeg(spec, path);
+        return path;
+    }
+    static int Shown(int graph) {
+        const uint32_t p = GraphPixel(graph, 16, 16);
+        return FrameNumberOfRgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    }
+    static MovieData* Movie(int graph) { return GetMovieData(GetGraphData(graph)->MovieHandle); }
+
+    clock::FakeClock clock_;
+    clock::ScopedClock useClock_{clock_};
+    TempDir dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+};
+
+struct Kind {
+    const char* name;
+    FfmpegKind kind;
+    const char* file;
+};
+const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", FfmpegKind::Wmv, "clip.wmv"}};
+
+TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
+    for (const Kind& k : kKinds) {
+        Encode(k.kind, k.file, 10);
+        const int g = LoadGraph(k.file);
+        ASSERT_GE(g, 0) << k.name;
+        EXPECT_EQ(Movie(g)->isTheora, 0);
+        UpdateMovie(g);
+        EXPECT_EQ(Shown(g), 0) << k.name;
+        ASSERT_EQ(PlayMovieToGraph(g, 3), 0);
+        // Milliseconds from the start and the frame due then.
+        const struct {
+            int ms, frame;
+        } cases[] = {{30, 0}, {45, 1}, {130, 3}, {399, 9}, {400, 0}, {530, 3}, {1290, 2}};
+        int elapsed = 0;
+        for (const auto& c : cases) {
+            clock_.AdvanceMilliseconds(c.ms - elapsed);
+            elapsed = c.ms;
+            UpdateMovie(g);
+            EXPECT_EQ(Shown(g), c.frame) << k.name << " at " << c.ms;
+        }
+        DeleteGraph(g, 0);
+    }
+}
+
+TEST_F(VideoGraph, MovieThatDoesNotLoopEndsOnItsLastPicture) {
+    Encode(FfmpegKind::Mpeg1, "once.mpg", 6);
+    const int g = LoadGraph("once.mpg");
+    ASSERT_GE(g, 0);
+    PlayMovieToGraph(g, 1);
+    clock_.AdvanceMilliseconds(1000);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 5);
+    EXPECT_EQ(Movie(g)->stopped, 1);
+    EXPECT_EQ(Movie(g)->playing, 0);
+}
+
+TEST_F(VideoGraph, ReleasedStreamsContinueFromTheirFrameInEverySlot) {
+    Encode(FfmpegKind::Wmv, "a.wmv", 10);
+    const int a = LoadGraph("a.wmv");
+    const int b = LoadGraph("a.wmv");
+    ASSERT_GE(b, 0);
+    PlayMovieToGraph(a, 3);
+    PlayMovieToGraph(b, 3);
+    clock_.AdvanceMilliseconds(130);
+    UpdateMovie(a);
+    UpdateMovie(b);
+    ReleaseAllMovieSurfacesBody();
+    EXPECT_EQ(RestoreAllMovieSurfacesBody(), 0);
+    EXPECT_EQ(Movie(a)->savedPosition, 3);
+    EXPECT_EQ(Movie(b)->savedPosition, 3);
+    clock_.AdvanceMilliseconds(40);
+    UpdateMovie(a);
+    UpdateMovie(b);
+    EXPECT_EQ(Shown(a), 4);
+    EXPECT_EQ(Shown(b), 4);
+}
+
+TEST_F(VideoGraph, ArchivedMoviePlaysFromATemporaryCopyDeletedOnClose) {
+    const std::string onDisk = Encode(FfmpegKind::Mpeg1, "made.mpg", 8);
+    std::ifstream in(onDisk, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(onDisk);
+    mkarc::ArchiveBuilder builder;
+    builder.AddFile("clip.mpg", bytes);
+    mkarc::ArchiveOptions options;
+    options.keyString = "K";
+    std::string error;
+    const std::string archive = builder.Build(options, &error);
+    ASSERT_FALSE(archive.empty()) << error;
+    dir_.Write("Movie.vorn", archive);
+    SetUseArchiveFlagBody(1);
+    ArcInitialize();
+    ArcSetExtension("vorn");
+    ArcSetKeyString("K");
+
+    const int g = LoadGraph("Movie\\clip.mpg");
+    ASSERT_GE(g, 0);
+    MovieData* m = Movie(g);
+    ASSERT_EQ(m->isTemporaryFile, 1);
+    const auto copy = fs::Resolve(m->path);
+    ASSERT_TRUE(copy.has_value());
+    std::ifstream copied(*copy, std::ios::binary);
+    const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copiedBytes, bytes);
+    PlayMovieToGraph(g, 1);
+    clock_.AdvanceMilliseconds(130);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 3);
+    DeleteGraph(g, 0);
+    EXPECT_FALSE(std::filesystem::exists(*copy));
+}
+
+TEST_F(VideoGraph, FileThatNoStreamOpensLeavesNoTemporaryCopy) {
+    dir_.Write("noise.mpg", std::string(700, 'Q'));
+    const auto before = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
+                                      std::filesystem::directory_iterator());
+    EXPECT_EQ(LoadGraph("noise.mpg"), -1);
+    const auto after = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
+}
+
+}  // namespace
+}  // namespace vorn::test

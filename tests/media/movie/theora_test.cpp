@@ -1,0 +1,217 @@
+// The Theora decoder over files of libtheora's encoder whose frames are
+// numbered by their colour.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "media/file/stream.h"
+#include "media/movie/theora_movie.h"
+#include "media/movie/yuv_tables.h"
+#include "tests/support/movie/movie_fixtures.h"
+
+namespace vorn {
+namespace {
+
+using test::MovieBytes;
+using test::TheoraSpec;
+
+struct MovieCloser {
+    void operator()(TheoraMovie* m) const { CloseTheoraMovie(m); }
+};
+
+// A decoder over bytes kept alive with their stream.
+struct OpenMovie {
+    MovieBytes bytes;
+    StreamHandle stream = 0;
+    std::unique_ptr<TheoraMovie, MovieCloser> movie;
+
+    explicit OpenMovie(MovieBytes b, int stock = 10) : bytes(std::move(b)) {
+        stream = MemStreamOpen(bytes.data(), bytes.size());
+        movie.reset(OpenTheoraMovie(*GetMemStreamOps(), stream, stock));
+    }
+    ~OpenMovie() {
+        movie.reset();
+        if (stream) MemStreamClose(stream);
+    }
+    // The number that the shown picture's colour stands for.
+    int Shown() {
+        ConvertTheoraMovieFrame(movie.get(), 1, 0);
+        const BaseImage* image = GetTheoraMovieImage(movie.get());
+        int r = 0, g = 0, b = 0;
+        GetBaseImagePixel(image, image->Width / 2, image->Height / 2, &r, &g, &b, nullptr);
+        return test::FrameNumberOfRgb(r, g, b);
+    }
+};
+
+TEST(YuvTables, TablesGiveTheirColours) {
+    BuildYuvToRgbTables();
+    struct Case {
+        uint8_t y, u, v;
+        uint8_t red, green, blue;
+    };
+    const Case cases[] = {{128, 128, 128, 130, 130, 130}, {16, 128, 128, 0, 0, 0}, {235, 128, 128, 254, 254, 254},
+                          // Sums past either end clamp.
+                          {255, 128, 255, 255, 174, 255}, {0, 0, 128, 0, 31, 0}};
+    for (const Case& c : cases) {
+        uint8_t yp[4] = {c.y, c.y, c.y, c.y}, up[1] = {c.u}, vp[1] = {c.v};
+        const YuvPlanes planes{yp, up, vp, 2, 2, 2, 1, 1, 1};
+        uint8_t out[16] = {};
+        ConvertYuvToXrgb(planes, out, 2, 2, 8);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(out[p * 4 + 0], c.blue) << int(c.y);
+            EXPECT_EQ(out[p * 4 + 1], c.green) << int(c.y);
+            EXPECT_EQ(out[p * 4 + 2], c.red) << int(c.y);
+            EXPECT_EQ(out[p * 4 + 3], 255);
+        }
+    }
+}
+
+TEST(YuvTables, OtherLayoutsUseTheFormulaPerPixel) {
+    // 4:4:4: every pixel has its own chroma sample, read at (x/2, y/2).
+    uint8_t yp[4] = {16, 235, 128, 128}, up[4] = {128, 128, 128, 128}, vp[4] = {128, 200, 128, 128};
+    const YuvPlanes planes{yp, up, vp, 2, 2, 2, 2, 2, 2};
+    uint8_t out[16] = {};
+    ConvertYuvToXrgb(planes, out, 2, 2, 8);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], 0);
+    // Pixel 1 takes the chroma of (0, 0), not its own.
+    EXPECT_EQ(out[4 + 2], 254);  // trunc(1.164 x 219)
+    EXPECT_EQ(out[8 + 0], 130);
+}
+
+TEST(TheoraOpen, InfoAndIndex) {
+    TheoraSpec spec;
+    spec.frames = 13;
+    spec.fpsNumerator = 30000;
+    spec.fpsDenominator = 1001;
+    OpenMovie m(test::EncodeTheora(spec));
+    ASSERT_NE(m.movie, nullptr);
+    TheoraMovieInfo info{};
+    EXPECT_EQ(GetTheoraMovieInfo(m.movie.get(), &info), 0);
+    EXPECT_NEAR(info.fps, 29.97, 0.001);
+    EXPECT_EQ(info.frameCount, 13);
+    EXPECT_EQ(info.width, 32);
+    EXPECT_EQ(info.height, 32);
+    EXPECT_EQ(GetTheoraMovieFrame(m.movie.get()), 0);
+    EXPECT_EQ(m.Shown(), 0);
+    EXPECT_EQ(GetTheoraMovieOverlay(m.movie.get()), nullptr);
+}
+
+MovieBytes Patched(MovieBytes bytes, const char* what) {
+    if (std::strcmp(what, "not ogg") == 0) bytes[0] = 'X';
+    if (std::strcmp(what, "truncated headers") == 0) bytes.resize(60);
+    return bytes;
+}
+
+TEST(TheoraOpen, RefusesWhatItCannotPlay) {
+    const MovieBytes good = test::EncodeTheora(TheoraSpec{});
+    TheoraSpec noFrames;
+    noFrames.frames = 0;
+    TheoraSpec zeroRate;
+    zeroRate.fpsNumerator = 0;
+    struct Case {
+        const char* name;
+        MovieBytes bytes;
+    };
+    const Case cases[] = {
+        {"not ogg", Patched(good, "not ogg")},
+        {"truncated headers", Patched(good, "truncated headers")},
+        {"empty", MovieBytes{}},
+        {"headers without a frame", test::EncodeTheora(noFrames)},
+        {"zero frame rate", test::EncodeTheora(zeroRate)},
+    };
+    for (const Case& c : cases) {
+        OpenMovie m(c.bytes);
+        EXPECT_EQ(m.movie, nullptr) << c.name;
+    }
+}
+
+TEST(TheoraSeek, LandsOnTheFrameItNames) {
+    TheoraSpec spec;
+    spec.frames = 40;
+    spec.keyEvery = 8;
+    OpenMovie m(test::EncodeTheora(spec));
+    ASSERT_NE(m.movie, nullptr);
+    // Forward, back, onto key frames and between them, past both ends.
+    const struct {
+        int target, expected;
+    } cases[] = {{17, 17}, {3, 3}, {39, 39}, {8, 8}, {31, 31}, {0, 0}, {-5, 0}, {200, 39}, {24, 24}};
+    for (const auto& c : cases) {
+        SeekTheoraMovieFrame(m.movie.get(), c.target);
+        EXPECT_EQ(GetTheoraMovieFrame(m.movie.get()), c.expected) << c.target;
+        EXPECT_EQ(m.Shown(), c.expected) << c.target;
+    }
+}
+
+TEST(TheoraAdvance, LoopsThroughEveryFrameAndWraps) {
+    TheoraSpec spec;
+    spec.frames = 100;
+    spec.keyEvery = 16;
+    spec.width = 16;
+    spec.height = 16;
+    OpenMovie m(test::EncodeTheora(spec));
+    ASSERT_NE(m.movie, nullptr);
+    for (int step = 1; step <= 103; ++step) {
+        AdvanceTheoraMovieFrame(m.movie.get(), 1);
+        ASSERT_EQ(GetTheoraMovieFrame(m.movie.get()), step % 100);
+        ASSERT_EQ(m.Shown(), step % 100) << step;
+    }
+}
+
+TEST(TheoraAdvance, StepsAndTheirWrap) {
+    TheoraSpec spec;
+    spec.frames = 100;
+    spec.keyEvery = 10;
+    spec.width = 16;
+    spec.height = 16;
+    OpenMovie m(test::EncodeTheora(spec));
+    ASSERT_NE(m.movie, nullptr);
+    SeekTheoraMovieFrame(m.movie.get(), 98);
+    AdvanceTheoraMovieFrame(m.movie.get(), 0);
+    AdvanceTheoraMovieFrame(m.movie.get(), -4);
+    EXPECT_EQ(GetTheoraMovieFrame(m.movie.get()), 98);
+    EXPECT_EQ(m.Shown(), 98);
+    AdvanceTheoraMovieFrame(m.movie.get(), 5);
+    EXPECT_EQ(GetTheoraMovieFrame(m.movie.get()), 3);
+    EXPECT_EQ(m.Shown(), 3);
+    AdvanceTheoraMovieFrame(m.movie.get(), 40);  // a jump ahead of the stock
+    EXPECT_EQ(m.Shown(), 43);
+    AdvanceTheoraMovieFrame(m.movie.get(), 250);  // longer than the movie
+    EXPECT_EQ(GetTheoraMovieFrame(m.movie.get()), 93);
+    EXPECT_EQ(m.Shown(), 93);
+}
+
+TEST(TheoraConvert, NewPictureOnlyWhenTheFrameChanged) {
+    OpenMovie m(test::EncodeTheora(TheoraSpec{}));
+    ASSERT_NE(m.movie, nullptr);
+    EXPECT_EQ(ConvertTheoraMovieFrame(m.movie.get(), 1, 0), 0);  // open already showed frame 0
+    EXPECT_EQ(ConvertTheoraMovieFrame(m.movie.get(), 0, 1), 0);  // no surface here
+    AdvanceTheoraMovieFrame(m.movie.get(), 2);
+    EXPECT_EQ(ConvertTheoraMovieFrame(m.movie.get(), 1, 0), 1);
+    EXPECT_EQ(m.Shown(), 2);
+}
+
+TEST(TheoraConvert, FourFourFourFramesConvertToo) {
+    TheoraSpec spec;
+    spec.pixelFormat420 = false;
+    spec.frames = 6;
+    OpenMovie m(test::EncodeTheora(spec));
+    ASSERT_NE(m.movie, nullptr);
+    SeekTheoraMovieFrame(m.movie.get(), 5);
+    EXPECT_EQ(m.Shown(), 5);
+}
+
+TEST(TheoraThread, ManyOpensAndClosesEndEveryThread) {
+    const MovieBytes bytes = test::EncodeTheora(TheoraSpec{});
+    for (int i = 0; i < 100; ++i) {
+        OpenMovie m(bytes, 3);
+        ASSERT_NE(m.movie, nullptr);
+        // Close at different moments of the thread's work.
+        if (i % 3 == 1) AdvanceTheoraMovieFrame(m.movie.get(), i % 11);
+        if (i % 3 == 2) SeekTheoraMovieFrame(m.movie.get(), i % 12);
+    }
+}
+
+}  // namespace
+}  // namespace vorn

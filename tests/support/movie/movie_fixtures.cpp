@@ -1,0 +1,173 @@
+#include "tests/support/movie/movie_fixtures.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace vorn::test {
+namespace {
+
+void Append(MovieBytes& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+// A 22050 Hz mono tone as a second logical stream: its first page goes
+// right after the video's, its other pages at the end of the file.
+struct VorbisPart {
+    MovieBytes firstPage, rest;
+};
+
+VorbisPart EncodeTone(int milliseconds) {
+    VorbisPart part;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, 22050, 0.3f) != 0) throw std::runtime_error("vorbis encoder refused");
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x50d);
+    ogg_packet h0, h1, h2;
+    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+    ogg_page page;
+    ogg_stream_packetin(&os, &h0);
+    while (ogg_stream_flush(&os, &page)) Append(part.firstPage, page);
+    ogg_stream_packetin(&os, &h1);
+    ogg_stream_packetin(&os, &h2);
+    while (ogg_stream_flush(&os, &page)) Append(part.rest, page);
+    const int total = 22050 * milliseconds / 1000;
+    for (int done = 0; done < total;) {
+        const int n = std::min(1024, total - done);
+        float** buf = vorbis_analysis_buffer(&vd, n);
+        for (int i = 0; i < n; ++i) buf[0][i] = 0.3f * std::sin(0.05f * float(done + i));
+        vorbis_analysis_wrote(&vd, n);
+        done += n;
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) ogg_stream_packetin(&os, &op);
+        }
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+        vorbis_analysis(&vb, nullptr);
+        vorbis_bitrate_addblock(&vb);
+        ogg_packet op;
+        while (vorbis_bitrate_flushpacket(&vd, &op)) ogg_stream_packetin(&os, &op);
+    }
+    while (ogg_stream_flush(&os, &page)) Append(part.rest, page);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return part;
+}
+
+}  // namespace
+
+// Units digit in Y (steps of 16), tens digit in V (steps of 8); U stays at
+// 128 so that blue carries Y alone and green carries V.
+void FrameYuv(int n, int* y, int* u, int* v) {
+    *y = 50 + 16 * (n % 10);
+    *u = 128;
+    *v = 128 + 8 * (n / 10 - 5);
+}
+
+int FrameNumberOfRgb(int red, int green, int blue) {
+    (void)red;
+    const double e = blue;
+    const double yv = e / 1.164 + 16;
+    const int units = static_cast<int>(std::lround((yv - 50) / 16));
+    const double vOff = (e - green) / 0.813;
+    const int tens = static_cast<int>(std::lround(vOff / 8)) + 5;
+    if (units < 0 || units > 9 || tens < 0 || tens > 9) return -1;
+    return tens * 10 + units;
+}
+
+MovieBytes EncodeTheora(const TheoraSpec& spec) {
+    th_info info;
+    th_info_init(&info);
+    info.frame_width = static_cast<ogg_uint32_t>(spec.width);
+    info.frame_height = static_cast<ogg_uint32_t>(spec.height);
+    info.pic_width = info.frame_width;
+    info.pic_height = info.frame_height;
+    info.fps_numerator = spec.fpsNumerator;
+    info.fps_denominator = spec.fpsDenominator;
+    info.aspect_numerator = 1;
+    info.aspect_denominator = 1;
+    info.colorspace = TH_CS_UNSPECIFIED;
+    info.pixel_fmt = spec.pixelFormat420 ? TH_PF_420 : TH_PF_444;
+    info.quality = 63;
+    info.keyframe_granule_shift = 6;
+    th_enc_ctx* enc = th_encode_alloc(&info);
+    th_info_clear(&info);
+    if (!enc) throw std::runtime_error("theora encoder refused the settings");
+    ogg_uint32_t keyEvery = static_cast<ogg_uint32_t>(spec.keyEvery);
+    th_encode_ctl(enc, TH_ENCCTL_SET_KEYFRAME_FREQUENCY_FORCE, &keyEvery, sizeof(keyEvery));
+
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x5eed);
+    MovieBytes out;
+    ogg_page page;
+    ogg_packet packet;
+    th_comment comment;
+    th_comment_init(&comment);
+    bool first = true;
+    VorbisPart sound;
+    while (th_encode_flushheader(enc, &comment, &packet) > 0) {
+        ogg_stream_packetin(&os, &packet);
+        if (first) {
+            while (ogg_stream_flush(&os, &page)) Append(out, page);  // the beginning page alone
+            if (spec.soundMilliseconds > 0) {
+                sound = EncodeTone(spec.soundMilliseconds);
+                out.insert(out.end(), sound.firstPage.begin(), sound.firstPage.end());
+            }
+            first = false;
+        }
+    }
+    while (ogg_stream_flush(&os, &page)) Append(out, page);
+    th_comment_clear(&comment);
+
+    const int cw = spec.pixelFormat420 ? spec.width / 2 : spec.width;
+    const int ch = spec.pixelFormat420 ? spec.height / 2 : spec.height;
+    std::vector<unsigned char> yp(static_cast<size_t>(spec.width * spec.height));
+    std::vector<unsigned char> up(static_cast<size_t>(cw * ch)), vp(up.size());
+    for (int n = 0; n < spec.frames; ++n) {
+        int y, u, v;
+        FrameYuv(n, &y, &u, &v);
+        std::fill(yp.begin(), yp.end(), static_cast<unsigned char>(y));
+        if (spec.textured) {
+            for (int row = 0; row < spec.height; ++row)
+                for (int col = 0; col < spec.width; ++col)
+                    yp[static_cast<size_t>(row * spec.width + col)] =
+                        static_cast<unsigned char>(y - 32 + (((col + 3 * n) ^ (row * 3 + n)) & 63));
+        }
+        std::fill(up.begin(), up.end(), static_cast<unsigned char>(u));
+        std::fill(vp.begin(), vp.end(), static_cast<unsigned char>(v));
+        th_ycbcr_buffer buf;
+        buf[0] = {spec.width, spec.height, spec.width, yp.data()};
+        buf[1] = {cw, ch, cw, up.data()};
+        buf[2] = {cw, ch, cw, vp.data()};
+        if (th_encode_ycbcr_in(enc, buf) != 0) throw std::runtime_error("theora encoder refused a frame");
+        while (th_encode_packetout(enc, n + 1 == spec.frames, &packet) > 0) ogg_stream_packetin(&os, &packet);
+        if ((n + 1) % spec.packetsPerPage == 0)
+            while (ogg_stream_flush(&os, &page)) Append(out, page);
+    }
+    while (ogg_stream_flush(&os, &page)) Append(out, page);
+    out.insert(out.end(), sound.rest.begin(), sound.rest.end());
+    ogg_stream_clear(&os);
+    th_encode_free(enc);
+    return out;
+}
+
+}  // namespace vorn::test
