@@ -1,5 +1,7 @@
 // The error box on the library's real window of a private X server: drawn
-// through the library, presented, and waited on with scripted keys.
+// through the library, presented, and waited on with scripted keys. The
+// ended library keeps its quit flag until a new window, which stops the
+// input double's reads: this file's name keeps it last in the program.
 #include <gtest/gtest.h>
 
 #include <functional>
