@@ -1,19 +1,111 @@
 #include "media/media.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "media/font/font_data.h"
 #include "media/font/font_hooks.h"
+#include "media/font/font_host.h"
 #include "media/gpu/gpu.h"
+#include "media/gpu/gpu_draw_path.h"
+#include "media/graphics/draw_state.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/input/input_hooks.h"
 #include "media/movie/entries.h"
+#include "media/screen/draw_2d.h"
+#include "media/screen/neighbours.h"
+#include "media/screen/screen.h"
 #include "media/screen/screen_hooks.h"
+#include "media/softrender/box_line.h"
 #include "media/sound/sound_play.h"
 
 namespace vorn {
+namespace {
+
+uint32_t g_savedTransColor = 0;
+
+// The software screen's image of the back or front screen.
+MemImg* ScreenImage(int target) {
+    ScreenState& s = Screen();
+    if (!s.softImages) return nullptr;
+    MemImg* image = target == kDrawFrontScreen ? &s.frontImg : &s.backImg;
+    return IsMemImgValid(image) ? image : nullptr;
+}
+
+// The screen layer's 2D path: graphs drawn on the draw target through its
+// surfaces or its software images.
+class Surface2DPath final : public DrawPath {
+  public:
+    int DrawGraph(int x, int y, int graph, int trans) override {
+        return DrawGraphSurface2D(x, y, graph, trans);
+    }
+    int SelectTarget(int target) override {
+        return SetDrawScreenTarget(target, GetDrawScreenTarget());
+    }
+    int ClearTarget() override { return ClearDrawTarget2D(); }
+    int CaptureToGraph(const Rect& r, int graph) override {
+        // The transfer takes a rectangle of the graph's size.
+        int w = 0, h = 0;
+        if (GetGraphSizeBody(graph, &w, &h) != 0) return -1;
+        return TransferScreenToGraph(r.left, r.top, std::min(r.right, r.left + w),
+                                     std::min(r.bottom, r.top + h), graph);
+    }
+    int FrontScreenReadFlag() override { return GetFrontScreenReadFlag(); }
+    void ReadFrontScreenToSoftScreen() override { vorn::ReadFrontScreenToSoftScreen(); }
+    void UpdateFrontScreenRect(const Rect& r) override { vorn::UpdateFrontScreenRect(r); }
+};
+
+// The draw state's part of the screen set-up and mode changes.
+void InstallDrawHooks() {
+    // Boxes get the screen's colour code split into its channels.
+    InstallGpuDrawPath([](uint32_t colour) {
+        int r = 0, g = 0, b = 0;
+        GetColorRGB(colour, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    });
+    DrawStateLinks& links = GetDrawStateLinks();
+    links.recreateFonts = [] { RecreateAllFonts(); };
+    links.blendGraphChanged = [](int graph, int param, int range) {
+        SetBlendGraph2D(graph);
+        SetBlendGraphBorderTable(graph, param, range);
+    };
+    SetDrawPath(kPath2D, std::make_shared<Surface2DPath>());
+
+    ScreenNeighbours& n = Neighbours();
+    n.startGraphManagement = InitGraphManageBody;
+    n.endGraphManagement = [] { EndGraphManageBody(); };
+    n.setUse3D = [](int flag) { SetUse3DFlagBody(flag); };
+    n.reselectDrawTarget = [] {
+        const int target = GetDrawScreenBody();
+        SetDrawScreenBody(kDrawBackScreen);
+        SetDrawScreenBody(kDrawFrontScreen);
+        SetDrawScreenBody(target);
+    };
+    n.clearBackThenFront = [] {
+        const int target = GetDrawScreenBody();
+        SetDrawScreenBody(kDrawBackScreen);
+        ClearDrawScreenBody();
+        SetDrawScreenBody(target);
+    };
+    n.saveTransColor = [] { g_savedTransColor = GetGraphCreateSettings().transColor; };
+    n.restoreTransColor = [] { GetGraphCreateSettings().transColor = g_savedTransColor; };
+
+    GetFontHost().drawTarget = GetDrawTargetImage;
+    SetScreenDrawImage(ScreenImage);
+    SetBoxDrawTarget(DrawTargetBoxes());
+}
+
+}  // namespace
 
 void InstallMediaHooks() {
     InstallGraphTableHooks();
     InstallFontTableHooks();
     InstallInputHooks();
+    // Before the screen's: its 2D path puts its own box and text targets
+    // over the draw state's software ones.
+    InstallDrawHooks();
     InstallScreenHooks();
     InstallSoundHooks();
     // After the screen: the device starts once graphics run, and a device

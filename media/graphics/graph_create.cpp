@@ -94,6 +94,7 @@ int DerivationGraphBody(int x, int y, int width, int height, int sourceHandle) {
     g->MovieHandle = source->MovieHandle;
     g->FileName = source->FileName;
     g->Directory = source->Directory;
+    g->Reverse = source->Reverse;
     g->Flags = source->Flags;
     g->SrcX = x + source->SrcX;
     g->SrcY = y + source->SrcY;
@@ -187,7 +188,10 @@ int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int
     }
     const int handle =
         CreateGraphFromImages(&image.image, alphaImage, textureRequest, reverseFlag, 0);
-    if (handle >= 0) SetGraphFileName(handle, fileName);
+    if (handle >= 0) {
+        SetGraphFileName(handle, fileName);
+        GetGraphData(handle)->Reverse = reverseFlag == 1;
+    }
     return handle;
 }
 

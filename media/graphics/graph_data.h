@@ -34,6 +34,7 @@ struct GraphData {
     int Width = 0, Height = 0;
     int MovieHandle = -1;
     int ReloadPending = 0;
+    int Reverse = 0;  // loaded mirrored
 };
 
 // New handle with the record only (no surfaces). Ends the process when the
@@ -44,6 +45,8 @@ int AddGraphHandle(int width, int height, int textureRequest, GraphData** out, i
 int MakeGraphCore(int width, int height, int textureRequest, int alphaRequest, int paletteRequest);
 int MakeGraphBody(int width, int height, int notUse3DFlag);
 GraphData* GetGraphData(int handle);
+// The record in a slot of the table, NULL for a free one.
+GraphData* GetGraphDataAtSlot(int slot);
 int GetGraphDataHandle(const GraphData* record);
 int DeleteGraphBody(int handle, int logFlag);
 int InitGraphBody(int logFlag);

@@ -163,6 +163,10 @@ int FillGraphBody(int handle, int red, int green, int blue, int alpha) {
     return g ? GetGraphSurfaceMaker(*g).Fill(*g, red, green, blue, alpha) : -1;
 }
 
+GraphData* GetGraphDataAtSlot(int slot) {
+    return Table().At(slot);
+}
+
 int GetGraphHighWater() {
     return Table().HighWater();
 }

@@ -115,6 +115,8 @@ class DrawOn2D : public testing::Test {
         }
         ASSERT_EQ(SetScreenMode(640, 480, m.bits), 0);
         ASSERT_EQ(LibraryInit(), 0);
+        // Graph management starts on the front screen; draw on the back as the game does.
+        ASSERT_EQ(SetDrawScreen(kDrawScreenBack), 0);
         const ScreenState& s = Screen();
         index = s.softImages ? s.backImg.FormatIndex : s.bits == 16 ? kMemImg565 : kMemImgXrgb32;
     }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "media/base/hooks.h"
+#include "media/graphics/graph_settings.h"
 #include "media/media.h"
 #include "media/screen/screen.h"
 #include "media/system/window.h"
@@ -214,6 +215,11 @@ TEST_F(ScreenOnXvfb, PngGraphsDrawnAndFlippedAsTheRendererDraws) {
         }
         ASSERT_EQ(SetScreenMode(640, 480, c.bits), 0);
         ASSERT_EQ(LibraryInit(), 0);
+        // Graph management starts on the front screen; the scene goes to the back.
+        ASSERT_EQ(SetDrawScreen(kDrawScreenBack), 0);
+        // Graph management starts with graphs as textures while OpenGL runs;
+        // this scene is of 2D graphs.
+        GetGraphCreateSettings().use3D = 0;
         const ScreenState& s = Screen();
         const int index = s.softImages ? s.backImg.FormatIndex
                                        : s.bits == 16 ? kMemImg565 : kMemImgXrgb32;

@@ -1,0 +1,86 @@
+#include "media/gpu/gpu_draw_path.h"
+
+#include <memory>
+
+#include "media/gpu/gpu.h"
+#include "media/gpu/gpu_draw.h"
+#include "media/gpu/gpu_draw_inputs.h"
+#include "media/graphics/draw_state.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/surface_data.h"
+
+namespace vorn {
+namespace {
+
+uint32_t (*g_toRgb)(uint32_t) = nullptr;
+
+class GpuPath final : public DrawPath {
+  public:
+    int DrawGraph(int x, int y, int graph, int trans) override {
+        return DrawGraphDirect3D(float(x), float(y), graph, trans, 1);
+    }
+    int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
+        return DrawExtendGraphDirect3D(float(x1), float(y1), float(x2), float(y2), graph, trans, 1);
+    }
+    int DrawRotaGraph(double x, double y, double scale, double angle, int graph, int trans,
+                      int turn) override {
+        return DrawRotaGraphDirect3D(float(x), float(y), scale, angle, graph, trans, turn);
+    }
+    int DrawModiGraph(const float c[8], int graph, int trans) override {
+        return DrawModiGraphDirect3D(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], graph, trans);
+    }
+    int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
+        const uint32_t rgb = g_toRgb ? g_toRgb(colour) : colour & 0xFFFFFF;
+        return fill ? DrawFillBoxDirect3D(x1, y1, x2, y2, rgb)
+                    : DrawBoxDirect3D(x1, y1, x2, y2, rgb);
+    }
+    int FillBoxRgb(const Rect& r, uint32_t rgb) override {
+        return DrawFillBoxDirect3D(r.left, r.top, r.right, r.bottom, rgb);
+    }
+    int SelectTarget(int target) override { return SelectDirect3DDrawTarget(target); }
+    int ClearTarget() override { return ClearGraphTargetDirect3D(0); }
+    int CaptureToGraph(const Rect& r, int graph) override {
+        return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph);
+    }
+};
+
+void FeedGpuInputs(const DrawState& s) {
+    GpuDrawInputs& in = GetGpuDrawInputs();
+    in.blendMode = s.blendMode;
+    in.blendParam = s.blendParam;
+    in.bright = s.bright;
+    in.drawMode = s.drawMode;
+    in.areaLeft = s.area.left;
+    in.areaTop = s.area.top;
+    in.areaRight = s.area.right;
+    in.areaBottom = s.area.bottom;
+    UpdateDrawDiffuseColor();
+}
+
+}  // namespace
+
+void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour)) {
+    g_toRgb = toRgb;
+    DrawStateLinks& links = GetDrawStateLinks();
+    links.drawInputsChanged = FeedGpuInputs;
+    links.setTextureFilter = SetDirect3DTextureFilter;
+    links.setViewport = [](const Rect& r) {
+        return SetDirect3DViewport(r.left, r.top, r.right, r.bottom);
+    };
+    links.setMatrices = [](const DrawState& s) {
+        SetDeviceWorldMatrix(s.world, 0);
+        SetDeviceViewMatrix(s.view);
+        return SetDeviceProjectionMatrix(s.projection);
+    };
+    links.setBlendGraphTexture = [](int graph, int param, int range) {
+        int texture = 0;
+        if (const GraphData* g = GetGraphData(graph); g && !g->Parts.empty()) {
+            if (const SurfaceData* d = GetSurfaceData(g->Parts.front().handle))
+                texture = d->SurfaceId;
+        }
+        return SetBlendGraphTexture(texture, param, range);
+    };
+    SetDrawPath(kPathTexture, std::make_shared<GpuPath>());
+}
+
+}  // namespace vorn
