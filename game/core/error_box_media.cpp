@@ -10,9 +10,12 @@ class MediaErrorBoxScreen : public ErrorBoxScreen {
     int StringWidth(const std::string& text) override {
         return GetDrawStringWidth(text.c_str(), static_cast<int>(text.size()), 0);
     }
-    // The band needs the drawing front end's box and blend mode; until the
-    // library has them the lines are drawn unbanded.
-    void Box(int, int, int, int, int, int, int, int, int) override {}
+    void Box(int x1, int y1, int x2, int y2, int red, int green, int blue, int blendMode,
+             int blendParam) override {
+        SetDrawBlendMode(blendMode, blendParam);
+        DrawBox(x1, y1, x2, y2, static_cast<int>(GetColorCode(red, green, blue)), 1);
+        SetDrawBlendMode(0, 255);
+    }
     void Text(int x, int y, const std::string& text, int red, int green, int blue) override {
         DrawString(x, y, text.c_str(), static_cast<int>(GetColorCode(red, green, blue)), 0);
     }
