@@ -2,19 +2,130 @@
 
 #include <utility>
 
+#include "game/core/base_utils.h"
+#include "game/core/input_log.h"
+#include "game/core/input_state.h"
+#include "game/core/message_box.h"
 #include "game/core/report_output.h"
+#include "game/core/run_values.h"
 
 namespace vorn {
+namespace {
+
+constexpr int kHeldPollsToClose = 30;
+
+std::unique_ptr<ErrorBoxScreen>& InstalledScreen() {
+    static auto* screen = new std::unique_ptr<ErrorBoxScreen>;  // reports may come late in the exit
+    return *screen;
+}
+
+// Polls until the decision key or the left button is pressed, or one of them
+// has been held for more than 30 polls; the cancel key does not close it.
+void WaitForConfirmation(ErrorBoxScreen& screen) {
+    int count = 0;
+    for (;;) {
+        if (screen.ProcessMessage() != 0) return;
+        const InputState& s = CurrentInputState();
+        bool pressed, held;
+        if (ReplayFlag && ReplayStopRequest) {
+            // A stopping replay reads nothing from the log: the player's own keys close the box.
+            PollPhysicalActions();
+            pressed = s.physicalPressed[kInDecision] || s.mousePressed[kMouseLeft];
+            held = s.physicalHeld[kInDecision] || s.mouseHeld[kMouseLeft];
+        } else {
+            PollInput();
+            pressed = s.actionPressed[kInDecision] || s.mousePressed[kMouseLeft];
+            held = s.actionHeld[kInDecision] || s.mouseHeld[kMouseLeft];
+        }
+        if (pressed) return;
+        if (held) {
+            if (++count > kHeldPollsToClose) return;
+        } else {
+            count = 0;
+        }
+        screen.Wait(16);
+    }
+}
+
+void DrawnErrorBox(ErrorBoxScreen& screen, const std::string* lines[3]) {
+    const ErrorBoxLayout l = CurrentErrorBoxLayout();
+    screen.SetFontSize(l.fontSize[0]);
+    const int width1 = screen.StringWidth(*lines[0]);
+    screen.Box(l.bandX1, l.bandY1, l.bandX2, l.bandY2, 90, 0, 0, 1, 180);
+    screen.Text(l.centreX - width1 / 2, l.lineY[0], *lines[0], 255, 255, 255);
+    screen.SetFontSize(l.fontSize[1]);
+    for (int i = 1; i < 3; ++i)
+        screen.Text(l.centreX - screen.StringWidth(*lines[i]) / 2, l.lineY[i], *lines[i], 255, 255,
+                    255);
+    screen.Flip();
+    WaitForConfirmation(screen);
+    screen.SetFontSize(CurrentMainStateSettings().fontSize);
+}
+
+void MessageBoxPath(std::initializer_list<const std::string*> lines) {
+    std::string text;
+    for (const std::string* line : lines) {
+        if (line->empty()) continue;
+        if (!text.empty()) text += "\n";
+        text += *line;
+    }
+    ShowMessageBox(text, "", MessageBoxButtons::Ok);
+}
+
+}  // namespace
+
+ErrorBoxLayout CurrentErrorBoxLayout() {
+    const int tile = TileSize, scale = DisplayScale;
+    const int ts = tile * scale;
+    const int dy = tile == 16 ? -20 : 0;
+    ErrorBoxLayout l{};
+    l.bandX1 = 0;
+    l.bandY1 = tile * 6 * scale;
+    l.bandX2 = tile * 20 * scale;
+    l.bandY2 = tile * 9 * scale;
+    l.centreX = tile * 10 * scale;
+    l.lineY[0] = tile * 7 * scale + dy;
+    l.lineY[1] = static_cast<int>(tile * 7.7) * scale + dy;
+    l.lineY[2] = static_cast<int>(tile * 8.4) * scale + dy;
+    l.fontSize[0] = ts / 2;
+    l.fontSize[1] = l.fontSize[2] = ts / 3;
+    return l;
+}
 
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3) {
-    if (const ErrorBoxSink& sink = InstalledSink<ErrorBoxSink>())
+    if (const ErrorBoxSink& sink = InstalledSink<ErrorBoxSink>()) {
         sink(line1, line2, line3);
-    else
-        ReportToLogAndStderr("error box", {line1, line2, line3});
+    } else if (ErrorBoxScreen* screen = InstalledScreen().get()) {
+        const std::string* lines[3] = {&line1, &line2, &line3};
+        DrawnErrorBox(*screen, lines);
+    } else {
+        MessageBoxPath({&line1, &line2, &line3});
+    }
+}
+
+void ShowNumbersBox(int a, int b, int c) {
+    const std::string line = FormatText("%d   %d   %d", a, b, c);
+    ErrorBoxScreen* screen = InstalledScreen().get();
+    if (!screen) {
+        MessageBoxPath({&line});
+        return;
+    }
+    const int tile = TileSize, scale = DisplayScale;
+    screen->SetFontSize(tile * scale / 2);
+    const int width = screen->StringWidth(line);
+    screen->Box(0, tile * 6 * scale, tile * 20 * scale, tile * 8 * scale, 100, 100, 100, 4, 255);
+    screen->Text(tile * 10 * scale - width / 2, tile * 7 * scale, line, 255, 255, 255);
+    screen->Flip();
+    WaitForConfirmation(*screen);
+    screen->SetFontSize(CurrentMainStateSettings().fontSize);
 }
 
 ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink) {
     return std::exchange(InstalledSink<ErrorBoxSink>(), std::move(sink));
+}
+
+std::unique_ptr<ErrorBoxScreen> SetErrorBoxScreen(std::unique_ptr<ErrorBoxScreen> screen) {
+    return std::exchange(InstalledScreen(), std::move(screen));
 }
 
 }  // namespace vorn

@@ -1,23 +1,60 @@
-// The error box: mistakes in game data are reported in three lines, after
-// which the caller goes on with a safe value.
+// The error box: mistakes in game data are reported in three lines over a
+// dark-red band in the game window; the player confirms and the caller goes
+// on with a safe value.
 //
-// The box drawn in the game window comes later; until then, and in tests,
-// each report goes to the installed sink. The default sink writes the lines
-// to the log and to standard error.
+// An installed sink (tests, the load report) takes the lines instead. Before
+// the program has installed the box's screen (the checks of "Game.dat"), the
+// lines take the system message box path.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vorn {
 
 // Lines are CP932; callers pass an empty string for a line they do not need.
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3);
+// Three numbers on one line over a grey band, confirmed like the error box.
+void ShowNumbersBox(int a, int b, int c);
 
-using ErrorBoxSink =
-    std::function<void(const std::string& line1, const std::string& line2, const std::string& line3)>;
+using ErrorBoxSink = std::function<void(const std::string& line1, const std::string& line2,
+                                        const std::string& line3)>;
 // Installs the sink (an empty one restores the default) and returns the one
 // it replaces.
 ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink);
+
+// What the box needs of the library: drawing, presenting and waiting.
+class ErrorBoxScreen {
+  public:
+    virtual ~ErrorBoxScreen() = default;
+    virtual void SetFontSize(int size) = 0;
+    virtual int StringWidth(const std::string& text) = 0;
+    // A filled box drawn at a blend mode and parameter; the normal mode
+    // (0, 255) is back afterwards.
+    virtual void Box(int x1, int y1, int x2, int y2, int red, int green, int blue, int blendMode,
+                     int blendParam) = 0;
+    virtual void Text(int x, int y, const std::string& text, int red, int green, int blue) = 0;
+    // Shows the draw screen, which keeps its picture.
+    virtual void Flip() = 0;
+    // Non-zero once the application must end.
+    virtual int ProcessMessage() = 0;
+    virtual void Wait(int ms) = 0;
+};
+
+// The screen of the media library; the program installs it once the library
+// has started, and takes it away before the library ends.
+std::unique_ptr<ErrorBoxScreen> MakeMediaErrorBoxScreen();
+std::unique_ptr<ErrorBoxScreen> SetErrorBoxScreen(std::unique_ptr<ErrorBoxScreen> screen);
+
+// Where the box draws: the band and the three lines, by the tile size and
+// display scale.
+struct ErrorBoxLayout {
+    int bandX1, bandY1, bandX2, bandY2;
+    int centreX;
+    int lineY[3];
+    int fontSize[3];
+};
+ErrorBoxLayout CurrentErrorBoxLayout();
 
 }  // namespace vorn

@@ -1,18 +1,16 @@
 #include "game/core/processing_location.h"
 
-#include <utility>
-
-#include "game/core/report_output.h"
+#include "game/core/base_utils.h"
+#include "platform/text/text.h"
 
 namespace vorn {
 
 std::string GetProcessingLocationText() {
-    const ProcessingLocationSource& source = InstalledSink<ProcessingLocationSource>();
-    return source ? source() : std::string();
-}
-
-ProcessingLocationSource SetProcessingLocationSource(ProcessingLocationSource source) {
-    return std::exchange(InstalledSink<ProcessingLocationSource>(), std::move(source));
+    const ProcessingLocation& at = CurrentProcessingLocation;
+    return FormatText(
+        text::Sjis(
+            "処理地点:【マップEv %d コモンEv %d 行%d】  　※もし並列処理のｴﾗｰなら地点不明です"),
+        at.mapEvent, at.commonEvent, at.line);
 }
 
 }  // namespace vorn

@@ -1,19 +1,23 @@
 // The processing-location line of the error box: which event or common event
-// is running, and where. The interpreter installs the source that builds it;
-// until then, and in tests that install nothing, the line is empty.
+// is running, and where. The interpreter publishes the three numbers before
+// each command it executes; a parallel one publishes them too.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
 
 namespace vorn {
 
+struct ProcessingLocation {
+    int32_t mapEvent = 0;
+    int32_t commonEvent = 0;
+    int32_t line = 0;
+};
+
+// The run's one published location.
+inline ProcessingLocation CurrentProcessingLocation;
+
 // CP932.
 std::string GetProcessingLocationText();
-
-using ProcessingLocationSource = std::function<std::string()>;
-// Installs the source (an empty one restores the empty line) and returns the
-// one it replaces.
-ProcessingLocationSource SetProcessingLocationSource(ProcessingLocationSource source);
 
 }  // namespace vorn

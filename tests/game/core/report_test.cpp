@@ -14,7 +14,7 @@ TEST(Reports, WithoutASinkTheyGoToStandardErrorAsUtf8) {
     ShowMessageBox(text::Sjis("基本情報データ Game.dat がありません"), text::Sjis("読み込みエラー"),
                    MessageBoxButtons::OkCancel);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "error box: 基本情報データ Game.dat が破損しています third\n"
+              "message box: 基本情報データ Game.dat が破損しています\nthird\n"
               "message box: 読み込みエラー 基本情報データ Game.dat がありません\n");
 }
 

@@ -33,6 +33,8 @@ Database ItemDatabase() {
     return test::ParseDbFixture(f);
 }
 
+constexpr const char* kLoc = "処理地点:【マップEv 3 コモンEv 4 行5】  　※もし並列処理のｴﾗｰなら地点不明です";
+
 // The lines of the one error box shown, as UTF-8; empty when none was.
 std::vector<std::string> BoxLines(const test::ReportRecorder& r) {
     EXPECT_LE(r.errorBoxes().size(), 1u);
@@ -41,22 +43,21 @@ std::vector<std::string> BoxLines(const test::ReportRecorder& r) {
     return {text::Cp932ToUtf8(b.line1), text::Cp932ToUtf8(b.line2), text::Cp932ToUtf8(b.line3)};
 }
 
-// Reports go to a recorder; the location line is "LOC" so that tests see
-// where it goes.
+// Reports go to a recorder; the location line names event 3, common event 4
+// and line 5 so that tests see where it goes.
 class DatabaseAccess : public ::testing::Test {
 protected:
     DatabaseAccess() : db(ItemDatabase()) {
-        previousLocation = SetProcessingLocationSource([] { return std::string("LOC"); });
+        CurrentProcessingLocation = {3, 4, 5};
         DbReadErrorFlag() = 0;
     }
     ~DatabaseAccess() override {
-        SetProcessingLocationSource(previousLocation);
+        CurrentProcessingLocation = {};
         DbReadErrorFlag() = 0;
     }
 
     Database db;
     test::ReportRecorder reports;
-    ProcessingLocationSource previousLocation;
 };
 
 struct CellCase {
@@ -77,26 +78,26 @@ const CellCase kCellCases[] = {
     {0, 1, 1, 0, {}, "Ether", {}},
     {0, 2, 2, 3, {}, "<<ERROR>>", {}},
     // A type past the end.
-    {2, 0, 0, 0, {"エラー：存在しないタイプ番号 2 を読みに行っています", "LOC", ""}, "<<ERROR>>",
+    {2, 0, 0, 0, {"エラー：存在しないタイプ番号 2 を読みに行っています", kLoc, ""}, "<<ERROR>>",
      {kTypeMissing, "", ""}},
-    {7, -1, -1, 0, {"エラー：存在しないタイプ番号 7 を読みに行っています", "LOC", ""}, "<<ERROR>>",
+    {7, -1, -1, 0, {"エラー：存在しないタイプ番号 7 を読みに行っています", kLoc, ""}, "<<ERROR>>",
      {kTypeMissing, "", ""}},
     // A data past the end: the integer reader answers with the content's default.
     {0, 3, 0, 10, {"エラー：タイプ 0 に存在しないデータ番号 3 を読みに行っています", "", ""}, "<<ERROR>>",
-     {kDataMissing, "LOC", ""}},
+     {kDataMissing, kLoc, ""}},
     {0, 99, 2, 7, {"エラー：タイプ 0 に存在しないデータ番号 99 を読みに行っています", "", ""}, "<<ERROR>>",
-     {kDataMissing, "LOC", ""}},
+     {kDataMissing, kLoc, ""}},
     {0, 3, 1, 0, {"エラー：タイプ 0 に存在しないデータ番号 3 を読みに行っています", "", ""}, "<<ERROR>>",
-     {kDataMissing, "LOC", ""}},
+     {kDataMissing, kLoc, ""}},
     {0, 3, 40, 0, {"エラー：タイプ 0 に存在しないデータ番号 3 を読みに行っています", "", ""}, "<<ERROR>>",
-     {kDataMissing, "LOC", ""}},
+     {kDataMissing, kLoc, ""}},
     // A type without data counts -1, so even data 0 and -1 are missing.
     {1, 0, 0, 5, {"エラー：タイプ 1 に存在しないデータ番号 0 を読みに行っています", "", ""}, "<<ERROR>>",
-     {kDataMissing, "LOC", ""}},
+     {kDataMissing, kLoc, ""}},
     {1, -1, 0, 5, {"エラー：タイプ 1 に存在しないデータ番号 -1 を読みに行っています", "", ""}, "<<ERROR>>",
-     {kDataMissing, "LOC", ""}},
+     {kDataMissing, kLoc, ""}},
     // A content past the end: silent for integers, reported for strings.
-    {0, 1, 3, -1, {}, "<<ERROR>>", {kContentMissing, "Type0 ﾃﾞｰﾀ番号1 内容3(Max3)", "LOC"}},
+    {0, 1, 3, -1, {}, "<<ERROR>>", {kContentMissing, "Type0 ﾃﾞｰﾀ番号1 内容3(Max3)", kLoc}},
     // Negative numbers: no report.
     {-1, 0, 0, -1, {}, "<<ERROR>>", {}},
     {0, -1, 1, -1, {}, "<<ERROR>>", {}},
@@ -219,7 +220,7 @@ TEST_F(DatabaseAccess, GrowingAndCuttingDataKeepsRowsAndNamesInStep) {
     db.SetDbDataCount(2, 4);
     EXPECT_EQ(db, before);
     EXPECT_EQ(BoxLines(reports), (std::vector<std::string>{
-                             "このDBにタイプ2は存在しません、対象DBを間違えていないかご確認下さい", "LOC", ""}));
+                             "このDBにタイプ2は存在しません、対象DBを間違えていないかご確認下さい", kLoc, ""}));
     EXPECT_EQ(DbReadErrorFlag(), 0);
 }
 
