@@ -1,6 +1,7 @@
 #include "game/core/main_interpreter.h"
 
 #include "game/core/game_services.h"
+#include "game/core/input_devices.h"
 #include "game/core/system_state.h"
 
 namespace vorn {
@@ -23,6 +24,13 @@ MainInterpreterState& MainInterpreter() {
     System();
     static MainInterpreterState state;
     return state;
+}
+
+void InstallInterpreterSources() {
+    SetMainStateSettingsSource([] {
+        const MainInterpreterState& m = MainInterpreter();
+        return MainStateSettings{m.keyConfig, m.keyRepeat, m.fontSize};
+    });
 }
 
 }  // namespace vorn

@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "game/core/event_interpreter.h"
-#include "game/core/interim_core.h"
+#include "game/core/game_ini.h"
+#include "game/core/input_devices.h"
+#include "game/core/input_state.h"
+#include "game/core/key_config.h"
+#include "game/core/processing_location.h"
+#include "game/core/run_values.h"
 
 namespace vorn {
 
@@ -70,5 +75,9 @@ void SetTileSizeDefaults(MainInterpreterState& state, int tileSize);
 
 // The run's one main interpreter.
 MainInterpreterState& MainInterpreter();
+
+// Lets the game input and the error box read the key records and the font
+// size (system variable 8) of the main interpreter.
+void InstallInterpreterSources();
 
 }  // namespace vorn

@@ -1,7 +1,12 @@
 #include "game/core/system_state.h"
 
 #include "game/core/game_services.h"
-#include "game/core/interim_core.h"
+#include "game/core/game_ini.h"
+#include "game/core/input_devices.h"
+#include "game/core/input_state.h"
+#include "game/core/key_config.h"
+#include "game/core/processing_location.h"
+#include "game/core/run_values.h"
 
 namespace vorn {
 

@@ -2,7 +2,12 @@
 
 #include "game/core/event_interpreter.h"
 #include "game/core/game_services.h"
-#include "game/core/interim_core.h"
+#include "game/core/game_ini.h"
+#include "game/core/input_devices.h"
+#include "game/core/input_state.h"
+#include "game/core/key_config.h"
+#include "game/core/processing_location.h"
+#include "game/core/run_values.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/processing_location.h"
 #include "game/core/system_state.h"
@@ -389,7 +394,6 @@ TEST_F(InterpreterTest, ErrorBoxesShowTheLocationTheInterpreterPublished) {
     it.StartInterpreterCopy(
         test::CommandListBuilder().Add({121, kV0, 1}).Add({999}).Add({121, 5, 1}).Build(), 6, 2);
     it.RunInterpreter();
-    SetProcessingLocationSource({});
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
     EXPECT_EQ(reports.errorBoxes()[0].line2,
               text::Sjis("処理地点:【マップEv 6 コモンEv 2 行2】  　※もし並列処理のｴﾗｰなら地点不明です"));
