@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/ogg_memory.h"
 #include "bench/support/ratio.h"
 #include "media/sound/decoder.h"
 #include "platform/audio/device.h"
@@ -95,32 +96,13 @@ void DecodeOurs(benchmark::State& state, const test::Bytes& file) {
 void BM_DecodeOggOurs(benchmark::State& state) { DecodeOurs(state, OggFile()); }
 BENCHMARK(BM_DecodeOggOurs)->Unit(benchmark::kMillisecond);
 
-// vorbisfile straight over the bytes in memory.
-struct MemFile {
-    const test::Bytes* bytes;
-    size_t pos = 0;
-};
-size_t MemRead(void* p, size_t size, size_t count, void* f) {
-    auto* m = static_cast<MemFile*>(f);
-    const size_t n = std::min(size * count, m->bytes->size() - m->pos) / size;
-    std::memcpy(p, m->bytes->data() + m->pos, n * size);
-    m->pos += n * size;
-    return n;
-}
-int MemSeek(void* f, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemFile*>(f);
-    const int64_t base = whence == 0 ? 0 : whence == 1 ? int64_t(m->pos) : int64_t(m->bytes->size());
-    m->pos = size_t(std::clamp<int64_t>(base + offset, 0, int64_t(m->bytes->size())));
-    return 0;
-}
-long MemTell(void* f) { return long(static_cast<MemFile*>(f)->pos); }
 
 void BM_DecodeOggOvRead(benchmark::State& state) {
     const test::Bytes& file = OggFile();
     for (auto _ : state) {
         OggVorbis_File vf;
-        MemFile m{&file};
-        ov_open_callbacks(&m, &vf, nullptr, 0, ov_callbacks{MemRead, MemSeek, nullptr, MemTell});
+        bench::OggMemoryFile m{&file};
+        bench::OpenOggInMemory(&m, &vf);
         std::vector<uint8_t> pcm;
         pcm.reserve(size_t(ov_pcm_total(&vf, -1) * 4));
         char buf[4096];

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/ogg_memory.h"
 #include "bench/support/ratio.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_play.h"
@@ -52,30 +53,12 @@ void BM_StreamRefillOgg(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamRefillOgg)->Unit(benchmark::kMicrosecond);
 
-struct MemFile {
-    const test::Bytes* bytes;
-    size_t pos = 0;
-};
-size_t MemRead(void* p, size_t size, size_t count, void* f) {
-    auto* m = static_cast<MemFile*>(f);
-    const size_t n = std::min(size * count, m->bytes->size() - m->pos) / size;
-    std::memcpy(p, m->bytes->data() + m->pos, n * size);
-    m->pos += n * size;
-    return n;
-}
-int MemSeek(void* f, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemFile*>(f);
-    const int64_t base = whence == 0 ? 0 : whence == 1 ? int64_t(m->pos) : int64_t(m->bytes->size());
-    m->pos = size_t(std::clamp<int64_t>(base + offset, 0, int64_t(m->bytes->size())));
-    return 0;
-}
-long MemTell(void* f) { return long(static_cast<MemFile*>(f)->pos); }
 
 void BM_OggOvReadOneSecond(benchmark::State& state) {
     const test::Bytes& file = OggFile();
     OggVorbis_File vf;
-    MemFile m{&file};
-    ov_open_callbacks(&m, &vf, nullptr, 0, ov_callbacks{MemRead, MemSeek, nullptr, MemTell});
+    bench::OggMemoryFile m{&file};
+    bench::OpenOggInMemory(&m, &vf);
     std::vector<char> second(size_t(kRate) * 4);
     for (auto _ : state) {
         size_t have = 0;
