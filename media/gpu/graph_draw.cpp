@@ -92,6 +92,20 @@ bool NearAxis(double angle) {
     return false;
 }
 
+// Draws the graph's parts from (x, y) of the draw screen at the given
+// scale, clipping only when the box (left, top, right, bottom) leaves the
+// draw area, and ends the draw that BeginGraphDraw began.
+int FinishAxisDraw(const GraphData& g, float x, float y, float sx, float sy, int left, int top,
+                   int right, int bottom) {
+    const GpuDrawInputs& in = GetGpuDrawInputs();
+    const bool inside = left >= in.areaLeft && top >= in.areaTop && right <= in.areaRight &&
+                        bottom <= in.areaBottom;
+    const int result = DrawAxisParts(g, x - kHalf + float(in.originX), y - kHalf + float(in.originY),
+                                     sx, sy, !inside, kHalf);
+    EndGraphDraw();
+    return result;
+}
+
 }  // namespace
 
 int DrawGraphDirect3D(float x, float y, int graph, int trans, int integer) {
@@ -101,14 +115,8 @@ int DrawGraphDirect3D(float x, float y, int graph, int trans, int integer) {
     if (!g || BeginGraphDraw(*g, (trans ? kApplyTrans : 0) | (integer ? kApplyKeepAlphaTest : 0) |
                                      ZFlag()) < 0)
         return -1;
-    const GpuDrawInputs& in = GetGpuDrawInputs();
     const int xi = int(x), yi = int(y);
-    const bool inside = xi >= in.areaLeft && yi >= in.areaTop && xi + g->Width <= in.areaRight &&
-                        yi + g->Height <= in.areaBottom;
-    const int result = DrawAxisParts(*g, x - kHalf + float(in.originX),
-                                     y - kHalf + float(in.originY), 1.0f, 1.0f, !inside, kHalf);
-    EndGraphDraw();
-    return result;
+    return FinishAxisDraw(*g, x, y, 1.0f, 1.0f, xi, yi, xi + g->Width, yi + g->Height);
 }
 
 int DrawExtendGraphDirect3D(float x1, float y1, float x2, float y2, int graph, int trans,
@@ -125,12 +133,7 @@ int DrawExtendGraphDirect3D(float x1, float y1, float x2, float y2, int graph, i
     const float sx = (x2 - x1) / float(g->Width), sy = (y2 - y1) / float(g->Height);
     if (ix1 > ix2) std::swap(ix1, ix2);
     if (iy1 > iy2) std::swap(iy1, iy2);
-    const bool inside = ix1 >= in.areaLeft && iy1 >= in.areaTop && ix2 <= in.areaRight &&
-                        iy2 <= in.areaBottom;
-    const int result = DrawAxisParts(*g, x1 - kHalf + float(in.originX),
-                                     y1 - kHalf + float(in.originY), sx, sy, !inside, kHalf);
-    EndGraphDraw();
-    return result;
+    return FinishAxisDraw(*g, x1, y1, sx, sy, ix1, iy1, ix2, iy2);
 }
 
 int DrawRotaGraphDirect3D(float x, float y, double scale, double angle, int graph, int trans,
