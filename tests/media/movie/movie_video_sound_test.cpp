@@ -46,7 +46,8 @@ struct Kind {
     FfmpegKind kind;
     const char* file;
 };
-const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"}};
+const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"},
+                        {"AVI", FfmpegKind::Avi, "tone.avi"}, {"MP4", FfmpegKind::Mp4, "tone.mp4"}};
 // Loud enough to be the tone and not codec noise.
 constexpr int kHeard = 4000;
 

@@ -28,7 +28,8 @@ struct Kind {
     FfmpegKind kind;
     const char* file;
 };
-const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", FfmpegKind::Wmv, "clip.wmv"}};
+const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", FfmpegKind::Wmv, "clip.wmv"},
+                        {"AVI", FfmpegKind::Avi, "clip.avi"}, {"MP4", FfmpegKind::Mp4, "clip.mp4"}};
 
 TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
     for (const Kind& k : kKinds) {
