@@ -45,6 +45,13 @@ public:
     virtual bool AnyForcedRouteRunning() const { return false; }
     virtual bool IsMapScrolling() const { return false; }
     virtual void RestoreFacingAfterEvent(int32_t /*eventId*/) {}
+    // The party (command 270): opacity 0..255 of a character, the followers'
+    // type-9 graphic selection (taken anew by their sprites), the follow mode
+    // (clears the hero's pending step) and the trail reset.
+    virtual void SetCharacterOpacity(int32_t /*id*/, int32_t /*opacity*/) {}
+    virtual void SetFollowerGraphicSelection(int32_t /*selection*/) {}
+    virtual void SetFollowMode(bool /*repeatEachStep*/) {}
+    virtual void ResetFollowerTrail() {}
     // The command list of a live map event's page; null when there is none.
     virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
         return nullptr;
