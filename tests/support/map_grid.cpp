@@ -52,11 +52,23 @@ MapGrid& MapGrid::TilesetNumber(int32_t number) {
     return *this;
 }
 
+MapGrid& MapGrid::Event(int32_t id, int32_t x, int32_t y, std::vector<EventPage> pages) {
+    MapEvent event(id);
+    event.x = x;
+    event.y = y;
+    event.pageCount = static_cast<int32_t>(pages.size());
+    event.pages = std::move(pages);
+    events_.push_back(std::move(event));
+    return *this;
+}
+
 MapData MapGrid::Build() const {
     MapData map;
     map.header.width = width_;
     map.header.height = height_;
     map.header.tilesetNumber = tileset_;
+    map.header.eventCount = static_cast<int32_t>(events_.size());
+    map.events = events_;
     map.ClearTileLayers();
     for (int layer = 0; layer < kTileLayerCount; ++layer) {
         const std::vector<std::string>& rows = layers_[layer];

@@ -40,9 +40,12 @@ class MapGrid {
     // Rows of another layer, of the same size.
     MapGrid& Layer(int layer, std::vector<std::string> rows);
     MapGrid& TilesetNumber(int32_t number);
+    // An event at cell (x, y); the list is kept in the order given.
+    MapGrid& Event(int32_t id, int32_t x, int32_t y, std::vector<EventPage> pages = {EventPage()});
     MapData Build() const;
 
   private:
+    std::vector<MapEvent> events_;
     int32_t width_ = 0, height_ = 0;
     int32_t tileset_ = 0;
     std::vector<std::string> layers_[kTileLayerCount];

@@ -412,6 +412,17 @@ TEST_F(SetUpMapTest, ReadsTheMapItsTilesetAndItsRow) {
     EXPECT_TRUE(reports.errorBoxes().empty());
 }
 
+TEST_F(SetUpMapTest, TheMapsEventsComeWithItInIdOrder) {
+    world.AddMap(0, MapGrid({"...", "..."}).Event(5, 2, 1).Event(1, 0, 0).Build());
+    CurrentMap& map = TheCurrentMap();
+    ASSERT_TRUE(map.SetUpMap(0));
+    ASSERT_EQ(map.mapData.events.size(), 2u);
+    EXPECT_EQ(map.mapData.events[0].id, 1);
+    EXPECT_EQ(map.mapData.events[1].id, 5);
+    EXPECT_EQ(map.mapData.events[1].x, 2);
+    EXPECT_EQ(map.mapData.events[1].y, 1);
+}
+
 TEST_F(SetUpMapTest, LoopModesAndParallaxValues) {
     struct Case {
         int32_t loop;
