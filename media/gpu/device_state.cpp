@@ -192,9 +192,7 @@ int ApplyDeviceBlendState(int index) {
         textures[0] = r->stageTexture;
         if (r->alphaTestFlag) {
             alphaTest = 1, alphaRef = 16, alphaFunc = kCmpGreater;
-        } else if (r->zEnable || (r->alphaChannelFlag && row.srcBlend == kBlendZero && row.destBlend == kBlendSrcColor)) {
-            // The multiply rows ignore the texel alpha: a transparent texel
-            // would darken what lies under it.
+        } else if (r->zEnable) {
             alphaTest = 1, alphaRef = 0, alphaFunc = kCmpGreater;
         } else {
             alphaTest = 0;
