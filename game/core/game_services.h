@@ -78,6 +78,12 @@ public:
                                           int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
         return text;
     }
+    // The window images, the message icons and the picture images, loaded
+    // again after the display device was lost.
+    virtual void LoadChoiceWindowImages() {}
+    virtual void LoadMessageWindowImage() {}
+    virtual void LoadIconList() {}
+    virtual void RePictureControl() {}
 };
 
 // The media library's key-string input as the interpreter uses it.
