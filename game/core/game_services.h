@@ -68,6 +68,8 @@ public:
     // The frequency the current sound of the kind was loaded with; 0 none.
     virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
+    // A request to the sound channels: kind 0 BGM, 1 BGS, 2 SE; id -1 stops.
+    virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fadeFrames*/, int32_t /*startMs*/) {}
 };
 
 class PresentationServices {
