@@ -1,35 +1,33 @@
 #include "game/map/character_ground.h"
 
-#include "game/map/map_event_character.h"
+#include "game/map/current_map.h"
 
 namespace vorn {
 namespace {
 
-// No map set up: nothing is inside, no events.
-class NoGround final : public CharacterGround {
+// The run's current map.
+class CurrentMapGround final : public CharacterGround {
 public:
-    int32_t MapId() const override { return -1; }
-    int32_t Width() const override { return 0; }
-    int32_t Height() const override { return 0; }
-    bool LoopsX() const override { return false; }
-    bool LoopsY() const override { return false; }
-    bool IsInsideMap(int32_t, int32_t) const override { return false; }
-    bool IsPassable(int32_t, int32_t, int32_t, int32_t, int32_t) const override { return false; }
-    bool IsCounterTile(int32_t, int32_t) const override { return false; }
-    int32_t TopTileTag(int32_t, int32_t) const override { return 0; }
-    int32_t CameraX() const override { return cameraX_; }
-    int32_t CameraY() const override { return cameraY_; }
-    void SetCameraX(int32_t value) override { cameraX_ = value; }
-    void SetCameraY(int32_t value) override { cameraY_ = value; }
-    void ScrollCameraLeft(int32_t) override {}
-    void ScrollCameraRight(int32_t) override {}
-    void ScrollCameraUp(int32_t) override {}
-    void ScrollCameraDown(int32_t) override {}
-    std::vector<MapEventCharacter>& Events() override { return events_; }
-
-private:
-    int32_t cameraX_ = 0, cameraY_ = 0;
-    std::vector<MapEventCharacter> events_;
+    int32_t MapId() const override { return TheCurrentMap().mapId; }
+    int32_t Width() const override { return TheCurrentMap().GetMapWidth(); }
+    int32_t Height() const override { return TheCurrentMap().GetMapHeight(); }
+    bool LoopsX() const override { return TheCurrentMap().loopX != 0; }
+    bool LoopsY() const override { return TheCurrentMap().loopY != 0; }
+    bool IsInsideMap(int32_t x, int32_t y) const override { return TheCurrentMap().IsInsideMap(x, y); }
+    bool IsPassable(int32_t x, int32_t y, int32_t d, int32_t id, int32_t s) const override {
+        return TheCurrentMap().IsPassable(x, y, d, id, s);
+    }
+    bool IsCounterTile(int32_t x, int32_t y) const override { return TheCurrentMap().IsCounterTile(x, y); }
+    int32_t TopTileTag(int32_t x, int32_t y) const override { return TheCurrentMap().GetTopTileTag(x, y); }
+    int32_t CameraX() const override { return TheCurrentMap().cameraX; }
+    int32_t CameraY() const override { return TheCurrentMap().cameraY; }
+    void SetCameraX(int32_t value) override { TheCurrentMap().cameraX = value; }
+    void SetCameraY(int32_t value) override { TheCurrentMap().cameraY = value; }
+    void ScrollCameraLeft(int32_t d) override { TheCurrentMap().ScrollCameraLeft(d); }
+    void ScrollCameraRight(int32_t d) override { TheCurrentMap().ScrollCameraRight(d); }
+    void ScrollCameraUp(int32_t d) override { TheCurrentMap().ScrollCameraUp(d); }
+    void ScrollCameraDown(int32_t d) override { TheCurrentMap().ScrollCameraDown(d); }
+    std::vector<MapEventCharacter>& Events() override { return TheCurrentMap().liveEvents; }
 };
 
 std::unique_ptr<CharacterGround>& Installed() {
@@ -41,7 +39,7 @@ std::unique_ptr<CharacterGround>& Installed() {
 
 CharacterGround& Ground() {
     std::unique_ptr<CharacterGround>& ground = Installed();
-    if (!ground) ground = std::make_unique<NoGround>();
+    if (!ground) ground = std::make_unique<CurrentMapGround>();
     return *ground;
 }
 

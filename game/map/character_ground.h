@@ -36,7 +36,7 @@ public:
 };
 
 CharacterGround& Ground();
-// Installs a ground and returns the one it replaces (null: the current map's).
+// Installs a ground and returns the one it replaces; null goes back to the current map.
 std::unique_ptr<CharacterGround> SetGround(std::unique_ptr<CharacterGround> ground);
 
 // The position of the live event with the id, -1 when none has it.
