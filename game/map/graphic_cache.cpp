@@ -7,6 +7,7 @@
 #include "game/core/message_box.h"
 #include "game/core/run_values.h"
 #include "game/map/graphic_media.h"
+#include "media/media.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
@@ -191,5 +192,7 @@ void RestoreGraphicsAfterDeviceLoss() {
     presentation.LoadIconList();
     presentation.RePictureControl();
 }
+
+void RegisterGraphicsRestore() { SetRestoreGraphCallback(&RestoreGraphicsAfterDeviceLoss); }
 
 }  // namespace vorn
