@@ -159,7 +159,9 @@ private:
     void StraightStep(int32_t direction, bool turnFirst);
     void DiagonalStep(int32_t direction, bool turnFirst);
     void FaceDirection(int32_t direction);
-    void StepToward(int32_t dx, int32_t dy);
+    void StepToward(int32_t tx, int32_t ty);
+    // The four-direction rule: the longer difference first, the other as the fallback.
+    void StepAlongLongerAxis(int64_t dx, int64_t dy, int32_t horizontal, int32_t vertical);
     bool CanMovePass(int32_t fromX, int32_t fromY, int32_t direction) const;
 };
 

@@ -231,16 +231,19 @@ void Character::StepToward(int32_t tx, int32_t ty) {
         return;
     }
     if (count != 4) return;
-    int64_t a = std::llabs(d.dx), b = std::llabs(d.dy);
+    StepAlongLongerAxis(d.dx, d.dy, d.dx > 0 ? 4 : 6, d.dy > 0 ? 8 : 2);
+}
+
+void Character::StepAlongLongerAxis(int64_t dx, int64_t dy, int32_t horizontal, int32_t vertical) {
+    int64_t a = std::llabs(dx), b = std::llabs(dy);
+    // A tie is broken at random.
     if (a == b) (NextRandom() % 2 == 0) ? ++a : ++b;
-    auto horizontal = [&] { d.dx > 0 ? StepLeft(true) : StepRight(true); };
-    auto vertical = [&] { d.dy > 0 ? StepUp(true) : StepDown(true); };
     if (a > b) {
-        horizontal();
-        if (!UpdateMovingFlag() && d.dy != 0) vertical();
+        StraightStep(horizontal, true);
+        if (!UpdateMovingFlag() && dy != 0) StraightStep(vertical, true);
     } else {
-        vertical();
-        if (!UpdateMovingFlag() && d.dx != 0) horizontal();
+        StraightStep(vertical, true);
+        if (!UpdateMovingFlag() && dx != 0) StraightStep(horizontal, true);
     }
 }
 
@@ -264,17 +267,7 @@ void Character::MoveTowardEvent(bool toEvent, int32_t a, int32_t b) {
 void Character::MoveAwayFromHero() {
     const Difference d = DifferenceToHero(*this);
     if (d.dx == 0 && d.dy == 0) return;
-    int64_t a = std::llabs(d.dx), b = std::llabs(d.dy);
-    if (a == b) (NextRandom() % 2 == 0) ? ++a : ++b;
-    auto horizontal = [&] { d.dx > 0 ? StepRight(true) : StepLeft(true); };
-    auto vertical = [&] { d.dy > 0 ? StepDown(true) : StepUp(true); };
-    if (a > b) {
-        horizontal();
-        if (!UpdateMovingFlag() && d.dy != 0) vertical();
-    } else {
-        vertical();
-        if (!UpdateMovingFlag() && d.dx != 0) horizontal();
-    }
+    StepAlongLongerAxis(d.dx, d.dy, d.dx > 0 ? 6 : 4, d.dy > 0 ? 2 : 8);
 }
 
 void Character::StepForward() {

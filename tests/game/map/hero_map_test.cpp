@@ -8,6 +8,7 @@
 #include "game/data/game_basic_data.h"
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
+#include "tests/game/map/character_grid.h"
 #include "tests/support/map_grid.h"
 #include "tests/support/report_recorder.h"
 
@@ -45,18 +46,8 @@ protected:
         ASSERT_TRUE(TheCurrentMap().SetUpMap(0));
     }
 
-    MapEventCharacter& AddEvent(int32_t id, int32_t cellX, int32_t cellY, int32_t trigger) {
-        MapEvent event(id);
-        event.x = cellX;
-        event.y = cellY;
-        MapEventCharacter e(0, event);
-        e.activePage = 0;
-        e.passThrough = 0;
-        e.graphicFile = "people.png";
-        e.triggerKind = trigger;
-        e.commandList = {EventCommand({101}), EventCommand()};
-        e.optionBytes = {0, 0, 0};
-        TheCurrentMap().liveEvents.push_back(e);
+    static MapEventCharacter& AddEvent(int32_t id, int32_t cellX, int32_t cellY, int32_t trigger) {
+        TheCurrentMap().liveEvents.push_back(test::MakeEvent(id, cellX, cellY, trigger));
         return TheCurrentMap().liveEvents.back();
     }
 
