@@ -215,7 +215,7 @@ int32_t Character::GetScreenY(bool wrap) const {
     const int64_t base = (int64_t(drawnY) - g.CameraY()) / 4 + TileSize - heightOffset;
     const int64_t h = jumpHalf;
     const int64_t d = std::llabs(int64_t(jumpRemaining) - h);
-    const int64_t arc = (3 * h * h - 3 * d * d) / (160 / TileSize);
+    const int64_t arc = (3 * h * h - 3 * d * d) / std::max(160 / std::max(TileSize, 1), 1);
     int32_t sy = Clamp64(base - arc);
     if (wrap && g.LoopsY()) sy = WrapUp(sy, Clamp64(int64_t(g.Height()) * TileSize));
     return WrapAdd(sy, shakeOffsetY);

@@ -136,8 +136,8 @@ void Hero::UpdateHero() {
         const InputState& input = CurrentInputState();
         if (directions == 8 && input.direction8 >= 1 && input.direction8 <= 9 && input.direction8 != 5)
             HeroStep(input.direction8, turnFirst);
-        else if (directions == 4 && input.direction4 >= 2 && input.direction4 <= 8 && input.direction4 % 2 == 0 &&
-                 input.direction4 != 5)
+        else if (directions == 4 && (input.direction4 == 2 || input.direction4 == 4 || input.direction4 == 6 ||
+                                     input.direction4 == 8))
             HeroStep(input.direction4, turnFirst);
     }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/core/run_values.h"
 #include "game/data/game_basic_data.h"
 #include "game/map/hero.h"
@@ -184,21 +186,34 @@ TEST(CharacterAnimation, AStoppedCharacterReturnsToItsRestPattern) {
 }
 
 TEST(CharacterJump, ArcAndLanding) {
-    GridScope scope;
-    Character ch;
-    ASSERT_TRUE(ch.JumpBy(4, 0));  // two cells: 14 frames at speed 4
-    EXPECT_EQ(ch.jumpRemaining, 14);
-    std::vector<int> arc;
-    const int ground = ch.GetScreenBaseY(false);
-    while (ch.IsJumping()) {
-        ch.UpdateCharacter();
-        arc.push_back(ground - ch.GetScreenY(false));
+    struct Case {
+        int tileSize, dx, speed;
+        size_t frames;
+        int peak;  // pixels above the ground line at the middle frame
+    } cases[] = {
+        {32, 4, 4, 14, 3 * 49 / 5},   // four half cells: 2 x ((4 + 15 - 4) / 2) frames
+        {16, 4, 4, 14, 3 * 49 / 10},           // a divisor of 10 for 16-pixel tiles
+        {32, 0, 4, 10, 3 * 25 / 5},            // in place
+        {32, 6, 8, 12, 3 * 36 / 5},  // six half cells at speed 8
+    };
+    for (const Case& c : cases) {
+        GridScope scope;
+        TileSize = c.tileSize;
+        Character ch;
+        ch.moveSpeed = int16_t(c.speed);
+        ASSERT_TRUE(ch.JumpBy(c.dx, 0));
+        EXPECT_EQ(ch.jumpRemaining, int(c.frames));
+        std::vector<int> arc;
+        while (ch.IsJumping()) {
+            ch.UpdateCharacter();
+            arc.push_back(ch.GetScreenBaseY(false) - ch.GetScreenY(false));
+        }
+        ASSERT_EQ(arc.size(), c.frames) << c.tileSize << " " << c.dx;
+        EXPECT_EQ(*std::max_element(arc.begin(), arc.end()), c.peak) << c.tileSize << " " << c.dx;
+        EXPECT_EQ(arc.back(), 0);
+        EXPECT_EQ(ch.drawnX, 2 * c.tileSize * c.dx);
+        EXPECT_FALSE(ch.UpdateMovingFlag());
     }
-    ASSERT_EQ(arc.size(), 14u);
-    EXPECT_EQ(arc[6], 3 * 49 / 5);  // the middle of the jump
-    EXPECT_EQ(arc.back(), 0);
-    EXPECT_EQ(ch.drawnX, 2 * 32 * 4);
-    EXPECT_FALSE(ch.UpdateMovingFlag());
 }
 
 TEST(CharacterJump, LandsExactlyAtSeveralFramesATick) {
