@@ -38,4 +38,8 @@ public:
     bool IsEventUnderfoot() const;
 };
 
+// Makes the map set-up build its live events: one per map event, in the map
+// data's order, placed on its cell. Choosing their pages comes later.
+void InstallMapEventCharacters();
+
 }  // namespace vorn

@@ -130,5 +130,39 @@ TEST_F(HeroOnMapTest, LoopingMapWrapsHeroAndCameraTogether) {
     EXPECT_TRUE(reports.errorBoxes().empty());
 }
 
+TEST_F(HeroOnMapTest, SetUpBuildsTheLiveEventsInMapOrder) {
+    const MapEventSteps saved = EventSteps();
+    InstallMapEventCharacters();
+    MapData map = MapGrid({"....", "....", "...."}).Build();
+    for (int32_t id : {2, 5, 9}) {
+        MapEvent event(id);
+        event.x = id % 4;
+        event.y = id % 3;
+        map.events.push_back(event);
+    }
+    MapEvent outside(11);
+    outside.x = 4;  // one past the right edge: placed on the last column
+    map.events.push_back(outside);
+    map.header.eventCount = int32_t(map.events.size());
+    SetUp(map);
+    EventSteps() = saved;
+    const std::vector<MapEventCharacter>& events = TheCurrentMap().liveEvents;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].id, 5);
+    EXPECT_EQ(events[1].x, 2);
+    EXPECT_EQ(events[1].y, 4);
+    EXPECT_EQ(events[1].mapId, 0);
+    EXPECT_EQ(events[1].eventRecord, TheCurrentMap().mapData.events[1]);
+    EXPECT_EQ(events[3].x, 6);
+    EXPECT_EQ(reports.errorBoxes().size(), 1u);
+    // A page-less event neither blocks nor starts.
+    Hero& hero = CurrentHero();
+    hero.graphicFile = "hero.png";
+    hero.PlaceHero(1, 1);
+    hero.facing = 6;
+    EXPECT_TRUE(hero.CanCharacterMove(2, 2, 6));
+    EXPECT_FALSE(hero.CheckConfirmTriggers({1, 1, 1, 0, 0}));
+}
+
 }  // namespace
 }  // namespace vorn
