@@ -35,7 +35,8 @@ void InstallMapEventCharacters() {
     EventSteps().buildLiveEvents = [](CurrentMap& map) {
         map.liveEvents.clear();
         map.liveEvents.reserve(map.mapData.events.size());
-        for (const MapEvent& event : map.mapData.events) map.liveEvents.emplace_back(map.mapId, event);
+        for (const MapEvent& event : map.mapData.events)
+            map.liveEvents.emplace_back(map.mapId, event);
     };
 }
 

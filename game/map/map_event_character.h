@@ -13,7 +13,7 @@
 namespace vorn {
 
 class MapEventCharacter : public Character {
-public:
+  public:
     // A blank entry (map -1, event -1), not placed.
     MapEventCharacter();
     // The record with no page chosen yet, placed on the event's cell.

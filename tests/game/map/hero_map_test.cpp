@@ -19,7 +19,7 @@ using test::MapGrid;
 using test::TilesetGrid;
 
 class HeroOnMapTest : public ::testing::Test {
-protected:
+  protected:
     HeroOnMapTest() {
         System().SceneNumber = 1;
         BasicData() = GameBasicData();
@@ -64,11 +64,7 @@ protected:
 };
 
 TEST_F(HeroOnMapTest, ShopkeeperAnswersAcrossTheCounter) {
-    SetUp(MapGrid({".......",
-                   ".......",
-                   "2111112",
-                   ".......",
-                   "......."}).Build());
+    SetUp(MapGrid({".......", ".......", "2111112", ".......", "......."}).Build());
     AddEvent(1, 3, 1, kTriggerConfirmKey);
     Hero& hero = CurrentHero();
     hero.graphicFile = "hero.png";
@@ -82,11 +78,7 @@ TEST_F(HeroOnMapTest, ShopkeeperAnswersAcrossTheCounter) {
 }
 
 TEST_F(HeroOnMapTest, WithoutACounterOnlyTheFrontCell) {
-    SetUp(MapGrid({".......",
-                   ".......",
-                   "2222222",
-                   ".......",
-                   "......."}).Build());
+    SetUp(MapGrid({".......", ".......", "2222222", ".......", "......."}).Build());
     AddEvent(1, 3, 1, kTriggerConfirmKey);
     CurrentHero().PlaceHero(3, 3);
     CurrentHero().facing = 8;
@@ -95,9 +87,7 @@ TEST_F(HeroOnMapTest, WithoutACounterOnlyTheFrontCell) {
 }
 
 TEST_F(HeroOnMapTest, WallsStopTheHeroAndTouchEventsStart) {
-    SetUp(MapGrid({"....",
-                   ".2..",
-                   "...."}).Build());
+    SetUp(MapGrid({"....", ".2..", "...."}).Build());
     MapEventCharacter& door = AddEvent(4, 2, 2, kTriggerHeroTouch);
     (void)door;
     Hero& hero = CurrentHero();
@@ -105,7 +95,7 @@ TEST_F(HeroOnMapTest, WallsStopTheHeroAndTouchEventsStart) {
     hero.PlaceHero(1, 2);
     Frame(8);
     EXPECT_EQ(hero.y, 4);  // the wall above
-    Frame(6);               // walks into the solid touch event
+    Frame(6);              // walks into the solid touch event
     EXPECT_EQ(hero.x, 2);
     EXPECT_TRUE(TheCurrentMap().liveEvents[0].startRequested);
 }
@@ -126,7 +116,8 @@ TEST_F(HeroOnMapTest, LoopingMapWrapsHeroAndCameraTogether) {
     screen.push_back(hero.GetScreenX(true));
     EXPECT_EQ(hero.x, 38);
     EXPECT_EQ(TheCurrentMap().cameraX, cameraBefore - 128 + 4 * 32 * 20);
-    for (size_t i = 1; i < screen.size(); ++i) EXPECT_LE(std::abs(screen[i] - screen[i - 1]), 16) << i;
+    for (size_t i = 1; i < screen.size(); ++i)
+        EXPECT_LE(std::abs(screen[i] - screen[i - 1]), 16) << i;
     EXPECT_TRUE(reports.errorBoxes().empty());
 }
 
