@@ -2,6 +2,7 @@
 
 #include "game/core/game_services.h"
 #include "game/presentation/escape_text.h"
+#include "game/presentation/font_set.h"
 
 namespace vorn {
 namespace {
@@ -18,6 +19,9 @@ public:
         return vorn::ExpandMessageText(text, mapEvent, commonEvent, map, false, true, prefix, suffix, true);
     }
     std::string RestoreEscapeText(const std::string& text) override { return vorn::RestoreEscapeText(text); }
+    void SetupMessageFonts() override { MessageFonts().SetupMessageFonts(); }
+    void ClearFontCache() override { MessageFonts().ClearFontCache(); }
+    void LoadIconList() override { MessageFonts().LoadIconList(); }
 };
 
 }  // namespace
