@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "game/core/run_values.h"
+#include "game/map/graphic_cache.h"
 #include "media/media.h"
 
 namespace vorn {
@@ -48,17 +48,7 @@ public:
         vorn::DrawExtendGraph(x1, y1, x2, y2, graph, 1);
     }
     int LoadIconGraph(const std::string& fileName) override {
-        // The whole file through the file functions, so an archive serves too.
-        const std::string path = DataFolderPath + fileName;
-        const int size = FileReadSize(path.c_str());
-        if (size <= 0) return -1;
-        const StreamHandle stream = FileReadOpen(path.c_str(), 0);
-        if (!stream) return -1;
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        const int read = FileRead(bytes.data(), size, stream);
-        FileReadClose(stream);
-        if (read <= 0) return -1;
-        return CreateGraphFromMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0);
+        return LoadGraphicSP(fileName, 1, 1, nullptr, true);
     }
     void DeleteGraph(int graph) override { vorn::DeleteGraph(graph, 0); }
     bool GetGraphSize(int graph, int& width, int& height) override {
