@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "game/core/base_utils.h"
 #include "game/core/error_box.h"
@@ -43,7 +47,9 @@ constexpr std::array<FormatEscape, 19> kEscapes{{
     {"\\i[", kCodeIcon, Arg::Icon, "エラー：\\iの「]」が見つかりません"},
 }};
 
-void Convert(std::string& text, const FormatEscape& e, size_t at) {
+// Replaces the escape at `at` by its code sequence; the lengths of the span
+// replaced and of the sequence written.
+std::pair<size_t, size_t> Convert(std::string& text, const FormatEscape& e, size_t at) {
     const size_t length = std::char_traits<char>::length(e.pattern);
     size_t last = at + length - 1;
     std::string code;
@@ -80,16 +86,78 @@ void Convert(std::string& text, const FormatEscape& e, size_t at) {
             case Arg::None: break;
         }
     }
-    text.replace(at, std::min(last, text.size() - 1) - at + 1, code);
+    const size_t replaced = std::min(last, text.size() - 1) - at + 1;
+    text.replace(at, replaced, code);
+    return {replaced, code.size()};
 }
+
+// GetSjisByteKind of positions of a text that changes behind a point,
+// computed forward from the last position known.
+class KindCache {
+public:
+    int At(const std::string& text, size_t at) {
+        kinds_.resize(text.size());
+        for (; known_ <= at && known_ < text.size(); ++known_) {
+            const unsigned char c = uint8_t(text[known_]);
+            const uint8_t before = known_ ? kinds_[known_ - 1] : uint8_t(kSjisSingle);
+            uint8_t kind = kSjisSingle;
+            // Everything from a NUL on counts as single.
+            if (before == kAfterNul || c == 0)
+                kind = kAfterNul;
+            else if (before == kSjisSingle && text::IsLeadByte(c))
+                kind = kSjisLead;
+            else if (before == kSjisLead && c >= 0x40 && c <= 0xFC && c != 0x7F)
+                kind = kSjisTrail;
+            else if (before == kSjisTrail && text::IsLeadByte(c))
+                kind = kSjisLead;
+            kinds_[known_] = kind;
+        }
+        if (at >= known_) return kSjisSingle;
+        return kinds_[at] == kAfterNul ? int(kSjisSingle) : int(kinds_[at]);
+    }
+    void ChangedFrom(size_t at) { known_ = std::min(known_, at); }
+
+private:
+    static constexpr uint8_t kAfterNul = 3;
+    std::vector<uint8_t> kinds_;
+    size_t known_ = 0;
+};
 
 }  // namespace
 
+// Each step converts the first occurrence of the first escape kind (in the
+// order of precedence) that has one not beginning on a trail byte. The first
+// occurrence of every kind is kept and, after a conversion, looked for again
+// only around the bytes that changed, so long texts with many escapes take
+// time in proportion to their length.
 void ConvertFormattingEscapes(std::string& text) {
     std::erase(text, '\r');
-    std::array<bool, kEscapes.size()> leftAsText{};
+    std::vector<std::string_view> patterns;
+    for (const FormatEscape& e : kEscapes) patterns.push_back(e.pattern);
+    Occurrences found(text, patterns);
+    KindCache kinds;
     // Each conversion takes away the escape's first byte; the guard only
     // bounds texts whose argument bytes spell escapes again.
+    const size_t guard = text.size() * 2 + 16;
+    for (size_t step = 0; step < guard; ++step) {
+        size_t k = 0;
+        for (; k < kEscapes.size(); ++k) {
+            if (found.First(k) == std::string::npos) continue;
+            if (kinds.At(text, found.First(k)) != kSjisTrail) break;
+            // Left as text for the rest of the expansion.
+            found.Drop(k);
+        }
+        if (k == kEscapes.size()) return;
+        const size_t at = found.First(k);
+        const auto [replaced, written] = Convert(text, kEscapes[k], at);
+        kinds.ChangedFrom(at);
+        found.Changed(text, at, replaced, written);
+    }
+}
+
+void ConvertFormattingEscapesReference(std::string& text) {
+    std::erase(text, '\r');
+    std::array<bool, kEscapes.size()> leftAsText{};
     const size_t guard = text.size() * 2 + 16;
     for (size_t step = 0; step < guard; ++step) {
         bool converted = false;

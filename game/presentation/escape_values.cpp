@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <climits>
+#include <string_view>
+#include <utility>
 
 #include "game/core/base_utils.h"
 #include "game/core/error_box.h"
@@ -47,6 +49,33 @@ std::vector<uint8_t> SjisKinds(std::string_view text) {
     return kinds;
 }
 
+Occurrences::Occurrences(const std::string& text, std::vector<std::string_view> patterns)
+    : patterns_(std::move(patterns)), first_(patterns_.size()), dropped_(patterns_.size(), false) {
+    for (size_t k = 0; k < patterns_.size(); ++k) first_[k] = text.find(patterns_[k]);
+}
+
+void Occurrences::Changed(const std::string& text, size_t at, size_t replaced, size_t written) {
+    for (size_t k = 0; k < patterns_.size(); ++k) {
+        const size_t old = first_[k], len = patterns_[k].size();
+        // Dropped, or wholly before the change: nothing to do.
+        if (dropped_[k] || (old != std::string::npos && old + len <= at)) continue;
+        // A new occurrence overlaps the bytes written.
+        const size_t from = at >= len - 1 ? at - (len - 1) : 0;
+        const size_t end = std::min(text.size(), at + written + len - 1);
+        const size_t hit = from < end ? std::string_view(text).substr(from, end - from).find(patterns_[k])
+                                      : std::string_view::npos;
+        if (hit != std::string_view::npos) {
+            first_[k] = from + hit;
+        } else if (old == std::string::npos) {
+            first_[k] = std::string::npos;
+        } else if (old >= at + replaced) {
+            first_[k] = old - replaced + written;
+        } else {
+            first_[k] = text.find(patterns_[k], at + written);
+        }
+    }
+}
+
 namespace {
 
 // Ids are built in 32-bit arithmetic that wraps.
@@ -61,9 +90,14 @@ size_t CloseOrNotice(const std::string& text, size_t at, size_t from, const char
     return at + 1;
 }
 
-void Replace(std::string& text, size_t from, size_t last, const std::string& value) {
+struct Change {
+    size_t replaced, written;
+};
+
+Change Replace(std::string& text, size_t from, size_t last, const std::string& value) {
     last = std::min(last, text.size() - 1);
     text.replace(from, last - from + 1, value);
+    return {last - from + 1, value.size()};
 }
 
 std::string ReadAsText(int32_t id) {
@@ -72,15 +106,23 @@ std::string ReadAsText(int32_t id) {
     return s;
 }
 
-// Each pass replaces the first occurrence until none is left; `expand`
-// returns false when it found nothing.
+// Each pass replaces the first occurrence of the first of its patterns that
+// has one, until none is left; `expand(k, at)` replaces occurrence `at` of
+// pattern k.
 template <typename Expand>
-void Repeat(std::string& text, Expand expand) {
-    for (int i = 0; i < kValueReplacementLimit && text.size() < kExpandedTextLimit; ++i)
-        if (!expand()) return;
+void Repeat(std::string& text, std::vector<std::string_view> patterns, Expand expand) {
+    Occurrences found(text, patterns);
+    for (int i = 0; i < kValueReplacementLimit && text.size() < kExpandedTextLimit; ++i) {
+        size_t k = 0;
+        while (k < patterns.size() && found.First(k) == std::string::npos) ++k;
+        if (k == patterns.size()) return;
+        const size_t at = found.First(k);
+        const Change change = expand(k, at);
+        found.Changed(text, at, change.replaced, change.written);
+    }
 }
 
-void DatabaseEscape(std::string& text, size_t at, int64_t base) {
+Change DatabaseEscape(std::string& text, size_t at, int64_t base) {
     static const char* const kColon = "エラー：\\?dbの「:」が見つかりません";
     const int32_t type = ReadEscapeNumber(text, at + 5);
     size_t colon1 = text.find(':', at + 5);
@@ -101,71 +143,47 @@ void DatabaseEscape(std::string& text, size_t at, int64_t base) {
         close = colon2 + 1;
     }
     const int32_t id = WrapId(base + int64_t(type) * 1000000 + int64_t(data) * 100 + content);
-    Replace(text, at, close, ReadAsText(id));
+    return Replace(text, at, close, ReadAsText(id));
 }
 
 }  // namespace
 
 void ExpandValueEscapes(std::string& text, int32_t eventId, int32_t commonEventId, int32_t mapId) {
     VariableStore& store = Variables();
-    Repeat(text, [&] {
-        const size_t p = text.find("\\v[");
-        if (p == std::string::npos) return false;
+    Repeat(text, {"\\v["}, [&](size_t, size_t p) {
         const int32_t n = ReadEscapeNumber(text, p + 3);
         const size_t close = CloseOrNotice(text, p, p + 3, "エラー：\\v[の「]」が見つかりません");
-        Replace(text, p, close, IntToText(store.ReadVariable(WrapId(2000000 + int64_t(n)))));
-        return true;
+        return Replace(text, p, close, IntToText(store.ReadVariable(WrapId(2000000 + int64_t(n)))));
     });
-    Repeat(text, [&] {
-        const size_t p = text.find("\\v");
-        if (p == std::string::npos) return false;
+    Repeat(text, {"\\v"}, [&](size_t, size_t p) {
         const int32_t bank = ReadEscapeNumber(text, p + 2);
         const int32_t n = ReadEscapeNumber(text, p + 4);
         const size_t close = CloseOrNotice(text, p, p + 2, "エラー：\\v?の「]」が見つかりません");
         const int32_t id = WrapId(2000000 + int64_t(bank) * 100000 + n);
-        Replace(text, p, close, IntToText(store.ReadVariable(id)));
-        return true;
+        return Replace(text, p, close, IntToText(store.ReadVariable(id)));
     });
-    Repeat(text, [&] {
-        const size_t p = text.find("\\self[");
-        if (p == std::string::npos) return false;
+    Repeat(text, {"\\self["}, [&](size_t, size_t p) {
         const int32_t n = ReadEscapeNumber(text, p + 6);
         const size_t close = CloseOrNotice(text, p, p + 6, "エラー：\\selfの「]」が見つかりません");
         store.mapOverride = mapId;
         const int32_t value = store.ReadVariable(WrapId(1000000 + int64_t(eventId) * 10 + n));
-        Replace(text, p, close, IntToText(value));
-        return true;
+        return Replace(text, p, close, IntToText(value));
     });
-    Repeat(text, [&] {
-        const size_t p = text.find("\\cself[");
-        if (p == std::string::npos) return false;
+    Repeat(text, {"\\cself["}, [&](size_t, size_t p) {
         const int32_t n = ReadEscapeNumber(text, p + 7);
         const size_t close = CloseOrNotice(text, p, p + 7, "エラー：\\cselfの「]」が見つかりません");
         const int32_t id = WrapId(15000000 + int64_t(commonEventId) * 100 + n);
-        Replace(text, p, close,
-                n >= 5 && n <= 9 ? store.ReadStringVariable(id) : IntToText(store.ReadVariable(id)));
-        return true;
+        return Replace(text, p, close,
+                       n >= 5 && n <= 9 ? store.ReadStringVariable(id) : IntToText(store.ReadVariable(id)));
     });
-    Repeat(text, [&] {
-        static constexpr struct {
-            const char* name;
-            int64_t base;
-        } kDatabases[] = {{"\\udb[", 1000000000}, {"\\cdb[", 1100000000}, {"\\sdb[", 1300000000}};
-        for (const auto& db : kDatabases) {
-            const size_t p = text.find(db.name);
-            if (p == std::string::npos) continue;
-            DatabaseEscape(text, p, db.base);
-            return true;
-        }
-        return false;
-    });
-    Repeat(text, [&] {
-        const size_t p = text.find("\\s[");
-        if (p == std::string::npos) return false;
+    // Each time the first kind found in this order.
+    static constexpr int64_t kDatabaseBases[] = {1000000000, 1100000000, 1300000000};
+    Repeat(text, {"\\udb[", "\\cdb[", "\\sdb["},
+           [&](size_t k, size_t p) { return DatabaseEscape(text, p, kDatabaseBases[k]); });
+    Repeat(text, {"\\s["}, [&](size_t, size_t p) {
         const int32_t n = ReadEscapeNumber(text, p + 3);
         const size_t close = CloseOrNotice(text, p, p + 3, "エラー：\\sの「]」が見つかりません");
-        Replace(text, p, close, store.ReadStringVariable(WrapId(3000000 + int64_t(n))));
-        return true;
+        return Replace(text, p, close, store.ReadStringVariable(WrapId(3000000 + int64_t(n))));
     });
 }
 

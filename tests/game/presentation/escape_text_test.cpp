@@ -203,6 +203,43 @@ TEST_F(EscapeTest, MissingBracketsAndSeparatorsGiveTheirNotices) {
     }
 }
 
+TEST_F(EscapeTest, TheFastConversionAgreesWithThePlainWalk) {
+    // Fragments that spell escapes, break them, hide them behind lead bytes
+    // and give argument bytes that spell backslashes (\c[78] stores 0x5C).
+    const std::vector<std::string> fragments = {
+        "\\", "c[", "\\c[", "78", "]", "1", "-3", "E", "N", "\\font[", "\\f[", "\\m[", "\\-[", "\\r[",
+        "\\sp[", "\\space[", "\\i[", "<C>", "<L", "R>", "\\.", "\\!", "\\^", "\\>", "\\<", "a", ",",
+        Sjis("ソ"), "\x83", std::string(1, '\0'), "\r", "250", "5]"};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int pieces = int(next() % 24);
+        for (int i = 0; i < pieces; ++i) text += fragments[next() % fragments.size()];
+        std::string fast = text, plain = text;
+        test::ReportRecorder fastNotices;
+        ConvertFormattingEscapes(fast);
+        const size_t fastCount = fastNotices.errorBoxes().size();
+        test::ReportRecorder plainNotices;
+        ConvertFormattingEscapesReference(plain);
+        ASSERT_EQ(fast, plain) << testing::PrintToString(text);
+        ASSERT_EQ(fastCount, plainNotices.errorBoxes().size()) << testing::PrintToString(text);
+    }
+}
+
+TEST_F(EscapeTest, LongTextsWithManyEscapesExpand) {
+    // A string built by a loop: 20000 escapes. The plain walk would search
+    // every kind over the whole text after each conversion.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "\\E\\c[1]\\i[2]<C>";
+    Variables().WriteStringVariable(3000007, text);
+    const std::string out = Expand("\\s[7]");
+    EXPECT_EQ(out.size(), size_t(5000) * (2 + 3 + 4 + 2));
+}
+
 TEST_F(EscapeTest, AColourAbove200KeepsItsNumberVisible) {
     EXPECT_EQ(Expand(R"(\c[250]x)"), Byte(kCodeColour, 214) + "[250]x");
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
