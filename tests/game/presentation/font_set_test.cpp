@@ -115,12 +115,13 @@ protected:
 
 TEST_F(IconTest, TheListFileNamesTheIcons) {
     media->files[listFile] = {"icon005.png", "ab", "", "icon2.png", "icon-01.png", "missing003.png",
-                              "icon005b.png", "icon998.png"};
+                              "icon005b.png", "icon998.png", "icon9"};
     media->images = {{"BasicData\\icon005.png", {24, 24}},
                      {"BasicData\\icon2.png", {16, 20}},
                      {"BasicData\\icon-01.png", {8, 8}},
                      {"BasicData\\icon005b.png", {30, 32}},
-                     {"BasicData\\icon998.png", {1, 2}}};
+                     {"BasicData\\icon998.png", {1, 2}},
+                     {"BasicData\\icon9", {5, 6}}};
     FontSet& fonts = MessageFonts();
     fonts.LoadIconList();
     ASSERT_EQ(fonts.iconHandles.size(), 999u);
@@ -134,13 +135,15 @@ TEST_F(IconTest, TheListFileNamesTheIcons) {
     EXPECT_EQ(fonts.iconWidths[2], 16);
     EXPECT_EQ(fonts.iconHandles[3], 0);
     EXPECT_EQ(fonts.iconHeights[998], 2);
+    // A name under seven bytes gives the number its bytes hold.
+    EXPECT_EQ(fonts.iconWidths[9], 5);
     EXPECT_EQ(fonts.iconWidths.size(), size_t(FontSet::kIconSlots));
     // A reload deletes every graph it held.
     media->deletedGraphs.clear();
     media->files[listFile] = {};
     fonts.LoadIconList();
     EXPECT_TRUE(fonts.iconHandles.empty());
-    EXPECT_EQ(media->deletedGraphs.size(), 3u);
+    EXPECT_EQ(media->deletedGraphs.size(), 4u);
 }
 
 TEST_F(IconTest, WithoutAListThePlainFolderIsSearched) {

@@ -51,6 +51,7 @@ TEST_F(TextBoxTest, CodeBytesTakeNoTypewriterTime) {
     box.speed = 30.0;  // one byte a frame
     const char* expected[] = {"", "a", "ab", "abc", "abcd", "abcd"};
     box.RenderTextBox(true, 1.0, 1.0);
+    EXPECT_FALSE(box.IsTextFullyShown());
     for (const char* shown : expected) {
         EXPECT_EQ(Frame(box), shown) << box.typewriterCount;
         box.AdvanceTypewriter();
