@@ -45,9 +45,7 @@ private:
     void Icon(int number);
     void Speed(int value);
     void AfterMeasure() {
-        if (draw_) return;
-        box_.RecordLineMetrics(lineHeight_);
-        if (box_.choiceMode) box_.lineHeights.resize(size_t(std::max(System().choiceItemCount, 0)));
+        if (!draw_) box_.RecordLineMetrics(lineHeight_);
     }
 
     TextBox& box_;
@@ -107,6 +105,8 @@ void Walk::Ordinary(const std::string& ch) {
     const int bytes = int(ch.size());
     box_.penX += std::max(0, width - letterSpacing_ * DisplayScale - (bytes * narrowing_ * DisplayScale) / 2);
     AfterMeasure();
+    // A choice keeps one height per item.
+    if (!draw_ && box_.choiceMode) box_.lineHeights.resize(size_t(std::max(System().choiceItemCount, 0)));
 }
 
 void Walk::LineFeed() {
