@@ -155,8 +155,20 @@ public:
                                           int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
         return text;
     }
-    // The window images, the message icons and the picture images, loaded
-    // again after the display device was lost.
+    // The message command's expansion: the "@" line, then prefix + text +
+    // suffix.
+    virtual std::string ExpandWrappedMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent,
+                                                 int32_t map, const std::string& prefix, const std::string& suffix) {
+        return prefix + ExpandMessageText(text, mapEvent, commonEvent, map, false, true) + suffix;
+    }
+    // The argument-less codes of an expanded text back as escapes (file names).
+    virtual std::string RestoreEscapeText(const std::string& text) { return text; }
+    // Message fonts from the basic data, at every title restart.
+    virtual void SetupMessageFonts() {}
+    // Every message font handle deleted (a save is loaded).
+    virtual void ClearFontCache() {}
+    // The window images, the message icons (also at start-up and save load)
+    // and the picture images, loaded again after the display device was lost.
     virtual void LoadChoiceWindowImages() {}
     virtual void LoadMessageWindowImage() {}
     virtual void LoadIconList() {}
