@@ -41,6 +41,8 @@ class Surface2DPath final : public DrawPath {
     int DrawGraph(int x, int y, int graph, int trans) override {
         return DrawGraphSurface2D(x, y, graph, trans);
     }
+    // Strings on the 2D path are drawn in software onto the target.
+    int DrawString(const StringDraw& s) override { return DrawStringInSoftware(s); }
     int SelectTarget(int target) override {
         return SetDrawScreenTarget(target, GetDrawScreenTarget());
     }

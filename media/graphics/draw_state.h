@@ -59,6 +59,23 @@ struct DrawStateLinks {
 };
 DrawStateLinks& GetDrawStateLinks();
 
+// A string handed to the drawing paths. software draws it without the
+// OpenGL device onto the current target (the font layer's drawing); the 2D
+// and software paths run it.
+struct StringDraw {
+    int x = 0, y = 0;
+    bool extend = false;  // scaled by xScale and yScale
+    double xScale = 1.0, yScale = 1.0;
+    const char* text = nullptr;
+    uint32_t colour = 0;
+    int font = -1;
+    uint32_t edgeColour = 0;
+    int vertical = 0;
+    int (*software)(const StringDraw&) = nullptr;
+};
+// What the 2D and software paths do with a string: its software drawing.
+int DrawStringInSoftware(const StringDraw& s);
+
 // One way of drawing. Every call is made with the draw state already in
 // force; the default of each call refuses (-1).
 class DrawPath {
@@ -73,6 +90,7 @@ class DrawPath {
     virtual int DrawModiGraph(const float corners[8], int graph, int trans);
     // colour: the caller's colour code of the screen.
     virtual int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+    virtual int DrawString(const StringDraw& s);
     // rect filled with 0x00RRGGBB (the subtract passes' white).
     virtual int FillBoxRgb(const Rect& rect, uint32_t rgb);
     // Makes target (-2, -4 or a graph) the place drawing goes to.
@@ -148,6 +166,9 @@ int DrawRectExtendGraphBody(int x1, int y1, int x2, int y2, int srcX, int srcY, 
 int DrawBlendGraphBody(int x, int y, int graph, int trans, int blendGraph, int borderParam,
                        int borderRange);
 int DrawBoxBody(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+// The string entries once the text and the font are known good: fontSize is
+// the font's size, for the rectangle the software front screen copies.
+int DrawStringFront(const StringDraw& s, int fontSize);
 
 // --- graphics management ---
 int InitGraphManageBody();
