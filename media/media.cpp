@@ -12,6 +12,8 @@
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/graphics/graphics_system.h"
+#include "media/input/input.h"
 #include "media/input/input_hooks.h"
 #include "media/movie/entries.h"
 #include "media/screen/draw_2d.h"
@@ -25,6 +27,9 @@ namespace vorn {
 namespace {
 
 uint32_t g_savedTransColor = 0;
+// The default font's settings across a screen-mode change.
+DefaultFontSettings g_savedDefaultFont;
+bool g_defaultFontSaved = false;
 
 // The software screen's image of the back or front screen.
 MemImg* ScreenImage(int target) {
@@ -91,8 +96,24 @@ void InstallDrawHooks() {
         ClearDrawScreenBody();
         SetDrawScreenBody(target);
     };
+    n.saveDefaultFont = [] {
+        g_defaultFontSaved = IsFontHandleValid(GetDefaultFontHandle()) != 0;
+        if (g_defaultFontSaved) g_savedDefaultFont = GetDefaultFontSettings();
+    };
+    n.restoreDefaultFont = [] {
+        if (g_defaultFontSaved) SetDefaultFontSettings(g_savedDefaultFont);
+    };
     n.saveTransColor = [] { g_savedTransColor = GetGraphCreateSettings().transColor; };
     n.restoreTransColor = [] { GetGraphCreateSettings().transColor = g_savedTransColor; };
+
+    // The screen's own links are filled by its hooks.
+    GraphicsSystemLinks& system = GetGraphicsSystemLinks();
+    system.releaseDirect3D = [] { ReleaseDirect3DObject(); };
+    system.endDirectInput = [] { EndDirectInput(); };
+    system.createDirect3D = [] { CreateDirect3DObject(); };
+    system.resetFonts = ResetFontTables;
+    system.initFonts = [] { InitFontToHandleBody(); };
+    system.deleteDefaultFont = [] { DeleteFontToHandle(GetDefaultFontHandle()); };
 
     GetFontHost().drawTarget = GetDrawTargetImage;
     SetScreenDrawImage(ScreenImage);

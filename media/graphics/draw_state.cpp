@@ -160,9 +160,14 @@ int SetDrawScreenBody(int target) {
         s.targetHeight = h;
         SetDrawAreaBody(0, 0, w, h);
     }
+    RecomputeDrawMatrices();
+    return 0;
+}
+
+void RecomputeDrawMatrices() {
+    DrawState& s = GetDrawState();
     ComputeMatrices(s);
     if (Direct3DRunning() && GetDrawStateLinks().setMatrices) GetDrawStateLinks().setMatrices(s);
-    return 0;
 }
 
 int SetDrawModeBody(int mode) {

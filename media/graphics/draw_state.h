@@ -147,6 +147,9 @@ int IsDirect3DDrawActive();
 // Always -1: no mask screen is ever made.
 int SetUseMaskScreenFlag(int flag);
 int ClearDrawScreenBody();
+// The matrices of the current target computed again and, while OpenGL runs,
+// given to the device.
+void RecomputeDrawMatrices();
 // Copies (x1, y1, x2, y2) of the draw target into the graph. flag unused.
 int GetDrawScreenGraphBody(int x1, int y1, int x2, int y2, int graph, int flag);
 
@@ -177,6 +180,8 @@ int IsGraphManageStarted();
 // Marks graph management not started (library start and end); the restore
 // callback stays.
 void ResetGraphManage();
+// The graphics-started flag, as the graphics system's start and end set it.
+void SetGraphManageStarted(int started);
 int SetRestoreGraphCallbackBody(void (*callback)());
 int IsRestoreGraphCallbackSet();
 int ReloadFileGraphAllBody();

@@ -9,6 +9,7 @@
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
+#include "media/graphics/graphics_system.h"
 #include "media/graphics/surface_data.h"
 #include "media/image/base_image.h"
 #include "platform/text/text.h"
@@ -51,6 +52,11 @@ void ResetGraphManage() {
     Manage().started = 0;
 }
 
+void SetGraphManageStarted(int started) {
+    Manage().started = started;
+    GetGraphicsPlatform().started = started != 0;
+}
+
 int IsGraphManageStarted() {
     return Manage().started;
 }
@@ -65,6 +71,8 @@ int InitGraphManageBody() {
     InitGraphBody(0);
     ResetDrawState();
     ResetGraphCreateSettings();
+    const GraphicsSystemLinks& links = GetGraphicsSystemLinks();
+    if (links.resetFonts) links.resetFonts();
     LogAdd(p.direct3D ? text::Sjis("３Ｄグラフィック描画機能を使用します\n")
                       : text::Sjis("３Ｄグラフィック描画機能は使用しません\n"));
     DrawState& s = GetDrawState();
@@ -75,6 +83,7 @@ int InitGraphManageBody() {
     int w = 0, h = 0;
     GetGraphSizeBody(s.target, &w, &h);
     SetDrawAreaBody(0, 0, w, h);
+    if (links.initFonts) links.initFonts();
     LogTabSub();
     LogAdd(text::Sjis("グラフィック管理系の初期化は正常に終了しました\n"));
     return 0;
@@ -83,6 +92,10 @@ int InitGraphManageBody() {
 int EndGraphManageBody() {
     if (!Manage().started) return 0;
     InitGraphBody(0);
+    // Every font goes, the default one made anew by the reset too.
+    const GraphicsSystemLinks& links = GetGraphicsSystemLinks();
+    if (links.initFonts) links.initFonts();
+    if (links.deleteDefaultFont) links.deleteDefaultFont();
     Manage().started = 0;
     GetGraphicsPlatform().started = false;
     LogAdd(text::Sjis("グラフィック管理系の終了処理は正常に終了しました\n"));
