@@ -128,6 +128,11 @@ MemImg* GraphSoftImage(int graph, MemImg* view);
 int SetDrawScreenBody(int target);
 int GetDrawScreenBody();
 int SetDrawAreaBody(int x1, int y1, int x2, int y2);
+// The part of a width x height front screen that lies on the desktop, for a
+// window whose client area is client (desktop sizes of 0: unknown). Only a
+// window that begins left of or above the desktop is cut.
+Rect FrontScreenOnDesktop(const Rect& client, int desktopWidth, int desktopHeight, int width,
+                          int height);
 int GetDrawAreaBody(Rect* out);
 int SetDrawTargetScreenRect(const Rect& rect);
 int SetDrawModeBody(int mode);
