@@ -34,7 +34,7 @@ void ReloadAllFileGraphsCallback() {
 // A decoded image and its alpha image, freed when replaced or dropped.
 struct HeldImages {
     BaseImage image{}, alpha{};
-    bool held = false, hasAlpha = false;
+    bool held = false, hasAlpha = false, reversed = false;
     std::string file, directory;
     void Release() {
         if (held) ReleaseBaseImageBody(&image);
@@ -127,7 +127,9 @@ int ReloadAllFileGraphs() {
         if (!g || !g->ReloadPending || g->FileName.empty()) continue;
         g->ReloadPending = 0;
         if (g->Directory.size() > 128 || g->FileName.size() > 64) continue;
-        const bool same = held.held && held.file == g->FileName && held.directory == g->Directory;
+        // A mirrored and a plain graph of one file need different images.
+        const bool same = held.held && held.file == g->FileName &&
+                          held.directory == g->Directory && held.reversed == (g->Reverse != 0);
         if (!same) {
             held.Release();
             FileFuncChangeDir(g->Directory.c_str());
@@ -138,6 +140,7 @@ int ReloadAllFileGraphs() {
             held.hasAlpha = loaded == 0;
             held.file = g->FileName;
             held.directory = g->Directory;
+            held.reversed = g->Reverse != 0;
             // A graph loaded mirrored comes back mirrored.
             if (g->Reverse) {
                 ReverseBaseImageH(&held.image);
