@@ -382,6 +382,37 @@ TEST_F(ScreenLife, GraphsFollowTheScreen) {
     }
 }
 
+// The display restore makes every surface again and keeps every handle:
+// graphs are filled by the game's callback, fonts stay, frames show.
+TEST_F(ScreenLife, DisplayRestoreKeepsHandlesAndShowsFramesAgain) {
+    static int restores = 0;
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "surfaces");
+        restores = 0;
+        ChangeWindowMode(0);
+        if (software) SetUseDirectDrawFlag(0);
+        ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+        ASSERT_EQ(LibraryInit(), 0);
+        const int graph = MakeGraph(8, 8, 1);
+        ASSERT_GE(graph, 0);
+        const int font = GetDefaultFontHandle();
+        ASSERT_EQ(SetRestoreGraphCallback([] { ++restores; }), 0);
+        ASSERT_NE(Hooks().restoreGraphSystem, nullptr);
+        Hooks().restoreGraphSystem();
+        EXPECT_EQ(restores, 1);
+        int w = 0, h = 0;
+        EXPECT_EQ(GetGraphSize(graph, &w, &h), 0);
+        EXPECT_EQ(IsFontHandleValid(font), 1);
+        EXPECT_EQ(FillGraph(graph, 0, 255, 0, 255), 0);
+        DrawFrame();
+        ExpectFrameShown();
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+    ChangeWindowMode(1);
+}
+
 // Graph management makes the default font; a mode change deletes every
 // font but makes the default one again as it was set.
 TEST_F(ScreenLife, ModeChangeKeepsTheDefaultFontsSettings) {
