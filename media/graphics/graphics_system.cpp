@@ -51,6 +51,9 @@ int EndGraphicsSystem() {
 
 int RestoreGraphSystem() {
     const GraphicsSystemLinks& l = GetGraphicsSystemLinks();
+    // The steps' log lines are indented under the restore, and the indent
+    // ends with it.
+    LogTabAdd();
     // No mask surface is ever made: there is none to release or make again.
     Call(l.releaseDirect3D);
     Call(l.releaseMainSurfaces);
