@@ -8,6 +8,7 @@
 #include "media/font/font_host.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw_path.h"
+#include "media/gpu/surface3d.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
@@ -20,6 +21,7 @@
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/screen/screen_hooks.h"
+#include "media/screen/surface_2d.h"
 #include "media/softrender/box_line.h"
 #include "media/sound/sound_play.h"
 
@@ -74,6 +76,17 @@ void InstallDrawHooks() {
     });
     DrawStateLinks& links = GetDrawStateLinks();
     links.recreateFonts = [] { RecreateAllFonts(); };
+    // A texture graph's parts are OpenGL surfaces; the others' the 2D
+    // surfaces it owns.
+    links.restoreGraphSurfaces = [](int graph) {
+        const GraphData* g = GetGraphData(graph);
+        if (!g) return;
+        if (g->Flags.TextureFlag) {
+            RestoreGraphSurfaces3D(*g);
+        } else {
+            RestoreGraphSurfaces2D(graph);
+        }
+    };
     links.blendGraphChanged = [](int graph, int param, int range) {
         SetBlendGraph2D(graph);
         SetBlendGraphBorderTable(graph, param, range);

@@ -12,6 +12,7 @@
 #include "media/base/log.h"
 #include "media/font/font_data.h"
 #include "media/graphics/graph_data.h"
+#include "media/graphics/surface_data.h"
 #include "media/media.h"
 #include "media/screen/screen.h"
 #include "media/graphics/graphics_platform.h"
@@ -411,6 +412,25 @@ TEST_F(ScreenLife, DisplayRestoreKeepsHandlesAndShowsFramesAgain) {
         SetUseHardwareRenderFlag(1);
     }
     ChangeWindowMode(1);
+}
+
+// After an inactive pause every graph's lost surfaces come back in place.
+TEST_F(ScreenLife, GraphSurfacesLostInAPauseAreRestored) {
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    const int graph = MakeGraph(8, 8, 1);
+    ASSERT_GE(graph, 0);
+    const GraphData* g = GetGraphData(graph);
+    ASSERT_FALSE(g->Flags.TextureFlag);
+    const SurfaceData* d = GetSurfaceData(g->Parts.at(0).handle);
+    ASSERT_NE(d, nullptr);
+    ddraw::Surface* surface = ScreenDeviceSurface(d->SurfaceId);
+    ASSERT_NE(surface, nullptr);
+    surface->TestSetLost();
+    ASSERT_NE(Hooks().restoreAllGraphSurfaces, nullptr);
+    Hooks().restoreAllGraphSurfaces();
+    EXPECT_FALSE(surface->IsLost());
+    ASSERT_EQ(LibraryEnd(), 0);
 }
 
 // Graph management makes the default font; a mode change deletes every
