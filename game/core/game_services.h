@@ -68,6 +68,19 @@ public:
     // The frequency the current sound of the kind was loaded with; 0 none.
     virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
+    // kind 0 BGM, 1 BGS, 2 SE; id -1 or 0xFFFF stops; fade frames (a delay
+    // for SE); start position in milliseconds.
+    virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fade*/, int32_t /*start*/) {}
+    virtual void LoadSoundEntry(int /*kind*/, int32_t /*id*/) {}
+    // False when nothing was unloaded (not loaded, or the current BGM or BGS).
+    virtual bool UnloadSoundEntry(int /*kind*/, int32_t /*id*/) { return false; }
+    // Once per frame.
+    virtual void UpdateSoundChannels() {}
+    // The title restart: everything stopped and deleted, a fresh manager.
+    virtual void RestartSoundChannels() {}
+    virtual int32_t CountLoadedSounds() const { return 0; }
+    // -1000 when the current entry of the channel (0 BGM, 1 BGS) is Ogg Vorbis.
+    virtual int32_t GetCurrentBgmFlagValue(int /*kind*/) const { return 0; }
 };
 
 class PresentationServices {
