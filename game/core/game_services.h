@@ -45,6 +45,19 @@ public:
     virtual bool AnyForcedRouteRunning() const { return false; }
     virtual bool IsMapScrolling() const { return false; }
     virtual void RestoreFacingAfterEvent(int32_t /*eventId*/) {}
+    // Puts a character on a cell at once (a cell outside the map is reported
+    // and held inside).
+    virtual void PlaceCharacter(int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {}
+    // The hero's numeric-keypad facing.
+    virtual int32_t HeroFacing() const { return 2; }
+    // Fades a live map event out over the frames, then erases it.
+    virtual void StartEraseEvent(int32_t /*eventId*/, int32_t /*frames*/) {}
+    // Tone and flash of the screen: channels -255..255, over frames + 1.
+    virtual void StartScreenTone(int32_t /*red*/, int32_t /*green*/, int32_t /*blue*/, int32_t /*frames*/) {}
+    virtual void StartScreenFlash(int32_t /*red*/, int32_t /*green*/, int32_t /*blue*/, int32_t /*frames*/) {}
+    // The screen transition's graphic (a row of system database type 11, below
+    // 0 a plain fade), its frames and whether interpreters wait for it.
+    virtual void SetTransitionGraphic(int32_t /*graphic*/, int32_t /*frames*/, int32_t /*wait*/) {}
     // The command list of a live map event's page; null when there is none.
     virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
         return nullptr;
@@ -113,6 +126,8 @@ public:
     virtual bool MouseVisible() const { return true; }
     virtual void SetMouseVisible(bool /*visible*/) {}
     virtual int MakeGraph(int /*width*/, int /*height*/) { return -1; }
+    // Copies the draw screen's rectangle into a graph.
+    virtual void CopyDrawScreen(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*graph*/) {}
 };
 
 struct GameServices {
