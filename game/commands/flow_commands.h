@@ -11,6 +11,7 @@ void InstallFlowAndMediaCommands();
 
 bool DoMoveLocation(EventInterpreter& it);      // 130
 bool DoSound(EventInterpreter& it);             // 140
+bool DoPicture(EventInterpreter& it);           // 150
 bool DoScreenColorTone(EventInterpreter& it);   // 151
 bool DoTransitionSettings(EventInterpreter& it);  // 160
 bool DoHideScreen(EventInterpreter& it);        // 161
