@@ -323,8 +323,11 @@ int32_t SoundChannels::GetCurrentBgmFlagValue(int channel) const {
     if (channel < 0 || channel > 1) return 0;
     const int32_t id = channel == 0 ? MainInterpreter().currentBgm : MainInterpreter().currentBgs;
     const auto& ogg = isOggEntry[size_t(channel)];
-    if (id >= 0 && id < int32_t(ogg.size()) && ogg[size_t(id)]) return -1000;
-    return 0;
+    if (id < 0) return 0;
+    // Before the lists are built (a loaded game asks first) the name answers.
+    const bool isOgg = id < int32_t(ogg.size()) ? ogg[size_t(id)] != 0
+                                                : NameEndsWith(SoundEntryName(channel, id), ".ogg", ".OGG");
+    return isOgg ? -1000 : 0;
 }
 
 }  // namespace vorn

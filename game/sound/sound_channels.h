@@ -34,7 +34,7 @@ struct SoundChannels {
     std::array<int32_t, 2> currentHandle{0, 0};
     std::array<int32_t, 2> fadeCounter{-1, -1};  // -1 no fade running
     std::array<int32_t, 2> fadeTotal{-1, -1};
-    std::array<int32_t, 2> volume{0, 0};
+    std::array<int32_t, 2> volume{100, 100};
     std::array<int32_t, 2> speed{100, 100};
     std::array<int32_t, 2> previousVolume{0, 0};
     std::array<int32_t, 2> fadingVolume{0, 0};

@@ -316,6 +316,8 @@ TEST_F(SoundChannelsTest, UnloadKeepsTheCurrentMusicAndRefusesWhatIsNotLoaded) {
 
 TEST_F(SoundChannelsTest, OggEntriesAnswerTheTotalTimeCorrection) {
     SetRows(kSoundBgm, {{"a.ogg"}, {"b.OGG"}, {"c.wav"}, {"ogg.wav"}});
+    MainInterpreter().currentBgm = 1;
+    EXPECT_EQ(ch().GetCurrentBgmFlagValue(0), -1000) << "before the lists are built";
     ch().PrepareSoundLists();
     for (int id = 0; id < 4; ++id) {
         MainInterpreter().currentBgm = id;
@@ -372,6 +374,8 @@ TEST_F(SoundChannelsTest, TheSeamAnswersForTheChannelsAndTheRestartClearsEveryth
     SetRows(kSoundBgm, {{"a.wav", 40, 50}});
     SetRows(kSoundSe, {{"a.wav"}});
     SoundServices& s = *Services().sound;
+    EXPECT_EQ(s.CurrentVolume(0), 100) << "a fresh manager: volumes and speeds 100";
+    EXPECT_EQ(s.CurrentSpeed(1), 100);
     s.PlayGameSound(0, 0, 0, 0);
     s.PlayGameSound(2, 0, 3, 0);
     EXPECT_EQ(s.PlayingEntryVolume(0), 40);
