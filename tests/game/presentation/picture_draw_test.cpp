@@ -10,7 +10,8 @@ using Strings = std::vector<std::string>;
 
 class Drawing : public PictureTest {
   protected:
-    Drawing() {
+    void SetUp() override {
+        PictureTest::SetUp();
         fake->AddFile("Data\\a.png", 64, 32);
         fake->AddFile("Data\\w.png", 48, 48);
         fake->AddFile("Data\\strip.png", 40, 10);
@@ -272,6 +273,33 @@ TEST_F(Drawing, AFadingPictureLeavesTheDrawStateAsItFoundIt) {
     // Hidden pictures draw nothing at all.
     Find(1)->hidden = 1;
     EXPECT_TRUE(Draw().empty());
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+TEST_F(Drawing, AStringPictureIsMeasuredAndDrawnByItsTextBox) {
+    ShowStringPictures(Pictures(), 1, 1, "abc", 30, 40, 1, 255, 0, 0, 100, 0, 0, 1, kPictureNoChangeColour, 0, false);
+    const Picture& p = *Find(1);
+    // Glyphs of the recording media are half the font size wide per byte.
+    EXPECT_GT(p.cellWidth, 0);
+    EXPECT_GT(p.cellHeight, 0);
+    EXPECT_EQ(GetPictureProperty(Pictures(), 1, 2), p.cellWidth);
+    EXPECT_EQ(GetPictureProperty(Pictures(), 1, 3), p.cellHeight);
+    Frames(1);
+    media->draws.clear();
+    auto recorder = SetPictureCanvas(nullptr);  // the library's canvas draws text through the box
+    Find(1)->textBox.showAll = true;
+    Find(1)->textBox.ResetTextBox();
+    Find(1)->DrawPicture();
+    SetPictureCanvas(std::move(recorder));
+    EXPECT_EQ(media->DrawnText(), "abc");
+    ASSERT_FALSE(media->draws.empty());
+    // Centre anchor: the text's top left is half its size up and left.
+    EXPECT_EQ(media->draws[0].x, int(30 - p.cellWidth / 2.0));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace {
 
 class Effects : public PictureTest {
   protected:
-    Effects() {
+    void SetUp() override {
+        PictureTest::SetUp();
         fake->AddFile("Data\\a.png", 10, 10);
         Show(1, "a.png");
         Frames(1);
