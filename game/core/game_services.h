@@ -111,9 +111,22 @@ public:
     // again after the display device was lost.
     virtual void LoadChoiceWindowImages() {}
     virtual void LoadMessageWindowImage() {}
-    virtual void LoadIconList() {}
     // By default the picture seam's restore (PictureServices).
     virtual void RePictureControl();
+    // The message command's expansion: the "@" line, then prefix + text +
+    // suffix.
+    virtual std::string ExpandWrappedMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent,
+                                                 int32_t map, const std::string& prefix, const std::string& suffix) {
+        return prefix + ExpandMessageText(text, mapEvent, commonEvent, map, false, true) + suffix;
+    }
+    // The argument-less codes of an expanded text back as escapes (file names).
+    virtual std::string RestoreEscapeText(const std::string& text) { return text; }
+    // Message fonts from the basic data, at every title restart.
+    virtual void SetupMessageFonts() {}
+    // Every message font handle deleted (a save is loaded).
+    virtual void ClearFontCache() {}
+    // The message icons (re)loaded: start-up, save load, device loss.
+    virtual void LoadIconList() {}
 };
 
 // The numbered pictures as the frame step, the variable operation, the map's

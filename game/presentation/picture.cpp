@@ -227,7 +227,10 @@ void Picture::ShowStringPicture(const std::string& text, int32_t x, int32_t y, i
     hidden = erasing = remove = windowFlag = 0;
     stringFlag = 1;
     ApplyScrollLink(x, y, blend, relative);
-    SetPictureText(textBox, text, textBox.speed);
+    // The next render resets the box and restarts the typewriter.
+    textBox.showAll = false;
+    textBox.pendingText = text;
+    textBox.takenText.clear();
     if (!releaseName.empty()) ReleaseGraphicByName(releaseName, false, number);
     fileName.clear();
     releaseName.clear();
@@ -244,7 +247,7 @@ void Picture::ShowStringPicture(const std::string& text, int32_t x, int32_t y, i
     textBox.y = startY;
     remainingFrames = totalFrames = std::max(time, 0);
     textBox.speed = GetSystemVariable(11);
-    MeasurePictureText(textBox, &cellWidth, &cellHeight);
+    textBox.MeasureText(cellWidth, cellHeight);
     previousCellWidth = cellWidth;
     previousCellHeight = cellHeight;
     loopOffsetX = loopOffsetY = 0;
@@ -264,7 +267,7 @@ void Picture::MovePicture(int32_t x, int32_t y, int32_t pattern, int32_t opacity
     previousAnchor = anchor;
     SetTargetPosition(x, y, relative);
     SetTargets(pattern, opacity, blend == kPictureBlendUnchanged ? blend : blend & 15, zoomX, zoomY, angle, colour);
-    if (stringFlag) MeasurePictureText(textBox, &cellWidth, &cellHeight);
+    if (stringFlag) textBox.MeasureText(cellWidth, cellHeight);
     if (!PatternFits()) return;
     remainingFrames = totalFrames = std::max(time, 0);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/presentation/picture_text.h"
+#include "game/presentation/text_box.h"
 
 namespace vorn {
 
@@ -58,7 +58,7 @@ enum PictureDelayedKind : int32_t {
 struct Picture {
     int32_t imageHandle = 0;
     int32_t previousImageHandle = 0;
-    PictureTextBox textBox;
+    TextBox textBox{0, 0};  // a string picture's layout; x, y its drawing position in display pixels
     std::vector<int32_t> cells;
     std::vector<int32_t> previousCells;
     std::string releaseName;

@@ -16,9 +16,7 @@ class LibraryPictureCanvas final : public PictureCanvas {
     void DrawRotaGraph(int x, int y, double scale, double angle, int graph) override {
         vorn::DrawRotaGraph(x, y, scale, angle, graph, 1, 0);
     }
-    void DrawText(PictureTextBox& box, double scaleX, double scaleY) override {
-        RenderPictureText(box, scaleX, scaleY);
-    }
+    void DrawText(TextBox& box, double scaleX, double scaleY) override { box.RenderTextBox(true, scaleX, scaleY); }
 };
 
 std::unique_ptr<PictureCanvas>& Slot() {

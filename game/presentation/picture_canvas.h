@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/presentation/picture_text.h"
+#include "game/presentation/text_box.h"
 
 namespace vorn {
 
@@ -16,7 +16,7 @@ class PictureCanvas {
     // Always with transparency, never turned.
     virtual void DrawExtendGraph(int x1, int y1, int x2, int y2, int graph) = 0;
     virtual void DrawRotaGraph(int x, int y, double scale, double angle, int graph) = 0;
-    virtual void DrawText(PictureTextBox& box, double scaleX, double scaleY) = 0;
+    virtual void DrawText(TextBox& box, double scaleX, double scaleY) = 0;
 };
 
 std::unique_ptr<PictureCanvas> MakeLibraryPictureCanvas();

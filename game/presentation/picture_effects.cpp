@@ -131,7 +131,7 @@ void Picture::UpdatePicture() {
         default: break;
         }
     }
-    if (stringFlag) AdvancePictureText(textBox);
+    if (stringFlag) textBox.AdvanceTypewriter();
     if (erasing) {
         remainingFrames = Wrap(int64_t(remainingFrames) - FramesPerTick);
         if (remainingFrames <= 0) FinishPictureErase();

@@ -18,7 +18,7 @@
 #include "game/presentation/picture_list.h"
 #include "game/presentation/picture_services.h"
 #include "tests/support/graphic_double.h"
-#include "tests/support/report_recorder.h"
+#include "tests/game/presentation/presentation_fixture.h"
 
 namespace vorn::test {
 
@@ -57,7 +57,7 @@ struct RecordingCanvas : PictureCanvas {
         calls.push_back("rota " + std::to_string(x) + " " + std::to_string(y) + " " + Num(scale) + " " + Num(angle) +
                         " " + std::to_string(graph));
     }
-    void DrawText(PictureTextBox& box, double sx, double sy) override {
+    void DrawText(TextBox& box, double sx, double sy) override {
         calls.push_back("text " + std::to_string(box.x) + " " + std::to_string(box.y) + " " + Num(sx) + " " + Num(sy));
     }
     // The draw calls only.
@@ -69,18 +69,13 @@ struct RecordingCanvas : PictureCanvas {
     }
 };
 
-class PictureTest : public ::testing::Test {
+class PictureTest : public PresentationTest {
   protected:
-    PictureTest()
-        : savedFolder_(DataFolderPath),
-          savedTick_(FramesPerTick),
-          savedScale_(DisplayScale),
-          savedTile_(TileSize),
-          savedTestPlay_(TestPlayFlag) {
+    void SetUp() override {
+        PresentationTest::SetUp();
+        savedFolder_ = DataFolderPath;
+        savedTestPlay_ = TestPlayFlag;
         DataFolderPath = "Data\\";
-        FramesPerTick = 1;
-        DisplayScale = 1;
-        TileSize = 32;
         TestPlayFlag = 0;
         auto map = std::make_unique<FakePictureMap>();
         this->map = map.get();
@@ -94,17 +89,15 @@ class PictureTest : public ::testing::Test {
         ClearPictureList(Pictures(), true);
         fake->deleted.clear();
     }
-    ~PictureTest() override {
+    void TearDown() override {
         ClearPictureList(Pictures(), true);
         SetPictureImageSource(nullptr);
         Services().pictures = std::move(savedPictures_);
         SetPictureCanvas(std::move(savedCanvas_));
         Services().map = std::move(savedMap_);
         DataFolderPath = savedFolder_;
-        FramesPerTick = savedTick_;
-        DisplayScale = savedScale_;
-        TileSize = savedTile_;
         TestPlayFlag = savedTestPlay_;
+        PresentationTest::TearDown();
     }
 
     static std::vector<Picture>& List() { return Pictures().pictures; }
@@ -129,13 +122,12 @@ class PictureTest : public ::testing::Test {
     }
 
     ScopedFakeGraphics fake;
-    ReportRecorder reports;
     FakePictureMap* map = nullptr;        // owned by the services
     RecordingCanvas* canvas = nullptr;    // owned by the installed slot
 
   private:
     std::string savedFolder_;
-    int savedTick_, savedScale_, savedTile_, savedTestPlay_;
+    int savedTestPlay_ = 0;
     std::unique_ptr<MapServices> savedMap_;
     std::unique_ptr<PictureCanvas> savedCanvas_;
     std::unique_ptr<PictureServices> savedPictures_;
