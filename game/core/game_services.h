@@ -104,9 +104,6 @@ public:
                                           int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
         return text;
     }
-    // The argument-less internal codes of an expanded text turned back into
-    // escape text.
-    virtual std::string RestoreEscapeText(const std::string& text) { return text; }
     // The window images, the message icons and the picture images, loaded
     // again after the display device was lost.
     virtual void LoadChoiceWindowImages() {}
