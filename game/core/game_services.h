@@ -81,9 +81,15 @@ public:
     // The frequency the current sound of the kind was loaded with; 0 none.
     virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
-    // kind 0 BGM, 1 BGS, 2 SE; id -1 or 0xFFFF stops; fade frames (a delay
-    // for SE); start position in milliseconds.
-    virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fade*/, int32_t /*start*/) {}
+    // A request to the sound channels: kind 0 BGM, 1 BGS, 2 SE; id -1 stops.
+    virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fadeFrames*/, int32_t /*startMs*/) {}
+    // Play position and total length in milliseconds of the current sound
+    // of the kind; 0 none.
+    virtual int32_t CurrentSoundTime(int /*kind*/) const { return 0; }
+    virtual int32_t SoundTotalTime(int /*kind*/) const { return 0; }
+    // -1000 when the current sound of the kind is an Ogg file, else 0.
+    virtual int32_t CurrentBgmFlagValue(int /*kind*/) const { return 0; }
+    // Loads an entry without playing it (an id of 0xFFFF is no entry).
     virtual void LoadSoundEntry(int /*kind*/, int32_t /*id*/) {}
     // False when nothing was unloaded (not loaded, or the current BGM or BGS).
     virtual bool UnloadSoundEntry(int /*kind*/, int32_t /*id*/) { return false; }
@@ -92,8 +98,6 @@ public:
     // The title restart: everything stopped and deleted, a fresh manager.
     virtual void RestartSoundChannels() {}
     virtual int32_t CountLoadedSounds() const { return 0; }
-    // -1000 when the current entry of the channel (0 BGM, 1 BGS) is Ogg Vorbis.
-    virtual int32_t GetCurrentBgmFlagValue(int /*kind*/) const { return 0; }
 };
 
 class PresentationServices {

@@ -41,7 +41,18 @@ public:
     void UpdateSoundChannels() override { S().UpdateSoundChannels(); }
     void RestartSoundChannels() override { vorn::RestartSoundChannels(); }
     int32_t CountLoadedSounds() const override { return S().CountLoadedSounds(); }
-    int32_t GetCurrentBgmFlagValue(int kind) const override { return S().GetCurrentBgmFlagValue(kind); }
+    int32_t CurrentBgmFlagValue(int kind) const override { return S().GetCurrentBgmFlagValue(kind); }
+    // A MIDI BGM has no sound handle and answers 0.
+    int32_t CurrentSoundTime(int kind) const override {
+        return Ch(kind) < 0 || S().currentHandle[size_t(kind)] == 0
+                   ? 0
+                   : std::max(GetSoundCurrentTime(S().currentHandle[size_t(kind)]), 0);
+    }
+    int32_t SoundTotalTime(int kind) const override {
+        return Ch(kind) < 0 || S().currentHandle[size_t(kind)] == 0
+                   ? 0
+                   : std::max(GetSoundTotalTime(S().currentHandle[size_t(kind)]), 0);
+    }
 
 private:
     static SoundChannels& S() { return GameSoundChannels(); }

@@ -385,6 +385,10 @@ TEST_F(SoundChannelsTest, TheSeamAnswersForTheChannelsAndTheRestartClearsEveryth
     EXPECT_EQ(s.LoadedFrequency(0), 44100);
     EXPECT_EQ(s.LoadedFrequency(1), 0);
     EXPECT_EQ(s.CountLoadedSounds(), 2);
+    EXPECT_EQ(s.SoundTotalTime(0), 100) << "4410 frames at 44100 Hz";
+    EXPECT_EQ(s.SoundTotalTime(1), 0);
+    EXPECT_EQ(s.CurrentSoundTime(0), 0);
+    EXPECT_EQ(s.CurrentBgmFlagValue(0), 0);
     s.RestartSoundChannels();
     EXPECT_EQ(s.CountLoadedSounds(), 0);
     EXPECT_EQ(SoundMixer()->BufferCount(), 0);
