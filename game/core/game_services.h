@@ -52,6 +52,13 @@ public:
     virtual bool AnyForcedRouteRunning() const { return false; }
     virtual bool IsMapScrolling() const { return false; }
     virtual void RestoreFacingAfterEvent(int32_t /*eventId*/) {}
+    // Puts a character on a cell at once (a cell outside the map is reported
+    // and held inside).
+    virtual void PlaceCharacter(int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {}
+    // The hero's numeric-keypad facing.
+    virtual int32_t HeroFacing() const { return 2; }
+    // Fades a live map event out over the frames, then erases it.
+    virtual void StartEraseEvent(int32_t /*eventId*/, int32_t /*frames*/) {}
     // The party (command 270): opacity 0..255 of a character, the followers'
     // type-9 graphic selection (taken anew by their sprites), the follow mode
     // (clears the hero's pending step) and the trail reset.
@@ -145,6 +152,21 @@ public:
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
     // A request to the sound channels: kind 0 BGM, 1 BGS, 2 SE; id -1 stops.
     virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fadeFrames*/, int32_t /*startMs*/) {}
+    // Play position and total length in milliseconds of the current sound
+    // of the kind; 0 none.
+    virtual int32_t CurrentSoundTime(int /*kind*/) const { return 0; }
+    virtual int32_t SoundTotalTime(int /*kind*/) const { return 0; }
+    // -1000 when the current sound of the kind is an Ogg file, else 0.
+    virtual int32_t CurrentBgmFlagValue(int /*kind*/) const { return 0; }
+    // Loads an entry without playing it (an id of 0xFFFF is no entry).
+    virtual void LoadSoundEntry(int /*kind*/, int32_t /*id*/) {}
+    // False when nothing was unloaded (not loaded, or the current BGM or BGS).
+    virtual bool UnloadSoundEntry(int /*kind*/, int32_t /*id*/) { return false; }
+    // Once per frame.
+    virtual void UpdateSoundChannels() {}
+    // The title restart: everything stopped and deleted, a fresh manager.
+    virtual void RestartSoundChannels() {}
+    virtual int32_t CountLoadedSounds() const { return 0; }
 };
 
 class PresentationServices {
@@ -175,6 +197,22 @@ public:
     virtual void RePictureControl() {}
 };
 
+// The numbered pictures as the frame step, the variable operation, the map's
+// bands and the restore after a device loss reach them.
+class PictureServices {
+public:
+    virtual ~PictureServices() = default;
+    virtual void UpdatePictures() {}
+    // Band -2 and -1 from the map, 0 below and 1 above the windows.
+    virtual void DrawPictureBand(int32_t /*band*/) {}
+    // -1 when no picture has the number.
+    virtual int32_t GetPictureProperty(int32_t /*number*/, int32_t /*kind*/) { return -1; }
+    // Empties the picture list; with releaseImages the cached images go too.
+    virtual void ClearPictures(bool /*releaseImages*/) {}
+    // Reads the picture images again after the display device was lost.
+    virtual void RestorePictureImages() {}
+};
+
 // The media library's key-string input as the interpreter uses it.
 class KeyStringInput {
 public:
@@ -195,12 +233,15 @@ public:
     virtual bool MouseVisible() const { return true; }
     virtual void SetMouseVisible(bool /*visible*/) {}
     virtual int MakeGraph(int /*width*/, int /*height*/) { return -1; }
+    // Copies the draw screen's rectangle into a graph.
+    virtual void CopyDrawScreen(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*graph*/) {}
 };
 
 struct GameServices {
     std::unique_ptr<MapServices> map = std::make_unique<MapServices>();
     std::unique_ptr<SoundServices> sound = std::make_unique<SoundServices>();
     std::unique_ptr<PresentationServices> presentation = std::make_unique<PresentationServices>();
+    std::unique_ptr<PictureServices> pictures = std::make_unique<PictureServices>();
     std::unique_ptr<KeyStringInput> keyInput;  // the media library's, made on first use
     std::unique_ptr<PlatformServices> platform = std::make_unique<PlatformServices>();
 };

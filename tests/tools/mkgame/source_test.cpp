@@ -103,6 +103,14 @@ TEST(MkgameSource, MessagesAndChoicesWithTheirCases) {
                        }));
 }
 
+TEST(MkgameSource, SoundFramesAreTheFadeOrTheDelay) {
+    EXPECT_EQ(Commands("sound se 4 delay 12\n"
+                       "sound bgm 1 fade 60\n"
+                       "sound bgs stop\n"),
+              (std::vector<EventCommand>{Command({140, 2 << 4 | 4 << 8, 12, 0}), Command({140, 1 << 8, 60, 0}),
+                                         Command({140, 1 << 4 | 0xFFFF << 8, 0, 0}), EventCommand()}));
+}
+
 TEST(MkgameSource, BranchesVariablesMovesAndCalls) {
     EXPECT_EQ(
         Commands("branch\n"
