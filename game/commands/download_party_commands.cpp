@@ -75,7 +75,7 @@ void PartyWide(int operation) {
             return;
         case 3:
         case 4:
-            map.SetFollowMode(operation == 3);
+            map.SetFormationMode(operation == 3);
             return;
         case 5:
         case 6:

@@ -59,13 +59,10 @@ public:
     virtual int32_t HeroFacing() const { return 2; }
     // Fades a live map event out over the frames, then erases it.
     virtual void StartEraseEvent(int32_t /*eventId*/, int32_t /*frames*/) {}
-    // The party (command 270): opacity 0..255 of a character, the followers'
-    // type-9 graphic selection (taken anew by their sprites), the follow mode
-    // (clears the hero's pending step) and the trail reset.
+    // The party (command 270): opacity 0..255 of a character, and the
+    // followers' shadow (a type-9 row, 255 none), taken anew by their sprites.
     virtual void SetCharacterOpacity(int32_t /*id*/, int32_t /*opacity*/) {}
     virtual void SetFollowerGraphicSelection(int32_t /*selection*/) {}
-    virtual void SetFollowMode(bool /*repeatEachStep*/) {}
-    virtual void ResetFollowerTrail() {}
     // The command list of a live map event's page; null when there is none.
     virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
         return nullptr;
@@ -194,7 +191,8 @@ public:
     virtual void LoadChoiceWindowImages() {}
     virtual void LoadMessageWindowImage() {}
     virtual void LoadIconList() {}
-    virtual void RePictureControl() {}
+    // By default the picture seam's restore (PictureServices).
+    virtual void RePictureControl();
 };
 
 // The numbered pictures as the frame step, the variable operation, the map's

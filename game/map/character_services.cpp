@@ -1,5 +1,6 @@
 // The characters' answers to the interpreter core's map seam. Characters are
 // looked up by id on every call; nothing keeps a pointer to one.
+#include <algorithm>
 #include <optional>
 
 #include "game/map/character_ground.h"
@@ -126,6 +127,18 @@ void CurrentMapServices::SetFormationMode(bool on) {
     hero.formationDirection = 0;
     for (Character& f : hero.followers) f.appliedShadow = -1;
     hero.ResetFollowerTrail();
+}
+
+void CurrentMapServices::SetCharacterOpacity(int32_t id, int32_t opacity) {
+    if (Character* c = FindCharacter(id)) c->opacity = static_cast<int16_t>(std::clamp(opacity, 0, 255));
+}
+
+void CurrentMapServices::SetFollowerGraphicSelection(int32_t selection) {
+    for (Character& f : CurrentHero().followers) {
+        if (f.optionBytes.empty()) f.optionBytes.resize(1);
+        f.optionBytes[0] = static_cast<uint8_t>(selection);
+        f.appliedShadow = -1;  // the sprite takes the shadow anew
+    }
 }
 
 void CurrentMapServices::RebuildHero() {

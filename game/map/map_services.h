@@ -60,6 +60,8 @@ class CurrentMapServices : public MapServices {
     void PlaceHero(int32_t cellX, int32_t cellY) override;
     void ResetFollowerTrail() override;
     void SetFormationMode(bool on) override;
+    void SetCharacterOpacity(int32_t id, int32_t opacity) override;
+    void SetFollowerGraphicSelection(int32_t selection) override;
     void RebuildHero() override;
     std::optional<int32_t> FirstRequestedEvent() const override;
     int32_t EventTriggerKind(int32_t eventId) const override;

@@ -65,7 +65,7 @@ public:
     const std::vector<EventCommand>* PageCommands(int32_t id, int32_t page) const override;
     void SetCharacterOpacity(int32_t id, int32_t value) override { opacity[id] = value; }
     void SetFollowerGraphicSelection(int32_t selection) override { followerSelection = selection; }
-    void SetFollowMode(bool on) override { followMode = on ? 1 : 0; }
+    void SetFormationMode(bool on) override { followMode = on ? 1 : 0; }
     void ResetFollowerTrail() override { ++trailResets; }
 };
 
