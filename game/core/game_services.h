@@ -45,10 +45,45 @@ public:
     virtual bool AnyForcedRouteRunning() const { return false; }
     virtual bool IsMapScrolling() const { return false; }
     virtual void RestoreFacingAfterEvent(int32_t /*eventId*/) {}
+    // The party (command 270): opacity 0..255 of a character, the followers'
+    // type-9 graphic selection (taken anew by their sprites), the follow mode
+    // (clears the hero's pending step) and the trail reset.
+    virtual void SetCharacterOpacity(int32_t /*id*/, int32_t /*opacity*/) {}
+    virtual void SetFollowerGraphicSelection(int32_t /*selection*/) {}
+    virtual void SetFollowMode(bool /*repeatEachStep*/) {}
+    virtual void ResetFollowerTrail() {}
     // The command list of a live map event's page; null when there is none.
     virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
         return nullptr;
     }
+
+    // The current map and its effects. SetUpMap is false (the scene number
+    // then -1) when the map file could not be loaded.
+    virtual bool SetUpMap(int32_t /*mapId*/) { return false; }
+    // The title restart: a freshly constructed current map.
+    virtual void RebuildCurrentMap() {}
+    // Half-cell positions; -1 outside the map.
+    virtual int32_t GetTileAt(int32_t /*x*/, int32_t /*y*/, int /*layer*/) const { return -1; }
+    virtual bool IsPassable(int32_t /*x*/, int32_t /*y*/, int32_t /*direction*/) const { return false; }
+    virtual int32_t GetTopTileTag(int32_t /*x*/, int32_t /*y*/) const { return 0; }
+    // Camera units; speed 0 to 8 (8 at once).
+    virtual void StartMapScroll(int32_t /*dx*/, int32_t /*dy*/, int32_t /*speed*/) {}
+    virtual void StartMapShake(int32_t /*amplitudeExponent*/, int32_t /*speedExponent*/, int32_t /*channel*/,
+                               int32_t /*frames*/) {}
+    virtual void StopMapShake() {}
+    virtual void StartMapZoom(int32_t /*x*/, int32_t /*y*/, int32_t /*percent*/, int32_t /*frames*/) {}
+    virtual void StartScreenTone(int32_t /*red*/, int32_t /*green*/, int32_t /*blue*/, int32_t /*frames*/) {}
+    virtual void StartScreenFlash(int32_t /*red*/, int32_t /*green*/, int32_t /*blue*/, int32_t /*frames*/) {}
+    // Row `number` of the transition table, or none for a negative number.
+    virtual void SetTransitionGraphic(int32_t /*number*/, int32_t /*time*/, int32_t /*flag*/) {}
+    virtual void CreateScreenWorkImages() {}
+    // One frame of the map.
+    virtual void UpdateMap() {}
+    // Variable writes ask for the event pages to be chosen again.
+    virtual void RequestPageRefresh() {}
+    virtual void RefreshEventPages() {}
+    virtual void PlayMapSounds() {}
+    virtual void ReleaseAllGraphics() {}
 };
 
 class SoundServices {
@@ -68,6 +103,8 @@ public:
     // The frequency the current sound of the kind was loaded with; 0 none.
     virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
+    // A request to the sound channels: kind 0 BGM, 1 BGS, 2 SE; id -1 stops.
+    virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fadeFrames*/, int32_t /*startMs*/) {}
 };
 
 class PresentationServices {

@@ -192,7 +192,9 @@ int ApplyDeviceBlendState(int index) {
         textures[0] = r->stageTexture;
         if (r->alphaTestFlag) {
             alphaTest = 1, alphaRef = 16, alphaFunc = kCmpGreater;
-        } else if (r->zEnable) {
+        } else if (r->zEnable || (r->alphaChannelFlag && row.srcBlend == kBlendZero && row.destBlend == kBlendSrcColor)) {
+            // The multiply rows ignore the texel alpha: a transparent texel
+            // would darken what lies under it.
             alphaTest = 1, alphaRef = 0, alphaFunc = kCmpGreater;
         } else {
             alphaTest = 0;

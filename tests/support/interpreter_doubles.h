@@ -39,6 +39,10 @@ public:
     std::map<int32_t, std::string> graphics;
     std::map<std::pair<int32_t, int32_t>, std::vector<EventCommand>> pages;
     std::vector<int32_t> facingRestored;
+    std::map<int32_t, int32_t> opacity;
+    int32_t followerSelection = -1;
+    int followMode = -1;  // -1 never set
+    int trailResets = 0;
 
     FakeMap() { characters[kHeroId] = {}; }
     int32_t CurrentMapNumber() const override { return mapNumber; }
@@ -59,6 +63,10 @@ public:
     bool IsMapScrolling() const override { return scrolling; }
     void RestoreFacingAfterEvent(int32_t id) override { facingRestored.push_back(id); }
     const std::vector<EventCommand>* PageCommands(int32_t id, int32_t page) const override;
+    void SetCharacterOpacity(int32_t id, int32_t value) override { opacity[id] = value; }
+    void SetFollowerGraphicSelection(int32_t selection) override { followerSelection = selection; }
+    void SetFollowMode(bool on) override { followMode = on ? 1 : 0; }
+    void ResetFollowerTrail() override { ++trailResets; }
 };
 
 class FakeSound : public SoundServices {

@@ -160,6 +160,10 @@ TEST_F(DeviceState, BlendApplicationCases) {
         {"add", 1, 0, 0, 2, 0, 0, 1, d3d::kBlendSrcAlpha, d3d::kBlendOne, 0, 0, 0, 0},
         {"multiply untextured", 0, 0, 0, 4, 0, 0, 1, d3d::kBlendZero, d3d::kBlendSrcColor, 0, 0, 0,
          0},
+        // The multiply row ignores the texel alpha, so transparent texels are tested away.
+        {"multiply, alpha graph", 2, 1, 0, 4, 0, kApplyTrans, 1, d3d::kBlendZero, d3d::kBlendSrcColor, 1, 0,
+         d3d::kCmpGreater, 0},
+        {"add, alpha graph", 2, 1, 0, 2, 0, kApplyTrans, 1, d3d::kBlendSrcAlpha, d3d::kBlendOne, 0, 0, 0, 0},
         {"subtract untextured", 0, 0, 0, 3, 0, 0, 1, d3d::kBlendInvDestColor, d3d::kBlendZero, 0, 0,
          0, 0},
     };

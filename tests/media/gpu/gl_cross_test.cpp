@@ -283,12 +283,7 @@ TEST_F(GlCross, BlendModesOverAGradientMatchTheSoftwareRenderer) {
         in.bright = c.bright;
         UpdateDrawDiffuseColor();
         ASSERT_EQ(DrawGraphDirect3D(11, 7, plain, 0, 1), 0);
-        // Multiply draws keyed texels black on this path (its blend row
-        // ignores the texel alpha): keyed graphs are left out of that mode.
-        const bool key = c.mode != 4;
-        if (key) {
-            ASSERT_EQ(DrawGraphDirect3D(41, 29, keyed, 1, 1), 0);
-        }
+        ASSERT_EQ(DrawGraphDirect3D(41, 29, keyed, 1, 1), 0);
         const Pixels got = Screen();
         Soft dest(W, H, Picture(W, H, Background)), a(13, 9, sprite), b(8, 8, tile);
         SoftDrawState state;
@@ -296,9 +291,7 @@ TEST_F(GlCross, BlendModesOverAGradientMatchTheSoftwareRenderer) {
         state.BlendParam = c.param;
         state.Bright = c.bright;
         ASSERT_EQ(DrawMemImg(state, &dest.img, &a.img, 11, 7, 0, nullptr), kDrawDone);
-        if (key) {
-            ASSERT_EQ(DrawMemImg(state, &dest.img, &b.img, 41, 29, 1, nullptr), kDrawDone);
-        }
+        ASSERT_EQ(DrawMemImg(state, &dest.img, &b.img, 41, 29, 1, nullptr), kDrawDone);
         ExpectClose(got, dest.Read(), 2);
     }
 }
