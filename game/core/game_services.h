@@ -23,6 +23,21 @@ struct CharacterPosition {
     int32_t height = 0;            // pixels drawn above the position
 };
 
+// What the variable commands read of a character besides its position.
+struct CharacterDetails {
+    CharacterPosition position;
+    int32_t quarterX = 0, quarterY = 0;  // the drawn position
+    int32_t facing = 2;                  // numeric keypad
+    int32_t screenX = 0, screenBaseY = 0;            // without the loop wrap-around
+    int32_t wrappedScreenX = 0, wrappedScreenY = 0;  // with it
+    std::optional<int32_t> firstByte;                // of its byte list; none when empty
+    int32_t tilePriorityUnder = 0;
+    bool twoRow = false;  // its two-row collision flag
+};
+
+// The most a key input may hold.
+inline constexpr int kKeyInputLimit = 1 << 20;
+
 class MapServices {
 public:
     virtual ~MapServices() = default;
@@ -49,6 +64,30 @@ public:
     virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
         return nullptr;
     }
+
+    // Event starts. The live map events in list order.
+    virtual std::vector<int32_t> LiveEventIds() const { return {}; }
+    virtual bool EventStartRequested(int32_t /*eventId*/) const { return false; }
+    // The trigger kind of its active page (1 auto-run); -1 none.
+    virtual int32_t EventTriggerKind(int32_t /*eventId*/) const { return -1; }
+    // Its active page; -1 none.
+    virtual int32_t ActivePage(int32_t /*eventId*/) const { return -1; }
+    virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
+    virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
+    virtual bool PageRefreshRequested() const { return false; }
+    virtual void RaisePageRefresh() {}
+    // Re-selects every live event's page, updates the common-event runners'
+    // starts and clears the request.
+    virtual void RefreshEventPages() {}
+
+    // What the variable commands read of characters and positions (half
+    // cells; no map answers none, 0 or blocked).
+    virtual std::optional<CharacterDetails> GetCharacterDetails(int32_t /*id*/) const { return std::nullopt; }
+    virtual int32_t TopTilePriority(int32_t /*halfX*/, int32_t /*halfY*/) const { return 0; }
+    virtual bool IsPassable(int32_t /*halfX*/, int32_t /*halfY*/) const { return false; }
+    virtual bool CanHeroMove(int32_t /*halfX*/, int32_t /*halfY*/) const { return false; }
+    // The tile of a layer; -1 off the map.
+    virtual int32_t TileAt(int32_t /*halfX*/, int32_t /*halfY*/, int /*layer*/) const { return -1; }
 };
 
 class SoundServices {
@@ -68,6 +107,12 @@ public:
     // The frequency the current sound of the kind was loaded with; 0 none.
     virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
+    // Play position and total length in milliseconds of the current sound
+    // of the kind; 0 none.
+    virtual int32_t CurrentSoundTime(int /*kind*/) const { return 0; }
+    virtual int32_t SoundTotalTime(int /*kind*/) const { return 0; }
+    // -1000 when the current sound of the kind is an Ogg file, else 0.
+    virtual int32_t CurrentBgmFlagValue(int /*kind*/) const { return 0; }
 };
 
 class PresentationServices {
@@ -78,6 +123,8 @@ public:
                                           int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
         return text;
     }
+    // A property of the first picture with the number; -1 none.
+    virtual int32_t GetPictureProperty(int32_t /*picture*/, int32_t /*property*/) const { return -1; }
 };
 
 // The media library's key-string input as the interpreter uses it.
@@ -89,6 +136,11 @@ public:
     // The whole typed text.
     virtual std::string Text(int handle) = 0;
     virtual void Delete(int handle) = 0;
+    // A new input of at most maxLength bytes; -1 when none can be made.
+    virtual int Make(int /*maxLength*/, bool /*cancelAllowed*/) { return -1; }
+    virtual void SetActive(int /*handle*/) {}
+    // The font size the input is drawn with.
+    virtual void SetFontSize(int /*size*/) {}
 };
 
 // Window, mouse and graphs.

@@ -57,6 +57,78 @@ const std::vector<EventCommand>* FakeMap::PageCommands(int32_t id, int32_t page)
     return it == pages.end() ? nullptr : &it->second;
 }
 
+const FakeMap::LiveEvent* FakeMap::FindLive(int32_t id) const {
+    for (const LiveEvent& e : liveEvents)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+std::vector<int32_t> FakeMap::LiveEventIds() const {
+    std::vector<int32_t> ids;
+    for (const LiveEvent& e : liveEvents) ids.push_back(e.id);
+    return ids;
+}
+
+bool FakeMap::EventStartRequested(int32_t id) const {
+    const LiveEvent* e = FindLive(id);
+    return e && e->requested;
+}
+
+int32_t FakeMap::EventTriggerKind(int32_t id) const {
+    const LiveEvent* e = FindLive(id);
+    return e ? e->trigger : -1;
+}
+
+int32_t FakeMap::ActivePage(int32_t id) const {
+    const LiveEvent* e = FindLive(id);
+    return e ? e->page : -1;
+}
+
+void FakeMap::ClearEventStartRequest(int32_t id) {
+    for (LiveEvent& e : liveEvents)
+        if (e.id == id) e.requested = false;
+}
+
+void FakeMap::RefreshEventPages() {
+    ++refreshes;
+    if (onRefresh) onRefresh();
+    refreshRequest = false;
+}
+
+std::optional<CharacterDetails> FakeMap::GetCharacterDetails(int32_t id) const {
+    auto it = details.find(id);
+    if (it != details.end()) return it->second;
+    auto pos = characters.find(id);
+    if (pos == characters.end()) return std::nullopt;
+    CharacterDetails d;
+    d.position = pos->second;
+    return d;
+}
+
+int32_t FakeMap::TopTilePriority(int32_t x, int32_t y) const {
+    auto it = priorities.find({x, y});
+    return it == priorities.end() ? 0 : it->second;
+}
+
+int32_t FakeMap::TileAt(int32_t x, int32_t y, int layer) const {
+    auto it = tiles.find({x, y});
+    if (it == tiles.end() || layer < 0 || layer > 2) return -1;
+    return it->second[size_t(layer)];
+}
+
+int32_t FakePresentation::GetPictureProperty(int32_t picture, int32_t property) const {
+    auto it = pictureProperties.find({picture, property});
+    return it == pictureProperties.end() ? -1 : it->second;
+}
+
+int FakeKeyStringInput::Make(int maxLength, bool cancelAllowed) {
+    if (refuseMake) return -1;
+    made.emplace_back(maxLength, cancelAllowed);
+    const int handle = int(made.size());
+    inputs[handle] = {};
+    return handle;
+}
+
 namespace {
 
 // The number after `code` up to "]", or -1.
@@ -181,6 +253,7 @@ InterpreterWorld::~InterpreterWorld() {
 }
 
 void InterpreterWorld::ResetState() {
+    CommonEvents() = CommonEventTable();
     ClearCommandHandlers();
     SetInterpreterHooks({});
     InterpreterStopFlag = false;
