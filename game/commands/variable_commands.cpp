@@ -98,7 +98,7 @@ bool DoVariableOperation(EventInterpreter& it) {
             realTarget = IndirectCode(current);
             current = it.GetVariableValue(realTarget);
         }
-        Services().map->RaisePageRefresh();
+        Services().map->RequestPageRefresh();
         std::optional<int32_t> value;
         if (flags & kReal) {
             value = RealAssignment(assignment, current, RealCalculation(calculation, a, b));

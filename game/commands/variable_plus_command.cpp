@@ -58,11 +58,11 @@ int32_t PositionQuery(EventInterpreter& it, int kind, bool halfCells) {
                 if (ex == x && ey == y) return id;
             }
             return -1;
-        case 2: return map.IsPassable(hx, hy) ? 0 : 1;
+        case 2: return map.IsPassable(hx, hy, 0) ? 0 : 1;
         case 3: return map.CanHeroMove(hx, hy) ? 0 : 1;
         case 4:
             for (int layer = 2; layer >= 0; --layer) {
-                const int32_t tile = map.TileAt(hx, hy, layer);
+                const int32_t tile = map.GetTileAt(hx, hy, layer);
                 if (tile != 0 || layer == 0) return tile;
             }
             return 0;
@@ -144,7 +144,7 @@ bool DoVariableOperationPlus(EventInterpreter& it) {
             break;
         default: break;
     }
-    Services().map->RaisePageRefresh();
+    Services().map->RequestPageRefresh();
     const std::optional<int32_t> stored = IntegerAssignment((flags >> 8) & 0x0F, current, value);
     if (stored) it.SetVariableValue(realTarget, ClampToMillion(flags & 1, *stored));
     return true;

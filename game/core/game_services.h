@@ -65,6 +65,34 @@ public:
         return nullptr;
     }
 
+    // The current map and its effects. SetUpMap is false (the scene number
+    // then -1) when the map file could not be loaded.
+    virtual bool SetUpMap(int32_t /*mapId*/) { return false; }
+    // The title restart: a freshly constructed current map.
+    virtual void RebuildCurrentMap() {}
+    // Half-cell positions; -1 outside the map.
+    virtual int32_t GetTileAt(int32_t /*x*/, int32_t /*y*/, int /*layer*/) const { return -1; }
+    virtual bool IsPassable(int32_t /*x*/, int32_t /*y*/, int32_t /*direction*/) const { return false; }
+    virtual int32_t GetTopTileTag(int32_t /*x*/, int32_t /*y*/) const { return 0; }
+    // Camera units; speed 0 to 8 (8 at once).
+    virtual void StartMapScroll(int32_t /*dx*/, int32_t /*dy*/, int32_t /*speed*/) {}
+    virtual void StartMapShake(int32_t /*amplitudeExponent*/, int32_t /*speedExponent*/, int32_t /*channel*/,
+                               int32_t /*frames*/) {}
+    virtual void StopMapShake() {}
+    virtual void StartMapZoom(int32_t /*x*/, int32_t /*y*/, int32_t /*percent*/, int32_t /*frames*/) {}
+    virtual void StartScreenTone(int32_t /*red*/, int32_t /*green*/, int32_t /*blue*/, int32_t /*frames*/) {}
+    virtual void StartScreenFlash(int32_t /*red*/, int32_t /*green*/, int32_t /*blue*/, int32_t /*frames*/) {}
+    // Row `number` of the transition table, or none for a negative number.
+    virtual void SetTransitionGraphic(int32_t /*number*/, int32_t /*time*/, int32_t /*flag*/) {}
+    virtual void CreateScreenWorkImages() {}
+    // One frame of the map.
+    virtual void UpdateMap() {}
+    // Variable writes ask for the event pages to be chosen again.
+    virtual void RequestPageRefresh() {}
+    virtual void RefreshEventPages() {}
+    virtual void PlayMapSounds() {}
+    virtual void ReleaseAllGraphics() {}
+
     // Event starts. The live map events in list order.
     virtual std::vector<int32_t> LiveEventIds() const { return {}; }
     virtual bool EventStartRequested(int32_t /*eventId*/) const { return false; }
@@ -75,19 +103,12 @@ public:
     virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
     virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
     virtual bool PageRefreshRequested() const { return false; }
-    virtual void RaisePageRefresh() {}
-    // Re-selects every live event's page, updates the common-event runners'
-    // starts and clears the request.
-    virtual void RefreshEventPages() {}
 
     // What the variable commands read of characters and positions (half
     // cells; no map answers none, 0 or blocked).
     virtual std::optional<CharacterDetails> GetCharacterDetails(int32_t /*id*/) const { return std::nullopt; }
     virtual int32_t TopTilePriority(int32_t /*halfX*/, int32_t /*halfY*/) const { return 0; }
-    virtual bool IsPassable(int32_t /*halfX*/, int32_t /*halfY*/) const { return false; }
     virtual bool CanHeroMove(int32_t /*halfX*/, int32_t /*halfY*/) const { return false; }
-    // The tile of a layer; -1 off the map.
-    virtual int32_t TileAt(int32_t /*halfX*/, int32_t /*halfY*/, int /*layer*/) const { return -1; }
 };
 
 class SoundServices {
@@ -107,6 +128,8 @@ public:
     // The frequency the current sound of the kind was loaded with; 0 none.
     virtual int32_t LoadedFrequency(int /*kind*/) const { return 0; }
     virtual void SetFrequency(int /*kind*/, int32_t /*hz*/) {}
+    // A request to the sound channels: kind 0 BGM, 1 BGS, 2 SE; id -1 stops.
+    virtual void PlayGameSound(int /*kind*/, int32_t /*id*/, int32_t /*fadeFrames*/, int32_t /*startMs*/) {}
     // Play position and total length in milliseconds of the current sound
     // of the kind; 0 none.
     virtual int32_t CurrentSoundTime(int /*kind*/) const { return 0; }
@@ -123,6 +146,12 @@ public:
                                           int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
         return text;
     }
+    // The window images, the message icons and the picture images, loaded
+    // again after the display device was lost.
+    virtual void LoadChoiceWindowImages() {}
+    virtual void LoadMessageWindowImage() {}
+    virtual void LoadIconList() {}
+    virtual void RePictureControl() {}
     // A property of the first picture with the number; -1 none.
     virtual int32_t GetPictureProperty(int32_t /*picture*/, int32_t /*property*/) const { return -1; }
 };

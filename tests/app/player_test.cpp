@@ -35,7 +35,7 @@ TEST(Player, ReadsTheDemoGameThenSaysItCannotPlayYet) {
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = pack}, &error)) << error;
         PlayerRun r = RunPlayer(dir.path());
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_NE(r.output.find(": 2 maps with "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(": 3 maps with "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("every file of the game was read"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("cannot play games yet"), std::string::npos) << r.output;
     }

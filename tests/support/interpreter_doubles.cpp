@@ -110,7 +110,7 @@ int32_t FakeMap::TopTilePriority(int32_t x, int32_t y) const {
     return it == priorities.end() ? 0 : it->second;
 }
 
-int32_t FakeMap::TileAt(int32_t x, int32_t y, int layer) const {
+int32_t FakeMap::GetTileAt(int32_t x, int32_t y, int layer) const {
     auto it = tiles.find({x, y});
     if (it == tiles.end() || layer < 0 || layer > 2) return -1;
     return it->second[size_t(layer)];

@@ -89,16 +89,16 @@ public:
     void ClearEventStartRequest(int32_t id) override;
     void TurnToHeroForEvent(int32_t id) override { turned.push_back(id); }
     bool PageRefreshRequested() const override { return refreshRequest; }
-    void RaisePageRefresh() override {
+    void RequestPageRefresh() override {
         refreshRequest = true;
         ++refreshRaised;
     }
     void RefreshEventPages() override;
     std::optional<CharacterDetails> GetCharacterDetails(int32_t id) const override;
     int32_t TopTilePriority(int32_t x, int32_t y) const override;
-    bool IsPassable(int32_t x, int32_t y) const override { return passable.count({x, y}) != 0; }
+    bool IsPassable(int32_t x, int32_t y, int32_t) const override { return passable.count({x, y}) != 0; }
     bool CanHeroMove(int32_t x, int32_t y) const override { return heroCanMove.count({x, y}) != 0; }
-    int32_t TileAt(int32_t x, int32_t y, int layer) const override;
+    int32_t GetTileAt(int32_t x, int32_t y, int layer) const override;
 
 private:
     const LiveEvent* FindLive(int32_t id) const;

@@ -195,9 +195,9 @@ TEST_F(CommandLine, Player) {
         {VORN_PLAYER, {"@/emptyarc"}, 1, Stream::kErr, "could not be read: the archive \"Data.vorn\" (an empty file)"},
         // A missing map is named, and the other files are still read.
         {VORN_PLAYER, {"@/nomap"}, 1, Stream::kErr, "could not be read: map \"MapData/House.map\""},
-        {VORN_PLAYER, {"@/nomap"}, 1, Stream::kOut, ": 1 maps with "},
+        {VORN_PLAYER, {"@/nomap"}, 1, Stream::kOut, ": 2 maps with "},
         {VORN_PLAYER, {"@/packed"}, 0, Stream::kErr, "every file of the game was read"},
-        {VORN_PLAYER, {"@/plain", "Test_Of_Main"}, 0, Stream::kOut, ": 2 maps with "},
+        {VORN_PLAYER, {"@/plain", "Test_Of_Main"}, 0, Stream::kOut, ": 3 maps with "},
         // Without an argument the current folder is the game folder.
         {VORN_PLAYER, {}, 0, Stream::kErr, "every file of the game was read", "@/packed"},
         {VORN_PLAYER, {}, 1, Stream::kErr, "could not be read: \"Game.dat\"", "@/empty/folder"},

@@ -1,0 +1,41 @@
+// The media-library entries through which the game's own image loading goes
+// (the graphic cache, the transition graphic and the work images). The real
+// entries answer by default; tests install a double that counts reads and
+// hands out graph numbers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class GraphicMedia {
+public:
+    virtual ~GraphicMedia() = default;
+    // The whole file through the archive-aware file entries; nullopt when it
+    // cannot be opened or read whole.
+    virtual std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+    // A graph from an image file held in memory (transparency on, no
+    // mirroring); -1 when it does not decode.
+    virtual int CreateGraphFromMem(const std::vector<uint8_t>& image);
+    // False for a handle that names no graph.
+    virtual bool GetGraphSize(int graph, int& width, int& height);
+    virtual int DerivationGraph(int x, int y, int width, int height, int graph);
+    virtual void DeleteGraph(int graph);
+    virtual int LoadAlphaTextureGraph(const std::string& path);
+    virtual int MakeGraph(int width, int height);
+    virtual void ReloadFileGraphAll();
+    // Makes the program's folder the current directory.
+    virtual void EnterProgramFolder();
+};
+
+// The installed entries (the media library's until a test replaces them).
+GraphicMedia& Graphics();
+// Installs `media` (null puts the media library's back) and returns the
+// previous one.
+std::unique_ptr<GraphicMedia> SetGraphicMedia(std::unique_ptr<GraphicMedia> media);
+
+}  // namespace vorn
