@@ -1,6 +1,7 @@
 // Command 121: two operands combined by a calculation operator and stored by
 // an assignment operator, in integer or real mode, over a range of targets;
 // on a string target it joins texts instead.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace vorn {
 namespace {
 
 constexpr int32_t kCellTarget = 1100000000;
+// A range never runs past one bank's worth of variables: a count near 2^31
+// would hold the frame for minutes.
+constexpr int32_t kMaxRangeCount = 99999;
 constexpr int32_t kCellTargetLast = 1199999999;
 
 enum Flag : int32_t {
@@ -68,7 +72,7 @@ int32_t IndirectCode(int32_t value) { return value <= 999999 ? value + 2000000 :
 
 bool DoVariableOperation(EventInterpreter& it) {
     const int32_t flags = it.Argument(4);
-    const int32_t count = (flags & kRange) && it.Argument(5) > 0 ? it.Argument(5) : 0;
+    const int32_t count = (flags & kRange) ? std::clamp(it.Argument(5), 0, kMaxRangeCount) : 0;
     const int assignment = (flags >> 8) & 0x0F;
     const int calculation = (flags >> 12) & 0x0F;
     const bool cellTarget = it.Argument(1) == kCellTarget;

@@ -113,6 +113,10 @@ TEST_F(VariableCommandTest, RangesAndIndirectTargets) {
     SetV(5, kV0 + 8);
     Run(test::CommandListBuilder().Add(Op121(kV0 + 5, 10, 0, kPlainA | kPlainB | kIndirectTarget | Ops(0, 0))));
     EXPECT_EQ(V(8), 10);
+    // A range holds at most 100,000 targets.
+    Run(test::CommandListBuilder().Add(Op121(kV0 + 1, 1, 0, kPlainA | kPlainB | kRange | Ops(0, 0), 2147483647)));
+    EXPECT_EQ(Variables().ReadVariable(kV0 + 100000), 1);
+    EXPECT_EQ(Variables().ReadVariable(kV0 + 100001), 0);
     // A range that would run past the largest code wraps instead of overflowing.
     Run(test::CommandListBuilder().Add(Op121(2147483647, 1, 0, kPlainA | kPlainB | kRange | Ops(0, 0), 1)));
 }
