@@ -16,27 +16,31 @@ namespace {
 
 int32_t WrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
+int32_t OnScreen(const std::optional<CharacterScreen>& screen) {
+    if (!screen) return 0;
+    const int32_t tile = TileSize;
+    return screen->x > -tile && screen->x < tile * 21 && screen->y > -tile && screen->y < tile * 17;
+}
+
 int32_t CharacterValue(EventInterpreter& it, int32_t operand, int32_t item) {
     const std::optional<int32_t> id = it.ResolveCharacterOperand(operand);
     if (!id) return -1;
-    const std::optional<CharacterDetails> c = Services().map->GetCharacterDetails(*id);
-    if (!c) return -1;
-    const int32_t tile = TileSize;
+    MapServices& map = *Services().map;
+    const std::optional<CharacterPosition> p = map.GetCharacterPosition(*id);
+    if (!p) return -1;
     switch (item) {
-        case 0: return c->position.halfX / 2;
-        case 1: return c->position.halfY / 2;
-        case 2: return c->position.halfX;
-        case 3: return c->position.halfY;
-        case 4: return c->position.height;
-        case 5: return c->facing;
-        case 6: return c->screenX;
-        case 7: return c->screenBaseY;
-        case 8: return c->firstByte.value_or(0);
-        case 9: return c->tilePriorityUnder;
+        case 0: return p->halfX / 2;
+        case 1: return p->halfY / 2;
+        case 2: return p->halfX;
+        case 3: return p->halfY;
+        case 4: return p->height;
+        case 5: return map.CharacterFacing(*id);
+        case 6: return map.GetCharacterScreen(*id, false).value_or(CharacterScreen{}).x;
+        case 7: return map.GetCharacterScreen(*id, false).value_or(CharacterScreen{}).baseY;
+        case 8: return map.CharacterFirstByte(*id);
+        case 9: return map.GetTileTagUnder(*id);
         case 10: return *id;
-        case 11:
-            return c->wrappedScreenX > -tile && c->wrappedScreenX < tile * 21 && c->wrappedScreenY > -tile &&
-                   c->wrappedScreenY < tile * 17;
+        case 11: return OnScreen(map.GetCharacterScreen(*id, true));
         default: return 0;
     }
 }
@@ -48,18 +52,18 @@ int32_t PositionQuery(EventInterpreter& it, int kind, bool halfCells) {
     const int32_t hx = halfCells ? x : WrapMul(x, 2);
     const int32_t hy = halfCells ? y : WrapMul(y, 2);
     switch (kind) {
-        case 0: return map.TopTilePriority(hx, hy);
+        case 0: return map.GetTopTileTag(hx, hy);
         case 1:
             for (int32_t id : map.LiveEventIds()) {
-                const std::optional<CharacterDetails> c = map.GetCharacterDetails(id);
+                const std::optional<CharacterPosition> c = map.GetCharacterPosition(id);
                 if (!c) continue;
-                const int32_t ex = halfCells ? c->position.halfX : c->position.halfX / 2;
-                const int32_t ey = halfCells ? c->position.halfY : c->position.halfY / 2;
+                const int32_t ex = halfCells ? c->halfX : c->halfX / 2;
+                const int32_t ey = halfCells ? c->halfY : c->halfY / 2;
                 if (ex == x && ey == y) return id;
             }
             return -1;
         case 2: return map.IsPassable(hx, hy, 0) ? 0 : 1;
-        case 3: return map.CanHeroMove(hx, hy) ? 0 : 1;
+        case 3: return map.CanHeroMove(hx, hy, 0) ? 0 : 1;
         case 4:
             for (int layer = 2; layer >= 0; --layer) {
                 const int32_t tile = map.GetTileAt(hx, hy, layer);
@@ -80,7 +84,7 @@ int32_t EventUnderMouse() {
     if (spanX <= 0 || spanY <= 0) return -1;
     int32_t found = -1;
     for (int32_t id : map.LiveEventIds()) {
-        const std::optional<CharacterDetails> c = map.GetCharacterDetails(id);
+        const std::optional<CharacterDrawn> c = map.GetCharacterDrawn(id);
         if (!c) continue;
         const int64_t dx = (map.CameraX() / 4 + int64_t(input.mouseX) + spanX) % spanX - c->quarterX / 4;
         const int64_t dy = (map.CameraY() / 4 + int64_t(input.mouseY) + spanY) % spanY - c->quarterY / 4;

@@ -1,5 +1,6 @@
 #include "game/core/event_starts.h"
 
+#include <optional>
 #include <vector>
 
 #include "game/core/event_interpreter.h"
@@ -77,15 +78,13 @@ void PickAutoRunEvent(EventInterpreter& it) {
         return;
     }
 
-    for (int32_t id : map.LiveEventIds()) {
-        if (!map.EventStartRequested(id)) continue;
+    if (const std::optional<int32_t> id = map.FirstRequestedEvent()) {
         // An auto-run event keeps its request and neither turns nor turns back.
-        if (map.EventTriggerKind(id) != kTriggerAutoRun) {
-            map.ClearEventStartRequest(id);
-            map.TurnToHeroForEvent(id);
+        if (map.EventTriggerKind(*id) != kTriggerAutoRun) {
+            map.ClearEventStartRequest(*id);
+            map.TurnToHeroForEvent(*id);
         }
-        const std::vector<EventCommand>* commands = map.PageCommands(id, map.ActivePage(id));
-        it.StartInterpreterCopy(commands ? *commands : std::vector<EventCommand>{}, id, -1);
+        it.StartInterpreterCopy(map.EventCommandList(*id), *id, -1);
         return;
     }
 

@@ -23,16 +23,18 @@ struct CharacterPosition {
     int32_t height = 0;            // pixels drawn above the position
 };
 
-// What the variable commands read of a character besides its position.
-struct CharacterDetails {
-    CharacterPosition position;
-    int32_t quarterX = 0, quarterY = 0;  // the drawn position
-    int32_t facing = 2;                  // numeric keypad
-    int32_t screenX = 0, screenBaseY = 0;            // without the loop wrap-around
-    int32_t wrappedScreenX = 0, wrappedScreenY = 0;  // with it
-    std::optional<int32_t> firstByte;                // of its byte list; none when empty
-    int32_t tilePriorityUnder = 0;
-    bool twoRow = false;  // its two-row collision flag
+// Where a character is drawn, in pixels from the view's top-left corner.
+struct CharacterScreen {
+    int32_t x = 0;      // the cell's horizontal centre
+    int32_t y = 0;      // its bottom edge, raised by the height and a jump
+    int32_t baseY = 0;  // the bottom edge alone
+};
+
+// A character's drawn position (quarter pixels) and its two-row collision
+// flag, for what lies under the mouse cursor.
+struct CharacterDrawn {
+    int32_t quarterX = 0, quarterY = 0;
+    bool twoRow = false;
 };
 
 // The most a key input may hold.
@@ -93,22 +95,31 @@ public:
     virtual void PlayMapSounds() {}
     virtual void ReleaseAllGraphics() {}
 
-    // Event starts. The live map events in list order.
-    virtual std::vector<int32_t> LiveEventIds() const { return {}; }
-    virtual bool EventStartRequested(int32_t /*eventId*/) const { return false; }
-    // The trigger kind of its active page (1 auto-run); -1 none.
-    virtual int32_t EventTriggerKind(int32_t /*eventId*/) const { return -1; }
-    // Its active page; -1 none.
-    virtual int32_t ActivePage(int32_t /*eventId*/) const { return -1; }
+    // Characters, named as the variable space names them.
+    virtual int32_t CharacterFacing(int32_t /*id*/) const { return 0; }
+    // With `wrap`, a position left of or above a looping map's view is wrapped.
+    virtual std::optional<CharacterScreen> GetCharacterScreen(int32_t /*id*/, bool /*wrap*/) const {
+        return std::nullopt;
+    }
+    // The first of the character's option bytes (its shadow number).
+    virtual int32_t CharacterFirstByte(int32_t /*id*/) const { return 0; }
+    // The top tile tag under the character, 0 to 255.
+    virtual int32_t GetTileTagUnder(int32_t /*id*/) const { return 0; }
+    // Whether the hero could step from (x, y) (half cells) in the direction;
+    // 0 tests the position itself.
+    virtual bool CanHeroMove(int32_t /*x*/, int32_t /*y*/, int32_t /*direction*/) const { return false; }
+    // Live map events' start requests, for the main interpreter.
+    virtual std::optional<int32_t> FirstRequestedEvent() const { return std::nullopt; }
+    virtual int32_t EventTriggerKind(int32_t /*eventId*/) const { return 0; }
+    virtual std::vector<EventCommand> EventCommandList(int32_t /*eventId*/) const { return {}; }
     virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
     virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
-    virtual bool PageRefreshRequested() const { return false; }
 
-    // What the variable commands read of characters and positions (half
-    // cells; no map answers none, 0 or blocked).
-    virtual std::optional<CharacterDetails> GetCharacterDetails(int32_t /*id*/) const { return std::nullopt; }
-    virtual int32_t TopTilePriority(int32_t /*halfX*/, int32_t /*halfY*/) const { return 0; }
-    virtual bool CanHeroMove(int32_t /*halfX*/, int32_t /*halfY*/) const { return false; }
+    // The page-refresh request is up.
+    virtual bool PageRefreshRequested() const { return false; }
+    // The live map events' ids in list order.
+    virtual std::vector<int32_t> LiveEventIds() const { return {}; }
+    virtual std::optional<CharacterDrawn> GetCharacterDrawn(int32_t /*id*/) const { return std::nullopt; }
 };
 
 class SoundServices {

@@ -69,19 +69,22 @@ std::vector<int32_t> FakeMap::LiveEventIds() const {
     return ids;
 }
 
-bool FakeMap::EventStartRequested(int32_t id) const {
-    const LiveEvent* e = FindLive(id);
-    return e && e->requested;
+std::optional<int32_t> FakeMap::FirstRequestedEvent() const {
+    for (const LiveEvent& e : liveEvents)
+        if (e.requested) return e.id;
+    return std::nullopt;
 }
 
 int32_t FakeMap::EventTriggerKind(int32_t id) const {
     const LiveEvent* e = FindLive(id);
-    return e ? e->trigger : -1;
+    return e ? e->trigger : 0;
 }
 
-int32_t FakeMap::ActivePage(int32_t id) const {
+std::vector<EventCommand> FakeMap::EventCommandList(int32_t id) const {
     const LiveEvent* e = FindLive(id);
-    return e ? e->page : -1;
+    if (!e) return {};
+    auto it = pages.find({id, e->page});
+    return it == pages.end() ? std::vector<EventCommand>{} : it->second;
 }
 
 void FakeMap::ClearEventStartRequest(int32_t id) {
@@ -95,19 +98,22 @@ void FakeMap::RefreshEventPages() {
     refreshRequest = false;
 }
 
-std::optional<CharacterDetails> FakeMap::GetCharacterDetails(int32_t id) const {
-    auto it = details.find(id);
-    if (it != details.end()) return it->second;
-    auto pos = characters.find(id);
-    if (pos == characters.end()) return std::nullopt;
-    CharacterDetails d;
-    d.position = pos->second;
-    return d;
+std::optional<CharacterScreen> FakeMap::GetCharacterScreen(int32_t id, bool wrap) const {
+    const auto& list = wrap ? wrappedScreens : screens;
+    auto it = list.find(id);
+    if (it == list.end()) return std::nullopt;
+    return it->second;
 }
 
-int32_t FakeMap::TopTilePriority(int32_t x, int32_t y) const {
-    auto it = priorities.find({x, y});
-    return it == priorities.end() ? 0 : it->second;
+std::optional<CharacterDrawn> FakeMap::GetCharacterDrawn(int32_t id) const {
+    auto it = drawn.find(id);
+    if (it == drawn.end()) return std::nullopt;
+    return it->second;
+}
+
+int32_t FakeMap::GetTopTileTag(int32_t x, int32_t y) const {
+    auto it = tags.find({x, y});
+    return it == tags.end() ? 0 : it->second;
 }
 
 int32_t FakeMap::GetTileAt(int32_t x, int32_t y, int layer) const {

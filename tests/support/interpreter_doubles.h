@@ -57,9 +57,12 @@ public:
     int refreshRaised = 0;
     // Called by RefreshEventPages (a test hooks its runner list here).
     std::function<void()> onRefresh;
-    std::map<int32_t, CharacterDetails> details;
+    // What 124 reads besides the positions; missing entries answer 0.
+    std::map<int32_t, int32_t> facings, firstBytes, tagsUnder;
+    std::map<int32_t, CharacterScreen> screens, wrappedScreens;
+    std::map<int32_t, CharacterDrawn> drawn;
     using Cell = std::pair<int32_t, int32_t>;  // half cells
-    std::map<Cell, int32_t> priorities;
+    std::map<Cell, int32_t> tags;
     std::set<Cell> passable, heroCanMove;
     std::map<Cell, std::array<int32_t, 3>> tiles;
 
@@ -83,9 +86,9 @@ public:
     void RestoreFacingAfterEvent(int32_t id) override { facingRestored.push_back(id); }
     const std::vector<EventCommand>* PageCommands(int32_t id, int32_t page) const override;
     std::vector<int32_t> LiveEventIds() const override;
-    bool EventStartRequested(int32_t id) const override;
+    std::optional<int32_t> FirstRequestedEvent() const override;
     int32_t EventTriggerKind(int32_t id) const override;
-    int32_t ActivePage(int32_t id) const override;
+    std::vector<EventCommand> EventCommandList(int32_t id) const override;
     void ClearEventStartRequest(int32_t id) override;
     void TurnToHeroForEvent(int32_t id) override { turned.push_back(id); }
     bool PageRefreshRequested() const override { return refreshRequest; }
@@ -94,14 +97,22 @@ public:
         ++refreshRaised;
     }
     void RefreshEventPages() override;
-    std::optional<CharacterDetails> GetCharacterDetails(int32_t id) const override;
-    int32_t TopTilePriority(int32_t x, int32_t y) const override;
+    int32_t CharacterFacing(int32_t id) const override { return Find(facings, id); }
+    std::optional<CharacterScreen> GetCharacterScreen(int32_t id, bool wrap) const override;
+    int32_t CharacterFirstByte(int32_t id) const override { return Find(firstBytes, id); }
+    int32_t GetTileTagUnder(int32_t id) const override { return Find(tagsUnder, id); }
+    std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
+    int32_t GetTopTileTag(int32_t x, int32_t y) const override;
     bool IsPassable(int32_t x, int32_t y, int32_t) const override { return passable.count({x, y}) != 0; }
-    bool CanHeroMove(int32_t x, int32_t y) const override { return heroCanMove.count({x, y}) != 0; }
+    bool CanHeroMove(int32_t x, int32_t y, int32_t) const override { return heroCanMove.count({x, y}) != 0; }
     int32_t GetTileAt(int32_t x, int32_t y, int layer) const override;
 
 private:
     const LiveEvent* FindLive(int32_t id) const;
+    static int32_t Find(const std::map<int32_t, int32_t>& values, int32_t id) {
+        auto it = values.find(id);
+        return it == values.end() ? 0 : it->second;
+    }
 };
 
 class FakeSound : public SoundServices {

@@ -180,30 +180,32 @@ TEST_F(VariableCommandTest, StringTargets) {
 }
 
 TEST_F(VariableCommandTest, CharacterValues) {
-    CharacterDetails d;
-    d.position = {7, 9, 40};
-    d.facing = 4;
-    d.screenX = -10;
-    d.screenBaseY = 300;
-    d.wrappedScreenX = 640;
-    d.wrappedScreenY = 100;
-    d.tilePriorityUnder = 3;
-    d.firstByte = 17;
-    world.map.details[6] = d;
-    world.map.characters[6] = d.position;
+    test::FakeMap& map = world.map;
+    map.characters[6] = {7, 9, 40};
+    map.facings[6] = 4;
+    map.screens[6] = {-10, 260, 300};
+    map.wrappedScreens[6] = {640, 100, 140};
+    map.tagsUnder[6] = 3;
+    map.firstBytes[6] = 17;
     const int32_t expected[] = {3, 4, 7, 9, 40, 4, -10, 300, 17, 3, 6, 1, 0, 0};
     for (int32_t item = 0; item < 14; ++item) {
         SetV(1, 123);
         Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x1000, 6, item}));
         EXPECT_EQ(V(1), expected[item]) << item;
     }
-    // On screen only strictly inside the margins; an empty byte list gives 0.
-    world.map.details[6].wrappedScreenX = 32 * 21;
-    world.map.details[6].firstByte.reset();
-    for (int32_t item : {11, 8}) {
-        Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x1000, 6, item}));
-        EXPECT_EQ(V(1), 0) << item;
+    // On screen only strictly inside the margins: -tile < x < 21 tiles, -tile < y < 17 tiles.
+    struct Screen {
+        int32_t x, y, on;
+    } screens[] = {{-31, -31, 1}, {-32, 0, 0}, {0, -32, 0}, {671, 543, 1}, {672, 0, 0}, {0, 544, 0}};
+    for (const Screen& c : screens) {
+        map.wrappedScreens[6] = {c.x, c.y, 0};
+        Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x1000, 6, 11}));
+        EXPECT_EQ(V(1), c.on) << c.x << "," << c.y;
     }
+    // Half cells odd and negative: cells truncate toward zero.
+    map.characters[6] = {-3, 5, 0};
+    Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x1000, 6, 0}));
+    EXPECT_EQ(V(1), -1);
     // -1 names the running event (3 here), which does not exist; 8 is no character.
     for (int32_t who : {-1, 8, -8}) {
         Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x1000, who, 0}));
@@ -219,10 +221,10 @@ TEST_F(VariableCommandTest, CharacterValues) {
 }
 
 TEST_F(VariableCommandTest, PositionQueries) {
-    world.map.details[4].position = {6, 8, 0};
-    world.map.details[2].position = {7, 8, 0};
+    world.map.characters[4] = {6, 8, 0};
+    world.map.characters[2] = {7, 8, 0};
     world.map.liveEvents = {{4}, {2}};
-    world.map.priorities[{6, 8}] = 200;
+    world.map.tags[{6, 8}] = 200;
     world.map.passable.insert({6, 8});
     world.map.heroCanMove.insert({6, 8});
     world.map.tiles[{6, 8}] = {11, 0, 0};
@@ -285,16 +287,15 @@ TEST_F(VariableCommandTest, EventUnderTheMouse) {
     world.map.height = 10;
     world.map.loopX = true;
     world.map.cameraX = 4 * 300;  // the view's left edge at pixel 300 of a 320-pixel map
-    CharacterDetails a, b, c;
+    CharacterDrawn a, c;
     a.quarterX = 4 * 0;  // the mouse at screen x 30 is map x (300 + 30) mod 320 = 10
     a.quarterY = 4 * 64;
-    b = a;
     c = a;
     c.quarterY = 4 * 80;  // 16 lower: counts only with the two-row flag
     c.twoRow = true;
-    world.map.details[9] = a;
-    world.map.details[5] = b;
-    world.map.details[7] = c;
+    world.map.drawn[9] = a;
+    world.map.drawn[5] = a;
+    world.map.drawn[7] = c;
     world.map.liveEvents = {{9}, {5}, {7}};
     InputState& input = CurrentInputState();
     input.mouseX = 30;
@@ -302,7 +303,7 @@ TEST_F(VariableCommandTest, EventUnderTheMouse) {
     Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x3000, 13}));
     EXPECT_EQ(V(1), 5);
     world.map.liveEvents = {{9}, {7}};
-    world.map.details[9].quarterX = 4 * 10;  // dx 0: not inside
+    world.map.drawn[9].quarterX = 4 * 10;  // dx 0: not inside
     Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x3000, 13}));
     EXPECT_EQ(V(1), 7);
     world.map.width = 0;  // no map: nothing under the mouse, no division by zero
