@@ -12,6 +12,7 @@
 #include "game/data/database.h"
 #include "game/data/game_basic_data.h"
 #include "game/data/map_file.h"
+#include "game/map/saturate.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -21,22 +22,24 @@ constexpr int32_t kMapTable = 0;  // system database type of the maps
 constexpr int kLayersTopDown[] = {2, 1, 0};
 constexpr int32_t kViewCellsX = 20, kViewCellsY = 15;
 
-int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // A position wrapped into [0, size).
-int64_t Wrap(int64_t v, int64_t size) { return ((v % size) + size) % size; }
+int64_t Wrap(int64_t v, int64_t size) {
+    return ((v % size) + size) % size;
+}
 
 // The bit a direction tests; none but the four straight directions test one.
 int32_t DirectionBit(int32_t direction) {
     switch (direction) {
-        case 2: return kTileBlockDown;
-        case 4: return kTileBlockLeft;
-        case 6: return kTileBlockRight;
-        case 8: return kTileBlockUp;
-        default: return 0;
+        case 2:
+            return kTileBlockDown;
+        case 4:
+            return kTileBlockLeft;
+        case 6:
+            return kTileBlockRight;
+        case 8:
+            return kTileBlockUp;
+        default:
+            return 0;
     }
 }
 
@@ -50,16 +53,19 @@ int32_t QuarterBit(int64_t x, int64_t y) {
 
 // The camera limit that keeps a view of `viewCells` inside `cells`.
 int32_t CameraLimit(int32_t cells, int32_t viewCells) {
-    return Saturate(int64_t{4} * TileSize * (int64_t{cells} - viewCells));
+    return SaturateTo<int32_t>(int64_t{4} * TileSize * (int64_t{cells} - viewCells));
 }
 
 }  // namespace
 
 int32_t TileNumberOf(int32_t storedValue) {
-    return storedValue < kBlankCell ? Saturate(int64_t{storedValue} + 8) : storedValue / kBlankCell - 1;
+    return storedValue < kBlankCell ? SaturateTo<int32_t>(int64_t{storedValue} + 8)
+                                    : storedValue / kBlankCell - 1;
 }
 
-CurrentMap::CurrentMap() { ResetCurrentMap(); }
+CurrentMap::CurrentMap() {
+    ResetCurrentMap();
+}
 
 void CurrentMap::ResetCurrentMap() {
     mapId = -1;
@@ -85,15 +91,17 @@ bool CurrentMap::SetUpMap(int32_t id) {
         tileset = *found;
     } else {
         // A number the list does not hold: the map still sets up, with no tiles' data.
-        ShowErrorBox(FormatText(text::Sjis("エラー：マップ %d のタイルセット番号 %d が存在しません"), id,
-                                mapData.header.tilesetNumber),
-                     text::Sjis("空のタイルセットで続行します"), "");
+        ShowErrorBox(
+            FormatText(text::Sjis("エラー：マップ %d のタイルセット番号 %d が存在しません"), id,
+                       mapData.header.tilesetNumber),
+            text::Sjis("空のタイルセットで続行します"), "");
         tileset = Tileset();
         tileset.tags.clear();
         tileset.attributes.clear();
     }
     baseTileFile = tileset.graphicFiles[0];
-    for (size_t i = 0; i < autotileFiles.size(); ++i) autotileFiles[i] = tileset.graphicFiles[i + 1];
+    for (size_t i = 0; i < autotileFiles.size(); ++i)
+        autotileFiles[i] = tileset.graphicFiles[i + 1];
     tileAttributes = tileset.attributes;
     backupTileAttributes = tileset.attributes;
     tileTags = tileset.tags;
@@ -130,7 +138,8 @@ int32_t CurrentMap::GetTileAt(int32_t x, int32_t y, int layer) const {
     const int64_t w2 = int64_t{GetMapWidth()} * 2, h2 = int64_t{GetMapHeight()} * 2;
     if (w2 <= 0 || h2 <= 0 || layer < 0 || layer >= kTileLayerCount) return -1;
     const int64_t wx = Wrap(x, w2), wy = Wrap(y, h2);
-    return TileNumberOf(mapData.layers.Cell(layer, static_cast<int32_t>(wx / 2), static_cast<int32_t>(wy / 2)));
+    return TileNumberOf(
+        mapData.layers.Cell(layer, static_cast<int32_t>(wx / 2), static_cast<int32_t>(wy / 2)));
 }
 
 bool CurrentMap::IsInsideMap(int32_t x, int32_t y) const {
@@ -142,7 +151,8 @@ bool CurrentMap::IsInsideMap(int32_t x, int32_t y) const {
 
 bool CurrentMap::IsPassable(int32_t x, int32_t y, int32_t direction, int32_t, int32_t) const {
     const int64_t row = int64_t{y} + 1;
-    if (row > std::numeric_limits<int32_t>::max() || !IsInsideMap(x, static_cast<int32_t>(row))) return false;
+    if (row > std::numeric_limits<int32_t>::max() || !IsInsideMap(x, static_cast<int32_t>(row)))
+        return false;
     const int32_t directionBit = DirectionBit(direction);
     const int unit = BasicData().Setting(kSettingWholeCellSteps);
     const bool oddX = (x & 1) != 0, oddY = (y & 1) != 0;
@@ -151,7 +161,8 @@ bool CurrentMap::IsPassable(int32_t x, int32_t y, int32_t direction, int32_t, in
         bool solid = false;
         for (int i = 0; i < 2; ++i) {
             const int64_t column = int64_t{x} + i;
-            const int32_t tile = GetTileAt(static_cast<int32_t>(column), static_cast<int32_t>(row), layer);
+            const int32_t tile =
+                GetTileAt(static_cast<int32_t>(column), static_cast<int32_t>(row), layer);
             if (tile == 0 && layer > 0) continue;
             if (tile == -1) return false;
             const int32_t a = TileAttributeOf(tile);
@@ -181,7 +192,8 @@ bool CurrentMap::IsPassable(int32_t x, int32_t y, int32_t direction, int32_t, in
 
 bool CurrentMap::IsTranslucentTile(int32_t x, int32_t y) const {
     if (mapId == -1) return false;
-    const int32_t row = Saturate(int64_t{y} + 1), next = Saturate(int64_t{x} + 1);
+    const int32_t row = SaturateTo<int32_t>(int64_t{y} + 1),
+                  next = SaturateTo<int32_t>(int64_t{x} + 1);
     for (int layer : kLayersTopDown) {
         if ((TileAttributeOf(GetTileAt(x, row, layer)) & kTileTranslucent) &&
             (TileAttributeOf(GetTileAt(next, row, layer)) & kTileTranslucent))
@@ -195,7 +207,7 @@ bool CurrentMap::IsCounterTile(int32_t x, int32_t y) const {
     for (int layer : kLayersTopDown) {
         bool counter = false;
         for (int64_t column : {int64_t{x}, int64_t{x} - 1, int64_t{x} + 1}) {
-            const int32_t tile = GetTileAt(Saturate(column), y, layer);
+            const int32_t tile = GetTileAt(SaturateTo<int32_t>(column), y, layer);
             if (tile == -1) return false;
             if (TileAttributeOf(tile) & kTileCounter) counter = true;
         }
@@ -206,31 +218,33 @@ bool CurrentMap::IsCounterTile(int32_t x, int32_t y) const {
 
 uint8_t CurrentMap::GetTopTileTag(int32_t x, int32_t y) const {
     if (mapId == -1) return 0;
-    const int32_t row = Saturate(int64_t{y} + 1), next = Saturate(int64_t{x} + 1);
+    const int32_t row = SaturateTo<int32_t>(int64_t{y} + 1),
+                  next = SaturateTo<int32_t>(int64_t{x} + 1);
     for (int layer : kLayersTopDown) {
-        const uint8_t tag = std::max(TileTagOf(GetTileAt(x, row, layer)), TileTagOf(GetTileAt(next, row, layer)));
+        const uint8_t tag =
+            std::max(TileTagOf(GetTileAt(x, row, layer)), TileTagOf(GetTileAt(next, row, layer)));
         if (tag != 0) return tag;
     }
     return 0;
 }
 
 void CurrentMap::ScrollCameraLeft(int32_t d) {
-    const int32_t moved = Saturate(int64_t{cameraX} - d);
+    const int32_t moved = SaturateTo<int32_t>(int64_t{cameraX} - d);
     cameraX = loopX ? moved : std::max(moved, 0);
 }
 
 void CurrentMap::ScrollCameraRight(int32_t d) {
-    const int32_t moved = Saturate(int64_t{cameraX} + d);
+    const int32_t moved = SaturateTo<int32_t>(int64_t{cameraX} + d);
     cameraX = loopX ? moved : std::min(moved, CameraLimit(GetMapWidth(), kViewCellsX));
 }
 
 void CurrentMap::ScrollCameraUp(int32_t d) {
-    const int32_t moved = Saturate(int64_t{cameraY} - d);
+    const int32_t moved = SaturateTo<int32_t>(int64_t{cameraY} - d);
     cameraY = loopY ? moved : std::max(moved, 0);
 }
 
 void CurrentMap::ScrollCameraDown(int32_t d) {
-    const int32_t moved = Saturate(int64_t{cameraY} + d);
+    const int32_t moved = SaturateTo<int32_t>(int64_t{cameraY} + d);
     cameraY = loopY ? moved : std::min(moved, CameraLimit(GetMapHeight(), kViewCellsY));
 }
 

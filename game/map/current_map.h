@@ -63,7 +63,7 @@ struct MapZoom {
 };
 
 class CurrentMap {
-public:
+  public:
     // Every member empty, then ResetCurrentMap.
     CurrentMap();
 
@@ -85,7 +85,8 @@ public:
     // Whether a character at (x, y) may move in `direction` (numeric keypad;
     // 0 asks whether the position can be stood on). The last two arguments
     // are accepted and not read.
-    bool IsPassable(int32_t x, int32_t y, int32_t direction, int32_t characterId = 0, int32_t stepSize = 0) const;
+    bool IsPassable(int32_t x, int32_t y, int32_t direction, int32_t characterId = 0,
+                    int32_t stepSize = 0) const;
     bool IsTranslucentTile(int32_t x, int32_t y) const;
     bool IsCounterTile(int32_t x, int32_t y) const;
     // The largest tag under the footprint on the highest layer that has one.
@@ -109,7 +110,8 @@ public:
     // dx, dy in camera units; speed 0 to 8, 8 at once.
     void StartMapScroll(int32_t dx, int32_t dy, int32_t speed);
     bool IsMapScrolling() const { return scroll.remainingX > 0 || scroll.remainingY > 0; }
-    void StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel, int32_t frames);
+    void StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel,
+                       int32_t frames);
     void StopMapShake();
     void StepMapShake();
     void StartMapZoom(int32_t x, int32_t y, int32_t percent, int32_t frames);

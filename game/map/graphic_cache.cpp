@@ -14,7 +14,9 @@
 namespace vorn {
 namespace {
 
-const char* ReadErrorCaption() { return text::Sjis("ファイル読み込みエラー"); }
+const char* ReadErrorCaption() {
+    return text::Sjis("ファイル読み込みエラー");
+}
 
 // The data folder path joined with the name; the plain join is what the box
 // shows, the confined one what is read (nullopt: the name leaves the folder).
@@ -43,7 +45,8 @@ void AppendCells(std::vector<int32_t>& list, int32_t whole, int32_t columns, int
     const int cellW = w / columns, cellH = h / rows;
     if (cellW <= 0 || cellH <= 0) return;
     for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < columns; ++c) list.push_back(Graphics().DerivationGraph(c * cellW, r * cellH, cellW, cellH, whole));
+        for (int32_t c = 0; c < columns; ++c)
+            list.push_back(Graphics().DerivationGraph(c * cellW, r * cellH, cellW, cellH, whole));
 }
 
 void DeleteAll(const std::vector<int32_t>& list) {
@@ -68,7 +71,8 @@ bool LoadGraphic(const std::string& fileName, int32_t across, int32_t down, int3
     const DataPath path = JoinDataPath(fileName);
     const int32_t whole = CreateWholeImage(path);
     if (whole == -1) {
-        ShowMessageBox(FormatText(text::Sjis("■LoadGraphic error:ファイル %s が見つかりません\n"), path.shown.c_str()),
+        ShowMessageBox(FormatText(text::Sjis("■LoadGraphic error:ファイル %s が見つかりません\n"),
+                                  path.shown.c_str()),
                        ReadErrorCaption(), MessageBoxButtons::OkCancel);
         return false;
     }
@@ -104,16 +108,18 @@ int32_t GraphicHandle(int32_t graphic, int32_t index) {
     return list[static_cast<size_t>(index)];
 }
 
-int32_t LoadGraphicSP(const std::string& fileName, int32_t columns, int32_t rows, std::vector<int32_t>* cellList,
-                      bool quiet) {
+int32_t LoadGraphicSP(const std::string& fileName, int32_t columns, int32_t rows,
+                      std::vector<int32_t>* cellList, bool quiet) {
     if (fileName.empty()) return -1;
     const DataPath path = JoinDataPath(fileName);
     const int32_t whole = CreateWholeImage(path);
     if (whole == -1) {
         if (!quiet)
-            ShowMessageBox(FormatText(text::Sjis("■LoadGraphicSP error:ファイル %s (分割 %d,%d)が見つかりません\n"),
-                                      path.shown.c_str(), columns, rows),
-                           ReadErrorCaption(), MessageBoxButtons::OkCancel);
+            ShowMessageBox(
+                FormatText(
+                    text::Sjis("■LoadGraphicSP error:ファイル %s (分割 %d,%d)が見つかりません\n"),
+                    path.shown.c_str(), columns, rows),
+                ReadErrorCaption(), MessageBoxButtons::OkCancel);
         return -1;
     }
     if (cellList && (columns > 1 || rows > 1)) {
@@ -134,9 +140,10 @@ bool ReLoadGraphic() {
         std::optional<std::vector<uint8_t>> bytes;
         if (path.read) bytes = Graphics().ReadFile(*path.read);
         if (!bytes) {
-            ShowMessageBox(FormatText(text::Sjis("■ReLoadGraphic error:ファイル %s が見つかりません\n%s"),
-                                      path.shown.c_str(), name.c_str()),
-                           ReadErrorCaption(), MessageBoxButtons::OkCancel);
+            ShowMessageBox(
+                FormatText(text::Sjis("■ReLoadGraphic error:ファイル %s が見つかりません\n%s"),
+                           path.shown.c_str(), name.c_str()),
+                ReadErrorCaption(), MessageBoxButtons::OkCancel);
             return false;
         }
         std::vector<int32_t>& list = cache.handles[index];
@@ -156,9 +163,12 @@ bool ReleaseAllGraphics() {
     return true;
 }
 
-PictureImageSource& PictureImages() { return *InstalledPictureImages(); }
+PictureImageSource& PictureImages() {
+    return *InstalledPictureImages();
+}
 
-std::unique_ptr<PictureImageSource> SetPictureImageSource(std::unique_ptr<PictureImageSource> source) {
+std::unique_ptr<PictureImageSource> SetPictureImageSource(
+    std::unique_ptr<PictureImageSource> source) {
     if (!source) source = std::make_unique<PictureImageSource>();
     std::swap(source, InstalledPictureImages());
     return source;
@@ -193,6 +203,8 @@ void RestoreGraphicsAfterDeviceLoss() {
     presentation.RePictureControl();
 }
 
-void RegisterGraphicsRestore() { SetRestoreGraphCallback(&RestoreGraphicsAfterDeviceLoss); }
+void RegisterGraphicsRestore() {
+    SetRestoreGraphCallback(&RestoreGraphicsAfterDeviceLoss);
+}
 
 }  // namespace vorn

@@ -51,7 +51,7 @@ bool ReleaseAllGraphics();
 // The picture list and the picture image cache as the release of one file's
 // images sees them; the pictures module installs its own.
 class PictureImageSource {
-public:
+  public:
     struct PictureFile {
         int32_t number;
         std::string fileName;
@@ -67,7 +67,8 @@ public:
 };
 
 PictureImageSource& PictureImages();
-std::unique_ptr<PictureImageSource> SetPictureImageSource(std::unique_ptr<PictureImageSource> source);
+std::unique_ptr<PictureImageSource> SetPictureImageSource(
+    std::unique_ptr<PictureImageSource> source);
 
 // Frees the picture image cache entries of `fileName` unless a picture still
 // shows it; with `anyPicture` false the picture `pictureNumber` (the one

@@ -26,13 +26,21 @@ int GraphicMedia::DerivationGraph(int x, int y, int width, int height, int graph
     return vorn::DerivationGraph(x, y, width, height, graph);
 }
 
-void GraphicMedia::DeleteGraph(int graph) { vorn::DeleteGraph(graph, 0); }
+void GraphicMedia::DeleteGraph(int graph) {
+    vorn::DeleteGraph(graph, 0);
+}
 
-int GraphicMedia::LoadAlphaTextureGraph(const std::string& path) { return vorn::LoadAlphaTextureGraph(path.c_str()); }
+int GraphicMedia::LoadAlphaTextureGraph(const std::string& path) {
+    return vorn::LoadAlphaTextureGraph(path.c_str());
+}
 
-int GraphicMedia::MakeGraph(int width, int height) { return vorn::MakeGraph(width, height, 0); }
+int GraphicMedia::MakeGraph(int width, int height) {
+    return vorn::MakeGraph(width, height, 0);
+}
 
-void GraphicMedia::ReloadFileGraphAll() { vorn::ReloadFileGraphAll(); }
+void GraphicMedia::ReloadFileGraphAll() {
+    vorn::ReloadFileGraphAll();
+}
 
 void GraphicMedia::EnterProgramFolder() {
     if (!ProgramFolder.empty()) fs::ChangeDirectory(ProgramFolder);
@@ -47,7 +55,9 @@ std::unique_ptr<GraphicMedia>& Installed() {
 
 }  // namespace
 
-GraphicMedia& Graphics() { return *Installed(); }
+GraphicMedia& Graphics() {
+    return *Installed();
+}
 
 std::unique_ptr<GraphicMedia> SetGraphicMedia(std::unique_ptr<GraphicMedia> media) {
     if (!media) media = std::make_unique<GraphicMedia>();

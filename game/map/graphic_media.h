@@ -13,7 +13,7 @@
 namespace vorn {
 
 class GraphicMedia {
-public:
+  public:
     virtual ~GraphicMedia() = default;
     // The whole file through the archive-aware file entries; nullopt when it
     // cannot be opened or read whole.

@@ -7,6 +7,7 @@
 #include "game/core/run_values.h"
 #include "game/data/game_basic_data.h"
 #include "game/map/current_map.h"
+#include "game/map/saturate.h"
 
 namespace vorn {
 namespace {
@@ -14,22 +15,11 @@ namespace {
 constexpr int32_t kFrameCounterWrap = 2'400'000;
 constexpr int32_t kInstantScrollSpeed = 8;
 
-int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t SaturateDouble(double v) {
-    if (!(v > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(v);
-}
-
 // Camera units per frame along one axis: its share of the straight line at
 // `factor` units per frame, at least 1.
 int32_t ScrollStep(int64_t distance, double factor, double length) {
     if (length <= 0) return 1;
-    return std::max(SaturateDouble(static_cast<double>(distance) * factor / length), 1);
+    return std::max(SaturateTo<int32_t>(static_cast<double>(distance) * factor / length), 1);
 }
 
 // Where a running glide from `start` to `target` stands with `left` of `total` frames to go.
@@ -37,14 +27,17 @@ int64_t Glide(int64_t target, int64_t start, int64_t left, int64_t total) {
     return target - (target - start) * left / std::max<int64_t>(total, 1);
 }
 
-bool SameSign(int64_t a, int64_t b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
+bool SameSign(int64_t a, int64_t b) {
+    return (a > 0 && b > 0) || (a < 0 && b < 0);
+}
 
 void StepShakeChannel(ShakeChannel& c) {
     if (c.framesLeft <= 0 && c.offset == 0) return;
-    const int64_t delta = int64_t{c.amplitude} * c.speed * c.direction * 64 / std::max(FramesPerTick, 1) / 10;
+    const int64_t delta =
+        int64_t{c.amplitude} * c.speed * c.direction * 64 / std::max(FramesPerTick, 1) / 10;
     const int64_t moved = int64_t{c.offset} + delta;
     // The last frame, or the swing crossed the rest position after the shake ended.
-    c.offset = (c.framesLeft > 1 || SameSign(moved, c.offset)) ? Saturate(moved) : 0;
+    c.offset = (c.framesLeft > 1 || SameSign(moved, c.offset)) ? SaturateTo<int32_t>(moved) : 0;
     const int64_t turn = int64_t{c.amplitude} * 128;
     if (c.offset > turn) c.direction = -1;
     if (c.offset < -turn) c.direction = 1;
@@ -57,20 +50,23 @@ void CurrentMap::StartMapScroll(int32_t dx, int32_t dy, int32_t speed) {
     scroll.directionX = dx > 0 ? 6 : 4;
     scroll.directionY = dy > 0 ? 2 : 8;
     const int64_t ax = std::llabs(int64_t{dx}), ay = std::llabs(int64_t{dy});
-    scroll.remainingX = Saturate(ax);
-    scroll.remainingY = Saturate(ay);
+    scroll.remainingX = SaturateTo<int32_t>(ax);
+    scroll.remainingY = SaturateTo<int32_t>(ay);
     const double length = std::sqrt(static_cast<double>(ax) * ax + static_cast<double>(ay) * ay);
-    const double factor = speed == kInstantScrollSpeed ? 100'000'000.0 : std::ldexp(1.0, std::clamp(speed, -64, 64) + 1);
+    const double factor = speed == kInstantScrollSpeed
+                              ? 100'000'000.0
+                              : std::ldexp(1.0, std::clamp(speed, -64, 64) + 1);
     scroll.stepX = ScrollStep(ax, factor, length);
     scroll.stepY = ScrollStep(ay, factor, length);
 }
 
-void CurrentMap::StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel, int32_t frames) {
+void CurrentMap::StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel,
+                               int32_t frames) {
     if (channel != 0 && channel != 1) return;
     ShakeChannel& c = shake[static_cast<size_t>(channel)];
-    c.amplitude = SaturateDouble(std::ldexp(1.0, amplitudeExponent));
-    c.speed = SaturateDouble(std::ldexp(1.0, speedExponent));
-    c.framesLeft = Saturate(int64_t{frames} + 1);
+    c.amplitude = SaturateTo<int32_t>(std::ldexp(1.0, amplitudeExponent));
+    c.speed = SaturateTo<int32_t>(std::ldexp(1.0, speedExponent));
+    c.framesLeft = SaturateTo<int32_t>(int64_t{frames} + 1);
     c.direction = 1;
 }
 
@@ -85,14 +81,17 @@ void CurrentMap::StepMapShake() {
 }
 
 void CurrentMap::StartMapZoom(int32_t x, int32_t y, int32_t percent, int32_t frames) {
-    const int64_t reached = Glide(zoom.targetPercent, zoom.startPercent, zoom.framesLeft, zoom.totalFrames);
-    zoom.startPercent = Saturate(reached);
+    const int64_t reached =
+        Glide(zoom.targetPercent, zoom.startPercent, zoom.framesLeft, zoom.totalFrames);
+    zoom.startPercent = SaturateTo<int32_t>(reached);
     if (reached == 100) {
         zoom.startX = x;
         zoom.startY = y;
     } else {
-        zoom.startX = Saturate(Glide(zoom.targetX, zoom.startX, zoom.framesLeft, zoom.totalFrames));
-        zoom.startY = Saturate(Glide(zoom.targetY, zoom.startY, zoom.framesLeft, zoom.totalFrames));
+        zoom.startX = SaturateTo<int32_t>(
+            Glide(zoom.targetX, zoom.startX, zoom.framesLeft, zoom.totalFrames));
+        zoom.startY = SaturateTo<int32_t>(
+            Glide(zoom.targetY, zoom.startY, zoom.framesLeft, zoom.totalFrames));
     }
     zoom.targetX = x;
     zoom.targetY = y;
@@ -108,26 +107,30 @@ void CurrentMap::UpdateMap() {
         const int32_t move = std::min(scroll.stepX, scroll.remainingX);
         if (scroll.directionX == 4) ScrollCameraLeft(move);
         if (scroll.directionX == 6) ScrollCameraRight(move);
-        scroll.remainingX = std::max(0, Saturate(int64_t{scroll.remainingX} - scroll.stepX));
+        scroll.remainingX =
+            std::max(0, SaturateTo<int32_t>(int64_t{scroll.remainingX} - scroll.stepX));
     }
     if (scroll.remainingY > 0) {
         const int32_t move = std::min(scroll.stepY, scroll.remainingY);
         if (scroll.directionY == 2) ScrollCameraDown(move);
         if (scroll.directionY == 8) ScrollCameraUp(move);
-        scroll.remainingY = std::max(0, Saturate(int64_t{scroll.remainingY} - scroll.stepY));
+        scroll.remainingY =
+            std::max(0, SaturateTo<int32_t>(int64_t{scroll.remainingY} - scroll.stepY));
     }
 
     StepMapShake();
     const int64_t tileByte = BasicData().Setting(kSettingTileSize);
-    shakeOffsetX = Saturate(tileByte * shake[1].offset / 32 / 64);
-    shakeOffsetY = Saturate(tileByte * shake[0].offset / 32 / 64);
+    shakeOffsetX = SaturateTo<int32_t>(tileByte * shake[1].offset / 32 / 64);
+    shakeOffsetY = SaturateTo<int32_t>(tileByte * shake[0].offset / 32 / 64);
 
     if (zoom.framesLeft > 0) {
         if (--zoom.framesLeft == 0) zoom.startPercent = zoom.targetPercent;
-        zoom.currentX = Saturate(Glide(zoom.targetX, zoom.startX, zoom.framesLeft, zoom.totalFrames));
-        zoom.currentY = Saturate(Glide(zoom.targetY, zoom.startY, zoom.framesLeft, zoom.totalFrames));
-        zoom.currentPercent =
-            Saturate(Glide(zoom.targetPercent, zoom.startPercent, zoom.framesLeft, zoom.totalFrames));
+        zoom.currentX = SaturateTo<int32_t>(
+            Glide(zoom.targetX, zoom.startX, zoom.framesLeft, zoom.totalFrames));
+        zoom.currentY = SaturateTo<int32_t>(
+            Glide(zoom.targetY, zoom.startY, zoom.framesLeft, zoom.totalFrames));
+        zoom.currentPercent = SaturateTo<int32_t>(
+            Glide(zoom.targetPercent, zoom.startPercent, zoom.framesLeft, zoom.totalFrames));
     } else {
         zoom.currentX = zoom.targetX;
         zoom.currentY = zoom.targetY;

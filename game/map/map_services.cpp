@@ -8,22 +8,42 @@
 
 namespace vorn {
 
-int32_t CurrentMapServices::CurrentMapNumber() const { return TheCurrentMap().mapId; }
-int32_t CurrentMapServices::MapWidth() const { return TheCurrentMap().GetMapWidth(); }
-int32_t CurrentMapServices::MapHeight() const { return TheCurrentMap().GetMapHeight(); }
-bool CurrentMapServices::LoopsHorizontally() const { return TheCurrentMap().loopX != 0; }
-bool CurrentMapServices::LoopsVertically() const { return TheCurrentMap().loopY != 0; }
-int32_t CurrentMapServices::CameraX() const { return TheCurrentMap().cameraX; }
-int32_t CurrentMapServices::CameraY() const { return TheCurrentMap().cameraY; }
+int32_t CurrentMapServices::CurrentMapNumber() const {
+    return TheCurrentMap().mapId;
+}
+int32_t CurrentMapServices::MapWidth() const {
+    return TheCurrentMap().GetMapWidth();
+}
+int32_t CurrentMapServices::MapHeight() const {
+    return TheCurrentMap().GetMapHeight();
+}
+bool CurrentMapServices::LoopsHorizontally() const {
+    return TheCurrentMap().loopX != 0;
+}
+bool CurrentMapServices::LoopsVertically() const {
+    return TheCurrentMap().loopY != 0;
+}
+int32_t CurrentMapServices::CameraX() const {
+    return TheCurrentMap().cameraX;
+}
+int32_t CurrentMapServices::CameraY() const {
+    return TheCurrentMap().cameraY;
+}
 
 void CurrentMapServices::SetCamera(int32_t x, int32_t y) {
     TheCurrentMap().cameraX = x;
     TheCurrentMap().cameraY = y;
 }
 
-bool CurrentMapServices::IsMapScrolling() const { return TheCurrentMap().IsMapScrolling(); }
-bool CurrentMapServices::SetUpMap(int32_t mapId) { return TheCurrentMap().SetUpMap(mapId); }
-void CurrentMapServices::RebuildCurrentMap() { TheCurrentMap() = CurrentMap(); }
+bool CurrentMapServices::IsMapScrolling() const {
+    return TheCurrentMap().IsMapScrolling();
+}
+bool CurrentMapServices::SetUpMap(int32_t mapId) {
+    return TheCurrentMap().SetUpMap(mapId);
+}
+void CurrentMapServices::RebuildCurrentMap() {
+    TheCurrentMap() = CurrentMap();
+}
 
 int32_t CurrentMapServices::GetTileAt(int32_t x, int32_t y, int layer) const {
     return TheCurrentMap().GetTileAt(x, y, layer);
@@ -33,18 +53,22 @@ bool CurrentMapServices::IsPassable(int32_t x, int32_t y, int32_t direction) con
     return TheCurrentMap().IsPassable(x, y, direction);
 }
 
-int32_t CurrentMapServices::GetTopTileTag(int32_t x, int32_t y) const { return TheCurrentMap().GetTopTileTag(x, y); }
+int32_t CurrentMapServices::GetTopTileTag(int32_t x, int32_t y) const {
+    return TheCurrentMap().GetTopTileTag(x, y);
+}
 
 void CurrentMapServices::StartMapScroll(int32_t dx, int32_t dy, int32_t speed) {
     TheCurrentMap().StartMapScroll(dx, dy, speed);
 }
 
-void CurrentMapServices::StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel,
-                                       int32_t frames) {
+void CurrentMapServices::StartMapShake(int32_t amplitudeExponent, int32_t speedExponent,
+                                       int32_t channel, int32_t frames) {
     TheCurrentMap().StartMapShake(amplitudeExponent, speedExponent, channel, frames);
 }
 
-void CurrentMapServices::StopMapShake() { TheCurrentMap().StopMapShake(); }
+void CurrentMapServices::StopMapShake() {
+    TheCurrentMap().StopMapShake();
+}
 
 void CurrentMapServices::StartMapZoom(int32_t x, int32_t y, int32_t percent, int32_t frames) {
     TheCurrentMap().StartMapZoom(x, y, percent, frames);
@@ -54,7 +78,8 @@ void CurrentMapServices::StartScreenTone(int32_t red, int32_t green, int32_t blu
     vorn::StartScreenTone(MainInterpreter(), red, green, blue, frames);
 }
 
-void CurrentMapServices::StartScreenFlash(int32_t red, int32_t green, int32_t blue, int32_t frames) {
+void CurrentMapServices::StartScreenFlash(int32_t red, int32_t green, int32_t blue,
+                                          int32_t frames) {
     vorn::StartScreenFlash(MainInterpreter(), red, green, blue, frames);
 }
 
@@ -62,13 +87,27 @@ void CurrentMapServices::SetTransitionGraphic(int32_t number, int32_t time, int3
     vorn::SetTransitionGraphic(System(), number, time, flag);
 }
 
-void CurrentMapServices::CreateScreenWorkImages() { vorn::CreateScreenWorkImages(System()); }
-void CurrentMapServices::UpdateMap() { TheCurrentMap().UpdateMap(); }
-void CurrentMapServices::RequestPageRefresh() { TheCurrentMap().pageRefreshRequest = 1; }
-bool CurrentMapServices::PageRefreshRequested() const { return TheCurrentMap().pageRefreshRequest != 0; }
-void CurrentMapServices::RefreshEventPages() { TheCurrentMap().RefreshEventPages(); }
-void CurrentMapServices::PlayMapSounds() { TheCurrentMap().PlayMapSounds(); }
-void CurrentMapServices::ReleaseAllGraphics() { vorn::ReleaseAllGraphics(); }
+void CurrentMapServices::CreateScreenWorkImages() {
+    vorn::CreateScreenWorkImages(System());
+}
+void CurrentMapServices::UpdateMap() {
+    TheCurrentMap().UpdateMap();
+}
+void CurrentMapServices::RequestPageRefresh() {
+    TheCurrentMap().pageRefreshRequest = 1;
+}
+bool CurrentMapServices::PageRefreshRequested() const {
+    return TheCurrentMap().pageRefreshRequest != 0;
+}
+void CurrentMapServices::RefreshEventPages() {
+    TheCurrentMap().RefreshEventPages();
+}
+void CurrentMapServices::PlayMapSounds() {
+    TheCurrentMap().PlayMapSounds();
+}
+void CurrentMapServices::ReleaseAllGraphics() {
+    vorn::ReleaseAllGraphics();
+}
 
 void InstallMapServices() {
     Services().map = std::make_unique<CurrentMapServices>();

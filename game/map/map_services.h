@@ -7,7 +7,7 @@
 namespace vorn {
 
 class CurrentMapServices : public MapServices {
-public:
+  public:
     int32_t CurrentMapNumber() const override;
     int32_t MapWidth() const override;
     int32_t MapHeight() const override;
@@ -24,7 +24,8 @@ public:
     bool IsPassable(int32_t x, int32_t y, int32_t direction) const override;
     int32_t GetTopTileTag(int32_t x, int32_t y) const override;
     void StartMapScroll(int32_t dx, int32_t dy, int32_t speed) override;
-    void StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel, int32_t frames) override;
+    void StartMapShake(int32_t amplitudeExponent, int32_t speedExponent, int32_t channel,
+                       int32_t frames) override;
     void StopMapShake() override;
     void StartMapZoom(int32_t x, int32_t y, int32_t percent, int32_t frames) override;
     void StartScreenTone(int32_t red, int32_t green, int32_t blue, int32_t frames) override;

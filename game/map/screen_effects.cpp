@@ -11,6 +11,7 @@
 #include "game/data/database.h"
 #include "game/data/game_basic_data.h"
 #include "game/map/graphic_media.h"
+#include "game/map/saturate.h"
 #include "platform/fs/fs.h"
 
 namespace vorn {
@@ -18,22 +19,21 @@ namespace {
 
 constexpr int32_t kTransitionTable = 11;
 
-int16_t ToInt16(int64_t v) {
-    return static_cast<int16_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
-}
-
 }  // namespace
 
-void StartScreenTone(MainInterpreterState& state, int32_t red, int32_t green, int32_t blue, int32_t frames) {
+void StartScreenTone(MainInterpreterState& state, int32_t red, int32_t green, int32_t blue,
+                     int32_t frames) {
     state.toneStart = state.toneCurrent;
-    state.toneTarget = {ToInt16(red), ToInt16(green), ToInt16(blue)};
-    state.toneFramesLeft = state.toneFramesTotal = ToInt16(int64_t{frames} + 1);
+    state.toneTarget = {SaturateTo<int16_t>(int64_t{red}), SaturateTo<int16_t>(int64_t{green}),
+                        SaturateTo<int16_t>(int64_t{blue})};
+    state.toneFramesLeft = state.toneFramesTotal = SaturateTo<int16_t>(int64_t{frames} + 1);
 }
 
-void StartScreenFlash(MainInterpreterState& state, int32_t red, int32_t green, int32_t blue, int32_t frames) {
-    state.flashColour = {ToInt16(red), ToInt16(green), ToInt16(blue)};
-    state.flashFramesLeft = state.flashFramesTotal = ToInt16(int64_t{frames} + 1);
+void StartScreenFlash(MainInterpreterState& state, int32_t red, int32_t green, int32_t blue,
+                      int32_t frames) {
+    state.flashColour = {SaturateTo<int16_t>(int64_t{red}), SaturateTo<int16_t>(int64_t{green}),
+                         SaturateTo<int16_t>(int64_t{blue})};
+    state.flashFramesLeft = state.flashFramesTotal = SaturateTo<int16_t>(int64_t{frames} + 1);
 }
 
 void SetTransitionGraphic(SystemState& state, int32_t number, int32_t time, int32_t flag) {
@@ -60,8 +60,10 @@ void CreateScreenWorkImages(SystemState& state) {
     Graphics().DeleteGraph(state.workImage2);
     state.workImage1 = state.workImage2 = 0;
     const int tileByte = BasicData().Setting(kSettingTileSize);
-    state.workImage1 = Graphics().MakeGraph(tileByte * 20 * DisplayScale, tileByte * 15 * DisplayScale);
-    state.workImage2 = Graphics().MakeGraph(tileByte * 20 * DisplayScale, tileByte * 15 * DisplayScale);
+    state.workImage1 =
+        Graphics().MakeGraph(tileByte * 20 * DisplayScale, tileByte * 15 * DisplayScale);
+    state.workImage2 =
+        Graphics().MakeGraph(tileByte * 20 * DisplayScale, tileByte * 15 * DisplayScale);
 }
 
 }  // namespace vorn

@@ -75,6 +75,8 @@ ScopedFakeGraphics::ScopedFakeGraphics() {
     previous_ = SetGraphicMedia(std::move(fake));
 }
 
-ScopedFakeGraphics::~ScopedFakeGraphics() { SetGraphicMedia(std::move(previous_)); }
+ScopedFakeGraphics::~ScopedFakeGraphics() {
+    SetGraphicMedia(std::move(previous_));
+}
 
 }  // namespace vorn::test

@@ -14,7 +14,7 @@
 namespace vorn::test {
 
 class FakeGraphics : public GraphicMedia {
-public:
+  public:
     struct Graph {
         int width = 0, height = 0;
         int source = -1;  // the whole image a derived graph shows
@@ -47,13 +47,13 @@ public:
     void ReloadFileGraphAll() override { calls.push_back("reload"); }
     void EnterProgramFolder() override { calls.push_back("enter"); }
 
-private:
+  private:
     std::map<std::string, std::vector<uint8_t>> files_;
 };
 
 // Installs a FakeGraphics for the life of a scope.
 class ScopedFakeGraphics {
-public:
+  public:
     ScopedFakeGraphics();
     ~ScopedFakeGraphics();
     ScopedFakeGraphics(const ScopedFakeGraphics&) = delete;
@@ -61,7 +61,7 @@ public:
     FakeGraphics& operator*() { return *fake_; }
     FakeGraphics* operator->() { return fake_; }
 
-private:
+  private:
     FakeGraphics* fake_;  // owned by the installed slot
     std::unique_ptr<GraphicMedia> previous_;
 };

@@ -30,12 +30,14 @@ int32_t GridTileNumber(char c) {
 }
 
 void NameGridTile(char c, int32_t storedValue) {
-    if (GridCellValue(c) != -1 && ExtraNames().count(c) == 0) throw std::invalid_argument("a default grid name");
+    if (GridCellValue(c) != -1 && ExtraNames().count(c) == 0)
+        throw std::invalid_argument("a default grid name");
     ExtraNames()[c] = storedValue;
 }
 
 MapGrid::MapGrid(std::vector<std::string> rows)
-    : width_(rows.empty() ? 0 : static_cast<int32_t>(rows[0].size())), height_(static_cast<int32_t>(rows.size())) {
+    : width_(rows.empty() ? 0 : static_cast<int32_t>(rows[0].size())),
+      height_(static_cast<int32_t>(rows.size())) {
     layers_[0] = std::move(rows);
 }
 
@@ -50,22 +52,38 @@ MapGrid& MapGrid::TilesetNumber(int32_t number) {
     return *this;
 }
 
+MapGrid& MapGrid::Event(int32_t id, int32_t x, int32_t y, std::vector<EventPage> pages) {
+    MapEvent event(id);
+    event.x = x;
+    event.y = y;
+    event.pageCount = static_cast<int32_t>(pages.size());
+    event.pages = std::move(pages);
+    events_.push_back(std::move(event));
+    return *this;
+}
+
 MapData MapGrid::Build() const {
     MapData map;
     map.header.width = width_;
     map.header.height = height_;
     map.header.tilesetNumber = tileset_;
+    map.header.eventCount = static_cast<int32_t>(events_.size());
+    map.events = events_;
     map.ClearTileLayers();
     for (int layer = 0; layer < kTileLayerCount; ++layer) {
         const std::vector<std::string>& rows = layers_[layer];
         if (rows.empty()) continue;
-        if (static_cast<int32_t>(rows.size()) != height_) throw std::invalid_argument("layer height");
+        if (static_cast<int32_t>(rows.size()) != height_)
+            throw std::invalid_argument("layer height");
         for (int32_t y = 0; y < height_; ++y) {
             const std::string& row = rows[static_cast<size_t>(y)];
-            if (static_cast<int32_t>(row.size()) != width_) throw std::invalid_argument("row width");
+            if (static_cast<int32_t>(row.size()) != width_)
+                throw std::invalid_argument("row width");
             for (int32_t x = 0; x < width_; ++x) {
                 const int32_t value = GridCellValue(row[static_cast<size_t>(x)]);
-                if (value < 0) throw std::invalid_argument(std::string("grid character ") + row[static_cast<size_t>(x)]);
+                if (value < 0)
+                    throw std::invalid_argument(std::string("grid character ") +
+                                                row[static_cast<size_t>(x)]);
                 map.layers.SetCell(layer, x, y, value);
             }
         }
@@ -122,7 +140,8 @@ Database MapTableDatabase(const std::vector<MapTableRow>& rows) {
     return db;
 }
 
-MapWorld::MapWorld() : cwd_(dir_.path()), savedDataFolder_(DataFolderPath), savedSystemDb_(SystemDatabase()) {
+MapWorld::MapWorld()
+    : cwd_(dir_.path()), savedDataFolder_(DataFolderPath), savedSystemDb_(SystemDatabase()) {
     dir_.MakeDir("Data");
     DataFolderPath = "Data\\";
     TheCurrentMap() = CurrentMap();

@@ -34,15 +34,18 @@ int32_t GridTileNumber(char c);
 void NameGridTile(char c, int32_t storedValue);
 
 class MapGrid {
-public:
+  public:
     // Layer 0's rows; they set the map's size. Layers 1 and 2 start blank.
     explicit MapGrid(std::vector<std::string> rows);
     // Rows of another layer, of the same size.
     MapGrid& Layer(int layer, std::vector<std::string> rows);
     MapGrid& TilesetNumber(int32_t number);
+    // An event at cell (x, y); the list is kept in the order given.
+    MapGrid& Event(int32_t id, int32_t x, int32_t y, std::vector<EventPage> pages = {EventPage()});
     MapData Build() const;
 
-private:
+  private:
+    std::vector<MapEvent> events_;
     int32_t width_ = 0, height_ = 0;
     int32_t tileset_ = 0;
     std::vector<std::string> layers_[kTileLayerCount];
@@ -50,7 +53,7 @@ private:
 
 // A tileset of `count` tiles, every attribute 0 and tag 0 unless set.
 class TilesetGrid {
-public:
+  public:
     explicit TilesetGrid(size_t count = 32);
     TilesetGrid& Tile(int32_t tileNumber, int32_t attributes, uint8_t tag = 0);
     // The tile a grid character stands for (NameGridTile first for a new one).
@@ -58,7 +61,7 @@ public:
     TilesetGrid& File(size_t index, std::string fileName);
     Tileset Build() const { return tileset_; }
 
-private:
+  private:
     Tileset tileset_;
 };
 
@@ -76,7 +79,7 @@ Database MapTableDatabase(const std::vector<MapTableRow>& rows);
 // system database's map table, and a fresh current map holding `tilesets`.
 // Everything is put back afterwards.
 class MapWorld {
-public:
+  public:
     MapWorld();
     ~MapWorld();
     MapWorld(const MapWorld&) = delete;
@@ -90,7 +93,7 @@ public:
     MapWorld& Tilesets(std::vector<Tileset> tilesets);
     const TempDir& dir() const { return dir_; }
 
-private:
+  private:
     void Publish();
 
     TempDir dir_;

@@ -18,14 +18,15 @@ using test::TilesetGrid;
 
 // Sets the movement unit (setting byte 8) for a scope.
 class ScopedStepUnit {
-public:
+  public:
     explicit ScopedStepUnit(int unit) : saved_(BasicData().settings) {
-        BasicData().settings.resize(std::max<size_t>(BasicData().settings.size(), kSettingWholeCellSteps + 1));
+        BasicData().settings.resize(
+            std::max<size_t>(BasicData().settings.size(), kSettingWholeCellSteps + 1));
         BasicData().settings[kSettingWholeCellSteps] = static_cast<int8_t>(unit);
     }
     ~ScopedStepUnit() { BasicData().settings = saved_; }
 
-private:
+  private:
     std::vector<int8_t> saved_;
 };
 
@@ -43,25 +44,29 @@ TEST(TileNumbers, StoredValuesMapToTileNumbers) {
     struct Case {
         int32_t stored, tile;
     } cases[] = {
-        {0, 8}, {1, 9}, {99999, 100007}, {100000, 0}, {199999, 0}, {200000, 1}, {250000, 1}, {899999, 7},
-        {-8, 0}, {2147483647, 21473},
+        {0, 8},      {1, 9},      {99999, 100007}, {100000, 0}, {199999, 0},
+        {200000, 1}, {250000, 1}, {899999, 7},     {-8, 0},     {2147483647, 21473},
     };
     for (const Case& c : cases) EXPECT_EQ(TileNumberOf(c.stored), c.tile) << c.stored;
 }
 
 TEST(TileLookup, PositionsWrapOnEveryMap) {
     // Layer 0 of a 3 x 2 map: plain tiles 0..5 by position; layer 2 an autotile.
-    const CurrentMap map = MapOf(MapGrid({"012", "345"}).Layer(2, {"...", "..C"}).Build(), TilesetGrid().Build());
+    const CurrentMap map =
+        MapOf(MapGrid({"012", "345"}).Layer(2, {"...", "..C"}).Build(), TilesetGrid().Build());
     struct Case {
         int32_t x, y;
         int layer;
         int32_t tile;
     } cases[] = {
-        {0, 0, 0, 8},   {1, 1, 0, 8},    {2, 0, 0, 9},   {5, 3, 0, 13},  {-1, 0, 0, 10}, {-2, -1, 0, 13},
-        {6, 0, 0, 8},   {-7, 4, 0, 10},  {4, 2, 2, 3},   {0, 0, 2, 0},   {0, 0, 1, 0},   {0, 0, 3, -1},
+        {0, 0, 0, 8},   {1, 1, 0, 8},          {2, 0, 0, 9},
+        {5, 3, 0, 13},  {-1, 0, 0, 10},        {-2, -1, 0, 13},
+        {6, 0, 0, 8},   {-7, 4, 0, 10},        {4, 2, 2, 3},
+        {0, 0, 2, 0},   {0, 0, 1, 0},          {0, 0, 3, -1},
         {0, 0, -1, -1}, {2147483647, 0, 0, 8}, {-2147483647 - 1, 0, 0, 10},
     };
-    for (const Case& c : cases) EXPECT_EQ(map.GetTileAt(c.x, c.y, c.layer), c.tile) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(map.GetTileAt(c.x, c.y, c.layer), c.tile) << c.x << "," << c.y;
 
     CurrentMap empty;
     empty.mapData.header.width = 0;
@@ -77,15 +82,16 @@ TEST(TileLookup, InsideMapBoundsAndLoops) {
         int32_t x, y;
         bool inside;
     } cases[] = {
-        {0, 0, 0, 0, true},   {0, 0, 4, 0, true},   {0, 0, 5, 0, false}, {0, 0, -1, 0, false},
-        {0, 0, 0, 3, true},   {0, 0, 0, 4, false},  {0, 0, 0, -1, false}, {1, 0, -1, 0, true},
-        {1, 0, 5, 3, true},   {1, 0, 5, 4, false},  {0, 1, 0, -9, true},  {0, 1, -1, 0, false},
+        {0, 0, 0, 0, true},      {0, 0, 4, 0, true},  {0, 0, 5, 0, false},  {0, 0, -1, 0, false},
+        {0, 0, 0, 3, true},      {0, 0, 0, 4, false}, {0, 0, 0, -1, false}, {1, 0, -1, 0, true},
+        {1, 0, 5, 3, true},      {1, 0, 5, 4, false}, {0, 1, 0, -9, true},  {0, 1, -1, 0, false},
         {1, 1, -100, 100, true},
     };
     for (const Case& c : cases) {
         map.loopX = c.loopX;
         map.loopY = c.loopY;
-        EXPECT_EQ(map.IsInsideMap(c.x, c.y), c.inside) << int(c.loopX) << int(c.loopY) << " " << c.x << "," << c.y;
+        EXPECT_EQ(map.IsInsideMap(c.x, c.y), c.inside)
+            << int(c.loopX) << int(c.loopY) << " " << c.x << "," << c.y;
     }
 }
 
@@ -106,7 +112,17 @@ TEST(Passability, TwoByTwoFixture) {
         {"all blank", blank, blank, blank, 0, 0, 0, 0, 6, 0, true},
         {"right, whole cell, own edge", {"1.", ".."}, blank, blank, 0x04, 0, 0, -1, 6, 0, false},
         {"right, odd x", {"1.", ".."}, blank, blank, 0x04, 0, 1, -1, 6, 0, false},
-        {"right, odd x, bit of the cell ahead", {".1", ".."}, blank, blank, 0x04, 0, 1, -1, 6, 0, true},
+        {"right, odd x, bit of the cell ahead",
+         {".1", ".."},
+         blank,
+         blank,
+         0x04,
+         0,
+         1,
+         -1,
+         6,
+         0,
+         true},
         {"left, even x", {"1.", ".."}, blank, blank, 0x02, 0, 0, -1, 4, 0, false},
         {"left, odd x, next cell", {".1", ".."}, blank, blank, 0x02, 0, 1, -1, 4, 0, false},
         {"left, odd x, own cell", {"1.", ".."}, blank, blank, 0x02, 0, 1, -1, 4, 0, true},
@@ -119,41 +135,123 @@ TEST(Passability, TwoByTwoFixture) {
         {"whole cells: up, even y", {"..", "1."}, blank, blank, 0x08, 0, 0, 2, 8, 1, false},
         {"whole cells: left, column 0", {"1.", ".."}, blank, blank, 0x02, 0, 1, -1, 4, 1, false},
         {"whole cells: left, column 1", {".1", ".."}, blank, blank, 0x02, 0, 1, -1, 4, 1, false},
-        {"whole cells: right bit does not block left", {"1.", ".."}, blank, blank, 0x04, 0, 0, -1, 4, 1, true},
-        {"movement unit 2: only the odd-column rule", {"1.", ".."}, blank, blank, 0x01, 0, 0, 0, 2, 2, true},
+        {"whole cells: right bit does not block left",
+         {"1.", ".."},
+         blank,
+         blank,
+         0x04,
+         0,
+         0,
+         -1,
+         4,
+         1,
+         true},
+        {"movement unit 2: only the odd-column rule",
+         {"1.", ".."},
+         blank,
+         blank,
+         0x01,
+         0,
+         0,
+         0,
+         2,
+         2,
+         true},
         {"movement unit 2: odd column", {"1.", ".."}, blank, blank, 0x04, 0, 1, -1, 6, 2, false},
         {"0x0F, direction 0", {"1.", ".."}, blank, blank, 0x0F, 0, 0, -1, 0, 0, false},
         {"one bit, direction 0", {"1.", ".."}, blank, blank, 0x01, 0, 0, -1, 0, 0, true},
         {"diagonal tests no bit", {"1.", ".."}, blank, blank, 0x01, 0, 0, 0, 3, 0, true},
         {"diagonal, whole cells", {"1.", ".."}, blank, blank, 0x01, 0, 0, 0, 1, 1, true},
         {"odd direction 5", {"1.", ".."}, blank, blank, 0x07, 0, 0, 0, 5, 0, true},
-        {"covered by a solid upper layer", {"1.", ".."}, blank, {"2.", ".."}, 0x0F, 0, 0, -1, 0, 0, true},
-        {"covered hides direction bits", {"1.", ".."}, {"2.", ".."}, blank, 0x04, 0, 0, -1, 6, 0, true},
-        {"upper tile leaves it to the layers below", {"1.", ".."}, blank, {"2.", ".."}, 0x0F, 0x10, 0, -1, 0, 0,
+        {"covered by a solid upper layer",
+         {"1.", ".."},
+         blank,
+         {"2.", ".."},
+         0x0F,
+         0,
+         0,
+         -1,
+         0,
+         0,
+         true},
+        {"covered hides direction bits",
+         {"1.", ".."},
+         {"2.", ".."},
+         blank,
+         0x04,
+         0,
+         0,
+         -1,
+         6,
+         0,
+         true},
+        {"upper tile leaves it to the layers below",
+         {"1.", ".."},
+         blank,
+         {"2.", ".."},
+         0x0F,
+         0x10,
+         0,
+         -1,
+         0,
+         0,
          false},
-        {"covered by one column covers both", {"11", ".."}, {"2.", ".."}, blank, 0x0F, 0, 0, -1, 0, 0, true},
+        {"covered by one column covers both",
+         {"11", ".."},
+         {"2.", ".."},
+         blank,
+         0x0F,
+         0,
+         0,
+         -1,
+         0,
+         0,
+         true},
         {"quarter upper-left", {"1.", ".."}, blank, blank, 0x28, 0, 0, -1, 0, 0, false},
         {"quarter upper-left, other half", {"1.", ".."}, blank, blank, 0x28, 0, 1, -1, 0, 0, true},
         {"quarter upper-right", {"1.", ".."}, blank, blank, 0x24, 0, 1, -1, 0, 0, false},
         {"quarter lower-left", {"1.", ".."}, blank, blank, 0x22, 0, -0, 0, 0, 0, false},
         {"quarter lower-right", {"1.", ".."}, blank, blank, 0x21, 0, 1, 0, 0, 0, false},
         {"quarter lower-right, upper row", {"1.", ".."}, blank, blank, 0x21, 0, 1, -1, 0, 0, true},
-        {"quarter under a covering layer", {"1.", ".."}, blank, {"2.", ".."}, 0x28, 0, 0, -1, 0, 0, false},
-        {"quarter mode ignores direction bits", {"1.", ".."}, blank, blank, 0x24, 0, 0, 0, 6, 0, true},
+        {"quarter under a covering layer",
+         {"1.", ".."},
+         blank,
+         {"2.", ".."},
+         0x28,
+         0,
+         0,
+         -1,
+         0,
+         0,
+         false},
+        {"quarter mode ignores direction bits",
+         {"1.", ".."},
+         blank,
+         blank,
+         0x24,
+         0,
+         0,
+         0,
+         6,
+         0,
+         true},
         {"past the right edge", blank, blank, blank, 0, 0, 3, 0, 0, 0, false},
         {"past the bottom", blank, blank, blank, 0, 0, 0, 3, 0, 0, false},
         {"above the top", blank, blank, blank, 0, 0, 0, -2, 0, 0, false},
     };
     for (const PassCase& c : cases) {
         ScopedStepUnit unit(c.unit);
-        const Tileset tiles = TilesetGrid().Plain('1', c.attribute1).Plain('2', c.attribute2).Build();
-        const CurrentMap map = MapOf(MapGrid(c.layer0).Layer(1, c.layer1).Layer(2, c.layer2).Build(), tiles);
+        const Tileset tiles =
+            TilesetGrid().Plain('1', c.attribute1).Plain('2', c.attribute2).Build();
+        const CurrentMap map =
+            MapOf(MapGrid(c.layer0).Layer(1, c.layer1).Layer(2, c.layer2).Build(), tiles);
         EXPECT_EQ(map.IsPassable(c.x, c.y, c.direction), c.passable) << c.what;
     }
 }
 
 TEST(Passability, BlankLayerZeroUsesTileZero) {
-    const CurrentMap map = MapOf(MapGrid({"..", ".."}).Build(), TilesetGrid().Tile(0, 0x0F).Build());
+    const CurrentMap map =
+        MapOf(MapGrid({"..", ".."}).Build(), TilesetGrid().Tile(0, 0x0F).Build());
     EXPECT_FALSE(map.IsPassable(0, 0, 0));
     // On layers 1 and 2 the blank tile is passed over.
     const CurrentMap upper = MapOf(MapGrid({"1.", ".."}).Layer(2, {"..", ".."}).Build(),
@@ -174,12 +272,10 @@ TEST(Passability, AttributesOutsideTheListReadZero) {
 }
 
 TEST(TileQueries, TranslucentCounterAndTags) {
-    const Tileset tiles = TilesetGrid()
-                              .Plain('1', 0x40, 3)
-                              .Plain('2', 0x80, 9)
-                              .Plain('3', 0, 5)
-                              .Build();
-    CurrentMap map = MapOf(MapGrid({"11.", "2.3"}).Layer(1, {"...", "..."}).Layer(2, {"...", "3.."}).Build(), tiles);
+    const Tileset tiles =
+        TilesetGrid().Plain('1', 0x40, 3).Plain('2', 0x80, 9).Plain('3', 0, 5).Build();
+    CurrentMap map = MapOf(
+        MapGrid({"11.", "2.3"}).Layer(1, {"...", "..."}).Layer(2, {"...", "3.."}).Build(), tiles);
     // Translucent needs both footprint columns.
     EXPECT_TRUE(map.IsTranslucentTile(0, -1));
     EXPECT_TRUE(map.IsTranslucentTile(1, -1));
@@ -248,7 +344,7 @@ TEST(Camera, ClampsKeepTheViewInsideUnlessTheMapLoops) {
 
 // Records the sound requests.
 class RecordingSound : public SoundServices {
-public:
+  public:
     struct Request {
         int kind;
         int32_t id, fade, start;
@@ -261,8 +357,9 @@ public:
 };
 
 class SetUpMapTest : public ::testing::Test {
-protected:
-    SetUpMapTest() : savedScene_(System().SceneNumber), savedParallax_(MainInterpreter().parallaxSettings) {
+  protected:
+    SetUpMapTest()
+        : savedScene_(System().SceneNumber), savedParallax_(MainInterpreter().parallaxSettings) {
         System().SceneNumber = 1;
     }
     ~SetUpMapTest() override {
@@ -273,7 +370,7 @@ protected:
     test::MapWorld world;
     test::ReportRecorder reports;
 
-private:
+  private:
     int32_t savedScene_;
     std::array<int32_t, 3> savedParallax_;
 };
@@ -315,13 +412,25 @@ TEST_F(SetUpMapTest, ReadsTheMapItsTilesetAndItsRow) {
     EXPECT_TRUE(reports.errorBoxes().empty());
 }
 
+TEST_F(SetUpMapTest, TheMapsEventsComeWithItInIdOrder) {
+    world.AddMap(0, MapGrid({"...", "..."}).Event(5, 2, 1).Event(1, 0, 0).Build());
+    CurrentMap& map = TheCurrentMap();
+    ASSERT_TRUE(map.SetUpMap(0));
+    ASSERT_EQ(map.mapData.events.size(), 2u);
+    EXPECT_EQ(map.mapData.events[0].id, 1);
+    EXPECT_EQ(map.mapData.events[1].id, 5);
+    EXPECT_EQ(map.mapData.events[1].x, 2);
+    EXPECT_EQ(map.mapData.events[1].y, 1);
+}
+
 TEST_F(SetUpMapTest, LoopModesAndParallaxValues) {
     struct Case {
         int32_t loop;
         uint8_t loopX, loopY;
         int32_t parallax, expectedParallax;
     } cases[] = {
-        {0, 0, 0, -1, -1}, {1, 1, 0, 7, 7}, {2, 0, 1, -2, 9}, {3, 1, 1, -100, 9}, {4, 0, 0, 0, 0}, {-1, 0, 0, 3, 3},
+        {0, 0, 0, -1, -1},  {1, 1, 0, 7, 7}, {2, 0, 1, -2, 9},
+        {3, 1, 1, -100, 9}, {4, 0, 0, 0, 0}, {-1, 0, 0, 3, 3},
     };
     for (const Case& c : cases) {
         world.AddMap(0, MapGrid({"."}).Build(), {"", -2, -2, c.loop, c.parallax});
@@ -375,7 +484,8 @@ TEST_F(SetUpMapTest, MapSoundsKeepWhatPlaysOnMinusTwo) {
         map.PlayMapSounds();
     }
     using R = RecordingSound::Request;
-    EXPECT_EQ(requests.requests, (std::vector<R>{{0, 3, 5, 0}, {1, 4, 5, 0}, {0, -1, 5, 0}, {1, 0, 5, 0}}));
+    EXPECT_EQ(requests.requests,
+              (std::vector<R>{{0, 3, 5, 0}, {1, 4, 5, 0}, {0, -1, 5, 0}, {1, 0, 5, 0}}));
     Services().sound = std::move(previous);
 }
 

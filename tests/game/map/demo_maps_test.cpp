@@ -20,13 +20,15 @@ namespace vorn {
 namespace {
 
 class RecordingSound : public SoundServices {
-public:
+  public:
     std::vector<std::pair<int, int32_t>> played;
-    void PlayGameSound(int kind, int32_t id, int32_t, int32_t) override { played.emplace_back(kind, id); }
+    void PlayGameSound(int kind, int32_t id, int32_t, int32_t) override {
+        played.emplace_back(kind, id);
+    }
 };
 
 class DemoMaps : public ::testing::Test {
-protected:
+  protected:
     DemoMaps() : cwd(dir.path()), savedFolder_(DataFolderPath), savedScene_(System().SceneNumber) {
         std::string error;
         made = mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error);
@@ -51,7 +53,7 @@ protected:
     test::ReportRecorder reports;
     bool made = false;
 
-private:
+  private:
     std::string savedFolder_;
     int32_t savedScene_;
 };

@@ -14,7 +14,7 @@ namespace {
 using test::FakeGraphics;
 
 class GraphicCacheTest : public ::testing::Test {
-protected:
+  protected:
     GraphicCacheTest() : savedDataFolder_(DataFolderPath) {
         DataFolderPath = "Data\\";
         ReleaseAllGraphics();
@@ -28,7 +28,7 @@ protected:
     test::ScopedFakeGraphics fake;
     test::ReportRecorder reports;
 
-private:
+  private:
     std::string savedDataFolder_;
 };
 
@@ -77,18 +77,19 @@ TEST_F(GraphicCacheTest, DivisionsThatGiveNoCellMakeOnlyTheWholeImage) {
     struct Case {
         int32_t across, down, mode;
     } cases[] = {
-        {64, 32, 1},   // cell wider than the image
-        {0, 32, 1},    // cell size 0
-        {16, -8, 1},   // negative cell size
-        {0, 2, 0},     // 0 columns
-        {2, 0, 0},     // 0 rows
-        {100, 1, 0},   // more columns than pixels
+        {64, 32, 1},  // cell wider than the image
+        {0, 32, 1},   // cell size 0
+        {16, -8, 1},  // negative cell size
+        {0, 2, 0},    // 0 columns
+        {2, 0, 0},    // 0 rows
+        {100, 1, 0},  // more columns than pixels
     };
     for (const Case& c : cases) {
         ReleaseAllGraphics();
         fake->derivations.clear();
         fake->AddFile("Data\\small.png", 48, 48);
-        ASSERT_TRUE(LoadGraphic("small.png", c.across, c.down, c.mode)) << c.across << "," << c.down;
+        ASSERT_TRUE(LoadGraphic("small.png", c.across, c.down, c.mode))
+            << c.across << "," << c.down;
         EXPECT_EQ(TheGraphicCache().handles[0].size(), 1u) << c.across << "," << c.down;
         EXPECT_TRUE(fake->derivations.empty());
         EXPECT_EQ(TheGraphicCache().columns[0], 0);
@@ -136,8 +137,9 @@ TEST_F(GraphicCacheTest, LoadGraphicSpFillsTheCallersListOnlyForSeveralCells) {
     EXPECT_TRUE(reports.messageBoxes().empty());
     EXPECT_EQ(LoadGraphicSP("gone.png", 3, 2, &list, false), -1);
     ASSERT_EQ(reports.messageBoxes().size(), 1u);
-    EXPECT_EQ(reports.messageBoxes()[0].text, std::string(text::Sjis("■LoadGraphicSP error:ファイル ")) +
-                                                  "Data\\gone.png" + text::Sjis(" (分割 3,2)が見つかりません\n"));
+    EXPECT_EQ(reports.messageBoxes()[0].text,
+              std::string(text::Sjis("■LoadGraphicSP error:ファイル ")) + "Data\\gone.png" +
+                  text::Sjis(" (分割 3,2)が見つかりません\n"));
     EXPECT_EQ(list.size(), 7u);
 }
 
@@ -179,8 +181,9 @@ TEST_F(GraphicCacheTest, ReloadStopsAtTheFirstMissingFileInNameOrder) {
     EXPECT_EQ(after[1], before[1]);  // b and c keep their lost handles
     EXPECT_EQ(after[0], before[0]);
     ASSERT_EQ(reports.messageBoxes().size(), 1u);
-    EXPECT_EQ(reports.messageBoxes()[0].text, std::string(text::Sjis("■ReLoadGraphic error:ファイル ")) +
-                                                  "Data\\b.png" + text::Sjis(" が見つかりません\n") + "b.png");
+    EXPECT_EQ(reports.messageBoxes()[0].text,
+              std::string(text::Sjis("■ReLoadGraphic error:ファイル ")) + "Data\\b.png" +
+                  text::Sjis(" が見つかりません\n") + "b.png");
 }
 
 TEST_F(GraphicCacheTest, ReleaseAllEmptiesTheCacheAndNumbersRestart) {
@@ -189,7 +192,8 @@ TEST_F(GraphicCacheTest, ReleaseAllEmptiesTheCacheAndNumbersRestart) {
     ASSERT_TRUE(LoadGraphic("a.png", 2, 2, 0));
     ASSERT_TRUE(LoadGraphic("b.png", 1, 1, 0));
     std::vector<int32_t> all;
-    for (const auto& list : TheGraphicCache().handles) all.insert(all.end(), list.begin(), list.end());
+    for (const auto& list : TheGraphicCache().handles)
+        all.insert(all.end(), list.begin(), list.end());
     EXPECT_TRUE(ReleaseAllGraphics());
     EXPECT_EQ(fake->deleted, all);
     EXPECT_TRUE(TheGraphicCache().names.empty());
@@ -203,7 +207,7 @@ TEST_F(GraphicCacheTest, ReleaseAllEmptiesTheCacheAndNumbersRestart) {
 
 // A picture list and a picture image cache of parallel lists.
 class FakePictureImages : public PictureImageSource {
-public:
+  public:
     std::vector<PictureFile> pictures;
     std::vector<std::string> files;
     std::vector<int32_t> wholes;
@@ -227,7 +231,7 @@ public:
 };
 
 class ReleaseByNameTest : public GraphicCacheTest {
-protected:
+  protected:
     ReleaseByNameTest() {
         auto source = std::make_unique<FakePictureImages>();
         images = source.get();
@@ -243,7 +247,7 @@ protected:
 
     FakePictureImages* images;
 
-private:
+  private:
     std::unique_ptr<PictureImageSource> previous_;
 };
 
@@ -278,14 +282,14 @@ TEST_F(ReleaseByNameTest, KeepsAFileThatAPictureStillShows) {
 
 // Records the window, icon and picture steps into the graph double's log.
 class RecordingPresentation : public PresentationServices {
-public:
+  public:
     explicit RecordingPresentation(std::vector<std::string>& log) : log_(log) {}
     void LoadChoiceWindowImages() override { log_.push_back("choice"); }
     void LoadMessageWindowImage() override { log_.push_back("message"); }
     void LoadIconList() override { log_.push_back("icons"); }
     void RePictureControl() override { log_.push_back("pictures"); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -298,8 +302,8 @@ TEST_F(GraphicCacheTest, RestoreRunsItsStepsInOrder) {
     RestoreGraphicsAfterDeviceLoss();
     Services().presentation = std::move(previous);
     // The cache step shows up as its read.
-    EXPECT_EQ(fake->calls, (std::vector<std::string>{"enter", "reload", "choice", "message", "read Data\\a.png",
-                                                     "icons", "pictures"}));
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"enter", "reload", "choice", "message",
+                                                     "read Data\\a.png", "icons", "pictures"}));
 }
 
 }  // namespace

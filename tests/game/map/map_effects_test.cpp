@@ -31,14 +31,14 @@ CurrentMap OpenMap() {
 
 // Sets basic-data setting bytes for a scope.
 class ScopedSetting {
-public:
+  public:
     ScopedSetting(size_t index, int value) : saved_(BasicData().settings) {
         if (BasicData().settings.size() <= index) BasicData().settings.resize(index + 1);
         BasicData().settings[index] = static_cast<int8_t>(value);
     }
     ~ScopedSetting() { BasicData().settings = saved_; }
 
-private:
+  private:
     std::vector<int8_t> saved_;
 };
 
@@ -47,12 +47,11 @@ TEST(MapScroll, StraightScrollsTakeTheirFrames) {
         int32_t dx, dy, speed;
         int frames;  // updates until the scroll has ended
     } cases[] = {
-        {4 * 32 * 5, 0, 3, 40},  // 16 units a frame
-        {-640, 0, 3, 40},
-        {0, 640, 0, 320},        // 2 units a frame
-        {0, -512, 7, 2},         // 256 units a frame
-        {5000, 0, 8, 1},         // at once
-        {10, 0, 3, 1},           // less than one step
+        {4 * 32 * 5, 0, 3, 40},                    // 16 units a frame
+        {-640, 0, 3, 40},       {0, 640, 0, 320},  // 2 units a frame
+        {0, -512, 7, 2},                           // 256 units a frame
+        {5000, 0, 8, 1},                           // at once
+        {10, 0, 3, 1},                             // less than one step
         {17, 0, 3, 2},
     };
     for (const Case& c : cases) {
@@ -260,12 +259,12 @@ TEST(MapUpdate, EventStepsRunInOrder) {
     map.UpdateMap();
     EXPECT_EQ(map.pageRefreshRequest, 0);
     EventSteps() = saved;
-    EXPECT_EQ(StepLog(), (std::vector<std::string>{"pages", "events camera 100005", "events camera 100005",
-                                                   "events camera 100005"}));
+    EXPECT_EQ(StepLog(),
+              (std::vector<std::string>{"pages", "events camera 100005", "events camera 100005", "events camera 100005"}));
 }
 
 class ScreenEffectsTest : public ::testing::Test {
-protected:
+  protected:
     ScreenEffectsTest() : savedDb_(SystemDatabase()), savedFolder_(DataFolderPath) {
         DataFolderPath = "Data\\";
         Database db;
@@ -282,7 +281,7 @@ protected:
 
     test::ScopedFakeGraphics fake;
 
-private:
+  private:
     Database savedDb_;
     std::string savedFolder_;
 };
