@@ -8,16 +8,20 @@
 #include "media/font/font_host.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw_path.h"
+#include "media/gpu/surface3d.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/graphics/graphics_system.h"
+#include "media/input/input.h"
 #include "media/input/input_hooks.h"
 #include "media/movie/entries.h"
 #include "media/screen/draw_2d.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/screen/screen_hooks.h"
+#include "media/screen/surface_2d.h"
 #include "media/softrender/box_line.h"
 #include "media/sound/sound_play.h"
 
@@ -25,6 +29,9 @@ namespace vorn {
 namespace {
 
 uint32_t g_savedTransColor = 0;
+// The default font's settings across a screen-mode change.
+DefaultFontSettings g_savedDefaultFont;
+bool g_defaultFontSaved = false;
 
 // The software screen's image of the back or front screen.
 MemImg* ScreenImage(int target) {
@@ -41,6 +48,8 @@ class Surface2DPath final : public DrawPath {
     int DrawGraph(int x, int y, int graph, int trans) override {
         return DrawGraphSurface2D(x, y, graph, trans);
     }
+    // Strings on the 2D path are drawn in software onto the target.
+    int DrawString(const StringDraw& s) override { return DrawStringInSoftware(s); }
     int SelectTarget(int target) override {
         return SetDrawScreenTarget(target, GetDrawScreenTarget());
     }
@@ -67,6 +76,17 @@ void InstallDrawHooks() {
     });
     DrawStateLinks& links = GetDrawStateLinks();
     links.recreateFonts = [] { RecreateAllFonts(); };
+    // A texture graph's parts are OpenGL surfaces; the others' the 2D
+    // surfaces it owns.
+    links.restoreGraphSurfaces = [](int graph) {
+        const GraphData* g = GetGraphData(graph);
+        if (!g) return;
+        if (g->Flags.TextureFlag) {
+            RestoreGraphSurfaces3D(*g);
+        } else {
+            RestoreGraphSurfaces2D(graph);
+        }
+    };
     links.blendGraphChanged = [](int graph, int param, int range) {
         SetBlendGraph2D(graph);
         SetBlendGraphBorderTable(graph, param, range);
@@ -89,8 +109,24 @@ void InstallDrawHooks() {
         ClearDrawScreenBody();
         SetDrawScreenBody(target);
     };
+    n.saveDefaultFont = [] {
+        g_defaultFontSaved = IsFontHandleValid(GetDefaultFontHandle()) != 0;
+        if (g_defaultFontSaved) g_savedDefaultFont = GetDefaultFontSettings();
+    };
+    n.restoreDefaultFont = [] {
+        if (g_defaultFontSaved) SetDefaultFontSettings(g_savedDefaultFont);
+    };
     n.saveTransColor = [] { g_savedTransColor = GetGraphCreateSettings().transColor; };
     n.restoreTransColor = [] { GetGraphCreateSettings().transColor = g_savedTransColor; };
+
+    // The screen's own links are filled by its hooks.
+    GraphicsSystemLinks& system = GetGraphicsSystemLinks();
+    system.releaseDirect3D = [] { ReleaseDirect3DObject(); };
+    system.endDirectInput = [] { EndDirectInput(); };
+    system.createDirect3D = [] { CreateDirect3DObject(); };
+    system.resetFonts = ResetFontTables;
+    system.initFonts = [] { InitFontToHandleBody(); };
+    system.deleteDefaultFont = [] { DeleteFontToHandle(GetDefaultFontHandle()); };
 
     GetFontHost().drawTarget = GetDrawTargetImage;
     SetScreenDrawImage(ScreenImage);

@@ -144,7 +144,7 @@ bool DoVariableOperationPlus(EventInterpreter& it) {
         case 2: value = PositionQuery(it, (flags >> 16) & 0x0F, flags & 0x20); break;
         case 3: value = GameValue(it, it.Argument(3)); break;
         case 4:
-            value = Services().presentation->GetPictureProperty(it.GetVariableValue(it.Argument(3)), it.Argument(4));
+            value = Services().pictures->GetPictureProperty(it.GetVariableValue(it.Argument(3)), it.Argument(4));
             break;
         default: break;
     }

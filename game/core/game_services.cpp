@@ -31,11 +31,16 @@ public:
     bool MouseVisible() const override { return GetMouseVisibleFlag() != 0; }
     void SetMouseVisible(bool visible) override { SetMouseVisibleFlag(visible ? 1 : 0); }
     int MakeGraph(int width, int height) override { return vorn::MakeGraph(width, height, 0); }
+    void CopyDrawScreen(int x1, int y1, int x2, int y2, int graph) override {
+        GetDrawScreenGraph(x1, y1, x2, y2, graph);
+    }
 };
 
 }  // namespace
 
 std::unique_ptr<PlatformServices> MakeMediaPlatformServices() { return std::make_unique<MediaPlatformServices>(); }
+
+void PresentationServices::RePictureControl() { Services().pictures->RestorePictureImages(); }
 
 GameServices& Services() {
     static GameServices services;

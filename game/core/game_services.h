@@ -62,6 +62,17 @@ public:
     virtual bool AnyForcedRouteRunning() const { return false; }
     virtual bool IsMapScrolling() const { return false; }
     virtual void RestoreFacingAfterEvent(int32_t /*eventId*/) {}
+    // Puts a character on a cell at once (a cell outside the map is reported
+    // and held inside).
+    virtual void PlaceCharacter(int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {}
+    // The hero's numeric-keypad facing.
+    virtual int32_t HeroFacing() const { return 2; }
+    // Fades a live map event out over the frames, then erases it.
+    virtual void StartEraseEvent(int32_t /*eventId*/, int32_t /*frames*/) {}
+    // The party (command 270): opacity 0..255 of a character, and the
+    // followers' shadow (a type-9 row, 255 none), taken anew by their sprites.
+    virtual void SetCharacterOpacity(int32_t /*id*/, int32_t /*opacity*/) {}
+    virtual void SetFollowerGraphicSelection(int32_t /*selection*/) {}
     // The command list of a live map event's page; null when there is none.
     virtual const std::vector<EventCommand>* PageCommands(int32_t /*eventId*/, int32_t /*page*/) const {
         return nullptr;
@@ -108,10 +119,23 @@ public:
     // Whether the hero could step from (x, y) (half cells) in the direction;
     // 0 tests the position itself.
     virtual bool CanHeroMove(int32_t /*x*/, int32_t /*y*/, int32_t /*direction*/) const { return false; }
+    virtual void SetCharacterEffect(int32_t /*id*/, int32_t /*packedColour*/, int32_t /*frames*/) {}
+    virtual void SetCharacterShake(int32_t /*id*/, int32_t /*amplitudeX*/, int32_t /*amplitudeY*/, int32_t /*count*/,
+                                   int32_t /*period*/) {}
+    virtual void ResetAnimation(int32_t /*id*/) {}
+    // The hero's frame, placement and followers.
+    virtual void UpdateHero() {}
+    virtual void PlaceHero(int32_t /*cellX*/, int32_t /*cellY*/) {}
+    virtual void ResetFollowerTrail() {}
+    // The party operation: formation mode on or off.
+    virtual void SetFormationMode(bool /*on*/) {}
+    // The title restart: a freshly constructed hero with the game's settings.
+    virtual void RebuildHero() {}
     // Live map events' start requests, for the main interpreter.
     virtual std::optional<int32_t> FirstRequestedEvent() const { return std::nullopt; }
     virtual int32_t EventTriggerKind(int32_t /*eventId*/) const { return 0; }
     virtual std::vector<EventCommand> EventCommandList(int32_t /*eventId*/) const { return {}; }
+    virtual void RequestEventStart(int32_t /*eventId*/) {}
     virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
     virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
 
@@ -147,6 +171,15 @@ public:
     virtual int32_t SoundTotalTime(int /*kind*/) const { return 0; }
     // -1000 when the current sound of the kind is an Ogg file, else 0.
     virtual int32_t CurrentBgmFlagValue(int /*kind*/) const { return 0; }
+    // Loads an entry without playing it (an id of 0xFFFF is no entry).
+    virtual void LoadSoundEntry(int /*kind*/, int32_t /*id*/) {}
+    // False when nothing was unloaded (not loaded, or the current BGM or BGS).
+    virtual bool UnloadSoundEntry(int /*kind*/, int32_t /*id*/) { return false; }
+    // Once per frame.
+    virtual void UpdateSoundChannels() {}
+    // The title restart: everything stopped and deleted, a fresh manager.
+    virtual void RestartSoundChannels() {}
+    virtual int32_t CountLoadedSounds() const { return 0; }
 };
 
 class PresentationServices {
@@ -157,14 +190,41 @@ public:
                                           int32_t /*map*/, bool /*valuesOnly*/, bool /*firstLine*/) {
         return text;
     }
-    // The window images, the message icons and the picture images, loaded
-    // again after the display device was lost.
+    // The message command's expansion: the "@" line, then prefix + text +
+    // suffix.
+    virtual std::string ExpandWrappedMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent,
+                                                 int32_t map, const std::string& prefix, const std::string& suffix) {
+        return prefix + ExpandMessageText(text, mapEvent, commonEvent, map, false, true) + suffix;
+    }
+    // The argument-less codes of an expanded text back as escapes (file names).
+    virtual std::string RestoreEscapeText(const std::string& text) { return text; }
+    // Message fonts from the basic data, at every title restart.
+    virtual void SetupMessageFonts() {}
+    // Every message font handle deleted (a save is loaded).
+    virtual void ClearFontCache() {}
+    // The window images, the message icons (also at start-up and save load)
+    // and the picture images, loaded again after the display device was lost.
     virtual void LoadChoiceWindowImages() {}
     virtual void LoadMessageWindowImage() {}
     virtual void LoadIconList() {}
-    virtual void RePictureControl() {}
-    // A property of the first picture with the number; -1 none.
-    virtual int32_t GetPictureProperty(int32_t /*picture*/, int32_t /*property*/) const { return -1; }
+    // By default the picture seam's restore (PictureServices).
+    virtual void RePictureControl();
+};
+
+// The numbered pictures as the frame step, the variable operation, the map's
+// bands and the restore after a device loss reach them.
+class PictureServices {
+public:
+    virtual ~PictureServices() = default;
+    virtual void UpdatePictures() {}
+    // Band -2 and -1 from the map, 0 below and 1 above the windows.
+    virtual void DrawPictureBand(int32_t /*band*/) {}
+    // -1 when no picture has the number.
+    virtual int32_t GetPictureProperty(int32_t /*number*/, int32_t /*kind*/) { return -1; }
+    // Empties the picture list; with releaseImages the cached images go too.
+    virtual void ClearPictures(bool /*releaseImages*/) {}
+    // Reads the picture images again after the display device was lost.
+    virtual void RestorePictureImages() {}
 };
 
 // The media library's key-string input as the interpreter uses it.
@@ -192,12 +252,15 @@ public:
     virtual bool MouseVisible() const { return true; }
     virtual void SetMouseVisible(bool /*visible*/) {}
     virtual int MakeGraph(int /*width*/, int /*height*/) { return -1; }
+    // Copies the draw screen's rectangle into a graph.
+    virtual void CopyDrawScreen(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*graph*/) {}
 };
 
 struct GameServices {
     std::unique_ptr<MapServices> map = std::make_unique<MapServices>();
     std::unique_ptr<SoundServices> sound = std::make_unique<SoundServices>();
     std::unique_ptr<PresentationServices> presentation = std::make_unique<PresentationServices>();
+    std::unique_ptr<PictureServices> pictures = std::make_unique<PictureServices>();
     std::unique_ptr<KeyStringInput> keyInput;  // the media library's, made on first use
     std::unique_ptr<PlatformServices> platform = std::make_unique<PlatformServices>();
 };

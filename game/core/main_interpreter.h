@@ -59,7 +59,7 @@ struct MainInterpreterState : EventInterpreter {
     int32_t transitionGraphic = -1;
     int32_t transitionFrames = 20;
     uint8_t transitionWait = 0;
-    std::vector<int32_t> partyList;
+    std::vector<std::string> partyList;  // graphic names saved by command 270
     std::vector<int32_t> userValues = std::vector<int32_t>(5, -1);
     int32_t choiceDrawing = 0;
     int32_t parallaxScroll = 0, fogScroll = 0;

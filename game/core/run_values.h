@@ -18,5 +18,7 @@ inline int FramesPerTick = 1;
 // below it (CP932); both empty until the start-up builds them.
 inline std::string ProgramFolder;
 inline std::string DataFolderPath;
+// 1 while the MIDI player is open; MIDI BGM entries stay silent without it.
+inline int MidiAvailableFlag = 0;
 
 }  // namespace vorn

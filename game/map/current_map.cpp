@@ -74,7 +74,7 @@ void CurrentMap::ResetCurrentMap() {
     pageRefreshRequest = 0;
     frameCounter = 0;
     shake = {};
-    // The live events are cleared here by their module.
+    liveEvents.clear();
     commonEventRunners.Clear();
     reservedValues.clear();
     LoadTilesetData(tilesets, DataFolderPath, "BasicData\\TileSetData.dat");

@@ -16,6 +16,7 @@
 #include "game/core/common_event_runner.h"
 #include "game/data/map_data.h"
 #include "game/data/tileset.h"
+#include "game/map/map_event_character.h"
 
 namespace vorn {
 
@@ -130,10 +131,9 @@ class CurrentMap {
     std::vector<int32_t> tileAttributes;
     std::vector<int32_t> backupTileAttributes;
 
-    // The live map events (one MapEventCharacter per map event, in the map
-    // data's event order, named by index) go here; their module adds them
-    // with their clearing in ResetCurrentMap and fills them through
-    // MapEventSteps below.
+    // The live map events: one per map event, in the map data's event
+    // order, named by index or id, never by a kept pointer.
+    std::vector<MapEventCharacter> liveEvents;
 
     // One runner per common event of start type 2 or 3: built at set-up,
     // their starts updated at each page refresh, run at each map update.

@@ -104,6 +104,8 @@ int GetDefaultFontHandle();
 const DefaultFontSettings& GetDefaultFontSettings();
 // Creates the default font again when the settings differ from it.
 void RefreshDefaultFont();
+// Takes every setting but the handle, and makes the default font to match.
+void SetDefaultFontSettings(const DefaultFontSettings& settings);
 
 int SetFontSizeBody(int size);
 int SetFontThicknessBody(int thickness);

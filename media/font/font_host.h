@@ -6,6 +6,8 @@
 // no draw target, the screen present, no texture cache.
 #pragma once
 
+#include <cstdint>
+
 #include "media/image/mem_img.h"
 
 namespace vorn {

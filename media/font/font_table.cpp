@@ -276,6 +276,14 @@ void RefreshDefaultFont() {
     if (FontData* f = GetFontData(s.Handle)) f->Spacing = s.Spacing;
 }
 
+void SetDefaultFontSettings(const DefaultFontSettings& settings) {
+    DefaultFontSettings& d = Table().defaults;
+    const int handle = d.Handle;
+    d = settings;
+    d.Handle = handle;
+    RefreshDefaultFont();
+}
+
 int SetFontSizeBody(int size) {
     Table().defaults.Size = size == -1 ? 16 : size;
     RefreshDefaultFont();

@@ -9,6 +9,7 @@
 #include "media/font/font_host.h"
 #include "media/font/string_core.h"
 #include "media/font/text_pixels.h"
+#include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "media/softrender/soft_render.h"
@@ -152,31 +153,51 @@ int DrawExtendStringSoftware(MemImg* target, int x, int y, double rateX, double 
     return 0;
 }
 
-int DrawStringToHandleBody(int x, int y, const char* text, uint32_t colour, int handle,
-                           uint32_t edgeColour, int vertical) {
-    if (!text || !*text) return 0;
-    if (!IsFontHandleValid(handle)) {
-        LogAdd(text::Sjis("フォントハンドル値が異常です\n"));
-        return -1;
-    }
+namespace {
+
+// The software drawing of a string handed through the front end: onto the
+// host's draw target.
+int DrawOnHostTarget(const StringDraw& s) {
     const FontHost& host = GetFontHost();
     MemImg* target = host.drawTarget ? host.drawTarget() : nullptr;
     if (!target) return -1;
-    return DrawStringSoftware(target, x, y, text, colour, handle, edgeColour, vertical);
+    if (s.extend) {
+        return DrawExtendStringSoftware(target, s.x, s.y, s.xScale, s.yScale, s.text, s.colour,
+                                        s.font, s.edgeColour, s.vertical);
+    }
+    return DrawStringSoftware(target, s.x, s.y, s.text, s.colour, s.font, s.edgeColour,
+                              s.vertical);
+}
+
+// Nothing to draw gives 0; a bad font handle is reported; the rest goes to
+// the path the front end picks.
+int DrawThroughFront(StringDraw s) {
+    if (!s.text || !*s.text || GetDrawState().emptyArea) return 0;
+    const FontData* f = GetFontData(s.font);
+    if (!f) {
+        LogAdd(text::Sjis("フォントハンドル値が異常です\n"));
+        return -1;
+    }
+    s.software = DrawOnHostTarget;
+    return DrawStringFront(s, f->Size);
+}
+
+}  // namespace
+
+int DrawStringToHandleBody(int x, int y, const char* text, uint32_t colour, int handle,
+                           uint32_t edgeColour, int vertical) {
+    StringDraw s;
+    s.x = x, s.y = y, s.text = text, s.colour = colour, s.font = handle;
+    s.edgeColour = edgeColour, s.vertical = vertical;
+    return DrawThroughFront(s);
 }
 
 int DrawExtendStringToHandleBody(int x, int y, double xScale, double yScale, const char* text,
                                  uint32_t colour, int handle, uint32_t edgeColour, int vertical) {
-    if (!text || !*text) return 0;
-    if (!IsFontHandleValid(handle)) {
-        LogAdd(text::Sjis("フォントハンドル値が異常です\n"));
-        return -1;
-    }
-    const FontHost& host = GetFontHost();
-    MemImg* target = host.drawTarget ? host.drawTarget() : nullptr;
-    if (!target) return -1;
-    return DrawExtendStringSoftware(target, x, y, xScale, yScale, text, colour, handle, edgeColour,
-                                    vertical);
+    StringDraw s;
+    s.x = x, s.y = y, s.extend = true, s.xScale = xScale, s.yScale = yScale, s.text = text;
+    s.colour = colour, s.font = handle, s.edgeColour = edgeColour, s.vertical = vertical;
+    return DrawThroughFront(s);
 }
 
 int DrawStringBody(int x, int y, const char* text, uint32_t colour, uint32_t edgeColour) {

@@ -34,6 +34,13 @@ class GpuPath final : public DrawPath {
         return fill ? DrawFillBoxDirect3D(x1, y1, x2, y2, rgb)
                     : DrawBoxDirect3D(x1, y1, x2, y2, rgb);
     }
+    int DrawString(const StringDraw& s) override {
+        if (s.extend) {
+            return DrawExtendStringDirect3D(s.x, s.y, s.xScale, s.yScale, s.text, s.colour, s.font,
+                                            s.edgeColour, s.vertical);
+        }
+        return DrawStringDirect3D(s.x, s.y, s.text, s.colour, s.font, s.edgeColour, s.vertical);
+    }
     int FillBoxRgb(const Rect& r, uint32_t rgb) override {
         return DrawFillBoxDirect3D(r.left, r.top, r.right, r.bottom, rgb);
     }

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "media/graphics/draw_front_common.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
+#include "media/graphics/movie_link.h"
 #include "media/system/window.h"
 
 namespace vorn {
@@ -36,11 +38,6 @@ Rect Intersection(const Rect& a, const Rect& b) {
     return r;
 }
 
-bool SoftFrontScreen() {
-    const GraphicsPlatform& p = GetGraphicsPlatform();
-    return p.softwareRender && GetDrawState().target == kDrawFrontScreen && p.ScreenDepth() != 8;
-}
-
 bool Direct3DBoxes() {
     const GraphicsPlatform& p = GetGraphicsPlatform();
     return GetGraphCreateSettings().use3D && p.direct3D && !p.softwareRender;
@@ -54,43 +51,36 @@ bool BlendGraphFits(const GraphData& g) {
     return b && b->Width >= g.Width && b->Height >= g.Height;
 }
 
-// Subtract blending on the texture path: the target is inverted under the
-// work rectangle, the drawing added, and the target inverted back.
-template <class Draw>
-int WithSubtractPasses(const Rect& work, Draw draw) {
-    DrawPath& path = GetDrawPath(kPathTexture);
-    const uint32_t bright = GetDrawState().bright;
-    const int param = GetDrawState().blendParam;
-    auto invert = [&] {
-        SetDrawBrightPacked(0xFFFFFF);
-        SetDrawBlendModeBody(3, 255);
-        path.FillBoxRgb(work, 0xFFFFFF);
-        SetDrawBrightPacked(bright);
-    };
-    invert();
-    SetDrawBlendModeBody(5, param);
-    const int result = draw(path);
-    invert();
-    SetDrawBlendModeBody(3, param);
-    return result;
-}
+// Where an overlay movie's frame goes instead of its graph; the rotated and
+// four-point entries show none.
+struct OverlayPlace {
+    bool shown = false;
+    int scale = 0, x = 0, y = 0;
+};
 
 // Steps shared by every graph entry once the graph is known to be drawable.
 template <class Draw>
-int RunGraphDraw(const GraphData& g, const Rect& work, int otherPath, Draw draw) {
+int RunGraphDraw(int graph, const Rect& work, int otherPath, Draw draw, OverlayPlace overlay = {}) {
     WaitWhileInactive();
-    const bool softFront = SoftFrontScreen();
-    DrawPath& twoD = GetDrawPath(kPath2D);
-    if (softFront && twoD.FrontScreenReadFlag() == 1) twoD.ReadFrontScreenToSoftScreen();
-    int result;
-    if (g.Flags.TextureFlag) {
-        result = GetDrawState().blendMode == 3 ? WithSubtractPasses(work, draw)
-                                               : draw(GetDrawPath(kPathTexture));
-    } else {
-        result = draw(GetDrawPath(otherPath));
+    const GraphData* g = GetGraphData(graph);
+    if (g && g->MovieHandle != -1) {
+        const int movie = g->MovieHandle;
+        MovieLink& link = GetMovieLink();
+        link.UpdateMovie(graph);
+        if (overlay.shown && link.IsOverlay(movie)) {
+            link.DrawOverlayFrame(movie, overlay.scale, overlay.x, overlay.y);
+            return -1;
+        }
+        // The picture's update may have changed the graph's record.
+        g = GetGraphData(graph);
     }
-    if (softFront) twoD.UpdateFrontScreenRect(work);
-    return result;
+    if (!g) return -1;
+    const bool texture = g->Flags.TextureFlag != 0;
+    return WithFrontScreenHooks(work, [&] {
+        if (!texture) return draw(GetDrawPath(otherPath));
+        return GetDrawState().blendMode == 3 ? WithSubtractPasses(work, draw)
+                                             : draw(GetDrawPath(kPathTexture));
+    });
 }
 
 // The graph of an entry, or NULL when the entry refuses it.
@@ -134,17 +124,21 @@ int DrawGraphBody(int x, int y, int graph, int trans) {
     if (!g) return -1;
     const Rect work{x, y, int(std::min<int64_t>(int64_t(x) + g->Width, INT32_MAX)),
                     int(std::min<int64_t>(int64_t(y) + g->Height, INT32_MAX))};
-    return RunGraphDraw(*g, work, kPath2D,
-                        [&](DrawPath& p) { return p.DrawGraph(x, y, graph, trans); });
+    return RunGraphDraw(
+        graph, work, kPath2D, [&](DrawPath& p) { return p.DrawGraph(x, y, graph, trans); },
+        OverlayPlace{true, 1, x, y});
 }
 
 int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int trans) {
     if (GetDrawState().emptyArea) return 0;
     const GraphData* g = DrawableGraph(graph);
     if (!g) return -1;
-    return RunGraphDraw(*g, Normalised(x1, y1, x2, y2), kPathSoftware, [&](DrawPath& p) {
-        return p.DrawExtendGraph(x1, y1, x2, y2, graph, trans);
-    });
+    // The overlay is enlarged by whole steps only.
+    const int scale = g->Width > 0 ? int((int64_t(x2) - x1) / g->Width) : 0;
+    return RunGraphDraw(
+        graph, Normalised(x1, y1, x2, y2), kPathSoftware,
+        [&](DrawPath& p) { return p.DrawExtendGraph(x1, y1, x2, y2, graph, trans); },
+        OverlayPlace{true, scale, x1, y1});
 }
 
 int DrawRotaGraphBody(double x, double y, double scale, double angle, int graph, int trans,
@@ -170,7 +164,7 @@ int DrawRotaGraphBody(double x, double y, double scale, double angle, int graph,
     minX -= 5, minY -= 5, maxX += 5, maxY += 5;
     if (!InRange(minX) || !InRange(minY) || !InRange(maxX) || !InRange(maxY)) return -1;
     const Rect work{int(minX), int(minY), int(maxX), int(maxY)};
-    return RunGraphDraw(*g, work, kPathSoftware, [&](DrawPath& p) {
+    return RunGraphDraw(graph, work, kPathSoftware, [&](DrawPath& p) {
         return p.DrawRotaGraph(x, y, scale, angle, graph, trans, turn);
     });
 }
@@ -191,7 +185,7 @@ int DrawModiGraphBody(float x1, float y1, float x2, float y2, float x3, float y3
         work = Rect{std::min(work.left, px), std::min(work.top, py), std::max(work.right, px),
                     std::max(work.bottom, py)};
     }
-    return RunGraphDraw(*g, work, kPathSoftware,
+    return RunGraphDraw(graph, work, kPathSoftware,
                         [&](DrawPath& p) { return p.DrawModiGraph(corners, graph, trans); });
 }
 
@@ -266,19 +260,12 @@ int DrawBoxBody(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
     if (GetDrawState().emptyArea) return 0;
     WaitWhileInactive();
     const Rect work = Normalised(x1, y1, x2, y2);
-    const bool softFront = SoftFrontScreen();
-    DrawPath& twoD = GetDrawPath(kPath2D);
-    if (softFront && twoD.FrontScreenReadFlag() == 1) twoD.ReadFrontScreenToSoftScreen();
     auto draw = [&](DrawPath& p) { return p.DrawBox(x1, y1, x2, y2, colour, fill); };
-    int result;
-    if (Direct3DBoxes()) {
-        result = GetDrawState().blendMode == 3 ? WithSubtractPasses(work, draw)
-                                               : draw(GetDrawPath(kPathTexture));
-    } else {
-        result = draw(GetDrawPath(kPathSoftware));
-    }
-    if (softFront) twoD.UpdateFrontScreenRect(work);
-    return result;
+    return WithFrontScreenHooks(work, [&] {
+        if (!Direct3DBoxes()) return draw(GetDrawPath(kPathSoftware));
+        return GetDrawState().blendMode == 3 ? WithSubtractPasses(work, draw)
+                                             : draw(GetDrawPath(kPathTexture));
+    });
 }
 
 int ClearDrawScreenBody() {

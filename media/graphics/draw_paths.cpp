@@ -27,6 +27,12 @@ int DrawPath::DrawModiGraph(const float*, int, int) {
 int DrawPath::DrawBox(int, int, int, int, uint32_t, int) {
     return -1;
 }
+int DrawPath::DrawString(const StringDraw&) {
+    return -1;
+}
+int DrawStringInSoftware(const StringDraw& s) {
+    return s.software ? s.software(s) : -1;
+}
 int DrawPath::FillBoxRgb(const Rect&, uint32_t) {
     return -1;
 }
@@ -72,6 +78,7 @@ class SoftwarePath : public DrawPath {
         return fill ? DrawFillBoxSoftware(x1, y1, x2, y2, int(colour))
                     : DrawBoxSoftware(x1, y1, x2, y2, int(colour));
     }
+    int DrawString(const StringDraw& s) override { return DrawStringInSoftware(s); }
     int SelectTarget(int target) override {
         if (target == kDrawBackScreen || target == kDrawFrontScreen) return 0;
         MemImg view{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
@@ -83,17 +84,42 @@ void ResetDrawState() {
     BuildBlendGraphBorderTable(soft.BlendGraphBorder, 0, 0);
 }
 
+Rect FrontScreenOnDesktop(const Rect& client, int desktopWidth, int desktopHeight, int width,
+                          int height) {
+    Rect r{0, 0, width, height};
+    // One axis: what starts before the desktop is hidden, and the rest is
+    // cut at the desktop's far edge (when the desktop is known).
+    auto axis = [](int start, int desktop, int* low, int* high) {
+        if (start >= 0) return;
+        const int64_t hidden = -int64_t(start);
+        *low = int(std::min<int64_t>(hidden, *high));
+        if (desktop > 0) *high = int(std::clamp<int64_t>(desktop + hidden, *low, *high));
+    };
+    axis(client.left, desktopWidth, &r.left, &r.right);
+    axis(client.top, desktopHeight, &r.top, &r.bottom);
+    return r;
+}
+
 int SetDrawAreaBody(int x1, int y1, int x2, int y2) {
     DrawState& s = GetDrawState();
     s.requestedArea = Rect{x1, y1, x2, y2};
     int w = 0, h = 0;
     if (GetGraphSizeBody(s.target, &w, &h) != 0) return 0;
+    Rect bounds{0, 0, w, h};
+    if (s.target == kDrawFrontScreen) {
+        // A window partly off the desktop shows only what lies on it.
+        Rect client{};
+        int desktopWidth = 0, desktopHeight = 0;
+        GetWindowClientRect(&client);
+        GetDesktopState(&desktopWidth, &desktopHeight, nullptr);
+        bounds = FrontScreenOnDesktop(client, desktopWidth, desktopHeight, w, h);
+    }
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    x1 = std::clamp(x1, 0, w);
-    x2 = std::clamp(x2, 0, w);
-    y1 = std::clamp(y1, 0, h);
-    y2 = std::clamp(y2, 0, h);
+    x1 = std::clamp(x1, bounds.left, bounds.right);
+    x2 = std::clamp(x2, bounds.left, bounds.right);
+    y1 = std::clamp(y1, bounds.top, bounds.bottom);
+    y2 = std::clamp(y2, bounds.top, bounds.bottom);
     s.area = Rect{x1, y1, x2, y2};
     s.areaF[0] = float(x1);
     s.areaF[1] = float(y1);
@@ -160,9 +186,14 @@ int SetDrawScreenBody(int target) {
         s.targetHeight = h;
         SetDrawAreaBody(0, 0, w, h);
     }
+    RecomputeDrawMatrices();
+    return 0;
+}
+
+void RecomputeDrawMatrices() {
+    DrawState& s = GetDrawState();
     ComputeMatrices(s);
     if (Direct3DRunning() && GetDrawStateLinks().setMatrices) GetDrawStateLinks().setMatrices(s);
-    return 0;
 }
 
 int SetDrawModeBody(int mode) {

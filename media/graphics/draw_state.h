@@ -59,6 +59,23 @@ struct DrawStateLinks {
 };
 DrawStateLinks& GetDrawStateLinks();
 
+// A string handed to the drawing paths. software draws it without the
+// OpenGL device onto the current target (the font layer's drawing); the 2D
+// and software paths run it.
+struct StringDraw {
+    int x = 0, y = 0;
+    bool extend = false;  // scaled by xScale and yScale
+    double xScale = 1.0, yScale = 1.0;
+    const char* text = nullptr;
+    uint32_t colour = 0;
+    int font = -1;
+    uint32_t edgeColour = 0;
+    int vertical = 0;
+    int (*software)(const StringDraw&) = nullptr;
+};
+// What the 2D and software paths do with a string: its software drawing.
+int DrawStringInSoftware(const StringDraw& s);
+
 // One way of drawing. Every call is made with the draw state already in
 // force; the default of each call refuses (-1).
 class DrawPath {
@@ -73,6 +90,7 @@ class DrawPath {
     virtual int DrawModiGraph(const float corners[8], int graph, int trans);
     // colour: the caller's colour code of the screen.
     virtual int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+    virtual int DrawString(const StringDraw& s);
     // rect filled with 0x00RRGGBB (the subtract passes' white).
     virtual int FillBoxRgb(const Rect& rect, uint32_t rgb);
     // Makes target (-2, -4 or a graph) the place drawing goes to.
@@ -110,6 +128,11 @@ MemImg* GraphSoftImage(int graph, MemImg* view);
 int SetDrawScreenBody(int target);
 int GetDrawScreenBody();
 int SetDrawAreaBody(int x1, int y1, int x2, int y2);
+// The part of a width x height front screen that lies on the desktop, for a
+// window whose client area is client (desktop sizes of 0: unknown). Only a
+// window that begins left of or above the desktop is cut.
+Rect FrontScreenOnDesktop(const Rect& client, int desktopWidth, int desktopHeight, int width,
+                          int height);
 int GetDrawAreaBody(Rect* out);
 int SetDrawTargetScreenRect(const Rect& rect);
 int SetDrawModeBody(int mode);
@@ -129,6 +152,9 @@ int IsDirect3DDrawActive();
 // Always -1: no mask screen is ever made.
 int SetUseMaskScreenFlag(int flag);
 int ClearDrawScreenBody();
+// The matrices of the current target computed again and, while OpenGL runs,
+// given to the device.
+void RecomputeDrawMatrices();
 // Copies (x1, y1, x2, y2) of the draw target into the graph. flag unused.
 int GetDrawScreenGraphBody(int x1, int y1, int x2, int y2, int graph, int flag);
 
@@ -148,6 +174,9 @@ int DrawRectExtendGraphBody(int x1, int y1, int x2, int y2, int srcX, int srcY, 
 int DrawBlendGraphBody(int x, int y, int graph, int trans, int blendGraph, int borderParam,
                        int borderRange);
 int DrawBoxBody(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+// The string entries once the text and the font are known good: fontSize is
+// the font's size, for the rectangle the software front screen copies.
+int DrawStringFront(const StringDraw& s, int fontSize);
 
 // --- graphics management ---
 int InitGraphManageBody();
@@ -156,6 +185,8 @@ int IsGraphManageStarted();
 // Marks graph management not started (library start and end); the restore
 // callback stays.
 void ResetGraphManage();
+// The graphics-started flag, as the graphics system's start and end set it.
+void SetGraphManageStarted(int started);
 int SetRestoreGraphCallbackBody(void (*callback)());
 int IsRestoreGraphCallbackSet();
 int ReloadFileGraphAllBody();

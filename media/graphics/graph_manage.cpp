@@ -9,6 +9,7 @@
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
+#include "media/graphics/graphics_system.h"
 #include "media/graphics/surface_data.h"
 #include "media/image/base_image.h"
 #include "platform/text/text.h"
@@ -33,7 +34,7 @@ void ReloadAllFileGraphsCallback() {
 // A decoded image and its alpha image, freed when replaced or dropped.
 struct HeldImages {
     BaseImage image{}, alpha{};
-    bool held = false, hasAlpha = false;
+    bool held = false, hasAlpha = false, reversed = false;
     std::string file, directory;
     void Release() {
         if (held) ReleaseBaseImageBody(&image);
@@ -51,6 +52,11 @@ void ResetGraphManage() {
     Manage().started = 0;
 }
 
+void SetGraphManageStarted(int started) {
+    Manage().started = started;
+    GetGraphicsPlatform().started = started != 0;
+}
+
 int IsGraphManageStarted() {
     return Manage().started;
 }
@@ -65,6 +71,8 @@ int InitGraphManageBody() {
     InitGraphBody(0);
     ResetDrawState();
     ResetGraphCreateSettings();
+    const GraphicsSystemLinks& links = GetGraphicsSystemLinks();
+    if (links.resetFonts) links.resetFonts();
     LogAdd(p.direct3D ? text::Sjis("３Ｄグラフィック描画機能を使用します\n")
                       : text::Sjis("３Ｄグラフィック描画機能は使用しません\n"));
     DrawState& s = GetDrawState();
@@ -75,6 +83,7 @@ int InitGraphManageBody() {
     int w = 0, h = 0;
     GetGraphSizeBody(s.target, &w, &h);
     SetDrawAreaBody(0, 0, w, h);
+    if (links.initFonts) links.initFonts();
     LogTabSub();
     LogAdd(text::Sjis("グラフィック管理系の初期化は正常に終了しました\n"));
     return 0;
@@ -83,6 +92,10 @@ int InitGraphManageBody() {
 int EndGraphManageBody() {
     if (!Manage().started) return 0;
     InitGraphBody(0);
+    // Every font goes, the default one made anew by the reset too.
+    const GraphicsSystemLinks& links = GetGraphicsSystemLinks();
+    if (links.initFonts) links.initFonts();
+    if (links.deleteDefaultFont) links.deleteDefaultFont();
     Manage().started = 0;
     GetGraphicsPlatform().started = false;
     LogAdd(text::Sjis("グラフィック管理系の終了処理は正常に終了しました\n"));
@@ -114,7 +127,9 @@ int ReloadAllFileGraphs() {
         if (!g || !g->ReloadPending || g->FileName.empty()) continue;
         g->ReloadPending = 0;
         if (g->Directory.size() > 128 || g->FileName.size() > 64) continue;
-        const bool same = held.held && held.file == g->FileName && held.directory == g->Directory;
+        // A mirrored and a plain graph of one file need different images.
+        const bool same = held.held && held.file == g->FileName &&
+                          held.directory == g->Directory && held.reversed == (g->Reverse != 0);
         if (!same) {
             held.Release();
             FileFuncChangeDir(g->Directory.c_str());
@@ -125,6 +140,7 @@ int ReloadAllFileGraphs() {
             held.hasAlpha = loaded == 0;
             held.file = g->FileName;
             held.directory = g->Directory;
+            held.reversed = g->Reverse != 0;
             // A graph loaded mirrored comes back mirrored.
             if (g->Reverse) {
                 ReverseBaseImageH(&held.image);

@@ -3,6 +3,7 @@
 #include "media/base/hooks.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
+#include "media/graphics/graphics_system.h"
 
 namespace vorn {
 
@@ -15,6 +16,16 @@ void ResetGraphicsTables() {
 
 void InstallGraphTableHooks() {
     Hooks().resetGraphTables = ResetGraphicsTables;
+}
+
+void InstallGraphicsSystemHooks() {
+    LibraryHooks& h = Hooks();
+    h.initGraphics = InitGraphicsSystem;
+    h.endGraphics = [] { EndGraphicsSystem(); };
+    h.restoreGraphSystem = [] { RestoreGraphSystem(); };
+    h.restoreAllGraphSurfaces = [] { RestoreAllGraphSurfaces(); };
+    h.resetRestoreGraphCallback = [] { SetRestoreGraphCallbackBody(nullptr); };
+    h.hasRestoreGraphCallback = IsRestoreGraphCallbackSet;
 }
 
 }  // namespace vorn

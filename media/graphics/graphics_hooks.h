@@ -7,6 +7,10 @@ namespace vorn {
 // Run before LibraryInit. The creation settings stay: the game may set them
 // before the library starts.
 void InstallGraphTableHooks();
+// Fills the library hooks of the graphics system: its start, end and display
+// restore, the graph-restore function and the surfaces restored after an
+// inactive pause. Run before LibraryInit.
+void InstallGraphicsSystemHooks();
 // What that hook runs.
 void ResetGraphicsTables();
 

@@ -17,6 +17,18 @@ public:
     virtual bool IsOverlay(int movieHandle) = 0;
     // The alpha request of the movie's graph.
     virtual int AlphaValue(int movieHandle) = 0;
+    // Brings the graph's picture to the frame due now.
+    virtual int UpdateMovie(int graphHandle) {
+        (void)graphHandle;
+        return 0;
+    }
+    // Shows the frame of an overlay movie at (x, y), enlarged scale times.
+    virtual int DrawOverlayFrame(int movieHandle, int scale, int x, int y) {
+        (void)movieHandle, (void)scale, (void)x, (void)y;
+        return 0;
+    }
+    // Opens again the movies dropped when the display went.
+    virtual int RestoreAllMovieSurfaces() { return 0; }
 };
 
 // NULL puts the link back that refuses every file.

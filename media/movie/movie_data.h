@@ -65,5 +65,7 @@ int GetMovieCount();
 void ResetMovieTable();
 // The handle of slot i when it is in use, else -1.
 int MovieHandleOfSlot(int slot);
+// Shows an overlay movie's frame at (x, y) enlarged scale times.
+int DrawMovieFrame(int scale, int x, int y, MovieData* movie);
 
 }  // namespace vorn

@@ -19,6 +19,11 @@ public:
     // There are no overlays on this system.
     bool IsOverlay(int) override { return false; }
     int AlphaValue(int) override { return 0; }
+    int UpdateMovie(int graphHandle) override { return UpdateMovieBody(graphHandle); }
+    int DrawOverlayFrame(int movieHandle, int scale, int x, int y) override {
+        return DrawMovieFrame(scale, x, y, GetMovieData(movieHandle));
+    }
+    int RestoreAllMovieSurfaces() override { return RestoreAllMovieSurfacesBody(); }
 };
 
 void (*g_resetGraphTables)() = nullptr;

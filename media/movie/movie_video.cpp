@@ -14,6 +14,7 @@
 #include "media/sound/decoder.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
+#include "media/screen/screen.h"
 #include "media/system/library.h"
 #include "platform/acm/acm.h"
 #include "platform/fs/fs.h"
@@ -32,6 +33,9 @@ struct VideoMovieState {
     // The last frame was reached without looping: a new play starts over.
     bool ended = false;
     int64_t soundMilliseconds = 0;  // the sound track's length
+    // The screen's frame counter and the time at the last update; -1 none.
+    int64_t lastUpdateFrame = -1;
+    int64_t lastUpdateTime = -1;
 };
 
 void VideoStateDeleter::operator()(VideoMovieState* state) const {
@@ -195,6 +199,8 @@ bool FollowClock(MovieData* m) {
             v.startTime += static_cast<int64_t>(static_cast<double>(passes * length) / v.fps * 1000000.0);
             due -= passes * length;
             v.shownFrame = -1;
+            v.lastUpdateFrame = -1;  // the new pass is not held back
+            v.lastUpdateTime = -1;
             continue;
         }
         m->playing = 0;
@@ -226,6 +232,12 @@ bool FollowSound(MovieData* m, int64_t ms) {
 bool UpdateMovieVideo(MovieData* m) {
     if (!m->video || !m->video->stream || m->stopped || !m->playing) return false;
     VideoMovieState& v = *m->video;
+    // Drawn twice within one presented frame: once per 18 ms is enough.
+    const int64_t counter = static_cast<int64_t>(GetFrameCounter());
+    const int64_t now = NowMicros();
+    if (counter == v.lastUpdateFrame && v.lastUpdateTime >= 0 && now - v.lastUpdateTime <= 17000) return false;
+    v.lastUpdateFrame = counter;
+    v.lastUpdateTime = now;
     if (m->soundHandle != -1 && !v.soundEnded) {
         if (CheckSoundPlayingBody(m->soundHandle) == 1) return FollowSound(m, GetSoundCurrentTimeBody(m->soundHandle));
         // The track ended by itself: the picture catches up with its end and

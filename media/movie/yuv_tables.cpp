@@ -1,13 +1,27 @@
 #include "media/movie/yuv_tables.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "media/movie/yuv_simd.h"
 
 namespace vorn {
 namespace {
 
 YuvToRgbTables g_tables;
+std::atomic<int> g_simdOverride{-1};
+
+bool UseAvx2() {
+#if defined(__x86_64__)
+    static const bool usable = __builtin_cpu_supports("avx2");
+    return usable && g_simdOverride.load(std::memory_order_relaxed) != 0;
+#else
+    return false;
+#endif
+}
 
 YuvToRgbTables MakeTables() {
     YuvToRgbTables t{};
@@ -38,6 +52,8 @@ inline void Put(const YuvToRgbTables& t, uint8_t* o, int32_t l, int32_t r, int32
 void Convert420(const YuvPlanes& p, uint8_t* pixels, int width, int height, int pitch) {
     const YuvToRgbTables& t = GetYuvToRgbTables();
     const int pairs = width / 2;
+    const bool wide = UseAvx2();
+    (void)wide;  // no wide loop on other processors
     for (int y = 0; y < height; y += 2) {
         const bool two = y + 1 < height;
         const uint8_t* y0 = p.y + static_cast<ptrdiff_t>(y) * p.yStride;
@@ -46,7 +62,11 @@ void Convert420(const YuvPlanes& p, uint8_t* pixels, int width, int height, int 
         const uint8_t* vs = p.v + static_cast<ptrdiff_t>(y / 2) * p.uvStride;
         uint8_t* o0 = pixels + static_cast<ptrdiff_t>(y) * pitch;
         uint8_t* o1 = two ? o0 + pitch : o0;
-        for (int i = 0; i < pairs; ++i) {
+        int i = 0;
+#if defined(__x86_64__)
+        if (wide) i = Convert420PairsAvx2(y0, y1, us, vs, o0, o1, pairs);
+#endif
+        for (; i < pairs; ++i) {
             const int32_t r = t.redFromV[vs[i]];
             const int32_t g = t.greenFromU[us[i]] + t.greenFromV[vs[i]];
             const int32_t b = t.blueFromU[us[i]];
@@ -89,6 +109,10 @@ void ConvertOther(const YuvPlanes& p, uint8_t* pixels, int width, int height, in
 }
 
 }  // namespace
+
+void SetYuvSimdOverride(int value) {
+    g_simdOverride = value;
+}
 
 int BuildYuvToRgbTables() {
     static const bool built = (g_tables = MakeTables(), true);

@@ -2,6 +2,7 @@
 
 #include "media/base/hooks.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/graphics/graphics_system.h"
 #include "media/screen/draw_2d.h"
 #include "media/screen/screen.h"
 #include "media/screen/surface_2d.h"
@@ -15,24 +16,47 @@ void ResetGraphAndSurface2DTables() {
     ResetGraphicsTables();
 }
 
+// The screen beneath the graphics system's start, end and display restore.
+void FillGraphicsSystemLinks() {
+    GraphicsSystemLinks& l = GetGraphicsSystemLinks();
+    l.initScreen = InitDirectDraw;
+    l.endScreen = [] { EndDirectDraw(); };
+    l.softwareRender = GetSoftRenderFlag;
+    l.useSoftwareRender = [] { SetUseHardwareRenderFlagBody(0); };
+    l.releaseMainSurfaces = ReleaseMainSurfaces;
+    l.rebuildScreen = [] {
+        if (Screen().gdiVisible) {
+            RestoreDisplayModeSetup();
+        } else {
+            EndDirectDrawObject();
+            InitDirectDrawObject();
+        }
+    };
+    l.createOutputSurfaces = [] {
+        CreateOutputSurfaces();
+        ApplyPalette();
+    };
+    l.selectScreenTarget = [](int target) { SetDrawScreenTarget(target, target); };
+    l.flipScreen = [] { FlipScreenBody(); };
+}
+
 }  // namespace
 
 void InstallScreenHooks() {
     InstallDraw2DHooks();
+    FillGraphicsSystemLinks();
+    InstallGraphicsSystemHooks();
     LibraryHooks& h = Hooks();
     h.resetGraphTables = ResetGraphAndSurface2DTables;
     h.applyScreenModeOption = [] {
         if (GetScreenModeChangeOption()) SetUseHardwareRenderFlagBody(0);
     };
     h.requestedScreenBits = [] { return GetRequestedColorBitDepth(); };
-    h.initGraphics = [] { return InitDirectDraw(); };
     h.afterStart = [] { SetWaitVSyncFlag(1); };
-    h.endGraphics = [] { EndDirectDraw(); };
     h.restoreSurfaces = [] { RestoreMainSurfaces(); };
     h.displayModeChanged = [] { return GetDisplayModeChangedFlag(); };
     h.drawingUsesDirectDraw = [] { return DirectDrawInUse(); };
     h.releaseDirectDraw = [] { EndDirectDrawObject(); };
-    h.restoreGraphSystem = [] { InitDirectDrawObject(); };
     h.screenState = [](int* width, int* height, int* bits) {
         GetDrawScreenSize(width, height);
         *bits = Screen().bits ? Screen().bits : GetRequestedColorBitDepth();

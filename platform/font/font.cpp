@@ -55,6 +55,12 @@ std::string WindowsFaceFamily(const std::string& cp932Name) {
     return {};
 }
 
+std::vector<WindowsFaceAlias> WindowsFaceAliases() {
+    std::vector<WindowsFaceAlias> out;
+    for (const FaceAlias& a : kAliases) out.push_back({text::Utf8ToCp932(a.windowsName), a.family});
+    return out;
+}
+
 char32_t CharToUnicode(uint16_t code) {
     std::string bytes;
     if (code > 0xFF) bytes.push_back(char(code >> 8));

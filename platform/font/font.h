@@ -91,6 +91,13 @@ class ScopedFontSystem {
 // Installed family (UTF-8, fontconfig's name) that answers a Windows face
 // name given in CP932; empty when the name is not a Windows system face.
 std::string WindowsFaceFamily(const std::string& cp932Name);
+// Every Windows system face name (CP932) with the installed family (UTF-8,
+// fontconfig's name) that answers it.
+struct WindowsFaceAlias {
+    std::string name;
+    std::string family;
+};
+std::vector<WindowsFaceAlias> WindowsFaceAliases();
 // The family every unknown face falls back to.
 inline constexpr const char* kFallbackFamily = "IPAGothic";
 

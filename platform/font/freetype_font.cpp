@@ -219,7 +219,7 @@ class FreeTypeFontSystem : public FontSystem {
         FcObjectSet* objects =
             FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_LANG, FC_FONTFORMAT, nullptr);
         FcFontSet* set = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
-        std::set<std::string> seen;
+        std::set<std::string> seen, families;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
             const std::string family = DisplayFamily(p);
@@ -234,7 +234,16 @@ class FreeTypeFontSystem : public FontSystem {
             info.japanese =
                 FcPatternGetLangSet(p, FC_LANG, 0, &langs) == FcResultMatch &&
                 FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+            FcChar8* anyFamily = nullptr;
+            for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &anyFamily) == FcResultMatch; ++k)
+                families.insert(reinterpret_cast<const char*>(anyFamily));
             if (seen.insert(info.name).second) out.push_back(std::move(info));
+        }
+        // The Windows system faces are listed under their own names, as the
+        // game data name them, when the family that answers them is here.
+        for (const WindowsFaceAlias& alias : WindowsFaceAliases()) {
+            if (families.count(alias.family) && seen.insert(alias.name).second)
+                out.push_back(FaceInfo{alias.name, true, true});
         }
         if (set) FcFontSetDestroy(set);
         if (objects) FcObjectSetDestroy(objects);

@@ -122,11 +122,6 @@ int32_t FakeMap::GetTileAt(int32_t x, int32_t y, int layer) const {
     return it->second[size_t(layer)];
 }
 
-int32_t FakePresentation::GetPictureProperty(int32_t picture, int32_t property) const {
-    auto it = pictureProperties.find({picture, property});
-    return it == pictureProperties.end() ? -1 : it->second;
-}
-
 int FakeKeyStringInput::Make(int maxLength, bool cancelAllowed) {
     if (refuseMake) return -1;
     made.emplace_back(maxLength, cancelAllowed);

@@ -42,6 +42,10 @@ public:
     std::map<int32_t, std::string> graphics;
     std::map<std::pair<int32_t, int32_t>, std::vector<EventCommand>> pages;
     std::vector<int32_t> facingRestored;
+    std::map<int32_t, int32_t> opacity;
+    int32_t followerSelection = -1;
+    int followMode = -1;  // -1 never set
+    int trailResets = 0;
 
     // A live map event as the event starts see it, in list order.
     struct LiveEvent {
@@ -107,6 +111,11 @@ public:
     bool CanHeroMove(int32_t x, int32_t y, int32_t) const override { return heroCanMove.count({x, y}) != 0; }
     int32_t GetTileAt(int32_t x, int32_t y, int layer) const override;
 
+    void SetCharacterOpacity(int32_t id, int32_t value) override { opacity[id] = value; }
+    void SetFollowerGraphicSelection(int32_t selection) override { followerSelection = selection; }
+    void SetFormationMode(bool on) override { followMode = on ? 1 : 0; }
+    void ResetFollowerTrail() override { ++trailResets; }
+
 private:
     const LiveEvent* FindLive(int32_t id) const;
     static int32_t Find(const std::map<int32_t, int32_t>& values, int32_t id) {
@@ -153,9 +162,6 @@ class FakePresentation : public PresentationServices {
 public:
     std::string ExpandMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent, int32_t map,
                                   bool valuesOnly, bool firstLine) override;
-    // [picture][property]
-    std::map<std::pair<int32_t, int32_t>, int32_t> pictureProperties;
-    int32_t GetPictureProperty(int32_t picture, int32_t property) const override;
 };
 
 class FakeKeyStringInput : public KeyStringInput {

@@ -175,11 +175,12 @@ void Emitter::One(const Statement& s, int indent) {
         if (who < 0 && s.Text(1) != "this") s.Fail("an event id is 0 or more");
         Add({130, who, VariableCode(s.Text(2), s), VariableCode(s.Text(3), s), 0}, indent);
     } else if (k == "sound") {
-        s.Expect(3, "sound bgm|bgs|se NUMBER|stop [fade FRAMES]", true);
+        s.Expect(3, "sound bgm|bgs|se NUMBER|stop [fade|delay FRAMES]", true);
         int32_t channel = Lookup(kChannels, s.Text(1), s, "sound channel");
         int32_t number = s.Text(2) == "stop" ? 0xFFFF : s.Int(2);
         if (number < 0 || number > 0xFFFF) s.Fail("a sound number is 0 to 65535");
-        Add({140, channel << 4 | number << 8, s.Option("fade", 0, 3), 0}, indent);
+        // One number: an effect's delay, the music's cross-fade; either word.
+        Add({140, channel << 4 | number << 8, s.Option("delay", s.Option("fade", 0, 3), 3), 0}, indent);
     } else if (k == "picture") {
         s.Expect(
             3,

@@ -16,6 +16,8 @@ const Named kSettings[] = {
     {"character-directions", kSettingCharacterDirections},
     {"random-step-directions", kSettingRandomStepDirections},
     {"frame-rate", kSettingFrameRate},
+    {"uses-midi", kSettingMidiUse},
+    {"midi-device", kSettingMidiDevice},
     {"event-shadows", kSettingEventExtraPicture},
     {"animation-patterns", kSettingAnimationPatterns},
     {"whole-cell-steps", kSettingWholeCellSteps},

@@ -523,6 +523,11 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
             }
         } else if (k == "transition") {
             Put(out, s, TransitionMask(640, 480));
+        } else if (k == "icon") {
+            if (s.size() < 3 || s.tokens[2].quoted) s.Fail("icon \"FILE\" SHAPE [color RRGGBB]");
+            Put(out, s, DrawIcon(s.Text(2), Color(s, "color", 0xf5d142), s));
+        } else if (k == "icon-list") {
+            PutFile(out, s, IconListFile(source, s));
         } else if (k == "clouds") {
             Put(out, s, Clouds(320, 240));
         } else {

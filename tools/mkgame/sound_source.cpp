@@ -1,11 +1,13 @@
 // "sounds.txt": the game's sounds, synthesised as 16-bit mono WAVE files at
 // 22050 Hz: short effects (a tone or noise sweeping between two pitches),
-// music (voices playing note lists) and ambience (soft noise).
+// music (voices playing note lists) and ambience (soft noise). Music named
+// ".mid" is written as a standard MIDI file of the same notes instead.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "tools/mkgame/image.h"
+#include "tools/mkgame/midi_writer.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
@@ -103,11 +105,8 @@ std::vector<double> Effect(const Statement& s) {
 }
 
 // "C5:2" is C in octave 5 for two eighths; "C#5", "Bb4"; "R:4" rests.
-void Voice(const Statement& v, double beat, std::vector<double>& mix) {
-    v.Expect(2, "voice WAVE [volume V] \"NOTES\"", true);
-    Wave wave = Lookup(kWaves, v.Text(1), v, "wave");
-    double volume = Volume(v, 2);
-    size_t at = 0;
+std::vector<Note> ParseNotes(const Statement& v) {
+    std::vector<Note> out;
     for (size_t i = 2; i < v.size(); ++i) {
         if (!v.tokens[i].quoted) continue;
         std::string notes = v.Text(i);
@@ -122,42 +121,79 @@ void Voice(const Statement& v, double beat, std::vector<double>& mix) {
             int eighths = colon == std::string::npos ? 2 : ParseInt(note.substr(colon + 1), v);
             std::string pitch = note.substr(0, colon);
             if (eighths < 1 || eighths > 64) v.Fail("a note lasts 1 to 64 eighths: " + note);
-            size_t length = static_cast<size_t>(beat * eighths / 2 * kRate);
-            if (mix.size() < at + length) mix.resize(at + length);
-            if (pitch != "R") {
-                static const int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-                if (pitch.size() < 2 || pitch[0] < 'A' || pitch[0] > 'G')
-                    v.Fail("not a note: " + note);
-                int semitone = kSemitones[pitch[0] - 'A'];
-                size_t digit = 1;
-                if (pitch[1] == '#') ++semitone, ++digit;
-                if (pitch[1] == 'b') --semitone, ++digit;
-                if (digit + 1 != pitch.size() || pitch[digit] < '0' || pitch[digit] > '8')
-                    v.Fail("not a note: " + note);
-                int midi = (pitch[digit] - '0' + 1) * 12 + semitone;
-                double frequency = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-                for (size_t k = 0; k < length; ++k) {
-                    double t = double(k) / length;
-                    double envelope = std::min(1.0, k / (kRate * 0.01)) *
-                                      (t > 0.8 ? (1 - t) / 0.2 : 1.0) * (1 - 0.3 * t);
-                    mix[at + k] += Sample(wave, frequency * k / kRate, k) * volume * envelope;
-                }
+            if (pitch == "R") {
+                out.push_back({-1, eighths});
+                continue;
             }
-            at += length;
+            static const int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+            if (pitch.size() < 2 || pitch[0] < 'A' || pitch[0] > 'G') v.Fail("not a note: " + note);
+            int semitone = kSemitones[pitch[0] - 'A'];
+            size_t digit = 1;
+            if (pitch[1] == '#') ++semitone, ++digit;
+            if (pitch[1] == 'b') --semitone, ++digit;
+            if (digit + 1 != pitch.size() || pitch[digit] < '0' || pitch[digit] > '8') v.Fail("not a note: " + note);
+            out.push_back({(pitch[digit] - '0' + 1) * 12 + semitone, eighths});
         }
+    }
+    return out;
+}
+
+MusicVoice ParseVoice(const Statement& v) {
+    v.Expect(2, "voice WAVE [volume V] \"NOTES\"", true);
+    MusicVoice voice;
+    voice.wave = static_cast<int>(Lookup(kWaves, v.Text(1), v, "wave"));
+    voice.volume = Volume(v, 2);
+    voice.notes = ParseNotes(v);
+    return voice;
+}
+
+void Voice(const MusicVoice& voice, double beat, std::vector<double>& mix) {
+    const Wave wave = static_cast<Wave>(voice.wave);
+    size_t at = 0;
+    for (const Note& n : voice.notes) {
+        size_t length = static_cast<size_t>(beat * n.eighths / 2 * kRate);
+        if (mix.size() < at + length) mix.resize(at + length);
+        if (n.midi >= 0) {
+            double frequency = 440.0 * std::pow(2.0, (n.midi - 69) / 12.0);
+            for (size_t k = 0; k < length; ++k) {
+                double t = double(k) / length;
+                double envelope =
+                    std::min(1.0, k / (kRate * 0.01)) * (t > 0.8 ? (1 - t) / 0.2 : 1.0) * (1 - 0.3 * t);
+                mix[at + k] += Sample(wave, frequency * k / kRate, k) * voice.volume * envelope;
+            }
+        }
+        at += length;
     }
 }
 
-std::vector<double> Music(const Statement& s) {
+int32_t Tempo(const Statement& s) {
     int32_t tempo = s.Option("tempo", 120, 2);
     if (tempo < 30 || tempo > 300) s.Fail("a tempo is 30 to 300 beats a minute");
-    std::vector<double> mix;
+    return tempo;
+}
+
+std::vector<MusicVoice> Voices(const Statement& s) {
+    std::vector<MusicVoice> voices;
     for (const Statement& v : s.block) {
         if (v.keyword() != "voice") v.Fail("music holds voices");
-        Voice(v, 60.0 / tempo, mix);
+        if (voices.size() == 15) v.Fail("music holds at most 15 voices");
+        voices.push_back(ParseVoice(v));
+        if (voices.back().notes.empty()) v.Fail("a voice needs notes");
     }
-    if (mix.empty()) s.Fail("music needs a voice with notes");
+    if (voices.empty()) s.Fail("music needs a voice with notes");
+    return voices;
+}
+
+std::vector<double> Music(const Statement& s) {
+    const int32_t tempo = Tempo(s);
+    std::vector<double> mix;
+    for (const MusicVoice& v : Voices(s)) Voice(v, 60.0 / tempo, mix);
     return mix;
+}
+
+bool IsMidiName(const std::string& name) {
+    return name.size() > 4 && (name.compare(name.size() - 4, 4, ".mid") == 0 ||
+                               name.compare(name.size() - 4, 4, ".MID") == 0);
 }
 
 std::vector<double> Ambience(const Statement& s) {
@@ -183,6 +219,10 @@ void MakeSounds(const std::vector<Statement>& source, GameFiles& out) {
         s.Expect(2, "KIND \"FILE\" [SETTING VALUE ...]", true);
         if (!s.tokens[1].quoted) s.Fail("the file name is quoted");
         std::vector<double> samples;
+        if (s.keyword() == "music" && IsMidiName(s.Text(1))) {
+            PutFile(out, s, StandardMidiFile(Tempo(s), Voices(s)));
+            continue;
+        }
         if (s.keyword() == "effect")
             samples = Effect(s);
         else if (s.keyword() == "music")

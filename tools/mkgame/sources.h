@@ -14,6 +14,7 @@
 #include "game/data/game_basic_data.h"
 #include "game/data/map_data.h"
 #include "game/data/tileset.h"
+#include "tools/mkgame/image.h"
 #include "tools/mkgame/source_text.h"
 
 namespace vorn::mkgame {
@@ -76,6 +77,11 @@ void PutFile(GameFiles& out, const Statement& s, std::vector<uint8_t> bytes);
 // "images.txt": every image, drawn; tile sheets from their tilesets.
 void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetSource>& tilesets,
                 GameFiles& out);
+// A message icon of `shape` (star, heart or gem), 24 x 24.
+Image DrawIcon(const std::string& shape, Rgba colour, const Statement& where);
+// The icon list file: the names of the icons stated before `list`, below
+// "BasicData/", one a line.
+std::vector<uint8_t> IconListFile(const std::vector<Statement>& source, const Statement& list);
 // "sounds.txt": every sound, synthesised as a WAVE file.
 void MakeSounds(const std::vector<Statement>& source, GameFiles& out);
 // The text files below "scenario/", as Shift-JIS with CR LF, into

@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "media/font/entries.h"
 #include "media/font/text_pixels.h"
+#include "media/graphics/draw_state.h"
+#include "media/graphics/graph_settings.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "tests/media/font/font_fixture.h"
@@ -267,6 +271,49 @@ TEST_F(FontTest, FrontEndTargetAndTheEntries) {
     EXPECT_EQ(GetFontSizeToHandle(GetDefaultFontHandle()), 20);
     EXPECT_EQ(InitFontToHandle(), 0);
     EXPECT_EQ(IsFontHandleValid(f), 0);
+    target = nullptr;
+}
+
+// Counts the strings the OpenGL path was given.
+class CountingTexturePath final : public DrawPath {
+  public:
+    int DrawString(const StringDraw& s) override {
+        fonts.push_back(s.font);
+        return 0;
+    }
+    std::vector<int> fonts;
+};
+
+TEST_F(FontTest, StringEntriesGoThroughTheDrawingFrontEnd) {
+    static TestImage* target = nullptr;
+    TestImage image(64, 32, kMemImgXrgb32, 0);
+    target = &image;
+    GetFontHost().drawTarget = [] { return target->get(); };
+    const int h = MakeFont();
+    // An empty draw area draws nothing and is no failure, not even for a bad
+    // handle.
+    GetDrawState().emptyArea = 1;
+    EXPECT_EQ(DrawStringToHandleBody(0, 0, "A", 0xFFFFFF, h, 0, 0), 0);
+    EXPECT_EQ(DrawExtendStringToHandleBody(0, 0, 2, 2, "A", 0xFFFFFF, 12345, 0, 0), 0);
+    EXPECT_TRUE(image.Differing(0).empty());
+    EXPECT_FALSE(Logged("フォントハンドル値が異常です"));
+    GetDrawState().emptyArea = 0;
+    EXPECT_EQ(DrawExtendStringToHandleBody(0, 0, 2, 2, "A", 0xFFFFFF, 12345, 0, 0), -1);
+    EXPECT_TRUE(Logged("フォントハンドル値が異常です"));
+    // While OpenGL draws, the text goes to its path and not into the image.
+    auto opengl = std::make_shared<CountingTexturePath>();
+    SetDrawPath(kPathTexture, opengl);
+    GetGraphCreateSettings().use3D = 1;
+    GetGraphicsPlatform().direct3D = true;
+    EXPECT_EQ(DrawStringToHandleBody(0, 0, "A", 0xFFFFFF, h, 0, 0), 0);
+    EXPECT_EQ(DrawExtendStringToHandleBody(0, 0, 2, 2, "A", 0xFFFFFF, h, 0, 0), 0);
+    EXPECT_EQ(opengl->fonts, (std::vector<int>{h, h}));
+    EXPECT_TRUE(image.Differing(0).empty());
+    SetDrawPath(kPathTexture, nullptr);
+    GetGraphicsPlatform().direct3D = false;
+    EXPECT_EQ(DrawExtendStringToHandleBody(0, 0, 2, 2, "A", 0xFFFFFF, h, 0, 0), 0);
+    EXPECT_FALSE(image.Differing(0).empty());
+    ResetGraphCreateSettings();
     target = nullptr;
 }
 

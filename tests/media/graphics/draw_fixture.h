@@ -52,6 +52,11 @@ class RecordingPath : public DrawPath {
                {double(x1), double(y1), double(x2), double(y2), double(colour), double(fill)});
         return inner_ ? inner_->DrawBox(x1, y1, x2, y2, colour, fill) : result;
     }
+    int DrawString(const StringDraw& s) override {
+        Record("string", {double(s.x), double(s.y), double(s.extend), s.xScale, s.yScale,
+                          double(s.font), double(s.vertical)});
+        return inner_ ? inner_->DrawString(s) : result;
+    }
     int FillBoxRgb(const Rect& r, uint32_t rgb) override {
         Record("box",
                {double(r.left), double(r.top), double(r.right), double(r.bottom), double(rgb), 1});

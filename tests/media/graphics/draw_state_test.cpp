@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "media/graphics/entries.h"
 #include "media/softrender/soft_render.h"
+#include "media/system/window.h"
 #include "tests/media/graphics/draw_fixture.h"
 
 namespace vorn::test {
@@ -36,6 +39,46 @@ TEST_F(DrawState_, DrawAreaIsSortedAndClampedToTheTarget) {
         EXPECT_EQ(SoftRenderDrawState().DrawArea, c.want);
         EXPECT_EQ(GetDrawState().areaF[2], float(c.want.right));
     }
+}
+
+TEST_F(DrawState_, FrontScreenOfAWindowPartlyOffTheDesktopKeepsToWhatLiesOnIt) {
+    struct Case {
+        const char* name;
+        Rect client;
+        int desktopWidth, desktopHeight;
+        Rect want;
+    } cases[] = {
+        {"on the desktop", {10, 20, 650, 500}, 1920, 1080, {0, 0, 640, 480}},
+        {"past the right edge only", {1600, 900, 2240, 1380}, 1920, 1080, {0, 0, 640, 480}},
+        {"left of it", {-100, 20, 540, 500}, 1920, 1080, {100, 0, 640, 480}},
+        {"above it", {10, -30, 650, 450}, 1920, 1080, {0, 30, 640, 480}},
+        {"left of a narrow desktop", {-100, 0, 540, 480}, 300, 1080, {100, 0, 400, 480}},
+        {"above a low desktop", {0, -50, 640, 430}, 1920, 200, {0, 50, 640, 250}},
+        {"desktop unknown", {-100, -50, 540, 430}, 0, 0, {100, 50, 640, 480}},
+        {"wholly hidden", {-700, -600, -60, -120}, 1920, 1080, {640, 480, 640, 480}},
+        {"far off", {INT32_MIN, INT32_MIN, 0, 0}, 1920, 1080, {640, 480, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FrontScreenOnDesktop(c.client, c.desktopWidth, c.desktopHeight, 640, 480), c.want)
+            << c.name;
+    }
+}
+
+TEST_F(DrawState_, FrontScreenAreaKeepsOutOfTheHiddenPartOfTheWindow) {
+    // Without a window the client rectangle only moves.
+    UpdateClientRect(-100, -50);
+    SetDrawScreenBody(kDrawFrontScreen);
+    EXPECT_EQ(GetDrawState().area, (Rect{100, 50, 640, 480}));
+    SetDrawAreaBody(10, 200, 300, 20);
+    EXPECT_EQ(GetDrawState().area, (Rect{100, 50, 300, 200}));
+    // The back screen is not shown in the window: all of it is drawn.
+    SetDrawScreenBody(kDrawBackScreen);
+    SetDrawAreaBody(0, 0, 640, 480);
+    EXPECT_EQ(GetDrawState().area, (Rect{0, 0, 640, 480}));
+    UpdateClientRect(0, 0);
+    SetDrawScreenBody(kDrawFrontScreen);
+    SetDrawAreaBody(0, 0, 640, 480);
+    EXPECT_EQ(GetDrawState().area, (Rect{0, 0, 640, 480}));
 }
 
 TEST_F(DrawState_, EmptyAreaMakesEveryDrawingEntryReturnZeroWithoutDrawing) {

@@ -72,6 +72,20 @@ TEST_F(GraphReload, MirroredGraphComesBackMirrored) {
     EXPECT_EQ(GraphPixel(m, 5, 2) & 0xFFFFFF, At(0x300000, 0, 2));
 }
 
+TEST_F(GraphReload, PlainAndMirroredGraphsOfOneFileEachComeBackTheirWay) {
+    Write("m.png", 0x100000);
+    const int mirrored = LoadGraphBody("m.png", 1, 1, 0);
+    const int plain = LoadGraphBody("m.png", 1, 0, 0);
+    const int mirroredAgain = LoadGraphBody("m.png", 1, 1, 0);
+    ASSERT_GE(mirroredAgain, 0);
+    Write("m.png", 0x300000);
+    for (const int g : {mirrored, plain, mirroredAgain}) GetGraphData(g)->ReloadPending = 1;
+    ReloadFileGraphAllBody();
+    EXPECT_EQ(GraphPixel(mirrored, 0, 0) & 0xFFFFFF, At(0x300000, 5, 0));
+    EXPECT_EQ(GraphPixel(plain, 0, 0) & 0xFFFFFF, At(0x300000, 0, 0));
+    EXPECT_EQ(GraphPixel(mirroredAgain, 0, 0) & 0xFFFFFF, At(0x300000, 5, 0));
+}
+
 TEST_F(GraphReload, OnlyPendingGraphsAreReloadedAndLongDirectoriesAreSkipped) {
     Write("a.png", 0x100000);
     Write("b.png", 0x200000);

@@ -28,11 +28,13 @@ protected:
         EndSoundDevice();
         VideoGraph::TearDown();
     }
-    // Mixes ms milliseconds of output and answers its loudest sample.
+    // Mixes ms milliseconds of output, the clock going with it, and answers
+    // its loudest sample.
     int Play(int ms) {
         int loudest = 0;
         for (int i = 0; i < ms / 10; ++i) {
             for (int16_t s : manual_->Advance(441)) loudest = std::max(loudest, std::abs(int(s)));
+            clock_.AdvanceMilliseconds(10);
         }
         return loudest;
     }
@@ -46,7 +48,8 @@ struct Kind {
     FfmpegKind kind;
     const char* file;
 };
-const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"}};
+const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"},
+                        {"AVI", FfmpegKind::Avi, "tone.avi"}, {"MP4", FfmpegKind::Mp4, "tone.mp4"}};
 // Loud enough to be the tone and not codec noise.
 constexpr int kHeard = 4000;
 
@@ -145,7 +148,6 @@ TEST_F(SoundVideoGraph, MovieThatDoesNotLoopEndsAfterItsSoundAndPlaysAgainFromTh
     clock_.AdvanceMilliseconds(500);
     PlayMovieToGraph(g, 1);
     EXPECT_LT(Play(40), kHeard);
-    clock_.AdvanceMilliseconds(40);
     UpdateMovie(g);
     EXPECT_EQ(Shown(g), held + 6);
     clock_.AdvanceMilliseconds(1000);

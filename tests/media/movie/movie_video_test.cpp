@@ -28,7 +28,8 @@ struct Kind {
     FfmpegKind kind;
     const char* file;
 };
-const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", FfmpegKind::Wmv, "clip.wmv"}};
+const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", FfmpegKind::Wmv, "clip.wmv"},
+                        {"AVI", FfmpegKind::Avi, "clip.avi"}, {"MP4", FfmpegKind::Mp4, "clip.mp4"}};
 
 TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
     for (const Kind& k : kKinds) {
@@ -42,7 +43,7 @@ TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
         // Milliseconds from the start and the frame due then.
         const struct {
             int ms, frame;
-        } cases[] = {{30, 0}, {45, 1}, {130, 3}, {399, 9}, {400, 0}, {530, 3}, {1290, 2}};
+        } cases[] = {{20, 0}, {45, 1}, {130, 3}, {380, 9}, {400, 0}, {530, 3}, {1290, 2}};
         int elapsed = 0;
         for (const auto& c : cases) {
             clock_.AdvanceMilliseconds(c.ms - elapsed);
@@ -52,6 +53,26 @@ TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
         }
         DeleteGraph(g, 0);
     }
+}
+
+// Within one presented frame a movie is updated at most once per 18 ms: a
+// frame falling due 6 ms after an update waits for the next chance.
+TEST_F(VideoGraph, UpdatesWithinOneScreenFrameAreSpacedBy18Milliseconds) {
+    Encode(FfmpegKind::Mpeg1, "gate.mpg", 10);
+    const int g = LoadGraph("gate.mpg");
+    ASSERT_GE(g, 0);
+    ASSERT_EQ(PlayMovieToGraph(g, 3), 0);
+    const struct {
+        int ms, frame;
+    } steps[] = {{39, 0}, {45, 0}, {56, 0}, {57, 1}, {121, 3}};
+    int elapsed = 0;
+    for (const auto& step : steps) {
+        clock_.AdvanceMilliseconds(step.ms - elapsed);
+        elapsed = step.ms;
+        UpdateMovie(g);
+        EXPECT_EQ(Shown(g), step.frame) << "at " << step.ms;
+    }
+    DeleteGraph(g, 0);
 }
 
 TEST_F(VideoGraph, MovieThatDoesNotLoopEndsOnItsLastPicture) {

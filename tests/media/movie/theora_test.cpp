@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "media/file/stream.h"
 #include "media/movie/theora_movie.h"
+#include "media/movie/yuv_simd.h"
 #include "media/movie/yuv_tables.h"
 #include "tests/support/movie/movie_fixtures.h"
 
@@ -64,6 +67,35 @@ TEST(YuvTables, TablesGiveTheirColours) {
             EXPECT_EQ(out[p * 4 + 2], c.red) << int(c.y);
             EXPECT_EQ(out[p * 4 + 3], 255);
         }
+    }
+}
+
+// The wide loop must give every byte the plain loop gives, on widths that
+// leave tails, an odd last column and an odd last row, with bytes at both ends
+// so that sums clamp and negative sums truncate toward zero.
+TEST(YuvTables, WideLoopMatchesThePlainLoop) {
+    std::mt19937 random(7);
+    const int sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {16, 16}, {17, 5}, {33, 9}, {640, 4}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1], cw = (w + 1) / 2, ch = (h + 1) / 2;
+        std::vector<uint8_t> y(size_t(w) * h), u(size_t(cw) * ch), v(size_t(cw) * ch);
+        for (auto* plane : {&y, &u, &v}) {
+            for (auto& b : *plane) {
+                const unsigned r = random();
+                b = (r & 3) == 0 ? 0 : (r & 3) == 1 ? 255 : uint8_t(r >> 8);
+            }
+        }
+        // 4:2:0 needs even plane sizes; odd pictures are cut from them.
+        const int pw = cw * 2, ph = ch * 2;
+        std::vector<uint8_t> yFull(size_t(pw) * ph);
+        for (int row = 0; row < h; ++row) std::memcpy(&yFull[size_t(row) * pw], &y[size_t(row) * w], size_t(w));
+        const YuvPlanes planes{yFull.data(), u.data(), v.data(), pw, ph, pw, cw, ch, cw};
+        std::vector<uint8_t> plain(size_t(w) * h * 4), wide(size_t(w) * h * 4);
+        SetYuvSimdOverride(0);
+        ConvertYuvToXrgb(planes, plain.data(), w, h, w * 4);
+        SetYuvSimdOverride(-1);
+        ConvertYuvToXrgb(planes, wide.data(), w, h, w * 4);
+        EXPECT_EQ(plain, wide) << w << "x" << h;
     }
 }
 

@@ -10,6 +10,9 @@
 #include "media/base/hooks.h"
 #include "media/base/lock.h"
 #include "media/base/log.h"
+#include "media/font/font_data.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/surface_data.h"
 #include "media/media.h"
 #include "media/screen/screen.h"
 #include "media/graphics/graphics_platform.h"
@@ -357,7 +360,12 @@ TEST_F(ScreenLife, GraphsFollowTheScreen) {
         EXPECT_EQ(FillGraph(graph, 255, 0, 0, 255), 0);
         EXPECT_EQ(GetGraphNum(), 1);
         ASSERT_EQ(SetScreenMode(800, 600, c.bits), 0);
-        EXPECT_EQ(GetGraphNum(), 0) << "a mode change deletes every graph";
+        // A mode change deletes every graph; graph management then makes the
+        // default font again, whose glyph cache may be a graph of its own.
+        EXPECT_EQ(GetGraphData(graph), nullptr);
+        const FontData* font = GetFontData(GetDefaultFontHandle());
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(GetGraphNum(), GetGraphData(font->CacheGraph) ? 1 : 0);
         EXPECT_EQ(p.screenWidth, 800);
         EXPECT_EQ(p.screenHeight, 600);
         int w = 0, h = 0;
@@ -373,6 +381,73 @@ TEST_F(ScreenLife, GraphsFollowTheScreen) {
         SetUseHardwareRenderFlag(1);
         SetScreenMode(640, 480, 32);
     }
+}
+
+// The display restore makes every surface again and keeps every handle:
+// graphs are filled by the game's callback, fonts stay, frames show.
+TEST_F(ScreenLife, DisplayRestoreKeepsHandlesAndShowsFramesAgain) {
+    static int restores = 0;
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "surfaces");
+        restores = 0;
+        ChangeWindowMode(0);
+        if (software) SetUseDirectDrawFlag(0);
+        ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+        ASSERT_EQ(LibraryInit(), 0);
+        const int graph = MakeGraph(8, 8, 1);
+        ASSERT_GE(graph, 0);
+        const int font = GetDefaultFontHandle();
+        ASSERT_EQ(SetRestoreGraphCallback([] { ++restores; }), 0);
+        ASSERT_NE(Hooks().restoreGraphSystem, nullptr);
+        Hooks().restoreGraphSystem();
+        EXPECT_EQ(restores, 1);
+        int w = 0, h = 0;
+        EXPECT_EQ(GetGraphSize(graph, &w, &h), 0);
+        EXPECT_EQ(IsFontHandleValid(font), 1);
+        EXPECT_EQ(FillGraph(graph, 0, 255, 0, 255), 0);
+        DrawFrame();
+        ExpectFrameShown();
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+    ChangeWindowMode(1);
+}
+
+// After an inactive pause every graph's lost surfaces come back in place.
+TEST_F(ScreenLife, GraphSurfacesLostInAPauseAreRestored) {
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    const int graph = MakeGraph(8, 8, 1);
+    ASSERT_GE(graph, 0);
+    const GraphData* g = GetGraphData(graph);
+    ASSERT_FALSE(g->Flags.TextureFlag);
+    const SurfaceData* d = GetSurfaceData(g->Parts.at(0).handle);
+    ASSERT_NE(d, nullptr);
+    ddraw::Surface* surface = ScreenDeviceSurface(d->SurfaceId);
+    ASSERT_NE(surface, nullptr);
+    surface->TestSetLost();
+    ASSERT_NE(Hooks().restoreAllGraphSurfaces, nullptr);
+    Hooks().restoreAllGraphSurfaces();
+    EXPECT_FALSE(surface->IsLost());
+    ASSERT_EQ(LibraryEnd(), 0);
+}
+
+// Graph management makes the default font; a mode change deletes every
+// font but makes the default one again as it was set.
+TEST_F(ScreenLife, ModeChangeKeepsTheDefaultFontsSettings) {
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    EXPECT_EQ(IsFontHandleValid(GetDefaultFontHandle()), 1);
+    ASSERT_EQ(SetFontSize(24), 0);
+    const int other = CreateFontToHandle("", 12, -1, -1, -1, -1, 0, -1, 0);
+    ASSERT_EQ(IsFontHandleValid(other), 1);
+    ASSERT_EQ(SetScreenMode(800, 600, 32), 0);
+    EXPECT_EQ(IsFontHandleValid(other), 0);
+    EXPECT_EQ(GetFontSizeToHandle(GetDefaultFontHandle()), 24);
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(GetFontNum(), 0);
+    SetScreenMode(640, 480, 32);
 }
 
 TEST(ScreenSurfaceDevice, FormatsOfRequests) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "platform/font/fake_font.h"
 #include "platform/text/text.h"
@@ -169,6 +170,18 @@ TEST_F(RealFont, MissingCharactersAndBoldness) {
     for (uint8_t v : thin.levels) thinInk += v;
     for (uint8_t v : thick.levels) thickInk += v;
     EXPECT_GT(thickInk, thinInk);
+}
+
+TEST_F(RealFont, ListingHasTheWindowsNamesOfInstalledFaces) {
+    const std::vector<FaceInfo> faces = Current().ListFaces();
+    for (const char* name : {"ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "MS Gothic"}) {
+        SCOPED_TRACE(name);
+        auto it = std::find_if(faces.begin(), faces.end(), [&](const FaceInfo& f) { return f.name == S(name); });
+        ASSERT_NE(it, faces.end());
+        EXPECT_TRUE(it->japanese);
+    }
+    std::set<std::string> names;
+    for (const FaceInfo& f : faces) EXPECT_TRUE(names.insert(f.name).second) << f.name;
 }
 
 TEST_F(RealFont, ListingHasTheJapaneseNamesInCp932) {

@@ -1,4 +1,4 @@
-// MPEG-1 and WMV files by FFmpeg's own encoders, frames numbered by colour,
+// MPEG-1, WMV, AVI and MP4 files by FFmpeg's own encoders, frames numbered by colour,
 // with a tone as their sound when asked.
 #include <algorithm>
 #include <cmath>
@@ -16,12 +16,30 @@ extern "C" {
 namespace vorn::test {
 namespace {
 
+struct Container {
+    const char* format;
+    AVCodecID video, audio;
+    AVSampleFormat samples;
+};
+
+const Container& ContainerOf(FfmpegKind kind) {
+    static const Container kinds[] = {
+        {"mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2, AV_SAMPLE_FMT_S16},
+        {"asf", AV_CODEC_ID_WMV2, AV_CODEC_ID_WMAV2, AV_SAMPLE_FMT_FLTP},
+        {"avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
+        {"mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP},
+    };
+    return kinds[static_cast<int>(kind)];
+}
+
 void Check(int r, const char* what) {
     if (r < 0) throw std::runtime_error(what);
 }
 
 void Drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt) {
     while (avcodec_receive_packet(enc, pkt) == 0) {
+        // MP4 keeps a last picture only with a duration; a frame lasts one tick.
+        if (pkt->duration == 0 && enc->codec_type == AVMEDIA_TYPE_VIDEO) pkt->duration = 1;
         av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
         pkt->stream_index = st->index;
         Check(av_interleaved_write_frame(oc, pkt), "write frame");
@@ -32,13 +50,13 @@ void Drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt
 class ToneTrack {
 public:
     ToneTrack(const FfmpegClip& clip, AVFormatContext* oc) : clip_(clip), oc_(oc) {
-        const bool wmv = clip.kind == FfmpegKind::Wmv;
-        const AVCodec* codec = avcodec_find_encoder(wmv ? AV_CODEC_ID_WMAV2 : AV_CODEC_ID_MP2);
+        const Container& container = ContainerOf(clip.kind);
+        const AVCodec* codec = avcodec_find_encoder(container.audio);
         if (!codec) throw std::runtime_error("no audio encoder");
         st_ = avformat_new_stream(oc, nullptr);
         enc_ = avcodec_alloc_context3(codec);
         enc_->sample_rate = clip.soundRate;
-        enc_->sample_fmt = wmv ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+        enc_->sample_fmt = container.samples;
         av_channel_layout_default(&enc_->ch_layout, clip.soundChannels);
         enc_->bit_rate = 64000 * int64_t(clip.soundChannels);
         enc_->time_base = AVRational{1, clip.soundRate};
@@ -49,7 +67,8 @@ public:
         total_ = int64_t(clip.soundMilliseconds) * clip.soundRate / 1000;
         frame_ = av_frame_alloc();
         frame_->format = enc_->sample_fmt;
-        frame_->nb_samples = enc_->frame_size;
+        // PCM has no frame size of its own.
+        frame_->nb_samples = enc_->frame_size > 0 ? enc_->frame_size : 1024;
         frame_->sample_rate = clip.soundRate;
         Check(av_channel_layout_copy(&frame_->ch_layout, &enc_->ch_layout), "frame layout");
         Check(av_frame_get_buffer(frame_, 0), "audio buffer");
@@ -103,10 +122,10 @@ private:
 }  // namespace
 
 void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
-    const bool wmv = clip.kind == FfmpegKind::Wmv;
+    const Container& container = ContainerOf(clip.kind);
     AVFormatContext* oc = nullptr;
-    Check(avformat_alloc_output_context2(&oc, nullptr, wmv ? "asf" : "mpeg", path.c_str()), "output");
-    const AVCodec* codec = avcodec_find_encoder(wmv ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG1VIDEO);
+    Check(avformat_alloc_output_context2(&oc, nullptr, container.format, path.c_str()), "output");
+    const AVCodec* codec = avcodec_find_encoder(container.video);
     if (!codec) throw std::runtime_error("no encoder");
     AVStream* st = avformat_new_stream(oc, nullptr);
     AVCodecContext* enc = avcodec_alloc_context3(codec);

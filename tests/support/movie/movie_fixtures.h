@@ -30,21 +30,22 @@ void FrameYuv(int n, int* y, int* u, int* v);
 // it matches none.
 int FrameNumberOfRgb(int red, int green, int blue);
 
-enum class FfmpegKind { Mpeg1, Wmv };
+enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4 };
 struct FfmpegClip {
     FfmpegKind kind = FfmpegKind::Mpeg1;
     int width = 32, height = 32;
     int frames = 12;
     int fps = 25;
     // A sine tone of toneHz beside the video (0 ms: none): MP2 in MPEG-1,
-    // WMA version 2 in WMV, every channel the same.
+    // WMA version 2 in WMV, PCM in AVI, AAC in MP4, every channel the same.
     int soundMilliseconds = 0;
     int soundRate = 44100;
     int soundChannels = 2;
     int toneHz = 441;
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
-// Writes an MPEG-1 program stream or a WMV (ASF) file at path (on disk).
+// Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 video
+// or an MP4 file at path (on disk).
 void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path);
 
 }  // namespace vorn::test

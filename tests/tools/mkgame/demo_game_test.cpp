@@ -22,6 +22,7 @@
 #include "media/file/archive.h"
 #include "media/media.h"
 #include "platform/fs/fs.h"
+#include "platform/midi/smf.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -221,6 +222,12 @@ TEST_P(DemoFolder, EveryFileTheGameLooksForIsThereInAFormItCanUse) {
         ASSERT_EQ(file.status, DataFileStatus::Ok) << name;
         if (fs::UpperAscii(name).ends_with(".WAV")) {
             EXPECT_TRUE(IsPcmWave(file.bytes)) << name;
+        } else if (fs::UpperAscii(name).ends_with(".MID")) {
+            midi::SmfInfo info;
+            EXPECT_EQ(midi::ScanSmf(file.bytes, &info), 0) << name;
+            EXPECT_EQ(info.format, 1) << name;
+            EXPECT_GE(info.tracks, 2) << name << ": a tempo track and a voice";
+            EXPECT_GT(info.lastTick, 0u) << name;
         } else {
             EXPECT_GT(ReadPng(file.bytes).width, 0) << name;
         }

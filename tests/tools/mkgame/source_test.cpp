@@ -103,6 +103,14 @@ TEST(MkgameSource, MessagesAndChoicesWithTheirCases) {
                        }));
 }
 
+TEST(MkgameSource, SoundFramesAreTheFadeOrTheDelay) {
+    EXPECT_EQ(Commands("sound se 4 delay 12\n"
+                       "sound bgm 1 fade 60\n"
+                       "sound bgs stop\n"),
+              (std::vector<EventCommand>{Command({140, 2 << 4 | 4 << 8, 12, 0}), Command({140, 1 << 8, 60, 0}),
+                                         Command({140, 1 << 4 | 0xFFFF << 8, 0, 0}), EventCommand()}));
+}
+
 TEST(MkgameSource, BranchesVariablesMovesAndCalls) {
     EXPECT_EQ(
         Commands("branch\n"
@@ -240,6 +248,40 @@ TEST(MkgameSource, MistakesNameTheirPlace) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(ErrorOf(c.text)).rfind(c.error, 0), 0u) << ErrorOf(c.text);
+}
+
+TEST(MkgameSource, IconsAndTheirListFile) {
+    GameFiles files;
+    DrawImages(ParseSource("icon \"BasicData/icon001.png\" star\n"
+                           "icon \"BasicData/icon012.png\" gem color 4fb6e8\n"
+                           "icon-list \"BasicData/EncodedIconList.xxxxx\"\n"
+                           "icon \"BasicData/icon002.png\" heart\n",
+                           "images.txt"),
+               {}, files);
+    const std::vector<uint8_t>& list = files.at(DataFileKey("BasicData/EncodedIconList.xxxxx"));
+    // The icons stated before the list, below "BasicData\", one a line.
+    EXPECT_EQ(std::string(list.begin(), list.end()), "icon001.png\r\nicon012.png\r\n");
+    EXPECT_EQ(files.count(DataFileKey("BasicData/icon002.png")), 1u);
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"icon \"BasicData/icon001.png\" square\n", "images.txt:1: an icon is a star, heart or gem"},
+        {"icon \"BasicData/icon001.png\"\n", "images.txt:1: icon \"FILE\" SHAPE"},
+        {"icon-list \"BasicData/L.txt\"\n", "images.txt:1: an icon list needs icons before it"},
+        {"icon \"Picture/icon001.png\" star\nicon-list \"BasicData/L.txt\"\n",
+         "images.txt:1: an icon of the list lies in BasicData/"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        try {
+            GameFiles out;
+            DrawImages(ParseSource(c.text, "images.txt"), {}, out);
+        } catch (const SourceError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
 }
 
 }  // namespace

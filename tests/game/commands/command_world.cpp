@@ -1,0 +1,84 @@
+#include "tests/game/commands/command_world.h"
+
+#include <memory>
+
+#include "game/commands/flow_commands.h"
+#include "game/core/interpreter_hooks.h"
+#include "game/core/main_interpreter.h"
+#include "game/core/system_state.h"
+#include "game/core/variable_store.h"
+
+namespace vorn::test {
+namespace {
+
+template <typename T>
+T& Install(std::unique_ptr<T> service, auto& slot) {
+    T& ref = *service;
+    slot = std::move(service);
+    return ref;
+}
+
+// 121 here: variable (argument 1) += argument 2.
+bool AddToVariable(EventInterpreter& it) {
+    it.SetVariableValue(it.Argument(1), it.GetVariableValue(it.Argument(1)) + it.Argument(2));
+    return true;
+}
+
+void ResetState() {
+    ClearCommandHandlers();
+    SetInterpreterHooks({});
+    InterpreterStopFlag = false;
+    MainInterpreter() = MainInterpreterState();
+    Variables() = VariableStore();
+    System() = SystemState();
+    System().SceneNumber = 1;
+}
+
+}  // namespace
+
+std::string Call(const char* name, std::initializer_list<int32_t> args) {
+    std::string s = name;
+    const char* sep = " ";
+    for (int32_t a : args) {
+        s += sep + std::to_string(a);
+        sep = ",";
+    }
+    return s;
+}
+
+CommandTest::CommandTest()
+    : map(Install(std::make_unique<CommandMap>(), Services().map)),
+      sound(Install(std::make_unique<CommandSound>(), Services().sound)),
+      platform(Install(std::make_unique<CommandPlatform>(), Services().platform)) {
+    ResetState();
+    InstallFlowAndMediaCommands();
+    RegisterCommandHandler(121, AddToVariable);
+}
+
+CommandTest::~CommandTest() {
+    ResetState();
+    Services().map = std::make_unique<MapServices>();
+    Services().sound = std::make_unique<SoundServices>();
+    Services().platform = std::make_unique<PlatformServices>();
+}
+
+EventInterpreter CommandTest::With(std::vector<int32_t> arguments) {
+    EventInterpreter it;
+    it.StartInterpreterCopy(CommandListBuilder().Add(arguments).Build(), -1, -1);
+    it.currentArguments = std::move(arguments);
+    return it;
+}
+
+int CommandTest::RunUntilIdle(EventInterpreter& it, int frames) {
+    int n = 0;
+    while (it.IsInterpreterRunning() && n < frames) {
+        it.RunInterpreter();
+        ++n;
+    }
+    return n;
+}
+
+int32_t ReadV(int32_t n) { return Variables().ReadVariable(V(n)); }
+void WriteV(int32_t n, int32_t value) { Variables().WriteVariable(V(n), value); }
+
+}  // namespace vorn::test

@@ -1,0 +1,45 @@
+#include <cstdio>
+#include <string>
+
+#include "tools/cli/cli.h"
+#include "tools/textshot/textshot.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: textshot GAME_FOLDER TEXT OUT.png\n"
+    "Draws TEXT (a message with its escape codes, \\c[n], \\f[n], \\r[base,ruby], \\i[n], <C> ...)\n"
+    "with the fonts, text colours and message icons of the game in GAME_FOLDER, fully\n"
+    "revealed, into OUT.png (640 x 480). Needs a display (DISPLAY).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vorn;
+    if (argc == 2 && cli::IsHelp(argv[1])) {
+        std::fputs(kUsage, stdout);
+        return cli::kOk;
+    }
+    if (argc != 4) {
+        std::fputs(kUsage, stderr);
+        return cli::kUsage;
+    }
+    textshot::Options options;
+    options.gameFolder = argv[1];
+    options.text = argv[2];
+    options.output = argv[3];
+    if (std::string why = cli::CannotRead(options.gameFolder, cli::Input::kFolder); !why.empty()) {
+        std::fprintf(stderr, "textshot: %s\n", why.c_str());
+        return cli::kFailed;
+    }
+    std::string error;
+    textshot::Result result;
+    if (!textshot::Run(options, &result, &error)) {
+        std::fprintf(stderr, "textshot: %s\n", error.c_str());
+        return cli::kFailed;
+    }
+    if (!error.empty()) std::fprintf(stderr, "textshot: notices while expanding:\n%s", error.c_str());
+    for (const std::string& ch : result.missingGlyphs)
+        std::fprintf(stderr, "textshot: no glyph for \"%s\" in its font\n", ch.c_str());
+    return cli::kOk;
+}

@@ -1,0 +1,129 @@
+#include "tools/textshot/textshot.h"
+
+#include <set>
+
+#include "tools/textshot/checking_media.h"
+
+#include "game/core/error_box.h"
+#include "game/core/run_values.h"
+#include "game/data/database_files.h"
+#include "game/data/game_basic_data.h"
+#include "game/presentation/coded_text.h"
+#include "game/presentation/escape_text.h"
+#include "game/presentation/font_set.h"
+#include "game/presentation/text_box.h"
+#include "media/media.h"
+#include "platform/font/font.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+namespace vorn::textshot {
+namespace {
+
+// A key wait or pause stops a walk; each further walk passes one more.
+constexpr int kMaxWalks = 256;
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// Every drawn character that its font has no glyph for; the shadow draws
+// each string twice, so each (character, face) is looked at once.
+void CheckGlyphs(const std::vector<CheckingMedia::Drawn>& drawn, Result& result) {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const CheckingMedia::Drawn& d : drawn) {
+        for (size_t i = 0; i < d.text.size();) {
+            const size_t next = SjisNext(d.text, i);
+            const std::string ch = d.text.substr(i, next - i);
+            i = next;
+            if (!seen.insert({ch, d.face}).second) continue;
+            ++result.characters;
+            if (ch == " " || ch == "\t") continue;
+            uint16_t code = uint8_t(ch[0]);
+            if (ch.size() == 2) code = uint16_t(code << 8 | uint8_t(ch[1]));
+            font::FaceRequest request;
+            request.name = d.face;
+            request.height = d.size;
+            std::unique_ptr<font::Face> face = font::Current().Open(request);
+            font::GlyphImage glyph;
+            if (!face || face->Glyph(code, font::GlyphFormat::kMono, &glyph) != font::GlyphResult::kOk)
+                result.missingGlyphs.push_back(text::Cp932ToUtf8(ch));
+        }
+    }
+}
+
+}  // namespace
+
+bool Run(const Options& options, Result* result, std::string* error) {
+    const std::string folder = text::Utf8ToCp932(options.gameFolder);
+    if (!fs::IsDirectory(folder)) return Fail(error, options.gameFolder + ": no such folder");
+    // Made absolute before the game folder becomes the current one.
+    std::string output = text::Utf8ToCp932(options.output);
+    if (output.empty() || output[0] != '/') output = fs::CurrentDirectory() + "\\" + output;
+    if (!fs::ChangeDirectory(folder)) return Fail(error, options.gameFolder + ": cannot enter the folder");
+    // Mistakes in the text or the data go to standard error, not a window.
+    std::string reports;
+    ErrorBoxSink previous = SetErrorBoxSink([&](const std::string& a, const std::string& b, const std::string& c) {
+        for (const std::string* line : {&a, &b, &c})
+            if (!line->empty()) reports += text::Cp932ToUtf8(*line) + "\n";
+    });
+    struct Restore {
+        ErrorBoxSink sink;
+        ~Restore() { SetErrorBoxSink(std::move(sink)); }
+    } restore{std::move(previous)};
+
+    if (!LoadGameDat("Game.dat")) return Fail(error, "\"Game.dat\" could not be read\n" + reports);
+    TileSize = BasicData().Setting(kSettingTileSize);
+    DisplayScale = TileSize == 16 ? 2 : 1;
+    ProgramFolder = fs::CurrentDirectory();
+    if (!ProgramFolder.empty() && ProgramFolder.back() != '\\') ProgramFolder += '\\';
+    DataFolderPath = ProgramFolder + "Data\\";
+    SetUseArchiveFlag(1);
+    SetArchiveExtension("vorn");
+    SetArchiveKeyString(BasicData().String(kStringArchiveKey).c_str());
+    if (!LoadGameDatabases()) return Fail(error, "the databases could not be read\n" + reports);
+
+    InstallMediaHooks();
+    SetAlwaysRunFlag(1);
+    ChangeWindowMode(1);
+    SetUseDirectDrawFlag(0);
+    SetScreenMode(640, 480, 32);
+    if (LibraryInit() != 0) return Fail(error, "the media library did not start (is there a display?)");
+    SetTransColor(254, 0, 254);
+    SetDrawScreen(-2);
+    auto checking = std::make_unique<CheckingMedia>(MakeLibraryPresentationMedia());
+    CheckingMedia& media = *checking;
+    std::unique_ptr<PresentationMedia> previousMedia = SetPresentationMedia(std::move(checking));
+    MessageFonts().SetupMessageFonts();
+    MessageFonts().LoadIconList();
+
+    TextBox box(options.x, options.y);
+    box.pendingText = ExpandMessageText(text::Utf8ToCp932(options.text), 0, 0, 0, false, false, {}, {}, true);
+    if (box.pendingText.empty()) box.pendingText = " ";
+    box.showAll = true;
+    int width = 0, height = 0;
+    box.MeasureText(width, height);
+    // Past every key wait and pause: each walk redraws from the start.
+    for (int walk = 0; walk < kMaxWalks; ++walk) {
+        ClearDrawScreen();
+        box.RenderTextBox(true, 1.0, 1.0);
+        if (box.walkIndex >= int(box.text.size()) && !box.keyWait && box.shortPauseFrames <= 0) break;
+        box.keyWait = false;
+        box.shortPauseFrames = 0;
+    }
+    const bool saved = SaveDrawScreenToFile(0, 0, 640, 480, output.c_str(), 0) == 0;
+    Result found;
+    CheckGlyphs(media.drawn, found);
+    for (const std::string& name : MessageFonts().fontNames) found.fontNames.push_back(text::Cp932ToUtf8(name));
+    found.charsets.assign(MessageFonts().charsets.begin(), MessageFonts().charsets.end());
+    if (result) *result = found;
+    MessageFonts() = FontSet();
+    SetPresentationMedia(std::move(previousMedia));
+    LibraryEnd();
+    if (!saved) return Fail(error, options.output + ": the picture could not be written");
+    if (!reports.empty() && error) *error = reports;
+    return true;
+}
+
+}  // namespace vorn::textshot
