@@ -183,6 +183,10 @@ void Emitter::One(const Statement& s, int indent) {
         Add({140, channel << 4 | number << 8, s.Option("delay", s.Option("fade", 0, 3), 3), 0}, indent);
     } else if (k == "picture") {
         Picture(s, indent);
+    } else if (k == "party") {
+        Party(s, indent);
+    } else if (k == "download") {
+        Download(s, indent);
     } else if (k == "wait") {
         s.Expect(2, "wait FRAMES");
         Add({180, VariableCode(s.Text(1), s)}, indent);

@@ -243,6 +243,31 @@ TEST(MkgameSource, TextBranchesTextsKeysAndWorldValues) {
         }));
 }
 
+TEST(MkgameSource, PartyAndDownloadStatements) {
+    EXPECT_EQ(Commands("party insert 3 \"CharaChip/Girl.png\"\n"
+                       "party replace 1 \"H.png\"\n"
+                       "party clear 6\n"
+                       "party remove \"CharaChip/Girl.png\"\n"
+                       "party compact\n"
+                       "party restore\n"
+                       "download \"http://h/f.txt\" \"Net\" variable-only to S[4]\n"
+                       "download \"http://h/g.txt\" \"\"\n"),
+              (std::vector<EventCommand>{
+                  Command({270, 1, 3, 0}, 0, {"CharaChip/Girl.png"}),
+                  Command({270, 2, 1, 0}, 0, {"H.png"}),
+                  Command({270, 0, 6, 0}),
+                  Command({270, 3, 0, 0}, 0, {"CharaChip/Girl.png"}),
+                  Command({270, 4, 0, 0}),
+                  Command({270, 4 | 8 << 4, 0, 0}),
+                  Command({260, 1, 3000004}, 0, {"http://h/f.txt", "Net"}),
+                  Command({260, 0, 0}, 0, {"http://h/g.txt", ""}),
+                  EventCommand(),
+              }));
+    EXPECT_EQ(std::string(ErrorOf("party insert 7 \"X.png\"\n")).rfind("test.txt:1: a party member is 1", 0), 0u);
+    EXPECT_EQ(std::string(ErrorOf("party dance\n")).rfind("test.txt:1: unknown party operation", 0), 0u);
+    EXPECT_EQ(std::string(ErrorOf("download \"u\" \"\" to V[1]\n")).rfind("test.txt:1: a download goes", 0), 0u);
+}
+
 TEST(MkgameSource, MistakesNameTheirPlace) {
     struct Case {
         const char* text;
