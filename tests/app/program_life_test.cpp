@@ -158,5 +158,19 @@ TEST_F(ProgramLife, TwoReturnsToTheTitleReloadTheDatabasesAndLeakNoGraph) {
     EXPECT_EQ(graphs[2], graphs[0]);
 }
 
+TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
+    dir.Write("game/Game.ini", IniText(0));
+    int frames = 0;
+    app::Modules().updateHero = [&] {
+        if (++frames == 3) System().SceneNumber = 7;
+    };
+    keys_->script = [this](int p, KeyBuffer&) {
+        if (p == 200) fake.UserClose();  // only if the scene number were taken as play
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
+}
+
 }  // namespace
 }  // namespace vorn
