@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "app/font_registry.h"
 #include "app/game_modules.h"
@@ -223,18 +224,22 @@ int Run::Shutdown() {
 }  // namespace
 
 int RunProgram(const ProgramArguments& arguments) {
-    SetMessageBoxSink(&ShowSystemBox);
-    Run run{arguments, {}, {}, {}, 0};
-    const int start = run.Start();
-    if (start > 0) {
-        SetMessageBoxSink({});
-        return start;
+    MessageBoxSink previous = SetMessageBoxSink(&ShowSystemBox);
+    int status = 0;
+    {
+        Run run{arguments, {}, {}, {}, 0};
+        const int start = run.Start();
+        if (start > 0) {
+            status = start;
+        } else {
+            if (start == 0) run.MainLoop();
+            status = run.Shutdown();
+            // A missing database ends the program after its box.
+            if (start < 0) status = 1;
+        }
     }
-    if (start == 0) run.MainLoop();
-    const int status = run.Shutdown();
-    SetMessageBoxSink({});
-    // A missing database ends the program after its box.
-    return start < 0 ? 1 : status;
+    SetMessageBoxSink(std::move(previous));
+    return status;
 }
 
 void RequestWindowClose() { window::Current().Post(window::MakeMessage(window::MessageType::kClose)); }
