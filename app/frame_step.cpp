@@ -73,8 +73,8 @@ void StepFrame(GameScreen& screen) {
     if (sys.SceneNumber == -1) return;
     if (sys.restartFlag) Restart(m, main, sys);
 
-    main.frameCounter = (main.frameCounter + 1) % kFrameCounterWrap;
-    if (main.frameCounter < 0) main.frameCounter = 0;
+    // An event may have written any value: counted on without overflow.
+    main.frameCounter = static_cast<int32_t>((int64_t{main.frameCounter} + 1) % kFrameCounterWrap);
     if (sys.attributesChanged) {
         sys.attributesChanged = 0;
         m.buildTileDrawFlags();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "app/frame_step.h"
 #include "app/game_screen.h"
@@ -40,6 +41,19 @@ TEST_F(FrameStep, FirstFrameLoadsTheMapThenUpdatesAndDrawsInOrder) {
         "drawTextInputBox", "Title", "Flip"};
     EXPECT_EQ(ModuleCalls(), expected);
     EXPECT_EQ(MainInterpreter().frameCounter, 1);
+}
+
+TEST_F(FrameStep, FrameCounterWrapsAtTenMillion) {
+    mapId = 0;
+    app::GameScreen screen;
+    const struct {
+        int32_t before, after;
+    } cases[] = {{0, 1}, {9'999'998, 9'999'999}, {9'999'999, 0}, {INT32_MAX, 7'483'648}, {-5, -4}};
+    for (const auto& c : cases) {
+        MainInterpreter().frameCounter = c.before;
+        app::StepFrame(screen);
+        EXPECT_EQ(MainInterpreter().frameCounter, c.after) << c.before;
+    }
 }
 
 TEST_F(FrameStep, MapTransferToTheSameMapOnlyMovesTheHero) {
