@@ -2,7 +2,7 @@
 // and every subsystem's members of the game-module table. A subsystem that
 // lands adds its installer call here.
 #include "app/game_modules.h"
-#include "app/map_sounds.h"
+#include "game/sound/map_sounds.h"
 #include "game/commands/download_party_commands.h"
 #include "game/commands/event_start_commands.h"
 #include "game/commands/flow_commands.h"

@@ -17,6 +17,11 @@
 #include "game/core/input_state.h"
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
+#include "game/core/variable_store.h"
+#include "game/data/game_basic_data.h"
+#include "game/map/current_map.h"
+#include "game/map/hero.h"
+#include "game/presentation/picture_list.h"
 #include "media/base/hooks.h"
 #include "media/media.h"
 #include "platform/clock/clock.h"
@@ -170,6 +175,23 @@ TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
+}
+
+TEST_F(ProgramLife, TheFirstFramesSetUpTheStartMapAndRunTheStartingEvent) {
+    dir.Write("game/Game.ini", IniText(0));
+    CloseAt(20);
+    EXPECT_EQ(Run(), 0);
+    // The start position of the demo is map 0, cell (12, 9).
+    EXPECT_EQ(TheCurrentMap().mapId, 0);
+    EXPECT_GT(TheCurrentMap().GetMapWidth(), 0);
+    EXPECT_EQ(CurrentHero().x, 24);
+    EXPECT_EQ(CurrentHero().y, 18);
+    EXPECT_EQ(CurrentHero().graphicFile, BasicData().String(kStringHeroGraphic));
+    // The auto-run common event marked itself done and shows its banner.
+    ASSERT_GT(Variables().banks[0].size(), 9u);
+    EXPECT_EQ(Variables().banks[0][9], 1);
+    ASSERT_FALSE(Pictures().pictures.empty());
+    EXPECT_EQ(Pictures().pictures.front().number, 1);
 }
 
 }  // namespace

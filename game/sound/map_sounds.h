@@ -2,13 +2,11 @@
 #pragma once
 
 namespace vorn {
-struct SoundChannels;
-}
 
-namespace vorn::app {
+struct SoundChannels;
 
 // Deletes every loaded BGM, BGS and SE that no longer plays; the current
 // and fading BGM and BGS and the queued sound effects stay loaded.
 void StopMapSounds(SoundChannels& channels);
 
-}  // namespace vorn::app
+}  // namespace vorn

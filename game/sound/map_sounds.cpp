@@ -1,4 +1,4 @@
-#include "app/map_sounds.h"
+#include "game/sound/map_sounds.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "game/sound/sound_entry.h"
 #include "media/media.h"
 
-namespace vorn::app {
+namespace vorn {
 
 void StopMapSounds(SoundChannels& channels) {
     for (int kind = kSoundBgm; kind <= kSoundSe; ++kind) {
@@ -32,4 +32,4 @@ void StopMapSounds(SoundChannels& channels) {
     }
 }
 
-}  // namespace vorn::app
+}  // namespace vorn
