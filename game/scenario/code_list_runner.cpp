@@ -1,5 +1,6 @@
 #include "game/scenario/code_list_runner.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ void RecordOccurrence(const ScenarioEvent& event) {
     ScenarioNameMap& map = EventIndexMap();
     const auto found = map.find(event.eventName);
     if (found == map.end()) {
-        const int32_t row = VariableDatabase().GetDbDataCount(kScenarioEventHistoryType);
-        if (row < 0 || row >= 10'000) return;
+        const Database& db = VariableDatabase();
+        if (kScenarioEventHistoryType >= db.GetDbTypeCount()) return;
+        // A type without rows answers -1: its first row is 0.
+        const int32_t row = std::max(db.GetDbDataCount(kScenarioEventHistoryType), 0);
+        if (row >= 10'000) return;
         map.emplace(event.eventName, row);
         const int32_t base = HistoryBase(row);
         ScenarioWriteStringVariable(base, event.eventName);
