@@ -109,6 +109,27 @@ TEST_F(Dungeon, EventsAndTheirOptions) {
     EXPECT_EQ(reports.errorBoxes()[0].line3, "FLY");
 }
 
+TEST_F(Dungeon, SmallTypesAreWrittenOnlyInsideTheirRowsAndColumns) {
+    VariableDatabase().types[22] = test::TypedRows(1, {kInt, kInt});
+    VariableDatabase().types[23] = test::TypedRows(1, {kInt, kInt, kInt});
+    std::vector<std::string> lines = Map3x3();
+    Append(lines, {"EVENT_START,0,0,A,1", "MOVE,D"});
+    Append(lines, Block());
+    Append(lines, {"EVENT_START,2,2,B,0"});
+    Append(lines, Block());
+    test::ReportRecorder reports;
+    Load(lines);
+    Hero(2, 2);
+    EXPECT_EQ(CheckDungeonEventsAtPosition(d), 0);
+    EXPECT_EQ(d.runQueue.size(), 1u) << "B stands on the hero's cell by its start position";
+    EXPECT_EQ(VariableDatabase().GetDbDataCount(22), 1);
+    EXPECT_EQ(VariableDatabase().GetDbDataCount(23), 1);
+    EXPECT_EQ(VariableDatabase().GetDbContentCount(22), 2);
+    EXPECT_EQ(Cell(22, 0, 1), 1);
+    EXPECT_EQ(Cell(23, 0, 2), 0) << "row 1 of the map is outside type 22: A stays";
+    EXPECT_TRUE(reports.errorBoxes().empty());
+}
+
 TEST_F(Dungeon, EventsCountOnlyAfterTheMapBlock) {
     std::vector<std::string> lines{"DUNGEON_SIZE,1,1", "EVENT_START,0,0,A,0"};
     Append(lines, Block());
