@@ -23,6 +23,13 @@ struct CharacterPosition {
     int32_t height = 0;            // pixels drawn above the position
 };
 
+// Where a character is drawn, in pixels from the view's top-left corner.
+struct CharacterScreen {
+    int32_t x = 0;      // the cell's horizontal centre
+    int32_t y = 0;      // its bottom edge, raised by the height and a jump
+    int32_t baseY = 0;  // the bottom edge alone
+};
+
 class MapServices {
 public:
     virtual ~MapServices() = default;
@@ -84,6 +91,39 @@ public:
     virtual void RefreshEventPages() {}
     virtual void PlayMapSounds() {}
     virtual void ReleaseAllGraphics() {}
+
+    // Characters, named as the variable space names them.
+    virtual int32_t CharacterFacing(int32_t /*id*/) const { return 0; }
+    // With `wrap`, a position left of or above a looping map's view is wrapped.
+    virtual std::optional<CharacterScreen> GetCharacterScreen(int32_t /*id*/, bool /*wrap*/) const {
+        return std::nullopt;
+    }
+    // The first of the character's option bytes (its shadow number).
+    virtual int32_t CharacterFirstByte(int32_t /*id*/) const { return 0; }
+    // The top tile tag under the character, 0 to 255.
+    virtual int32_t GetTileTagUnder(int32_t /*id*/) const { return 0; }
+    // Whether the hero could step from (x, y) (half cells) in the direction;
+    // 0 tests the position itself.
+    virtual bool CanHeroMove(int32_t /*x*/, int32_t /*y*/, int32_t /*direction*/) const { return false; }
+    virtual void SetCharacterEffect(int32_t /*id*/, int32_t /*packedColour*/, int32_t /*frames*/) {}
+    virtual void SetCharacterShake(int32_t /*id*/, int32_t /*amplitudeX*/, int32_t /*amplitudeY*/, int32_t /*count*/,
+                                   int32_t /*period*/) {}
+    virtual void ResetAnimation(int32_t /*id*/) {}
+    // The hero's frame, placement and followers.
+    virtual void UpdateHero() {}
+    virtual void PlaceHero(int32_t /*cellX*/, int32_t /*cellY*/) {}
+    virtual void ResetFollowerTrail() {}
+    // The party operation: formation mode on or off.
+    virtual void SetFormationMode(bool /*on*/) {}
+    // The title restart: a freshly constructed hero with the game's settings.
+    virtual void RebuildHero() {}
+    // Live map events' start requests, for the main interpreter.
+    virtual std::optional<int32_t> FirstRequestedEvent() const { return std::nullopt; }
+    virtual int32_t EventTriggerKind(int32_t /*eventId*/) const { return 0; }
+    virtual std::vector<EventCommand> EventCommandList(int32_t /*eventId*/) const { return {}; }
+    virtual void RequestEventStart(int32_t /*eventId*/) {}
+    virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
+    virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
 };
 
 class SoundServices {

@@ -74,7 +74,8 @@ void CurrentMap::ResetCurrentMap() {
     pageRefreshRequest = 0;
     frameCounter = 0;
     shake = {};
-    // The live events and the runners are cleared here by their modules.
+    liveEvents.clear();
+    // The runners are cleared here by their module.
     reservedValues.clear();
     LoadTilesetData(tilesets, DataFolderPath, "BasicData\\TileSetData.dat");
 }

@@ -15,6 +15,7 @@
 
 #include "game/data/map_data.h"
 #include "game/data/tileset.h"
+#include "game/map/map_event_character.h"
 
 namespace vorn {
 
@@ -129,11 +130,12 @@ class CurrentMap {
     std::vector<int32_t> tileAttributes;
     std::vector<int32_t> backupTileAttributes;
 
-    // The live map events (one MapEventCharacter per map event, in the map
-    // data's event order, named by index) and the common-event runners (one
-    // per common event of start type 2 or 3) go here; their modules add them
-    // with their clearing in ResetCurrentMap and fill them through
-    // MapEventSteps below.
+    // The live map events: one per map event, in the map data's event
+    // order, named by index or id, never by a kept pointer.
+    std::vector<MapEventCharacter> liveEvents;
+    // The common-event runners (one per common event of start type 2 or 3)
+    // go here; their module adds them with their clearing in
+    // ResetCurrentMap and fills them through MapEventSteps below.
 
     int32_t frameCounter = 0;  // wraps at 2,400,000
     uint8_t loopX = 0, loopY = 0;

@@ -37,6 +37,36 @@ class CurrentMapServices : public MapServices {
     void RefreshEventPages() override;
     void PlayMapSounds() override;
     void ReleaseAllGraphics() override;
+
+    // The characters' answers (character_services.cpp).
+    bool CharacterExists(int32_t id) const override;
+    std::optional<CharacterPosition> GetCharacterPosition(int32_t id) const override;
+    void SetCharacterPosition(int32_t id, const CharacterPosition& pos) override;
+    std::string CharacterGraphic(int32_t id) const override;
+    void SetCharacterGraphic(int32_t id, const std::string& file) override;
+    bool HeroMoving() const override;
+    bool AnyForcedRouteRunning() const override;
+    void RestoreFacingAfterEvent(int32_t eventId) override;
+    const std::vector<EventCommand>* PageCommands(int32_t eventId, int32_t page) const override;
+    int32_t CharacterFacing(int32_t id) const override;
+    std::optional<CharacterScreen> GetCharacterScreen(int32_t id, bool wrap) const override;
+    int32_t CharacterFirstByte(int32_t id) const override;
+    int32_t GetTileTagUnder(int32_t id) const override;
+    bool CanHeroMove(int32_t x, int32_t y, int32_t direction) const override;
+    void SetCharacterEffect(int32_t id, int32_t packedColour, int32_t frames) override;
+    void SetCharacterShake(int32_t id, int32_t amplitudeX, int32_t amplitudeY, int32_t count, int32_t period) override;
+    void ResetAnimation(int32_t id) override;
+    void UpdateHero() override;
+    void PlaceHero(int32_t cellX, int32_t cellY) override;
+    void ResetFollowerTrail() override;
+    void SetFormationMode(bool on) override;
+    void RebuildHero() override;
+    std::optional<int32_t> FirstRequestedEvent() const override;
+    int32_t EventTriggerKind(int32_t eventId) const override;
+    std::vector<EventCommand> EventCommandList(int32_t eventId) const override;
+    void RequestEventStart(int32_t eventId) override;
+    void ClearEventStartRequest(int32_t eventId) override;
+    void TurnToHeroForEvent(int32_t eventId) override;
 };
 
 // Makes the current map answer the core's map queries.
