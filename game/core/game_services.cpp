@@ -35,6 +35,8 @@ public:
 
 std::unique_ptr<PlatformServices> MakeMediaPlatformServices() { return std::make_unique<MediaPlatformServices>(); }
 
+void PresentationServices::RePictureControl() { Services().pictures->RestorePictureImages(); }
+
 GameServices& Services() {
     static GameServices services;
     return services;

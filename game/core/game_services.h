@@ -159,8 +159,38 @@ public:
     // again after the display device was lost.
     virtual void LoadChoiceWindowImages() {}
     virtual void LoadMessageWindowImage() {}
+    // By default the picture seam's restore (PictureServices).
+    virtual void RePictureControl();
+    // The message command's expansion: the "@" line, then prefix + text +
+    // suffix.
+    virtual std::string ExpandWrappedMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent,
+                                                 int32_t map, const std::string& prefix, const std::string& suffix) {
+        return prefix + ExpandMessageText(text, mapEvent, commonEvent, map, false, true) + suffix;
+    }
+    // The argument-less codes of an expanded text back as escapes (file names).
+    virtual std::string RestoreEscapeText(const std::string& text) { return text; }
+    // Message fonts from the basic data, at every title restart.
+    virtual void SetupMessageFonts() {}
+    // Every message font handle deleted (a save is loaded).
+    virtual void ClearFontCache() {}
+    // The message icons (re)loaded: start-up, save load, device loss.
     virtual void LoadIconList() {}
-    virtual void RePictureControl() {}
+};
+
+// The numbered pictures as the frame step, the variable operation, the map's
+// bands and the restore after a device loss reach them.
+class PictureServices {
+public:
+    virtual ~PictureServices() = default;
+    virtual void UpdatePictures() {}
+    // Band -2 and -1 from the map, 0 below and 1 above the windows.
+    virtual void DrawPictureBand(int32_t /*band*/) {}
+    // -1 when no picture has the number.
+    virtual int32_t GetPictureProperty(int32_t /*number*/, int32_t /*kind*/) { return -1; }
+    // Empties the picture list; with releaseImages the cached images go too.
+    virtual void ClearPictures(bool /*releaseImages*/) {}
+    // Reads the picture images again after the display device was lost.
+    virtual void RestorePictureImages() {}
 };
 
 // The media library's key-string input as the interpreter uses it.
@@ -189,6 +219,7 @@ struct GameServices {
     std::unique_ptr<MapServices> map = std::make_unique<MapServices>();
     std::unique_ptr<SoundServices> sound = std::make_unique<SoundServices>();
     std::unique_ptr<PresentationServices> presentation = std::make_unique<PresentationServices>();
+    std::unique_ptr<PictureServices> pictures = std::make_unique<PictureServices>();
     std::unique_ptr<KeyStringInput> keyInput;  // the media library's, made on first use
     std::unique_ptr<PlatformServices> platform = std::make_unique<PlatformServices>();
 };

@@ -6,6 +6,8 @@
 // no draw target, the screen present, no texture cache.
 #pragma once
 
+#include <cstdint>
+
 #include "media/image/mem_img.h"
 
 namespace vorn {
@@ -16,6 +18,12 @@ struct FontHost {
     // 1 while Direct3D draws and gives the 16-bit texture formats the cache
     // graph needs (A4R4G4B4 with an alpha channel, A1R5G5B5 for alpha test).
     int (*textureCacheUsable)() = nullptr;
+    // Strings on the Direct3D draw target; -1 while no device draws, and the
+    // software target is tried instead.
+    int (*drawStringDevice)(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour,
+                            int vertical) = nullptr;
+    int (*drawExtendStringDevice)(int x, int y, double scaleX, double scaleY, const char* text, uint32_t colour,
+                                  int font, uint32_t edgeColour, int vertical) = nullptr;
 };
 
 FontHost& GetFontHost();

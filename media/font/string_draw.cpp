@@ -160,6 +160,10 @@ int DrawStringToHandleBody(int x, int y, const char* text, uint32_t colour, int 
         return -1;
     }
     const FontHost& host = GetFontHost();
+    if (host.drawStringDevice) {
+        const int drawn = host.drawStringDevice(x, y, text, colour, handle, edgeColour, vertical);
+        if (drawn != -1) return drawn;
+    }
     MemImg* target = host.drawTarget ? host.drawTarget() : nullptr;
     if (!target) return -1;
     return DrawStringSoftware(target, x, y, text, colour, handle, edgeColour, vertical);
@@ -173,6 +177,10 @@ int DrawExtendStringToHandleBody(int x, int y, double xScale, double yScale, con
         return -1;
     }
     const FontHost& host = GetFontHost();
+    if (host.drawExtendStringDevice) {
+        const int drawn = host.drawExtendStringDevice(x, y, xScale, yScale, text, colour, handle, edgeColour, vertical);
+        if (drawn != -1) return drawn;
+    }
     MemImg* target = host.drawTarget ? host.drawTarget() : nullptr;
     if (!target) return -1;
     return DrawExtendStringSoftware(target, x, y, xScale, yScale, text, colour, handle, edgeColour,

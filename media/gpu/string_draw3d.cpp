@@ -203,6 +203,8 @@ int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, c
 
 void InstallGpuStringHooks() {
     GetFontHost().textureCacheUsable = TextureCacheUsable;
+    GetFontHost().drawStringDevice = DrawStringDirect3D;
+    GetFontHost().drawExtendStringDevice = DrawExtendStringDirect3D;
 }
 
 int DrawStringDirect3D(int x, int y, const char* text, uint32_t colour, int font,

@@ -1,0 +1,164 @@
+#include "game/presentation/picture_image.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+#include "game/core/base_utils.h"
+#include "game/core/error_box.h"
+#include "game/core/message_box.h"
+#include "game/core/processing_location.h"
+#include "game/core/run_values.h"
+#include "game/presentation/picture.h"
+#include "game/presentation/picture_list.h"
+#include "game/map/graphic_cache.h"
+#include "game/map/graphic_media.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+
+namespace {
+
+// More cells than this in one image counts as a division finer than the
+// image: the graph table could not hold them.
+constexpr int64_t kMaxCells = 16384;
+
+void FileBox(const char* format, const std::string& path, const std::string& fileName) {
+    if (fileName.empty() || fileName == "<<ERROR>>") return;
+    ShowMessageBox(FormatText(format, path.c_str()), text::Sjis("ファイル読み込みエラー"), MessageBoxButtons::OkCancel);
+}
+
+// The whole file as a graph; -1 when it cannot be read whole or decoded (a
+// name climbing out of the data folder is not read).
+int32_t LoadImageGraph(const std::string& fileName, const char* notFound) {
+    const std::string path = DataFolderPath + fileName;
+    const std::optional<std::string> confined = fs::ConfineToFolder(DataFolderPath, fileName);
+    std::optional<std::vector<uint8_t>> bytes;
+    if (confined) bytes = Graphics().ReadFile(*confined);
+    const int32_t graph = bytes ? Graphics().CreateGraphFromMem(*bytes) : -1;
+    if (graph < 0) FileBox(notFound, path, fileName);
+    return graph;
+}
+
+// Cuts the entry's image into its cells; a division finer than the image
+// gives one cell. Answers the columns and rows used.
+std::pair<int32_t, int32_t> CutCells(PictureImageEntry& e, bool notice) {
+    int w = 0, h = 0;
+    if (!Graphics().GetGraphSize(e.image, w, h)) w = h = 0;
+    int32_t columns = std::max(e.requestedColumns, 1), rows = std::max(e.requestedRows, 1);
+    if (columns > w || rows > h || int64_t(columns) * rows > kMaxCells) {
+        if (notice)
+            ShowErrorBox(FormatText(text::Sjis("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
+                                    e.requestedColumns, e.requestedRows, w, h),
+                         GetProcessingLocationText(), "");
+        columns = rows = 1;
+    }
+    e.cellWidth = w / columns;
+    e.cellHeight = h / rows;
+    e.cells.clear();
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            e.cells.push_back(Graphics().DerivationGraph(c * e.cellWidth, r * e.cellHeight, e.cellWidth, e.cellHeight, e.image));
+    return {columns, rows};
+}
+
+void DeleteEntryGraphs(const PictureImageEntry& e) {
+    Graphics().DeleteGraph(e.image);
+    for (int32_t cell : e.cells) Graphics().DeleteGraph(cell);
+}
+
+}  // namespace
+
+PictureImageCache& ThePictureImageCache() {
+    static PictureImageCache cache;
+    return cache;
+}
+
+bool PictureControl(Picture& picture, const std::string& fileName, int32_t columns, int32_t rows) {
+    std::vector<PictureImageEntry>& entries = ThePictureImageCache().entries;
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const PictureImageEntry& e) {
+        return e.fileName == fileName && e.requestedColumns == columns && e.requestedRows == rows;
+    });
+    size_t index = size_t(found - entries.begin());
+    int32_t usedColumns = columns, usedRows = rows;
+    if (found == entries.end()) {
+        const int32_t graph = LoadImageGraph(fileName, text::Sjis("■PictureControl error:ファイル %s が見つかりません\n"));
+        if (graph < 0) return false;
+        PictureImageEntry e;
+        e.fileName = fileName;
+        e.image = graph;
+        e.requestedColumns = columns;
+        e.requestedRows = rows;
+        std::tie(usedColumns, usedRows) = CutCells(e, true);
+        entries.push_back(std::move(e));
+        index = entries.size() - 1;
+    }
+    const PictureImageEntry& e = entries[index];
+    picture.imageHandle = e.image;
+    picture.previousCells = std::move(picture.cells);
+    picture.cells = e.cells;
+    picture.previousCellWidth = picture.cellWidth;
+    picture.previousCellHeight = picture.cellHeight;
+    picture.cellWidth = e.cellWidth;
+    picture.cellHeight = e.cellHeight;
+    picture.columns = usedColumns;
+    picture.rows = usedRows;
+    return true;
+}
+
+void RePictureControl(PictureList& list) {
+    for (PictureImageEntry& e : ThePictureImageCache().entries) {
+        const int32_t graph = LoadImageGraph(e.fileName, text::Sjis("■RePictureControl error:ファイル %s が見つかりません\n"));
+        if (graph < 0) return;
+        DeleteEntryGraphs(e);
+        e.image = graph;
+        CutCells(e, false);
+    }
+    for (Picture& p : list.pictures) {
+        if (p.fileName.empty()) continue;
+        if (p.windowFlag) {
+            const int32_t width = p.columns, height = p.rows;
+            PictureControl(p, p.fileName, 3, 3);
+            p.columns = width;
+            p.rows = height;
+        } else {
+            PictureControl(p, p.fileName, p.columns, p.rows);
+        }
+    }
+}
+
+void ReleaseAllPictureImages() {
+    for (const PictureImageEntry& e : ThePictureImageCache().entries) DeleteEntryGraphs(e);
+    ThePictureImageCache().entries.clear();
+}
+
+namespace {
+
+class RunPictureImages final : public PictureImageSource {
+  public:
+    std::vector<PictureFile> PictureFiles() const override {
+        std::vector<PictureFile> files;
+        for (const Picture& p : Pictures().pictures) files.push_back({p.number, p.fileName});
+        return files;
+    }
+    std::vector<std::string> CachedImageFiles() const override {
+        std::vector<std::string> files;
+        for (const PictureImageEntry& e : ThePictureImageCache().entries) files.push_back(e.fileName);
+        return files;
+    }
+    std::vector<int32_t> TakeCachedImage(size_t index) override {
+        std::vector<PictureImageEntry>& entries = ThePictureImageCache().entries;
+        if (index >= entries.size()) return {};
+        std::vector<int32_t> handles{entries[index].image};
+        handles.insert(handles.end(), entries[index].cells.begin(), entries[index].cells.end());
+        entries.erase(entries.begin() + ptrdiff_t(index));
+        return handles;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<PictureImageSource> MakePictureImageSource() { return std::make_unique<RunPictureImages>(); }
+
+}  // namespace vorn

@@ -1,0 +1,270 @@
+// Pictures drawn through the library with its window on a private X server,
+// once by the software renderer and once by the OpenGL path: the two back
+// screens agree. The ended library keeps its quit flag until a new window:
+// this file's name keeps it last in the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "game/core/game_services.h"
+#include "game/core/main_interpreter.h"
+#include "game/core/run_values.h"
+#include "game/presentation/font_set.h"
+#include "game/presentation/picture_canvas.h"
+#include "game/presentation/picture_image.h"
+#include "game/presentation/picture_list.h"
+#include "game/presentation/picture_services.h"
+#include "game/presentation/text_box.h"
+#include "media/base/hooks.h"
+#include "media/gpu/gpu.h"
+#include "media/gpu/gpu_state.h"
+#include "media/image/color_format.h"
+#include "media/screen/screen.h"
+#include "media/graphics/graphics_platform.h"
+#include "media/media.h"
+#include "media/system/window.h"
+#include "platform/ddraw/presenter.h"
+#include "platform/window/window.h"
+#include "tests/game/presentation/picture_fixture.h"
+#include "tests/support/gl_display.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorn::test {
+namespace {
+
+using Frame = std::vector<uint32_t>;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A picture with gradients in both directions, never the key colour; steps
+// between neighbours stay small, so a scaled draw that picks a neighbouring
+// texel stays close.
+std::vector<uint32_t> Photo(int w, int h) {
+    std::vector<uint32_t> p(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[size_t(y * w + x)] = uint32_t(40 + x * 2) << 16 | uint32_t(60 + y * 3) << 8 | uint32_t(30 + x + y);
+    return p;
+}
+
+// A 3 x 3 frame: light borders, a darker middle.
+std::vector<uint32_t> FrameImage() {
+    std::vector<uint32_t> p(48 * 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const bool border = x < 16 || x >= 32 || y < 16 || y >= 32;
+            p[size_t(y * 48 + x)] = border ? 0xD0C8A0u - uint32_t(((x + y) % 16) * 0x030303) : 0x303860u;
+        }
+    return p;
+}
+
+// A soft cloud with an alpha channel.
+std::vector<uint32_t> Cloud(int w, int h) {
+    std::vector<uint32_t> p(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x - w / 2, dy = (y - h / 2) * 2;
+            const int d = dx * dx + dy * dy, r = (w / 2) * (w / 2);
+            const uint32_t a = d >= r ? 0 : uint32_t(255 - 255 * d / r);
+            p[size_t(y * w + x)] = a << 24 | 0xF0F0FF;
+        }
+    return p;
+}
+
+class PicturesOnXvfb : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        ASSERT_EQ(std::system("mkdir -p Data"), 0);
+        WriteFile("Data/photo.png", BuildPngRgb(64, 48, Photo(64, 48)));
+        WriteFile("Data/frame.png", BuildPngRgb(48, 48, FrameImage()));
+        WriteFile("Data/cloud.png", BuildPngRgba(96, 40, Cloud(96, 40)));
+        savedFolder_ = DataFolderPath;
+        DataFolderPath = "Data\\";
+        TileSize = 32;
+        DisplayScale = 1;
+        FramesPerTick = 1;
+        MainInterpreter() = MainInterpreterState();
+        auto map = std::make_unique<FakePictureMap>();
+        map->loopH = true;
+        map->width = 40;
+        map->cameraX = 4 * 700;  // 700 pixels into the map
+        savedMap_ = std::move(Services().map);
+        Services().map = std::move(map);
+        savedPictures_ = std::move(Services().pictures);
+        InstallPictureServices();
+        window::Install(nullptr);
+        ddraw::InstallPresenter(nullptr);
+        Hooks() = LibraryHooks{};
+        InstallMediaHooks();
+        SetAlwaysRunFlag(1);  // no window manager gives the window the focus
+        ASSERT_EQ(ChangeWindowMode(1), 0);
+    }
+    void TearDown() override {
+        ClearPictureList(Pictures(), true);
+        MessageFonts() = FontSet();
+        ResetMessageColorTable();
+        SetPictureImageSource(nullptr);
+        Services().pictures = std::move(savedPictures_);
+        Services().map = std::move(savedMap_);
+        DataFolderPath = savedFolder_;
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+        SetAlwaysRunFlag(0);
+        Hooks() = LibraryHooks{};
+    }
+
+    // The demo's kinds of pictures, stepped as the frame loop steps them.
+    static void Scene() {
+        PictureList& list = Pictures();
+        ShowPictures(list, 1, 1, "photo.png", 1, 1, 160, 140, 1, 255, 0, 0, 150, 0, 300, 1, kPictureNoChangeColour, 0,
+                     false, false);
+        ShowStringPictures(list, 2, 2, "Vorn 12", 260, 30, 1, 255, 0, 0, 100, 0, 0, 0, kPictureNoChangeColour, 0,
+                           false);
+        ShowPictures(list, 3, 3, "frame.png", 200, 100, 380, 300, 1, 255, 0, 0, 100, 0, 0, 0, kPictureNoChangeColour, 0,
+                     false, true);
+        // Scroll-linked clouds, one wrapped around the looping map.
+        ShowPictures(list, 4, 5, "cloud.png", 1, 1, 760, 200, 1, 200, 256 + 1, 0, 100, 0, 0, 0, kPictureNoChangeColour,
+                     0, false, false);
+        MovePictures(list, 5, 5, 1900, 380, kPictureUnchanged, kPictureUnchanged, kPictureBlendUnchanged, 0,
+                     kPictureUnchanged, 0, kPictureUnchanged, kPictureNoChangeColour, 0, false);
+        // A delayed move, and a tinted fade-out caught halfway.
+        ShowPictures(list, 6, 6, "photo.png", 1, 1, 40, 300, 1, 255, 0, 0, 100, 0, 0, 0, kPictureNoChangeColour, 0,
+                     false, false);
+        MovePictures(list, 6, 6, 60, 380, kPictureUnchanged, kPictureUnchanged, kPictureBlendUnchanged, 0, 80, 0,
+                     kPictureUnchanged, kPictureNoChangeColour, 2, false);
+        ShowPictures(list, 7, 7, "photo.png", 1, 1, 520, 60, 1, 255, 0, 0, 120, 0, 0, 0, kPictureNoChangeColour, 0,
+                     false, false);
+        for (int i = 0; i < 3; ++i) UpdatePictures(list);
+        FadeOutPictures(list, 7, 7, 10, 0, 150 * 65536 + 100 * 256 + 60);
+        for (int i = 0; i < 5; ++i) UpdatePictures(list);
+    }
+
+    // The scene drawn by one renderer, as the server shows it.
+    Frame Draw(bool software) {
+        EXPECT_EQ(SetUseDirectDrawFlag(software ? 0 : 1), 0);
+        EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
+        if (LibraryInit() != 0) {
+            ADD_FAILURE() << "the library did not start";
+            return {};
+        }
+        const bool gl = GetGraphicsPlatform().direct3D;
+        if (!software) KeepGlDriversLoaded();
+        Frame shot;
+        if (software || gl) {
+            MessageFonts() = FontSet();
+            MessageFonts().SetupMessageFonts();
+            Scene();
+            EXPECT_EQ(SetDrawScreen(-2), 0);
+            EXPECT_EQ(DrawBox(0, 0, 640, 480, int(GetColorCode(60, 70, 90)), 1), 0);
+            DrawPictureBand(Pictures(), 0);
+            shot = Shot();
+            ClearPictureList(Pictures(), true);
+            MessageFonts().ClearFontCache();
+        }
+        LibraryEnd();
+        if (!software && !gl) shot.clear();
+        return shot;
+    }
+
+    // The back screen as the renderer left it: the software screen's image,
+    // or the OpenGL draw target read back.
+    static Frame Shot() {
+        Frame shot(640 * 480);
+        ScreenState& screen = Screen();
+        if (screen.softImages) {
+            const MemImg& img = screen.backImg;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    uint32_t v = 0;
+                    std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
+                                size_t(img.Format->PixelBytes));
+                    int r = 0, g = 0, b = 0;
+                    GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
+                    shot[size_t(y * 640 + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+                }
+            return shot;
+        }
+        EndDirect3DScene(D3D().currentDevice);
+        if (D3D().object->ReadBack(D3D().drawTarget, {0, 0, 640, 480}, shot.data()) != 0) return {};
+        for (uint32_t& p : shot) p &= 0xFFFFFF;
+        return shot;
+    }
+
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    static std::unique_ptr<XvfbServer> server;
+
+  private:
+    std::string savedFolder_;
+    std::unique_ptr<MapServices> savedMap_;
+    std::unique_ptr<PictureServices> savedPictures_;
+};
+std::unique_ptr<XvfbServer> PicturesOnXvfb::server;
+
+int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+
+TEST_F(PicturesOnXvfb, SoftwareAndOpenGlDrawTheSamePictures) {
+    const Frame gl = Draw(false);
+    VORN_REQUIRE_GL(!gl.empty(), "the OpenGL path did not start");
+    const Frame soft = Draw(true);
+    ASSERT_EQ(soft.size(), 640u * 480u);
+    ASSERT_EQ(gl.size(), soft.size());
+
+    // Pictures were drawn at all: the picture areas differ from the background.
+    const uint32_t background = soft[size_t(479 * 640 + 639)];
+    auto at = [&](const Frame& f, int x, int y) { return f[size_t(y * 640 + x)]; };
+    for (auto [x, y] : {std::pair{160, 140}, {390, 310}, {480, 350}, {62, 382}, {560, 90}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_NE(at(soft, x, y), background);
+        EXPECT_NE(at(gl, x, y), background);
+    }
+
+    // The string picture reached both renderers.
+    auto inked = [&](const Frame& f) {
+        int n = 0;
+        for (int y = 30; y < 60; ++y)
+            for (int x = 260; x < 360; ++x) n += at(f, x, y) != background;
+        return n;
+    };
+    EXPECT_GT(inked(soft), 50);
+    EXPECT_GT(inked(gl), 50);
+
+    // Inside the shapes the renderers agree closely; edges of the turned and
+    // stretched shapes, glyph edges and stretched columns may round to a
+    // neighbouring pixel.
+    auto off = [&](int x, int y) {
+        int d = 0;
+        for (int s : {0, 8, 16}) d = std::max(d, std::abs(Channel(at(soft, x, y), s) - Channel(at(gl, x, y), s)));
+        return d;
+    };
+    for (auto [x, y] : {std::pair{160, 140}, {480, 350}, {385, 305}, {85, 399}}) EXPECT_LE(off(x, y), 3) << x << "," << y;
+    int far = 0, worst = 0;
+    for (size_t i = 0; i < soft.size(); ++i) {
+        int d = 0;
+        for (int s : {0, 8, 16}) d = std::max(d, std::abs(Channel(soft[i], s) - Channel(gl[i], s)));
+        worst = std::max(worst, d);
+        if (d > 3) ++far;
+    }
+    std::printf("pixels off by more than 3: %d, worst %d\n", far, worst);
+    if (const char* dump = std::getenv("VORN_DUMP_FRAMES")) {
+        for (auto [name, f] : {std::pair{"soft", &soft}, {"gl", &gl}}) {
+            std::ofstream out(std::string(dump) + "/" + name + ".ppm", std::ios::binary);
+            out << "P6 640 480 255\n";
+            for (uint32_t p : *f) out << char(p >> 16) << char(p >> 8) << char(p);
+        }
+    }
+    EXPECT_LE(far, int(soft.size() / 200));
+}
+
+}  // namespace
+}  // namespace vorn::test
