@@ -12,6 +12,7 @@
 #include "game/map/character_ground.h"
 #include "game/map/hero.h"
 #include "game/map/map_event_character.h"
+#include "game/map/saturate.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -34,7 +35,9 @@ ForcedRouteStep& RouteStepHook() {
     return step;
 }
 
-int PatternCount() { return BasicData().Setting(kSettingAnimationPatterns); }
+int PatternCount() {
+    return BasicData().Setting(kSettingAnimationPatterns);
+}
 
 // The first update of a five-pattern game halves the short waits.
 void AdjustThresholdsOnce() {
@@ -47,15 +50,11 @@ void AdjustThresholdsOnce() {
     t.values[6] = t.values[6] * 3 / 4;
 }
 
-int32_t Clamp64(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Raises a negative screen position by whole map spans, as many as it takes.
 int32_t WrapUp(int32_t v, int32_t span) {
     if (v >= 0 || span <= 0) return v;
     const int64_t steps = (-int64_t(v) + span - 1) / span;
-    return Clamp64(int64_t(v) + steps * span);
+    return SaturateTo<int32_t>(int64_t(v) + steps * span);
 }
 
 }  // namespace
@@ -64,9 +63,13 @@ int32_t AnimationThreshold(int32_t speed) {
     return Table().values[size_t(std::clamp(speed, 0, 6))];
 }
 
-void ResetAnimationThresholds() { Table() = AnimationTable(); }
+void ResetAnimationThresholds() {
+    Table() = AnimationTable();
+}
 
-void SetForcedRouteStep(ForcedRouteStep step) { RouteStepHook() = step; }
+void SetForcedRouteStep(ForcedRouteStep step) {
+    RouteStepHook() = step;
+}
 
 void RunForcedRouteStep(Character& character) {
     if (RouteStepHook()) RouteStepHook()(character);
@@ -74,7 +77,9 @@ void RunForcedRouteStep(Character& character) {
 
 int32_t WalkSpeed(int32_t moveSpeed, int32_t multiplier, int32_t framesPerTick) {
     // 2^speed saturates; a speed that rounds to nothing still moves.
-    const int64_t base = moveSpeed < 0 ? 0 : moveSpeed >= 31 ? int64_t(INT32_MAX) : (int64_t(1) << moveSpeed);
+    const int64_t base = moveSpeed < 0     ? 0
+                         : moveSpeed >= 31 ? int64_t(INT32_MAX)
+                                           : (int64_t(1) << moveSpeed);
     const int64_t v = std::clamp<int64_t>(base * framesPerTick, 0, INT32_MAX) * multiplier / 4;
     return int32_t(std::clamp<int64_t>(v, 1, INT32_MAX));
 }
@@ -113,12 +118,12 @@ void Character::UpdateCharacter() {
 void Character::UpdateWalkMotion() {
     const int setting = (heroFlag || followerFlag) ? kSettingMoveSpeed2 : kSettingMoveSpeed1;
     const int32_t v = WalkSpeed(moveSpeed, BasicData().Setting(size_t(setting)), FramesPerTick);
-    const int32_t tx = Clamp64(int64_t(2) * TileSize * x);
-    const int32_t ty = Clamp64(int64_t(2) * TileSize * y);
-    if (drawnY < ty) drawnY = Clamp64(std::min<int64_t>(int64_t(drawnY) + v, ty));
-    if (drawnX > tx) drawnX = Clamp64(std::max<int64_t>(int64_t(drawnX) - v, tx));
-    if (drawnX < tx) drawnX = Clamp64(std::min<int64_t>(int64_t(drawnX) + v, tx));
-    if (drawnY > ty) drawnY = Clamp64(std::max<int64_t>(int64_t(drawnY) - v, ty));
+    const int32_t tx = SaturateTo<int32_t>(int64_t(2) * TileSize * x);
+    const int32_t ty = SaturateTo<int32_t>(int64_t(2) * TileSize * y);
+    if (drawnY < ty) drawnY = SaturateTo<int32_t>(std::min<int64_t>(int64_t(drawnY) + v, ty));
+    if (drawnX > tx) drawnX = SaturateTo<int32_t>(std::max<int64_t>(int64_t(drawnX) - v, tx));
+    if (drawnX < tx) drawnX = SaturateTo<int32_t>(std::min<int64_t>(int64_t(drawnX) + v, tx));
+    if (drawnY > ty) drawnY = SaturateTo<int32_t>(std::max<int64_t>(int64_t(drawnY) - v, ty));
     if (drawnX > tx && drawnY == ty) approachSlide = 0;
     if (drawnX == tx && drawnY == ty) standCounter = WrapAdd(standCounter, FramesPerTick);
     if (walkingAnimation)
@@ -139,8 +144,8 @@ void Character::UpdateJumpMotion() {
     // At several frames a tick the count stops at 0: the landing is exact.
     jumpRemaining = std::max(0, jumpRemaining - FramesPerTick);
     const int64_t r = jumpRemaining;
-    drawnX = Clamp64((int64_t(drawnX) * r + int64_t(2) * TileSize * x) / (r + 1));
-    drawnY = Clamp64((int64_t(drawnY) * r + int64_t(2) * TileSize * y) / (r + 1));
+    drawnX = SaturateTo<int32_t>((int64_t(drawnX) * r + int64_t(2) * TileSize * x) / (r + 1));
+    drawnY = SaturateTo<int32_t>((int64_t(drawnY) * r + int64_t(2) * TileSize * y) / (r + 1));
 }
 
 void Character::UpdateShake() {
@@ -149,15 +154,16 @@ void Character::UpdateShake() {
         const int64_t s = (shakeCount % 2 != 0) ? 1 : -1;
         const int64_t phase = shakePhase;
         auto offset = [&](int64_t amplitude) {
-            if (phase >= p) return Clamp64(s * (amplitude - (phase - p) * amplitude / p));
-            return Clamp64(s * (amplitude * phase / p));
+            if (phase >= p)
+                return SaturateTo<int32_t>(s * (amplitude - (phase - p) * amplitude / p));
+            return SaturateTo<int32_t>(s * (amplitude * phase / p));
         };
         shakeOffsetX = offset(shakeAmplitudeX);
         shakeOffsetY = offset(shakeAmplitudeY);
         shakePhase = WrapSub(shakePhase, 1);
         if (shakePhase <= 0) {
             --shakeCount;
-            shakePhase = Clamp64(2 * p);
+            shakePhase = SaturateTo<int32_t>(2 * p);
         }
     }
     if (shakeCount <= 0) shakeOffsetX = shakeOffsetY = 0;
@@ -201,12 +207,14 @@ void Character::ResetAnimation() {
     facingBeforeEvent = 0;
 }
 
-int32_t Character::GetTileTagUnder() const { return Ground().TopTileTag(x, y); }
+int32_t Character::GetTileTagUnder() const {
+    return Ground().TopTileTag(x, y);
+}
 
 int32_t Character::GetScreenX(bool wrap) const {
     const CharacterGround& g = Ground();
-    int32_t sx = Clamp64((int64_t(drawnX) - g.CameraX()) / 4 + TileSize / 2);
-    if (wrap && g.LoopsX()) sx = WrapUp(sx, Clamp64(int64_t(g.Width()) * TileSize));
+    int32_t sx = SaturateTo<int32_t>((int64_t(drawnX) - g.CameraX()) / 4 + TileSize / 2);
+    if (wrap && g.LoopsX()) sx = WrapUp(sx, SaturateTo<int32_t>(int64_t(g.Width()) * TileSize));
     return WrapAdd(sx, shakeOffsetX);
 }
 
@@ -216,15 +224,15 @@ int32_t Character::GetScreenY(bool wrap) const {
     const int64_t h = jumpHalf;
     const int64_t d = std::llabs(int64_t(jumpRemaining) - h);
     const int64_t arc = (3 * h * h - 3 * d * d) / std::max(160 / std::max(TileSize, 1), 1);
-    int32_t sy = Clamp64(base - arc);
-    if (wrap && g.LoopsY()) sy = WrapUp(sy, Clamp64(int64_t(g.Height()) * TileSize));
+    int32_t sy = SaturateTo<int32_t>(base - arc);
+    if (wrap && g.LoopsY()) sy = WrapUp(sy, SaturateTo<int32_t>(int64_t(g.Height()) * TileSize));
     return WrapAdd(sy, shakeOffsetY);
 }
 
 int32_t Character::GetScreenBaseY(bool wrap) const {
     const CharacterGround& g = Ground();
-    int32_t sy = Clamp64((int64_t(drawnY) - g.CameraY()) / 4 + TileSize);
-    if (wrap && g.LoopsY()) sy = WrapUp(sy, Clamp64(int64_t(g.Height()) * TileSize));
+    int32_t sy = SaturateTo<int32_t>((int64_t(drawnY) - g.CameraY()) / 4 + TileSize);
+    if (wrap && g.LoopsY()) sy = WrapUp(sy, SaturateTo<int32_t>(int64_t(g.Height()) * TileSize));
     return WrapAdd(sy, shakeOffsetY);
 }
 
@@ -233,17 +241,21 @@ void Character::PlaceCharacter(int32_t cellX, int32_t cellY) {
     const int32_t w = g.Width(), h = g.Height();
     // A negative cell is as far off the map as one past its edge.
     if (cellX >= w || cellY >= h || cellX < 0 || cellY < 0) {
-        ShowErrorBox(FormatText(text::Sjis("エラー：キャラクターをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
-                                cellX, cellY, g.MapId()),
-                     FormatText(text::Sjis("強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"), w - 1, h - 1),
-                     "");
+        ShowErrorBox(
+            FormatText(
+                text::Sjis(
+                    "エラー：キャラクターをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
+                cellX, cellY, g.MapId()),
+            FormatText(text::Sjis("強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"),
+                       w - 1, h - 1),
+            "");
         cellX = std::clamp(cellX, 0, std::max(w - 1, 0));
         cellY = std::clamp(cellY, 0, std::max(h - 1, 0));
     }
-    x = Clamp64(int64_t(2) * WrapInto(cellX, w));
-    y = Clamp64(int64_t(2) * WrapInto(cellY, h));
-    drawnX = Clamp64(int64_t(2) * TileSize * x);
-    drawnY = Clamp64(int64_t(2) * TileSize * y);
+    x = SaturateTo<int32_t>(int64_t(2) * WrapInto(cellX, w));
+    y = SaturateTo<int32_t>(int64_t(2) * WrapInto(cellY, h));
+    drawnX = SaturateTo<int32_t>(int64_t(2) * TileSize * x);
+    drawnY = SaturateTo<int32_t>(int64_t(2) * TileSize * y);
     facingBeforeEvent = 0;
 }
 

@@ -18,7 +18,7 @@ class SaveStreamCursor;
 inline constexpr int32_t kFirstFollowerId = -3;  // follower i is -3 - i
 
 class Character {
-public:
+  public:
     Character();
     virtual ~Character() = default;
     Character(const Character&) = default;
@@ -70,7 +70,8 @@ public:
     std::vector<int32_t> reservedValues;
     int32_t spriteWidth = 0, spriteHeight = 0;
     int32_t effectValue = 0, effectTotal = 1, effectRemaining = 0;
-    int32_t shakeAmplitudeX = 0, shakeAmplitudeY = 0, shakeCount = 0, shakePeriod = 1, shakePhase = 0;
+    int32_t shakeAmplitudeX = 0, shakeAmplitudeY = 0, shakeCount = 0, shakePeriod = 1,
+            shakePhase = 0;
     int32_t shakeOffsetX = 0, shakeOffsetY = 0;
     std::vector<uint8_t> optionBytes{0};  // 0 shadow number; 1, 2 trigger reach of a map event
     std::vector<int32_t> trail;           // the hero's step directions, newest first
@@ -149,7 +150,7 @@ public:
     void SaveCharacter(RecordWriter& writer) const;
     bool LoadCharacter(SaveStreamCursor& cursor);
 
-private:
+  private:
     void UpdateWalkMotion();
     void UpdateStanding();
     void UpdateJumpMotion();

@@ -7,18 +7,24 @@ namespace {
 
 // The run's current map.
 class CurrentMapGround final : public CharacterGround {
-public:
+  public:
     int32_t MapId() const override { return TheCurrentMap().mapId; }
     int32_t Width() const override { return TheCurrentMap().GetMapWidth(); }
     int32_t Height() const override { return TheCurrentMap().GetMapHeight(); }
     bool LoopsX() const override { return TheCurrentMap().loopX != 0; }
     bool LoopsY() const override { return TheCurrentMap().loopY != 0; }
-    bool IsInsideMap(int32_t x, int32_t y) const override { return TheCurrentMap().IsInsideMap(x, y); }
+    bool IsInsideMap(int32_t x, int32_t y) const override {
+        return TheCurrentMap().IsInsideMap(x, y);
+    }
     bool IsPassable(int32_t x, int32_t y, int32_t d, int32_t id, int32_t s) const override {
         return TheCurrentMap().IsPassable(x, y, d, id, s);
     }
-    bool IsCounterTile(int32_t x, int32_t y) const override { return TheCurrentMap().IsCounterTile(x, y); }
-    int32_t TopTileTag(int32_t x, int32_t y) const override { return TheCurrentMap().GetTopTileTag(x, y); }
+    bool IsCounterTile(int32_t x, int32_t y) const override {
+        return TheCurrentMap().IsCounterTile(x, y);
+    }
+    int32_t TopTileTag(int32_t x, int32_t y) const override {
+        return TheCurrentMap().GetTopTileTag(x, y);
+    }
     int32_t CameraX() const override { return TheCurrentMap().cameraX; }
     int32_t CameraY() const override { return TheCurrentMap().cameraY; }
     void SetCameraX(int32_t value) override { TheCurrentMap().cameraX = value; }

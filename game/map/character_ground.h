@@ -12,7 +12,7 @@ namespace vorn {
 class MapEventCharacter;
 
 class CharacterGround {
-public:
+  public:
     virtual ~CharacterGround() = default;
     virtual int32_t MapId() const = 0;
     virtual int32_t Width() const = 0;  // cells
@@ -20,7 +20,8 @@ public:
     virtual bool LoopsX() const = 0;
     virtual bool LoopsY() const = 0;
     virtual bool IsInsideMap(int32_t x, int32_t y) const = 0;
-    virtual bool IsPassable(int32_t x, int32_t y, int32_t direction, int32_t id, int32_t stepSize) const = 0;
+    virtual bool IsPassable(int32_t x, int32_t y, int32_t direction, int32_t id,
+                            int32_t stepSize) const = 0;
     virtual bool IsCounterTile(int32_t x, int32_t y) const = 0;
     virtual int32_t TopTileTag(int32_t x, int32_t y) const = 0;
     // Quarter pixels.
@@ -43,8 +44,12 @@ std::unique_ptr<CharacterGround> SetGround(std::unique_ptr<CharacterGround> grou
 int FindLiveEventIndex(int32_t id);
 
 // Counters that wrap the way 32-bit counters do.
-inline int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
 
 // v into 0 .. n - 1 (n <= 0 leaves v as it is).
 inline int32_t WrapInto(int32_t v, int32_t n) {

@@ -30,7 +30,8 @@ Offset DirectionOffset(int32_t d, int32_t s) {
 // Characters are one cell, two half-cell columns, wide.
 bool ColumnHit(int32_t otherX, int32_t nx, int32_t w2) {
     const int32_t ex = WrapInto(WrapAdd(otherX, w2), w2);
-    return ex == WrapInto(WrapSub(WrapAdd(nx, w2), 1), w2) || ex == nx || ex == WrapInto(WrapAdd(nx, 1), w2);
+    return ex == WrapInto(WrapSub(WrapAdd(nx, w2), 1), w2) || ex == nx ||
+           ex == WrapInto(WrapAdd(nx, 1), w2);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ void Character::SaveCharacter(RecordWriter& writer) const {
     writer.WriteUint8(erased);
     writer.WriteInt32(graphicId);
     // The name is cut where its length field and the reader's limit end.
-    const std::string name = graphicFile.substr(0, std::min<size_t>(graphicFile.find('\0'), kMaxNameLength - 1));
+    const std::string name =
+        graphicFile.substr(0, std::min<size_t>(graphicFile.find('\0'), kMaxNameLength - 1));
     writer.WriteInt16(int16_t(name.size() + 1));
     writer.WriteBytes(name.data(), name.size());
     writer.WriteUint8(0);
@@ -56,8 +57,8 @@ void Character::SaveCharacter(RecordWriter& writer) const {
 }
 
 bool Character::LoadCharacter(SaveStreamCursor& cursor) {
-    if (!cursor.ReadInt32(id) || !cursor.ReadInt32(x) || !cursor.ReadInt32(y) || !cursor.ReadInt32(heightOffset) ||
-        !cursor.ReadUint8(erased))
+    if (!cursor.ReadInt32(id) || !cursor.ReadInt32(x) || !cursor.ReadInt32(y) ||
+        !cursor.ReadInt32(heightOffset) || !cursor.ReadUint8(erased))
         return false;
     // A loaded character stands on its cell.
     drawnX = WrapAdd(0, int32_t(int64_t(2) * TileSize * x));
@@ -72,12 +73,15 @@ bool Character::LoadCharacter(SaveStreamCursor& cursor) {
     if (!cursor.ReadBytes(name.data(), name.size())) return false;
     graphicFile = name.substr(0, name.find('\0'));
     if (!cursor.ReadInt16(opacity) || !cursor.ReadInt16(blendMode) || !cursor.ReadInt16(facing) ||
-        !cursor.ReadInt16(pattern) || !cursor.ReadUint8(forcedRoute) || !cursor.ReadUint8(passThrough))
+        !cursor.ReadInt16(pattern) || !cursor.ReadUint8(forcedRoute) ||
+        !cursor.ReadUint8(passThrough))
         return false;
     if (!ReadRoute(cursor, route) || !ReadRoute(cursor, savedRoute)) return false;
-    if (!cursor.ReadInt16(moveType) || !cursor.ReadInt16(moveSpeed) || !cursor.ReadInt16(moveFrequency) ||
-        !cursor.ReadInt16(animationSpeed) || !cursor.ReadInt16(routeIndex) || !cursor.ReadInt16(savedRouteIndex) ||
-        !cursor.ReadUint8(facingLock) || !cursor.ReadUint8(aboveAll) || !cursor.ReadUint8(turnedForEvent))
+    if (!cursor.ReadInt16(moveType) || !cursor.ReadInt16(moveSpeed) ||
+        !cursor.ReadInt16(moveFrequency) || !cursor.ReadInt16(animationSpeed) ||
+        !cursor.ReadInt16(routeIndex) || !cursor.ReadInt16(savedRouteIndex) ||
+        !cursor.ReadUint8(facingLock) || !cursor.ReadUint8(aboveAll) ||
+        !cursor.ReadUint8(turnedForEvent))
         return false;
     int32_t count = 0;
     if (!cursor.ReadInt32(count) || !cursor.FitsCount(count, 4)) return false;

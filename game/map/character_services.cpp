@@ -18,7 +18,9 @@ MapEventCharacter* FindLiveEvent(int32_t id) {
 
 }  // namespace
 
-bool CurrentMapServices::CharacterExists(int32_t id) const { return FindCharacter(id) != nullptr; }
+bool CurrentMapServices::CharacterExists(int32_t id) const {
+    return FindCharacter(id) != nullptr;
+}
 
 std::optional<CharacterPosition> CurrentMapServices::GetCharacterPosition(int32_t id) const {
     const Character* c = FindCharacter(id);
@@ -44,7 +46,9 @@ void CurrentMapServices::SetCharacterGraphic(int32_t id, const std::string& file
     if (Character* c = FindCharacter(id)) c->graphicFile = file;
 }
 
-bool CurrentMapServices::HeroMoving() const { return CurrentHero().UpdateMovingFlag(); }
+bool CurrentMapServices::HeroMoving() const {
+    return CurrentHero().UpdateMovingFlag();
+}
 
 bool CurrentMapServices::AnyForcedRouteRunning() const {
     const Hero& hero = CurrentHero();
@@ -60,7 +64,8 @@ void CurrentMapServices::RestoreFacingAfterEvent(int32_t eventId) {
     if (MapEventCharacter* e = FindLiveEvent(eventId)) e->RestoreFacingAfterEvent();
 }
 
-const std::vector<EventCommand>* CurrentMapServices::PageCommands(int32_t eventId, int32_t page) const {
+const std::vector<EventCommand>* CurrentMapServices::PageCommands(int32_t eventId,
+                                                                  int32_t page) const {
     const MapEventCharacter* e = FindLiveEvent(eventId);
     if (!e || page < 0 || size_t(page) >= e->eventRecord.pages.size()) return nullptr;
     return &e->eventRecord.pages[size_t(page)].commands;
@@ -95,18 +100,25 @@ void CurrentMapServices::SetCharacterEffect(int32_t id, int32_t packedColour, in
     if (Character* c = FindCharacter(id)) c->SetCharacterEffect(packedColour, frames);
 }
 
-void CurrentMapServices::SetCharacterShake(int32_t id, int32_t amplitudeX, int32_t amplitudeY, int32_t count,
-                                           int32_t period) {
-    if (Character* c = FindCharacter(id)) c->SetCharacterShake(amplitudeX, amplitudeY, count, period);
+void CurrentMapServices::SetCharacterShake(int32_t id, int32_t amplitudeX, int32_t amplitudeY,
+                                           int32_t count, int32_t period) {
+    if (Character* c = FindCharacter(id))
+        c->SetCharacterShake(amplitudeX, amplitudeY, count, period);
 }
 
 void CurrentMapServices::ResetAnimation(int32_t id) {
     if (Character* c = FindCharacter(id)) c->ResetAnimation();
 }
 
-void CurrentMapServices::UpdateHero() { CurrentHero().UpdateHero(); }
-void CurrentMapServices::PlaceHero(int32_t cellX, int32_t cellY) { CurrentHero().PlaceHero(cellX, cellY); }
-void CurrentMapServices::ResetFollowerTrail() { CurrentHero().ResetFollowerTrail(); }
+void CurrentMapServices::UpdateHero() {
+    CurrentHero().UpdateHero();
+}
+void CurrentMapServices::PlaceHero(int32_t cellX, int32_t cellY) {
+    CurrentHero().PlaceHero(cellX, cellY);
+}
+void CurrentMapServices::ResetFollowerTrail() {
+    CurrentHero().ResetFollowerTrail();
+}
 
 void CurrentMapServices::SetFormationMode(bool on) {
     Hero& hero = CurrentHero();

@@ -10,15 +10,18 @@
 #include "game/map/character_ground.h"
 #include "game/map/hero.h"
 #include "game/map/map_event_character.h"
+#include "game/map/saturate.h"
 
 namespace vorn {
 namespace {
 
-int DirectionCount() { return BasicData().Setting(kSettingRandomStepDirections); }
+int DirectionCount() {
+    return BasicData().Setting(kSettingRandomStepDirections);
+}
 
-uint32_t NextRandom() { return GameRandom(kGameRandomNext, 0); }
-
-int32_t Clamp64(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+uint32_t NextRandom() {
+    return GameRandom(kGameRandomNext, 0);
+}
 
 // The shorter way across a looping edge; a tie keeps the plain difference.
 int64_t ShortestDifference(int64_t d, bool loops, int64_t span) {
@@ -60,26 +63,59 @@ void Character::SetFacing(int16_t value) {
     standCounter = 0;
 }
 
-void Character::FaceDown() { SetFacing(2); }
-void Character::FaceLeft() { SetFacing(4); }
-void Character::FaceRight() { SetFacing(6); }
-void Character::FaceUp() { SetFacing(8); }
-void Character::FaceDownLeft() { SetFacing(eightDirectionSheet ? 1 : facing == 6 ? 4 : 2); }
-void Character::FaceUpLeft() { SetFacing(eightDirectionSheet ? 7 : facing == 6 ? 4 : 8); }
-void Character::FaceDownRight() { SetFacing(eightDirectionSheet ? 3 : facing == 4 ? 6 : 2); }
-void Character::FaceUpRight() { SetFacing(eightDirectionSheet ? 9 : facing == 4 ? 6 : 8); }
+void Character::FaceDown() {
+    SetFacing(2);
+}
+void Character::FaceLeft() {
+    SetFacing(4);
+}
+void Character::FaceRight() {
+    SetFacing(6);
+}
+void Character::FaceUp() {
+    SetFacing(8);
+}
+void Character::FaceDownLeft() {
+    SetFacing(eightDirectionSheet ? 1 : facing == 6 ? 4 : 2);
+}
+void Character::FaceUpLeft() {
+    SetFacing(eightDirectionSheet ? 7 : facing == 6 ? 4 : 8);
+}
+void Character::FaceDownRight() {
+    SetFacing(eightDirectionSheet ? 3 : facing == 4 ? 6 : 2);
+}
+void Character::FaceUpRight() {
+    SetFacing(eightDirectionSheet ? 9 : facing == 4 ? 6 : 8);
+}
 
 void Character::FaceDirection(int32_t direction) {
     switch (direction) {
-        case 1: FaceDownLeft(); break;
-        case 2: FaceDown(); break;
-        case 3: FaceDownRight(); break;
-        case 4: FaceLeft(); break;
-        case 6: FaceRight(); break;
-        case 7: FaceUpLeft(); break;
-        case 8: FaceUp(); break;
-        case 9: FaceUpRight(); break;
-        default: break;
+        case 1:
+            FaceDownLeft();
+            break;
+        case 2:
+            FaceDown();
+            break;
+        case 3:
+            FaceDownRight();
+            break;
+        case 4:
+            FaceLeft();
+            break;
+        case 6:
+            FaceRight();
+            break;
+        case 7:
+            FaceUpLeft();
+            break;
+        case 8:
+            FaceUp();
+            break;
+        case 9:
+            FaceUpRight();
+            break;
+        default:
+            break;
     }
 }
 
@@ -106,11 +142,20 @@ void Character::TurnRandom() {
 
 void Character::TurnAround() {
     switch (facing) {
-        case 2: FaceUp(); break;
-        case 8: FaceDown(); break;
-        case 4: FaceRight(); break;
-        case 6: FaceLeft(); break;
-        default: break;
+        case 2:
+            FaceUp();
+            break;
+        case 8:
+            FaceDown();
+            break;
+        case 4:
+            FaceRight();
+            break;
+        case 6:
+            FaceLeft();
+            break;
+        default:
+            break;
     }
 }
 
@@ -151,10 +196,18 @@ void Character::StraightStep(int32_t direction, bool turnFirst) {
     if (!CanCharacterMove(x, y, direction)) return;
     FaceDirection(direction);
     switch (direction) {
-        case 2: y = WrapAdd(y, stepSize); break;
-        case 4: x = WrapSub(x, stepSize); break;
-        case 6: x = WrapAdd(x, stepSize); break;
-        default: y = WrapSub(y, stepSize); break;
+        case 2:
+            y = WrapAdd(y, stepSize);
+            break;
+        case 4:
+            x = WrapSub(x, stepSize);
+            break;
+        case 6:
+            x = WrapAdd(x, stepSize);
+            break;
+        default:
+            y = WrapSub(y, stepSize);
+            break;
     }
     standCounter = 0;
     if (heroFlag) RecordTrailStep(direction);
@@ -166,8 +219,10 @@ void Character::DiagonalStep(int32_t direction, bool turnFirst) {
     const Components part = DiagonalParts(direction);
     const int32_t sx = part.horizontal == 4 ? -s : s;
     const int32_t sy = part.vertical == 2 ? s : -s;
-    const bool free = (CanCharacterMove(x, y, part.vertical) && CanCharacterMove(x, WrapAdd(y, sy), part.horizontal)) ||
-                      (CanCharacterMove(x, y, part.horizontal) && CanCharacterMove(WrapAdd(x, sx), y, part.vertical));
+    const bool free = (CanCharacterMove(x, y, part.vertical) &&
+                       CanCharacterMove(x, WrapAdd(y, sy), part.horizontal)) ||
+                      (CanCharacterMove(x, y, part.horizontal) &&
+                       CanCharacterMove(WrapAdd(x, sx), y, part.vertical));
     int32_t taken = 0;
     if (free) {
         x = WrapAdd(x, sx);
@@ -188,20 +243,47 @@ void Character::DiagonalStep(int32_t direction, bool turnFirst) {
     if (heroFlag) RecordTrailStep(taken);
 }
 
-void Character::StepDown(bool turnFirst) { StraightStep(2, turnFirst); }
-void Character::StepLeft(bool turnFirst) { StraightStep(4, turnFirst); }
-void Character::StepRight(bool turnFirst) { StraightStep(6, turnFirst); }
-void Character::StepUp(bool turnFirst) { StraightStep(8, turnFirst); }
-void Character::StepDownLeft(bool turnFirst) { DiagonalStep(1, turnFirst); }
-void Character::StepDownRight(bool turnFirst) { DiagonalStep(3, turnFirst); }
-void Character::StepUpLeft(bool turnFirst) { DiagonalStep(7, turnFirst); }
-void Character::StepUpRight(bool turnFirst) { DiagonalStep(9, turnFirst); }
+void Character::StepDown(bool turnFirst) {
+    StraightStep(2, turnFirst);
+}
+void Character::StepLeft(bool turnFirst) {
+    StraightStep(4, turnFirst);
+}
+void Character::StepRight(bool turnFirst) {
+    StraightStep(6, turnFirst);
+}
+void Character::StepUp(bool turnFirst) {
+    StraightStep(8, turnFirst);
+}
+void Character::StepDownLeft(bool turnFirst) {
+    DiagonalStep(1, turnFirst);
+}
+void Character::StepDownRight(bool turnFirst) {
+    DiagonalStep(3, turnFirst);
+}
+void Character::StepUpLeft(bool turnFirst) {
+    DiagonalStep(7, turnFirst);
+}
+void Character::StepUpRight(bool turnFirst) {
+    DiagonalStep(9, turnFirst);
+}
 
 void Character::StepInDirection(int32_t direction, bool turnFirst) {
     switch (direction) {
-        case 2: case 4: case 6: case 8: StraightStep(direction, turnFirst); break;
-        case 1: case 3: case 7: case 9: DiagonalStep(direction, turnFirst); break;
-        default: break;
+        case 2:
+        case 4:
+        case 6:
+        case 8:
+            StraightStep(direction, turnFirst);
+            break;
+        case 1:
+        case 3:
+        case 7:
+        case 9:
+            DiagonalStep(direction, turnFirst);
+            break;
+        default:
+            break;
     }
 }
 
@@ -254,7 +336,7 @@ void Character::MoveTowardHero() {
 
 void Character::MoveTowardEvent(bool toEvent, int32_t a, int32_t b) {
     if (!toEvent) {
-        StepToward(Clamp64(2 * int64_t(a)), Clamp64(2 * int64_t(b)));
+        StepToward(SaturateTo<int32_t>(2 * int64_t(a)), SaturateTo<int32_t>(2 * int64_t(b)));
         return;
     }
     // An id that names no live event leaves the character where it is.
@@ -283,7 +365,8 @@ void Character::StepBackward() {
 }
 
 bool Character::JumpBy(int32_t dx, int32_t dy) {
-    const int32_t a = Clamp64(int64_t(dx) * stepSize), b = Clamp64(int64_t(dy) * stepSize);
+    const int32_t a = SaturateTo<int32_t>(int64_t(dx) * stepSize),
+                  b = SaturateTo<int32_t>(int64_t(dy) * stepSize);
     if (a != 0 || b != 0) {
         if (std::llabs(a) > std::llabs(b))
             a < 0 ? FaceLeft() : FaceRight();
@@ -296,8 +379,8 @@ bool Character::JumpBy(int32_t dx, int32_t dy) {
     y = WrapAdd(y, b);
     const double distance = std::sqrt(double(a) * a + double(b) * b);
     const int64_t half = (int64_t(distance) + 15 - moveSpeed) / 2;
-    jumpHalf = Clamp64(half);
-    jumpRemaining = Clamp64(2 * half);
+    jumpHalf = SaturateTo<int32_t>(half);
+    jumpRemaining = SaturateTo<int32_t>(2 * half);
     standCounter = 0;
     return true;
 }
@@ -308,12 +391,13 @@ void Character::SetCharacterEffect(int32_t value, int32_t frames) {
     effectTotal = frames;
 }
 
-void Character::SetCharacterShake(int32_t amplitudeX, int32_t amplitudeY, int32_t count, int32_t period) {
+void Character::SetCharacterShake(int32_t amplitudeX, int32_t amplitudeY, int32_t count,
+                                  int32_t period) {
     shakeAmplitudeX = amplitudeX;
     shakeAmplitudeY = amplitudeY;
     shakeCount = count;
     shakePeriod = std::max(period, 1);
-    shakePhase = Clamp64(2 * int64_t(shakePeriod));
+    shakePhase = SaturateTo<int32_t>(2 * int64_t(shakePeriod));
 }
 
 }  // namespace vorn

@@ -9,16 +9,23 @@
 #include "game/data/data_file.h"
 #include "game/data/game_basic_data.h"
 #include "game/map/character_ground.h"
+#include "game/map/saturate.h"
 
 namespace vorn {
 namespace {
 
-bool InterpreterRunning() { return MainInterpreter().IsInterpreterRunning(); }
+bool InterpreterRunning() {
+    return MainInterpreter().IsInterpreterRunning();
+}
 
 // Autonomous moves go on during events only while command 230's flag is set.
-bool AutonomousMovesAllowed() { return MainInterpreter().moveFlag != 0 || !InterpreterRunning(); }
+bool AutonomousMovesAllowed() {
+    return MainInterpreter().moveFlag != 0 || !InterpreterRunning();
+}
 
-bool CameraLocked() { return MainInterpreter().scrollValue != 0; }
+bool CameraLocked() {
+    return MainInterpreter().scrollValue != 0;
+}
 
 // A window open or a transition that holds play keeps the hero's input away.
 bool PlayHeld() {
@@ -26,7 +33,9 @@ bool PlayHeld() {
     return sys.windowOpen != 0 || (sys.transitionRunning != 0 && sys.transitionWait != 0);
 }
 
-uint8_t HeroShadow() { return uint8_t(uint16_t(MainInterpreter().partyValue)); }
+uint8_t HeroShadow() {
+    return uint8_t(uint16_t(MainInterpreter().partyValue));
+}
 
 // Follower i's shadow from its system variable: -1 the hero's, -2 or less none.
 uint8_t FollowerShadow(size_t i) {
@@ -41,8 +50,6 @@ void SetShadow(Character& c, uint8_t shadow) {
     if (c.optionBytes.empty()) c.optionBytes.resize(1);
     c.optionBytes[0] = shadow;
 }
-
-int32_t Clamp64(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -98,8 +105,8 @@ void Hero::CenterCameraOnHero(int32_t cellX, int32_t cellY) const {
     if (!g.LoopsX()) cx = std::max<int64_t>(std::min<int64_t>(cx, 4 * t * g.Width() - 80 * t), 0);
     int64_t cy = 4 * t * cellY - 28 * t;
     if (!g.LoopsY()) cy = std::max<int64_t>(std::min<int64_t>(cy, 4 * t * g.Height() - 60 * t), 0);
-    g.SetCameraX(Clamp64(cx));
-    g.SetCameraY(Clamp64(cy));
+    g.SetCameraX(SaturateTo<int32_t>(cx));
+    g.SetCameraY(SaturateTo<int32_t>(cy));
 }
 
 void Hero::PlaceHero(int32_t cellX, int32_t cellY) {
@@ -115,12 +122,12 @@ WrapShift WrapAcrossLoop(Character& c) {
     if (g.LoopsX() && w2 > 0 && (c.x < 0 || c.x >= w2) && c.drawnX == int64_t(2) * TileSize * c.x) {
         shift.x = c.x < 0 ? 1 : -1;
         c.x = WrapInto(c.x, int32_t(w2));
-        c.drawnX = Clamp64(int64_t(2) * TileSize * c.x);
+        c.drawnX = SaturateTo<int32_t>(int64_t(2) * TileSize * c.x);
     }
     if (g.LoopsY() && h2 > 0 && (c.y < 0 || c.y >= h2) && c.drawnY == int64_t(2) * TileSize * c.y) {
         shift.y = c.y < 0 ? 1 : -1;
         c.y = WrapInto(c.y, int32_t(h2));
-        c.drawnY = Clamp64(int64_t(2) * TileSize * c.y);
+        c.drawnY = SaturateTo<int32_t>(int64_t(2) * TileSize * c.y);
     }
     return shift;
 }
@@ -134,17 +141,19 @@ void Hero::UpdateHero() {
         const int directions = BasicData().Setting(kSettingRandomStepDirections);
         const bool turnFirst = !facingLock;
         const InputState& input = CurrentInputState();
-        if (directions == 8 && input.direction8 >= 1 && input.direction8 <= 9 && input.direction8 != 5)
+        if (directions == 8 && input.direction8 >= 1 && input.direction8 <= 9 &&
+            input.direction8 != 5)
             HeroStep(input.direction8, turnFirst);
-        else if (directions == 4 && (input.direction4 == 2 || input.direction4 == 4 || input.direction4 == 6 ||
-                                     input.direction4 == 8))
+        else if (directions == 4 && (input.direction4 == 2 || input.direction4 == 4 ||
+                                     input.direction4 == 6 || input.direction4 == 8))
             HeroStep(input.direction4, turnFirst);
     }
 
     const int32_t opx = drawnX, opy = drawnY;
     if (x != oldX || y != oldY) movedSinceTouchCheck = 1;
     UpdateCharacter();
-    if (AutonomousMovesAllowed() && int64_t(standCounter) > int64_t(moveFrequency) * moveFrequency * 20 &&
+    if (AutonomousMovesAllowed() &&
+        int64_t(standCounter) > int64_t(moveFrequency) * moveFrequency * 20 &&
         moveType == kMoveCustomRoute)
         RunForcedRouteStep(*this);
     UpdateFollowers();
@@ -152,17 +161,19 @@ void Hero::UpdateHero() {
     CharacterGround& g = Ground();
     if (!CameraLocked()) {
         const int64_t t = TileSize, px = drawnX, py = drawnY, cx = g.CameraX(), cy = g.CameraY();
-        if (py > opy && py - cy > 28 * t) g.ScrollCameraDown(Clamp64(py - opy));
-        if (px < opx && px - cx < 38 * t) g.ScrollCameraLeft(Clamp64(opx - px));
-        if (px > opx && px - cx > 38 * t) g.ScrollCameraRight(Clamp64(px - opx));
-        if (py < opy && py - cy < 28 * t) g.ScrollCameraUp(Clamp64(opy - py));
+        if (py > opy && py - cy > 28 * t) g.ScrollCameraDown(SaturateTo<int32_t>(py - opy));
+        if (px < opx && px - cx < 38 * t) g.ScrollCameraLeft(SaturateTo<int32_t>(opx - px));
+        if (px > opx && px - cx > 38 * t) g.ScrollCameraRight(SaturateTo<int32_t>(px - opx));
+        if (py < opy && py - cy < 28 * t) g.ScrollCameraUp(SaturateTo<int32_t>(opy - py));
     }
     // Hero and camera move back by one map size together: no jump on screen.
     const WrapShift shift = WrapAcrossLoop(*this);
     if (!CameraLocked()) {
         const int64_t t = TileSize;
-        if (shift.x != 0) g.SetCameraX(Clamp64(g.CameraX() + shift.x * 4 * t * g.Width()));
-        if (shift.y != 0) g.SetCameraY(Clamp64(g.CameraY() + shift.y * 4 * t * g.Height()));
+        if (shift.x != 0)
+            g.SetCameraX(SaturateTo<int32_t>(g.CameraX() + shift.x * 4 * t * g.Width()));
+        if (shift.y != 0)
+            g.SetCameraY(SaturateTo<int32_t>(g.CameraY() + shift.y * 4 * t * g.Height()));
     }
 
     if (UpdateMovingFlag()) return;
@@ -186,7 +197,9 @@ void Hero::UpdateFollowers() {
         if (stepped) {
             // Entries a short trail lacks (a loaded save) read as no step.
             const size_t index = spacing * (i + 1);
-            const int32_t direction = formationMode ? formationDirection : index < trail.size() ? trail[index] : 0;
+            const int32_t direction = formationMode          ? formationDirection
+                                      : index < trail.size() ? trail[index]
+                                                             : 0;
             f.StepInDirection(direction, true);
         }
         f.UpdateCharacter();
@@ -219,8 +232,8 @@ bool Hero::LoadHero(SaveStreamCursor& cursor) {
     for (Character& f : followers)
         if (!f.LoadCharacter(cursor)) return false;
     int32_t trailCount = 0;
-    if (!cursor.ReadUint8(formationMode) || !cursor.ReadUint8(stepped) || !cursor.ReadInt32(trailCount) ||
-        !cursor.FitsCount(trailCount, 4))
+    if (!cursor.ReadUint8(formationMode) || !cursor.ReadUint8(stepped) ||
+        !cursor.ReadInt32(trailCount) || !cursor.FitsCount(trailCount, 4))
         return false;
     trail.resize(size_t(trailCount));
     for (int32_t& step : trail)

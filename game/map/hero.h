@@ -20,7 +20,7 @@ inline constexpr int32_t kMaxFollowerSpacing = 19;
 using TriggerAccept = std::array<uint8_t, 5>;
 
 class Hero : public Character {
-public:
+  public:
     Hero();
 
     uint8_t movedSinceTouchCheck = 0;
@@ -52,7 +52,7 @@ public:
     void SaveHero(RecordWriter& writer) const;
     bool LoadHero(SaveStreamCursor& cursor);
 
-private:
+  private:
     void HeroStep(int32_t direction, bool turnFirst);
     bool ConfirmPass(const TriggerAccept& accept, int32_t tx, int32_t ty);
 };

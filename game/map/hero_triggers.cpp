@@ -23,9 +23,13 @@ bool ColumnHit(const MapEventCharacter& e, int64_t x, int64_t reach, int64_t spr
     return x - spread - reach <= e.x && e.x <= x + spread + reach;
 }
 
-bool CanStart(const MapEventCharacter& e) { return !e.IsJumping(); }
+bool CanStart(const MapEventCharacter& e) {
+    return !e.IsJumping();
+}
 
-int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
+int32_t Sign(int32_t v) {
+    return (v > 0) - (v < 0);
+}
 
 }  // namespace
 
@@ -37,7 +41,9 @@ bool Hero::CheckTouchTriggers(const TriggerAccept& accept) {
         MapEventCharacter& e = events[i];
         if (!Accepts(accept, e.triggerKind)) continue;
         const int64_t spread = e.triggerKind == kTriggerEventTouch ? 1 : 0;
-        if (!RowHit(e, y, e.GetTriggerReach(true)) || !ColumnHit(e, x, e.GetTriggerReach(false), spread)) continue;
+        if (!RowHit(e, y, e.GetTriggerReach(true)) ||
+            !ColumnHit(e, x, e.GetTriggerReach(false), spread))
+            continue;
         if (!e.IsEventUnderfoot() || !CanStart(e)) continue;
         e.RequestEventStart();
         found = true;
@@ -50,7 +56,9 @@ bool Hero::ConfirmPass(const TriggerAccept& accept, int32_t tx, int32_t ty) {
     for (size_t i = 0; i < events.size(); ++i) {
         MapEventCharacter& e = events[i];
         if (!Accepts(accept, e.triggerKind)) continue;
-        if (!RowHit(e, ty, e.GetTriggerReach(true)) || !ColumnHit(e, tx, e.GetTriggerReach(false), 1)) continue;
+        if (!RowHit(e, ty, e.GetTriggerReach(true)) ||
+            !ColumnHit(e, tx, e.GetTriggerReach(false), 1))
+            continue;
         if (e.IsEventUnderfoot() || !CanStart(e)) continue;
         // The first match ends the search, also when it then refuses to start.
         e.RequestEventStart();
@@ -91,7 +99,9 @@ bool Hero::CheckHeroTouchAt(int32_t tx, int32_t ty) {
     for (size_t i = 0; i < events.size(); ++i) {
         MapEventCharacter& e = events[i];
         if (e.triggerKind != kTriggerHeroTouch && e.triggerKind != kTriggerEventTouch) continue;
-        if (!RowHit(e, ty, e.GetTriggerReach(true)) || !ColumnHit(e, tx, e.GetTriggerReach(false), 1)) continue;
+        if (!RowHit(e, ty, e.GetTriggerReach(true)) ||
+            !ColumnHit(e, tx, e.GetTriggerReach(false), 1))
+            continue;
         if (e.IsEventUnderfoot() || !CanStart(e)) continue;
         e.RequestEventStart();
         found = true;
@@ -104,28 +114,65 @@ void Hero::HeroStep(int32_t direction, bool turnFirst) {
     const int32_t e = (s == 1 && twoRow) ? 1 : 0;
     int32_t tx = x, ty = y;
     switch (direction) {
-        case 1: tx = WrapSub(x, s); ty = WrapAdd(y, s); break;
-        case 2: ty = WrapAdd(y, s); break;
-        case 3: tx = WrapAdd(x, s); ty = WrapAdd(y, s); break;
-        case 4: tx = WrapSub(x, s); break;
-        case 6: tx = WrapAdd(x, s); break;
-        case 7: tx = WrapSub(x, s); ty = WrapSub(y, s + e); break;
-        case 8: ty = WrapSub(y, s + e); break;
-        case 9: tx = WrapAdd(x, s); ty = WrapSub(y, s + e); break;
-        default: return;
+        case 1:
+            tx = WrapSub(x, s);
+            ty = WrapAdd(y, s);
+            break;
+        case 2:
+            ty = WrapAdd(y, s);
+            break;
+        case 3:
+            tx = WrapAdd(x, s);
+            ty = WrapAdd(y, s);
+            break;
+        case 4:
+            tx = WrapSub(x, s);
+            break;
+        case 6:
+            tx = WrapAdd(x, s);
+            break;
+        case 7:
+            tx = WrapSub(x, s);
+            ty = WrapSub(y, s + e);
+            break;
+        case 8:
+            ty = WrapSub(y, s + e);
+            break;
+        case 9:
+            tx = WrapAdd(x, s);
+            ty = WrapSub(y, s + e);
+            break;
+        default:
+            return;
     }
     // The touch test runs whether or not the step is then taken.
     CheckHeroTouchAt(tx, ty);
     StepInDirection(direction, turnFirst);
 }
 
-void Hero::HeroStepDown(bool turnFirst) { HeroStep(2, turnFirst); }
-void Hero::HeroStepLeft(bool turnFirst) { HeroStep(4, turnFirst); }
-void Hero::HeroStepRight(bool turnFirst) { HeroStep(6, turnFirst); }
-void Hero::HeroStepUp(bool turnFirst) { HeroStep(8, turnFirst); }
-void Hero::HeroStepDownLeft(bool turnFirst) { HeroStep(1, turnFirst); }
-void Hero::HeroStepDownRight(bool turnFirst) { HeroStep(3, turnFirst); }
-void Hero::HeroStepUpLeft(bool turnFirst) { HeroStep(7, turnFirst); }
-void Hero::HeroStepUpRight(bool turnFirst) { HeroStep(9, turnFirst); }
+void Hero::HeroStepDown(bool turnFirst) {
+    HeroStep(2, turnFirst);
+}
+void Hero::HeroStepLeft(bool turnFirst) {
+    HeroStep(4, turnFirst);
+}
+void Hero::HeroStepRight(bool turnFirst) {
+    HeroStep(6, turnFirst);
+}
+void Hero::HeroStepUp(bool turnFirst) {
+    HeroStep(8, turnFirst);
+}
+void Hero::HeroStepDownLeft(bool turnFirst) {
+    HeroStep(1, turnFirst);
+}
+void Hero::HeroStepDownRight(bool turnFirst) {
+    HeroStep(3, turnFirst);
+}
+void Hero::HeroStepUpLeft(bool turnFirst) {
+    HeroStep(7, turnFirst);
+}
+void Hero::HeroStepUpRight(bool turnFirst) {
+    HeroStep(9, turnFirst);
+}
 
 }  // namespace vorn

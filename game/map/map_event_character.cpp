@@ -1,6 +1,7 @@
 #include "game/map/map_event_character.h"
 
 #include "game/map/character_ground.h"
+#include "game/map/current_map.h"
 
 namespace vorn {
 
@@ -28,6 +29,15 @@ int32_t MapEventCharacter::GetTriggerReach(bool vertical) const {
 bool MapEventCharacter::IsEventUnderfoot() const {
     if (HasGraphic() && !passThrough) return false;
     return Ground().IsPassable(x, y, 0, -1, 0);
+}
+
+void InstallMapEventCharacters() {
+    EventSteps().buildLiveEvents = [](CurrentMap& map) {
+        map.liveEvents.clear();
+        map.liveEvents.reserve(map.mapData.events.size());
+        for (const MapEvent& event : map.mapData.events)
+            map.liveEvents.emplace_back(map.mapId, event);
+    };
 }
 
 }  // namespace vorn

@@ -13,7 +13,7 @@
 namespace vorn {
 
 class MapEventCharacter : public Character {
-public:
+  public:
     // A blank entry (map -1, event -1), not placed.
     MapEventCharacter();
     // The record with no page chosen yet, placed on the event's cell.
@@ -37,5 +37,9 @@ public:
     // Lies under the characters: no graphic or pass-through, on ground one can stand on.
     bool IsEventUnderfoot() const;
 };
+
+// Makes the map set-up build its live events: one per map event, in the map
+// data's order, placed on its cell. Choosing their pages comes later.
+void InstallMapEventCharacters();
 
 }  // namespace vorn

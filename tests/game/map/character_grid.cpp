@@ -25,7 +25,8 @@ bool GridGround::IsPassable(int32_t x, int32_t y, int32_t, int32_t, int32_t) con
 }
 
 bool GridGround::IsCounterTile(int32_t x, int32_t y) const {
-    return counters.count(CellOf(x, y)) || counters.count(CellOf(x - 1, y)) || counters.count(CellOf(x + 1, y));
+    return counters.count(CellOf(x, y)) || counters.count(CellOf(x - 1, y)) ||
+           counters.count(CellOf(x + 1, y));
 }
 
 int32_t GridGround::TopTileTag(int32_t x, int32_t y) const {
@@ -36,8 +37,12 @@ int32_t GridGround::TopTileTag(int32_t x, int32_t y) const {
     return std::max(tag(x), tag(x + 1));
 }
 
-void GridGround::ScrollCameraLeft(int32_t d) { cameraX = loopX ? cameraX - d : std::max(cameraX - d, 0); }
-void GridGround::ScrollCameraUp(int32_t d) { cameraY = loopY ? cameraY - d : std::max(cameraY - d, 0); }
+void GridGround::ScrollCameraLeft(int32_t d) {
+    cameraX = loopX ? cameraX - d : std::max(cameraX - d, 0);
+}
+void GridGround::ScrollCameraUp(int32_t d) {
+    cameraY = loopY ? cameraY - d : std::max(cameraY - d, 0);
+}
 void GridGround::ScrollCameraRight(int32_t d) {
     cameraX = loopX ? cameraX + d : std::min(cameraX + d, 4 * TileSize * (width - 20));
 }
@@ -73,7 +78,8 @@ GridScope::~GridScope() {
     CurrentInputState() = InputState();
 }
 
-MapEventCharacter MakeEvent(int32_t id, int32_t cellX, int32_t cellY, int32_t trigger, bool graphic) {
+MapEventCharacter MakeEvent(int32_t id, int32_t cellX, int32_t cellY, int32_t trigger,
+                            bool graphic) {
     MapEvent event(id);
     event.x = cellX;
     event.y = cellY;

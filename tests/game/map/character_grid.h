@@ -2,9 +2,9 @@
 // counters and carry tags; everything else is open floor.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +14,7 @@
 namespace vorn::test {
 
 class GridGround final : public CharacterGround {
-public:
+  public:
     int32_t mapId = 1;
     int32_t width = 20, height = 15;
     bool loopX = false, loopY = false;
@@ -31,7 +31,8 @@ public:
     bool LoopsY() const override { return loopY; }
     bool IsInsideMap(int32_t x, int32_t y) const override;
     // The footprint (columns x, x + 1 of half row y + 1) must not touch a wall.
-    bool IsPassable(int32_t x, int32_t y, int32_t direction, int32_t id, int32_t stepSize) const override;
+    bool IsPassable(int32_t x, int32_t y, int32_t direction, int32_t id,
+                    int32_t stepSize) const override;
     bool IsCounterTile(int32_t x, int32_t y) const override;
     int32_t TopTileTag(int32_t x, int32_t y) const override;
     int32_t CameraX() const override { return cameraX; }
@@ -51,19 +52,20 @@ public:
 // Installs a fresh grid and a fresh hero for a test, and puts the run-wide
 // state back afterwards.
 class GridScope {
-public:
+  public:
     GridScope();
     ~GridScope();
     GridScope(const GridScope&) = delete;
     GridScope& operator=(const GridScope&) = delete;
     GridGround& grid() { return *grid_; }
 
-private:
+  private:
     GridGround* grid_;  // owned by the installed ground
     std::unique_ptr<CharacterGround> previous_;
 };
 
 // A live event on a cell with a graphic, commands and a trigger.
-MapEventCharacter MakeEvent(int32_t id, int32_t cellX, int32_t cellY, int32_t trigger, bool graphic = true);
+MapEventCharacter MakeEvent(int32_t id, int32_t cellX, int32_t cellY, int32_t trigger,
+                            bool graphic = true);
 
 }  // namespace vorn::test

@@ -15,7 +15,7 @@ using test::GridScope;
 using test::MakeEvent;
 
 class CharacterServicesTest : public ::testing::Test {
-protected:
+  protected:
     CharacterServicesTest() : saved_(std::move(Services().map)) {
         InstallMapServices();
         auto& events = scope.grid().events;
@@ -29,7 +29,7 @@ protected:
     GridScope scope;
     MapServices& map() { return *Services().map; }
 
-private:
+  private:
     std::unique_ptr<MapServices> saved_;
 };
 

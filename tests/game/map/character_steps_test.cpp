@@ -81,10 +81,10 @@ TEST(CharacterMove, TilesMapEdgesAndPassThrough) {
     auto& grid = scope.grid();
     grid.walls.insert({3, 5});
     Character c = At(6, 8);
-    EXPECT_FALSE(c.CanCharacterMove(6, 8, 2));   // the wall is below
+    EXPECT_FALSE(c.CanCharacterMove(6, 8, 2));  // the wall is below
     EXPECT_TRUE(c.CanCharacterMove(6, 8, 6));
-    EXPECT_FALSE(At(0, 0).CanCharacterMove(0, 0, 4));   // off the left edge
-    EXPECT_FALSE(At(38, 0).CanCharacterMove(38, 0, 6)); // off the right edge
+    EXPECT_FALSE(At(0, 0).CanCharacterMove(0, 0, 4));    // off the left edge
+    EXPECT_FALSE(At(38, 0).CanCharacterMove(38, 0, 6));  // off the right edge
     c.passThrough = 1;
     EXPECT_TRUE(c.CanCharacterMove(6, 8, 2));
     EXPECT_FALSE(At(0, 0).CanCharacterMove(0, 0, 8));
@@ -216,10 +216,12 @@ TEST(CharacterFacing, DiagonalsOnFourFacingSheets) {
         uint8_t eight;
         int16_t want;
     } cases[] = {
-        {&Character::FaceDownLeft, 6, 0, 4}, {&Character::FaceDownLeft, 8, 0, 2}, {&Character::FaceDownLeft, 8, 1, 1},
-        {&Character::FaceUpLeft, 6, 0, 4},   {&Character::FaceUpLeft, 2, 0, 8},   {&Character::FaceUpLeft, 2, 1, 7},
-        {&Character::FaceDownRight, 4, 0, 6}, {&Character::FaceDownRight, 8, 0, 2}, {&Character::FaceDownRight, 8, 1, 3},
-        {&Character::FaceUpRight, 4, 0, 6},  {&Character::FaceUpRight, 2, 0, 8},  {&Character::FaceUpRight, 2, 1, 9},
+        {&Character::FaceDownLeft, 6, 0, 4},  {&Character::FaceDownLeft, 8, 0, 2},
+        {&Character::FaceDownLeft, 8, 1, 1},  {&Character::FaceUpLeft, 6, 0, 4},
+        {&Character::FaceUpLeft, 2, 0, 8},    {&Character::FaceUpLeft, 2, 1, 7},
+        {&Character::FaceDownRight, 4, 0, 6}, {&Character::FaceDownRight, 8, 0, 2},
+        {&Character::FaceDownRight, 8, 1, 3}, {&Character::FaceUpRight, 4, 0, 6},
+        {&Character::FaceUpRight, 2, 0, 8},   {&Character::FaceUpRight, 2, 1, 9},
     };
     for (const Case& c : cases) {
         GridScope scope;
@@ -296,11 +298,11 @@ TEST(CharacterSteps, ApproachTheHero) {
         int32_t hx, hy;
         int32_t wantX, wantY;
     } cases[] = {
-        {8, 4, 4, 8, 8},     // up-left
-        {8, 10, 20, 10, 12}, // straight down
-        {4, 2, 8, 8, 10},    // farther left than down: left first
-        {4, 9, 2, 10, 8},    // farther up
-        {5, 2, 2, 10, 10},   // a direction count of 5 does nothing
+        {8, 4, 4, 8, 8},      // up-left
+        {8, 10, 20, 10, 12},  // straight down
+        {4, 2, 8, 8, 10},     // farther left than down: left first
+        {4, 9, 2, 10, 8},     // farther up
+        {5, 2, 2, 10, 10},    // a direction count of 5 does nothing
     };
     for (const Case& c : cases) {
         GridScope scope;

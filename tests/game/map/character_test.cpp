@@ -61,14 +61,10 @@ TEST(CharacterMotion, WalkTiming) {
     } cases[] = {
         {32, 2, 4, 4, 1, false, 8},  // a whole cell of 32-pixel tiles
         {32, 1, 4, 4, 1, false, 4},  // half a cell
-        {16, 2, 4, 4, 1, false, 4},
-        {32, 2, 3, 4, 1, false, 16},
-        {32, 2, 4, 8, 1, false, 4},
-        {32, 2, 4, 4, 2, false, 4},
-        {32, 2, 4, 2, 1, true, 16},  // the hero reads byte 16
+        {16, 2, 4, 4, 1, false, 4},    {32, 2, 3, 4, 1, false, 16}, {32, 2, 4, 8, 1, false, 4},
+        {32, 2, 4, 4, 2, false, 4},    {32, 2, 4, 2, 1, true, 16},  // the hero reads byte 16
         {32, 2, -3, 4, 1, false, 128},  // a speed below 1 pixel moves one quarter pixel
-        {32, 2, 4, 0, 1, false, 128},
-        {32, 2, 40, 4, 1, false, 1},   // 2^speed saturates
+        {32, 2, 4, 0, 1, false, 128},  {32, 2, 40, 4, 1, false, 1},  // 2^speed saturates
     };
     for (const Case& c : cases) {
         GridScope scope;
@@ -80,7 +76,8 @@ TEST(CharacterMotion, WalkTiming) {
         ch.heroFlag = c.hero ? 1 : 0;
         ch.moveSpeed = int16_t(c.speed);
         ch.x = c.step;
-        EXPECT_EQ(FramesToArrive(ch), c.frames) << c.tileSize << " " << c.step << " " << c.speed << " " << c.multiplier;
+        EXPECT_EQ(FramesToArrive(ch), c.frames)
+            << c.tileSize << " " << c.step << " " << c.speed << " " << c.multiplier;
         EXPECT_EQ(ch.drawnX, 2 * c.tileSize * c.step);
     }
 }
@@ -136,8 +133,8 @@ TEST(CharacterAnimation, StepsOnTheFrameAfterTheThresholdIsPassed) {
     struct Case {
         int patterns, speed, framesBetween;
     } cases[] = {
-        {3, 2, 11}, {3, 0, 1}, {3, 6, 85}, {3, 9, 85}, {3, -4, 1},
-        {5, 2, 6},  // the five-pattern table halves entry 2
+        {3, 2, 11}, {3, 0, 1},  {3, 6, 85},
+        {3, 9, 85}, {3, -4, 1}, {5, 2, 6},  // the five-pattern table halves entry 2
         {5, 5, 41}, {5, 6, 64},
     };
     for (const Case& c : cases) {
@@ -192,9 +189,9 @@ TEST(CharacterJump, ArcAndLanding) {
         int peak;  // pixels above the ground line at the middle frame
     } cases[] = {
         {32, 4, 4, 14, 3 * 49 / 5},   // four half cells: 2 x ((4 + 15 - 4) / 2) frames
-        {16, 4, 4, 14, 3 * 49 / 10},           // a divisor of 10 for 16-pixel tiles
-        {32, 0, 4, 10, 3 * 25 / 5},            // in place
-        {32, 6, 8, 12, 3 * 36 / 5},  // six half cells at speed 8
+        {16, 4, 4, 14, 3 * 49 / 10},  // a divisor of 10 for 16-pixel tiles
+        {32, 0, 4, 10, 3 * 25 / 5},   // in place
+        {32, 6, 8, 12, 3 * 36 / 5},   // six half cells at speed 8
     };
     for (const Case& c : cases) {
         GridScope scope;
@@ -285,7 +282,8 @@ TEST(CharacterScreen, PositionsWithCameraHeightAndWrap) {
     EXPECT_EQ(ch.GetScreenX(true), -2 * 32 + 16 + 20 * 32);
     grid.loopY = true;
     grid.cameraY = 4 * 32 * 40;
-    EXPECT_EQ(ch.GetScreenBaseY(true) % (15 * 32), (2 * 32 + 32 - 40 * 32 + 15 * 32 * 3) % (15 * 32));
+    EXPECT_EQ(ch.GetScreenBaseY(true) % (15 * 32),
+              (2 * 32 + 32 - 40 * 32 + 15 * 32 * 3) % (15 * 32));
     EXPECT_GE(ch.GetScreenBaseY(true), 0);
     ch.shakeOffsetX = 3;
     EXPECT_EQ(ch.GetScreenX(true), -2 * 32 + 16 + 20 * 32 + 3);

@@ -19,7 +19,7 @@ using test::MapGrid;
 using test::TilesetGrid;
 
 class HeroOnMapTest : public ::testing::Test {
-protected:
+  protected:
     HeroOnMapTest() {
         System().SceneNumber = 1;
         BasicData() = GameBasicData();
@@ -64,11 +64,7 @@ protected:
 };
 
 TEST_F(HeroOnMapTest, ShopkeeperAnswersAcrossTheCounter) {
-    SetUp(MapGrid({".......",
-                   ".......",
-                   "2111112",
-                   ".......",
-                   "......."}).Build());
+    SetUp(MapGrid({".......", ".......", "2111112", ".......", "......."}).Build());
     AddEvent(1, 3, 1, kTriggerConfirmKey);
     Hero& hero = CurrentHero();
     hero.graphicFile = "hero.png";
@@ -82,11 +78,7 @@ TEST_F(HeroOnMapTest, ShopkeeperAnswersAcrossTheCounter) {
 }
 
 TEST_F(HeroOnMapTest, WithoutACounterOnlyTheFrontCell) {
-    SetUp(MapGrid({".......",
-                   ".......",
-                   "2222222",
-                   ".......",
-                   "......."}).Build());
+    SetUp(MapGrid({".......", ".......", "2222222", ".......", "......."}).Build());
     AddEvent(1, 3, 1, kTriggerConfirmKey);
     CurrentHero().PlaceHero(3, 3);
     CurrentHero().facing = 8;
@@ -95,9 +87,7 @@ TEST_F(HeroOnMapTest, WithoutACounterOnlyTheFrontCell) {
 }
 
 TEST_F(HeroOnMapTest, WallsStopTheHeroAndTouchEventsStart) {
-    SetUp(MapGrid({"....",
-                   ".2..",
-                   "...."}).Build());
+    SetUp(MapGrid({"....", ".2..", "...."}).Build());
     MapEventCharacter& door = AddEvent(4, 2, 2, kTriggerHeroTouch);
     (void)door;
     Hero& hero = CurrentHero();
@@ -105,7 +95,7 @@ TEST_F(HeroOnMapTest, WallsStopTheHeroAndTouchEventsStart) {
     hero.PlaceHero(1, 2);
     Frame(8);
     EXPECT_EQ(hero.y, 4);  // the wall above
-    Frame(6);               // walks into the solid touch event
+    Frame(6);              // walks into the solid touch event
     EXPECT_EQ(hero.x, 2);
     EXPECT_TRUE(TheCurrentMap().liveEvents[0].startRequested);
 }
@@ -126,8 +116,43 @@ TEST_F(HeroOnMapTest, LoopingMapWrapsHeroAndCameraTogether) {
     screen.push_back(hero.GetScreenX(true));
     EXPECT_EQ(hero.x, 38);
     EXPECT_EQ(TheCurrentMap().cameraX, cameraBefore - 128 + 4 * 32 * 20);
-    for (size_t i = 1; i < screen.size(); ++i) EXPECT_LE(std::abs(screen[i] - screen[i - 1]), 16) << i;
+    for (size_t i = 1; i < screen.size(); ++i)
+        EXPECT_LE(std::abs(screen[i] - screen[i - 1]), 16) << i;
     EXPECT_TRUE(reports.errorBoxes().empty());
+}
+
+TEST_F(HeroOnMapTest, SetUpBuildsTheLiveEventsInMapOrder) {
+    const MapEventSteps saved = EventSteps();
+    InstallMapEventCharacters();
+    MapData map = MapGrid({"....", "....", "...."}).Build();
+    for (int32_t id : {2, 5, 9}) {
+        MapEvent event(id);
+        event.x = id % 4;
+        event.y = id % 3;
+        map.events.push_back(event);
+    }
+    MapEvent outside(11);
+    outside.x = 4;  // one past the right edge: placed on the last column
+    map.events.push_back(outside);
+    map.header.eventCount = int32_t(map.events.size());
+    SetUp(map);
+    EventSteps() = saved;
+    const std::vector<MapEventCharacter>& events = TheCurrentMap().liveEvents;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].id, 5);
+    EXPECT_EQ(events[1].x, 2);
+    EXPECT_EQ(events[1].y, 4);
+    EXPECT_EQ(events[1].mapId, 0);
+    EXPECT_EQ(events[1].eventRecord, TheCurrentMap().mapData.events[1]);
+    EXPECT_EQ(events[3].x, 6);
+    EXPECT_EQ(reports.errorBoxes().size(), 1u);
+    // A page-less event neither blocks nor starts.
+    Hero& hero = CurrentHero();
+    hero.graphicFile = "hero.png";
+    hero.PlaceHero(1, 1);
+    hero.facing = 6;
+    EXPECT_TRUE(hero.CanCharacterMove(2, 2, 6));
+    EXPECT_FALSE(hero.CheckConfirmTriggers({1, 1, 1, 0, 0}));
 }
 
 }  // namespace

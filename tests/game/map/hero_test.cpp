@@ -67,8 +67,11 @@ TEST(HeroConfirm, KindsAcceptedInFront) {
         bool graphic;
         bool requested;
     } cases[] = {
-        {kTriggerConfirmKey, true, true}, {kTriggerAutoRun, true, true}, {kTriggerParallel, true, true},
-        {kTriggerHeroTouch, true, false}, {kTriggerEventTouch, true, false},
+        {kTriggerConfirmKey, true, true},
+        {kTriggerAutoRun, true, true},
+        {kTriggerParallel, true, true},
+        {kTriggerHeroTouch, true, false},
+        {kTriggerEventTouch, true, false},
         {kTriggerConfirmKey, false, false},  // underfoot: not in front
     };
     for (const Case& c : cases) {
@@ -76,7 +79,8 @@ TEST(HeroConfirm, KindsAcceptedInFront) {
         HeroOn(5, 5, 2);
         scope.grid().events.push_back(MakeEvent(1, 5, 6, c.trigger, c.graphic));
         Frame(0, true);
-        EXPECT_EQ(scope.grid().events[0].startRequested, c.requested) << c.trigger << " " << c.graphic;
+        EXPECT_EQ(scope.grid().events[0].startRequested, c.requested)
+            << c.trigger << " " << c.graphic;
     }
 }
 
@@ -86,10 +90,9 @@ TEST(HeroConfirm, AcrossACounter) {
         int eventY;  // half cells; the hero stands on half row 10 facing up
         bool requested;
     } cases[] = {
-        {true, 6, true},   // two steps
-        {true, 5, true},   // and a further half cell
-        {true, 4, false},
-        {false, 6, false}, // no counter: only the front cell
+        {true, 6, true},                      // two steps
+        {true, 5, true},                      // and a further half cell
+        {true, 4, false}, {false, 6, false},  // no counter: only the front cell
         {false, 8, true},
     };
     for (const Case& c : cases) {
@@ -155,7 +158,7 @@ TEST(HeroTouch, WalkingIntoASolidTouchEvent) {
     HeroOn(5, 5, 2);
     grid.events.push_back(MakeEvent(1, 6, 5, kTriggerHeroTouch));
     Frame(6);
-    EXPECT_EQ(CurrentHero().x, 10);  // blocked
+    EXPECT_EQ(CurrentHero().x, 10);      // blocked
     EXPECT_EQ(CurrentHero().facing, 6);  // yet turned
     EXPECT_EQ(Requested(grid), std::vector<int>{1});
 }
@@ -288,7 +291,8 @@ TEST(HeroCamera, LoopWrapWithoutAJumpOnScreen) {
     }
     EXPECT_EQ(hero.x, 0);
     EXPECT_EQ(hero.drawnX, 0);
-    for (size_t i = 1; i < screen.size(); ++i) EXPECT_LE(std::abs(screen[i] - screen[i - 1]), 4) << i;
+    for (size_t i = 1; i < screen.size(); ++i)
+        EXPECT_LE(std::abs(screen[i] - screen[i - 1]), 4) << i;
 }
 
 TEST(HeroInput, EightDirectionsAndFacingLock) {

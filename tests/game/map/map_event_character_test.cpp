@@ -80,7 +80,8 @@ TEST(MapEventCharacter, Underfoot) {
         MapEventCharacter e = MakeEvent(1, 2, 2, kTriggerHeroTouch, c.graphic);
         e.graphicId = c.graphicId;
         e.passThrough = c.passThrough;
-        EXPECT_EQ(e.IsEventUnderfoot(), c.underfoot) << c.graphic << c.graphicId << c.passThrough << c.wall;
+        EXPECT_EQ(e.IsEventUnderfoot(), c.underfoot)
+            << c.graphic << c.graphicId << c.passThrough << c.wall;
     }
 }
 
