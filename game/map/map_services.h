@@ -67,6 +67,13 @@ class CurrentMapServices : public MapServices {
     void RequestEventStart(int32_t eventId) override;
     void ClearEventStartRequest(int32_t eventId) override;
     void TurnToHeroForEvent(int32_t eventId) override;
+
+    // The map view's answers (map_view_services.cpp).
+    void ResetMapView() override;
+    void DrawMap() override;
+    void DrawScreenTint(bool additive, bool reset) override;
+    void BuildTileDrawFlags() override;
+    void UpdateParallaxAndFog() override;
 };
 
 // Makes the current map answer the core's map queries.
