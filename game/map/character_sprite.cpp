@@ -11,6 +11,7 @@
 #include "game/map/graphic_cache.h"
 #include "game/map/graphic_media.h"
 #include "game/map/hero.h"
+#include "game/map/saturate.h"
 
 namespace vorn {
 
@@ -121,7 +122,7 @@ bool CharacterSprite::SetUpSheet(Character& c, bool& sheetNew) {
     const std::string& tiles = TheCurrentMap().baseTileFile;
     LoadGraphic(tiles, t, t, 1);
     graphic = FindGraphic(tiles);
-    cell = id + 1;
+    cell = SaturateTo<int32_t>(int64_t{id} + 1);
     anchorX = t / 2;
     anchorY = t;
     cellWidth = cellHeight = t;

@@ -69,6 +69,9 @@ void CharacterSprite::DrawAt(const Character& c, bool translucent) {
         baseY += mapH * t;
     }
     if (x + anchorX < -t || x - anchorX > 21 * t) return;
+    // Far above or below the screen nothing shows; this keeps the sums below in range.
+    constexpr int64_t kFar = 1 << 20;
+    if (y < -kFar || y > kFar || baseY < -kFar || baseY > kFar) return;
     const ViewZoom zoom = CurrentViewZoom();
     const int32_t z = zoom.percent;
     Placed p{};

@@ -1,5 +1,7 @@
 #include "game/map/map_view_draw.h"
 
+#include <algorithm>
+
 #include "game/core/run_values.h"
 #include "game/map/current_map.h"
 #include "game/map/saturate.h"
@@ -39,7 +41,10 @@ std::unique_ptr<MapCanvas> SetMapCanvas(std::unique_ptr<MapCanvas> canvas) {
 
 ViewZoom CurrentViewZoom() {
     const MapZoom& z = TheCurrentMap().zoom;
-    return ViewZoom{z.currentPercent, z.currentX, z.currentY};
+    // Kept in a range whose products stay far inside 32 bits.
+    constexpr int32_t kFar = 1 << 20;
+    return ViewZoom{std::clamp(z.currentPercent, 0, 10000), std::clamp(z.currentX, -kFar, kFar),
+                    std::clamp(z.currentY, -kFar, kFar)};
 }
 
 bool ViewScaled(const ViewZoom& zoom) { return DisplayScale != 1 || zoom.percent != 100; }
