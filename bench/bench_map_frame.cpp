@@ -37,7 +37,7 @@ int MakeImage(int w, int h, int seed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool key = x % 16 == 0;
-            SetBaseImagePixel(&image, x, y, key ? 0 : (x * 3 + seed * 40) & 0xFF | 1, key ? 0 : (y * 5 + seed) & 0xFF,
+            SetBaseImagePixel(&image, x, y, key ? 0 : ((x * 3 + seed * 40) & 0xFF) | 1, key ? 0 : (y * 5 + seed) & 0xFF,
                               key ? 0 : (x + y) & 0xFF, 255);
         }
     const int handle = CreateGraphFromBaseImage(&image);
@@ -155,6 +155,14 @@ void BM_MapFrame(benchmark::State& state) {
     Scene& s = TheScene();
     if (!s.started) {
         state.SkipWithError("the library did not start");
+        return;
+    }
+    // The scene must really draw: tiles, every sprite and both backdrops found.
+    DrawMap();
+    const MapView& view = TheMapView();
+    if (view.tiles.baseGraphic < 0 || view.eventSprites.size() != 40 || view.eventSprites[0].graphic < 0 ||
+        view.eventSprites[0].shadowGraphic < 0 || view.parallax.graphic < 0 || view.fog.graphic < 0) {
+        state.SkipWithError("the scene's graphics were not found");
         return;
     }
     for (auto _ : state) {
