@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/mkgame/autotile.h"
 #include "tools/mkgame/image.h"
 #include "tools/mkgame/sources.h"
 
@@ -555,6 +556,10 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
             }
         } else if (k == "transition") {
             Put(out, s, TransitionMask(640, 480));
+        } else if (k == "autotile") {
+            int32_t frames = s.Option("frames", 4, 2);
+            if (frames < 1 || frames > 16) s.Fail("1 to 16 frames");
+            Put(out, s, WaterAutotile(frames));
         } else if (k == "clouds") {
             Put(out, s, Clouds(320, 240));
         } else {

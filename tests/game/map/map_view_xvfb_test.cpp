@@ -275,6 +275,22 @@ TEST_F(MapOnXvfb, TheDemoVillageShowsItsTileSheet) {
             }
         EXPECT_GT(compared, 50);
     }
+    // The pond is the water autotile: the top-left quarter of a pond cell
+    // comes from frame 0 of its shape's quarter row.
+    const int32_t pond = map.mapData.layers.Cell(0, 19, 14);
+    ASSERT_EQ(pond / 100000, 2);
+    std::string waterPath = "Data/" + map.autotileFiles[0];
+    for (char& c : waterPath)
+        if (c == '\\') c = '/';
+    const std::string waterBytes = ReadWhole(waterPath);
+    BaseImage water{};
+    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, waterBytes.data(), waterBytes.size(), 1, &water), 0);
+    const int shape = pond % 100000 / 1000;
+    for (auto [px, py] : {std::pair{4, 4}, std::pair{8, 8}, std::pair{12, 6}})
+        EXPECT_EQ(GetBaseImagePixelPacked(&shot, 19 * 32 + px, 14 * 32 + py) & 0xFFFFFF,
+                  GetBaseImagePixelPacked(&water, px, 32 * shape + py) & 0xFFFFFF)
+            << px << "," << py;
+    ReleaseBaseImageBody(&water);
     ReleaseBaseImageBody(&shot);
     ReleaseBaseImageBody(&sheet);
 }
