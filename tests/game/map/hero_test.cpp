@@ -315,3 +315,48 @@ TEST(HeroInput, EightDirectionsAndFacingLock) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+int routeSteps = 0;
+void CountStep(Character&) {
+    ++routeSteps;
+}
+
+TEST(HeroRoute, OwnRouteStepsAfterTheFrequencyPause) {
+    struct Case {
+        int16_t frequency;
+        int32_t standing;
+        bool interpreterRuns, moveFlag;
+        int steps;
+    } cases[] = {
+        {1, 20, false, false, 0},  // not yet more than 1 x 1 x 20
+        {1, 21, false, false, 1},
+        {3, 181, false, false, 1},
+        {3, 181, true, false, 0},              // paused while an event runs
+        {3, 181, true, true, 1},               // unless moves go on during events
+        {32767, 2000000000, false, false, 0},  // 32767^2 x 20 does not wrap
+    };
+    for (const Case& c : cases) {
+        test::GridScope scope;
+        SetForcedRouteStep(&CountStep);
+        routeSteps = 0;
+        Hero& hero = CurrentHero();
+        hero.moveType = kMoveCustomRoute;
+        hero.moveFrequency = c.frequency;
+        hero.standCounter = c.standing - 1;  // the frame's update adds one
+        MainInterpreter().moveFlag = c.moveFlag;
+        if (c.interpreterRuns)
+            MainInterpreter().StartInterpreterCopy({EventCommand({101}), EventCommand()}, -1, -1);
+        hero.UpdateHero();
+        EXPECT_EQ(routeSteps, c.steps) << c.frequency << " " << c.standing;
+        hero.moveType = 2;  // random and approach do nothing for the hero
+        hero.UpdateHero();
+        EXPECT_EQ(routeSteps, c.steps);
+        SetForcedRouteStep(nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace vorn

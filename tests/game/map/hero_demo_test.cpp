@@ -1,0 +1,125 @@
+// The bundled demo's companion and merchant, on the demo's own data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/core/game_services.h"
+#include "game/core/input_state.h"
+#include "game/core/main_interpreter.h"
+#include "game/core/run_values.h"
+#include "game/core/system_state.h"
+#include "game/core/system_variables.h"
+#include "game/data/common_event.h"
+#include "game/data/database.h"
+#include "game/data/database_files.h"
+#include "game/data/game_basic_data.h"
+#include "game/map/character_ground.h"
+#include "game/map/current_map.h"
+#include "game/map/hero.h"
+#include "game/map/map_services.h"
+#include "media/media.h"
+#include "tests/support/report_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkgame/mkgame.h"
+
+namespace vorn {
+namespace {
+
+class HeroInTheDemo : public ::testing::Test {
+  protected:
+    HeroInTheDemo()
+        : cwd(dir.path()),
+          savedFolder_(DataFolderPath),
+          savedSteps_(EventSteps()),
+          savedMap_(std::move(Services().map)) {
+        std::string error;
+        made = mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error);
+        EXPECT_TRUE(made) << error;
+        SetUseArchiveFlag(1);
+        SetFileFunctionTable(nullptr);
+        DataFolderPath = "Data\\";
+        System().SceneNumber = 1;
+        InstallMapServices();
+        InstallMapEventCharacters();
+    }
+    ~HeroInTheDemo() override {
+        Services().map = std::move(savedMap_);
+        EventSteps() = savedSteps_;
+        TheCurrentMap() = CurrentMap();
+        CurrentHero() = Hero();
+        BasicData() = GameBasicData();
+        SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
+        CommonEvents() = CommonEventTable();
+        MainInterpreter() = MainInterpreterState();
+        System() = SystemState();
+        CurrentInputState() = InputState();
+        DataFolderPath = savedFolder_;
+    }
+
+    bool Load() { return made && LoadGameDat("Game.dat") && LoadGameDatabases(); }
+
+    test::TempDir dir;
+    test::ScopedCwd cwd;
+    test::ReportRecorder reports;
+    bool made = false;
+
+  private:
+    std::string savedFolder_;
+    MapEventSteps savedSteps_;
+    std::unique_ptr<MapServices> savedMap_;
+};
+
+// What choosing the first page will give the live event: its graphic,
+// trigger, commands and option bytes.
+void TakeFirstPage(MapEventCharacter& e) {
+    const EventPage& page = e.eventRecord.pages.at(0);
+    e.activePage = 0;
+    e.graphicFile = page.graphic.fileName;
+    e.graphicId = page.graphic.graphicId;
+    e.passThrough = (page.route.options & 0x08) ? 1 : 0;
+    e.triggerKind = page.conditions.trigger;
+    e.commandList = page.commands;
+    e.optionBytes = page.extraBytes;
+}
+
+TEST_F(HeroInTheDemo, TheMerchantAnswersAcrossTheCounter) {
+    ASSERT_TRUE(Load());
+    CurrentHero() = Hero();
+    ASSERT_TRUE(TheCurrentMap().SetUpMap(1));
+    const int index = FindLiveEventIndex(3);
+    ASSERT_GE(index, 0);
+    MapEventCharacter& merchant = TheCurrentMap().liveEvents[size_t(index)];
+    TakeFirstPage(merchant);
+    Hero& hero = CurrentHero();
+    hero.graphicFile = "CharaChip/Hero.png";
+    hero.PlaceHero(7, 7);
+    hero.facing = 8;
+    EXPECT_FALSE(hero.CanCharacterMove(hero.x, hero.y, 8));  // the counter
+    InputState& input = CurrentInputState();
+    input.actionPressed[kInDecision] = 1;
+    hero.UpdateHero();
+    EXPECT_TRUE(merchant.startRequested);
+    ASSERT_TRUE(Services().map->FirstRequestedEvent());
+    EXPECT_EQ(*Services().map->FirstRequestedEvent(), 3);
+    EXPECT_TRUE(reports.errorBoxes().empty());
+}
+
+TEST_F(HeroInTheDemo, TheCompanionIsTheFirstFollower) {
+    ASSERT_TRUE(Load());
+    // The start event names the companion's sheet as system string 11.
+    const CommonEvent* start = CommonEvents().Find(0);
+    ASSERT_NE(start, nullptr);
+    std::string sheet;
+    for (const EventCommand& c : start->commands)
+        if (c.code() == 122 && c.arguments.size() > 1 && c.arguments[1] == 9900011 &&
+            !c.strings.empty())
+            sheet = c.strings[0];
+    ASSERT_EQ(sheet, "CharaChip/Friend.png");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Data/CharaChip/Friend.png"));
+    SetSystemString(11, sheet);
+    EXPECT_EQ(CurrentHero().followers[0].graphicFile, sheet);
+    EXPECT_EQ(GetSystemString(11), sheet);
+}
+
+}  // namespace
+}  // namespace vorn
