@@ -37,8 +37,8 @@ int MakeImage(int w, int h, int seed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool key = x % 16 == 0;
-            SetBaseImagePixel(&image, x, y, key ? 0 : ((x * 3 + seed * 40) & 0xFF) | 1, key ? 0 : (y * 5 + seed) & 0xFF,
-                              key ? 0 : (x + y) & 0xFF, 255);
+            SetBaseImagePixel(&image, x, y, key ? 0 : ((x * 3 + seed * 40) & 0xFF) | 1,
+                              key ? 0 : (y * 5 + seed) & 0xFF, key ? 0 : (x + y) & 0xFF, 255);
         }
     const int handle = CreateGraphFromBaseImage(&image);
     ReleaseBaseImageBody(&image);
@@ -51,7 +51,8 @@ void Cache(const std::string& name, int w, int h, int cellW, int cellH, int seed
     const int whole = MakeImage(w, h, seed);
     std::vector<int32_t> list{whole};
     for (int y = 0; y + cellH <= h; y += cellH)
-        for (int x = 0; x + cellW <= w; x += cellW) list.push_back(DerivationGraph(x, y, cellW, cellH, whole));
+        for (int x = 0; x + cellW <= w; x += cellW)
+            list.push_back(DerivationGraph(x, y, cellW, cellH, whole));
     cache.names[name] = static_cast<int32_t>(cache.handles.size());
     cache.handles.push_back(std::move(list));
     cache.columns.push_back(w / cellW);
@@ -62,7 +63,8 @@ struct Scene {
     window::FakeWindowSystem fake;
     std::unique_ptr<window::ScopedWindowSystem> scoped;
     bool started = false;
-    std::vector<uint8_t> source = std::vector<uint8_t>(640 * 480 * 4, 7), target = std::vector<uint8_t>(640 * 480 * 4);
+    std::vector<uint8_t> source = std::vector<uint8_t>(640 * 480 * 4, 7),
+                         target = std::vector<uint8_t>(640 * 480 * 4);
 
     Scene() {
         scoped = std::make_unique<window::ScopedWindowSystem>(fake);
@@ -88,7 +90,8 @@ struct Scene {
         db.types.resize(14);
         db.definitions.resize(14);
         db.types[9].rows[0].strings[0] = "shadow.png";
-        db.types[13].columns = {DbColumnDescriptor(kDbKindString, 0), DbColumnDescriptor(kDbKindInt, 0),
+        db.types[13].columns = {DbColumnDescriptor(kDbKindString, 0),
+                                DbColumnDescriptor(kDbKindInt, 0),
                                 DbColumnDescriptor(kDbKindInt, 1)};
         db.types[13].rows = {DbDataRow{{3, 0}, {"sky.png"}}, DbDataRow{{5, 2}, {"fog.png"}}};
         MainInterpreter().parallaxSettings[0] = 0;
@@ -107,8 +110,10 @@ struct Scene {
         map.tileAttributes[12] = kTileUpper;        // tree tops
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) {
-                map.mapData.layers.SetCell(0, x, y, (x + y) % 8 == 0 ? 200000 + (x % 3) * 1111 : 20 + (x * 7 + y) % 30);
-                map.mapData.layers.SetCell(1, x, y, (x / 3 + y) % 4 == 0 ? 3 : 40 + (x + y * 3) % 20);
+                map.mapData.layers.SetCell(
+                    0, x, y, (x + y) % 8 == 0 ? 200000 + (x % 3) * 1111 : 20 + (x * 7 + y) % 30);
+                map.mapData.layers.SetCell(1, x, y,
+                                           (x / 3 + y) % 4 == 0 ? 3 : 40 + (x + y * 3) % 20);
                 map.mapData.layers.SetCell(2, x, y, y % 5 == 2 ? 4 : (x % 6 == 1 ? 2 : 60 + x % 8));
             }
         map.cameraX = 4 * 32 * 5 + 4 * 7;
@@ -129,7 +134,8 @@ struct Scene {
             e.movingNow = 1;
             e.blendMode = static_cast<int16_t>(i % 7 == 0 ? 1 : 0);
             e.opacity = static_cast<int16_t>(i % 5 == 0 ? 160 : 255);
-            if (i % 4 == 0) map.mapData.layers.SetCell(1, e.x / 2, (e.y + 1) / 2, 2);  // stands in grass
+            if (i % 4 == 0)
+                map.mapData.layers.SetCell(1, e.x / 2, (e.y + 1) / 2, 2);  // stands in grass
         }
         Hero& hero = CurrentHero();
         hero.graphicFile = "walker.png";
@@ -160,8 +166,9 @@ void BM_MapFrame(benchmark::State& state) {
     // The scene must really draw: tiles, every sprite and both backdrops found.
     DrawMap();
     const MapView& view = TheMapView();
-    if (view.tiles.baseGraphic < 0 || view.eventSprites.size() != 40 || view.eventSprites[0].graphic < 0 ||
-        view.eventSprites[0].shadowGraphic < 0 || view.parallax.graphic < 0 || view.fog.graphic < 0) {
+    if (view.tiles.baseGraphic < 0 || view.eventSprites.size() != 40 ||
+        view.eventSprites[0].graphic < 0 || view.eventSprites[0].shadowGraphic < 0 ||
+        view.parallax.graphic < 0 || view.fog.graphic < 0) {
         state.SkipWithError("the scene's graphics were not found");
         return;
     }

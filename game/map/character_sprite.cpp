@@ -35,7 +35,9 @@ Character* CharacterRef::Resolve() const {
     return nullptr;
 }
 
-int32_t PatternCount() { return BasicData().Setting(kSettingAnimationPatterns) == 5 ? 5 : 3; }
+int32_t PatternCount() {
+    return BasicData().Setting(kSettingAnimationPatterns) == 5 ? 5 : 3;
+}
 
 namespace {
 
@@ -59,8 +61,8 @@ SheetLayout SheetLayoutOf(const std::string& name, int32_t n, bool eightDirectio
     return layout;
 }
 
-SpriteCells SelectSpriteCells(int32_t kind, int32_t col, int32_t scol, int32_t n, bool eightDirections,
-                              int32_t facing, int32_t pattern, bool moved) {
+SpriteCells SelectSpriteCells(int32_t kind, int32_t col, int32_t scol, int32_t n,
+                              bool eightDirections, int32_t facing, int32_t pattern, bool moved) {
     if (kind == kSheetSingle) return {1, 1};
     int64_t row = 0, extra = 0, shadowExtra = 0, group = moved ? n : 0;
     if (facing % 2 == 0 || !eightDirections) {
@@ -76,11 +78,15 @@ SpriteCells SelectSpriteCells(int32_t kind, int32_t col, int32_t scol, int32_t n
     if (kind == kSheetT) c = base + (moved ? int64_t{pattern} + 1 : 0);
     if (kind == kSheetTX) c = base + pattern + group;
     const int64_t shadow = row * scol + 1 + shadowExtra + pattern;
-    auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1, INT32_MAX)); };
+    auto narrow = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, -1, INT32_MAX));
+    };
     return {narrow(c), narrow(shadow)};
 }
 
-CharacterSprite::CharacterSprite(CharacterRef ref) : character(ref) { DrawCharacterSprite(); }
+CharacterSprite::CharacterSprite(CharacterRef ref) : character(ref) {
+    DrawCharacterSprite();
+}
 
 bool CharacterSprite::SetUpSheet(Character& c, bool& sheetNew) {
     // Ids below -1 are sheets like -1.
@@ -100,7 +106,8 @@ bool CharacterSprite::SetUpSheet(Character& c, bool& sheetNew) {
         const SheetLayout layout = SheetLayoutOf(fileName, n, c.eightDirectionSheet != 0);
         kind = layout.kind;
         columns = layout.columns;
-        if (!LoadGraphic(fileName, kind == kSheetSingle ? 1 : columns, kind == kSheetSingle ? 1 : 4, 0)) {
+        if (!LoadGraphic(fileName, kind == kSheetSingle ? 1 : columns, kind == kSheetSingle ? 1 : 4,
+                         0)) {
             loadFailed = 1;
             return false;
         }
@@ -159,8 +166,9 @@ void CharacterSprite::DrawCharacterSprite() {
     SetUpShadow(*c, sheetNew);
     if (lastGraphicId == -1 && kind >= kSheetNormal) {
         const bool moved = (kind == kSheetT || kind == kSheetTX) && c->TakeMovedFlag();
-        const SpriteCells cells = SelectSpriteCells(kind, columns, shadowColumns, PatternCount(),
-                                                    c->eightDirectionSheet != 0, c->facing, c->pattern, moved);
+        const SpriteCells cells =
+            SelectSpriteCells(kind, columns, shadowColumns, PatternCount(),
+                              c->eightDirectionSheet != 0, c->facing, c->pattern, moved);
         cell = cells.cell;
         shadowCell = cells.shadowCell;
     } else if (lastGraphicId == -1 && kind == kSheetSingle) {

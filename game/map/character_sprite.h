@@ -37,8 +37,9 @@ SheetLayout SheetLayoutOf(const std::string& fileName, int32_t patterns, bool ei
 struct SpriteCells {
     int32_t cell = 0, shadowCell = 0;
 };
-SpriteCells SelectSpriteCells(int32_t kind, int32_t columns, int32_t shadowColumns, int32_t patterns,
-                              bool eightDirections, int32_t facing, int32_t pattern, bool moved);
+SpriteCells SelectSpriteCells(int32_t kind, int32_t columns, int32_t shadowColumns,
+                              int32_t patterns, bool eightDirections, int32_t facing,
+                              int32_t pattern, bool moved);
 
 class CharacterSprite {
   public:

@@ -29,21 +29,30 @@ bool SetCharacterBlend(int32_t blend, int32_t opacity, bool translucent) {
             else
                 Canvas().SetDrawBlendMode(1, param);
             return true;
-        case 1: Canvas().SetDrawBlendMode(2, param); return true;
-        case 2: Canvas().SetDrawBlendMode(3, param); return true;
-        case 3: Canvas().SetDrawBlendMode(11, param); return true;
-        default: return false;
+        case 1:
+            Canvas().SetDrawBlendMode(2, param);
+            return true;
+        case 2:
+            Canvas().SetDrawBlendMode(3, param);
+            return true;
+        case 3:
+            Canvas().SetDrawBlendMode(11, param);
+            return true;
+        default:
+            return false;
     }
 }
 
-int32_t Scale(int64_t v, int32_t percent) { return SaturateTo<int32_t>(v * percent / 100); }
+int32_t Scale(int64_t v, int32_t percent) {
+    return SaturateTo<int32_t>(v * percent / 100);
+}
 
 // The geometry of one drawing after the zoom.
 struct Placed {
-    int32_t x, y, baseY;          // zoomed position
-    int32_t ax, ay, sax, say;     // zoomed anchors
-    int32_t cw, ch;               // zoomed cell size
-    int32_t tile;                 // the strip unit T'
+    int32_t x, y, baseY;       // zoomed position
+    int32_t ax, ay, sax, say;  // zoomed anchors
+    int32_t cw, ch;            // zoomed cell size
+    int32_t tile;              // the strip unit T'
     bool scaled;
 };
 
@@ -94,8 +103,8 @@ void CharacterSprite::DrawAt(const Character& c, bool translucent) {
             const int32_t h = p.baseY - p.y;
             const int32_t a = std::min(p.sax / 2, h / 8), b = std::min(p.sax * 4 / 5, h / 4);
             const int32_t m = s == 2 ? 2 : 1;
-            Canvas().DrawExtendGraph((p.x - p.sax + b) * m, (p.baseY - p.say + a) * m, (p.x + p.sax - b) * m,
-                                     (p.baseY - a) * m, shadowHandle, true);
+            Canvas().DrawExtendGraph((p.x - p.sax + b) * m, (p.baseY - p.say + a) * m,
+                                     (p.x + p.sax - b) * m, (p.baseY - a) * m, shadowHandle, true);
         }
     }
 
@@ -109,8 +118,8 @@ void CharacterSprite::DrawAt(const Character& c, bool translucent) {
     const int32_t stripZoomed = std::min(p.tile / 2, p.ch);
     const int32_t lowerTop = top + p.ch - stripZoomed;
 
-    auto drawPiece = [&](int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx1, int32_t dy1, int32_t dx2,
-                         int32_t dy2) {
+    auto drawPiece = [&](int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx1, int32_t dy1,
+                         int32_t dx2, int32_t dy2) {
         if (w <= 0 || h <= 0) return;
         if (!p.scaled) {
             Canvas().DrawRectGraph(dx1, dy1, sx, sy, w, h, whole, true);
@@ -127,7 +136,8 @@ void CharacterSprite::DrawAt(const Character& c, bool translucent) {
             if (!p.scaled)
                 Canvas().DrawGraph(left, top, cellHandle, true);
             else
-                Canvas().DrawExtendGraph(left * s, top * s, (p.x + p.ax) * s, p.y * s, cellHandle, true);
+                Canvas().DrawExtendGraph(left * s, top * s, (p.x + p.ax) * s, p.y * s, cellHandle,
+                                         true);
             return;
         }
         drawPiece(srcX, srcY + cellHeight - strip, cellWidth, strip, left, lowerTop, left + p.cw,

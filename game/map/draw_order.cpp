@@ -43,8 +43,8 @@ void DrawOrderList::Append(size_t bucket, int64_t slot, int32_t entry) {
 }
 
 void DrawOrderList::BuildDrawOrder(const std::vector<OrderedCharacter>& events, int32_t heroBaseY,
-                                   const std::vector<OrderedCharacter>& followers, int32_t mapHeight,
-                                   int32_t tileSize) {
+                                   const std::vector<OrderedCharacter>& followers,
+                                   int32_t mapHeight, int32_t tileSize) {
     tileSize_ = tileSize == 16 ? 16 : 32;
     const int32_t k = tileSize_ / 8;
     walkRow_ = walkIndex_ = walkBucket_ = 0;
@@ -74,7 +74,8 @@ void DrawOrderList::BuildDrawOrder(const std::vector<OrderedCharacter>& events, 
     Append(1, Slot(std::max(0, heroBaseY / 8) * 8), kHeroEntry);
     for (size_t i = 0; i < followers.size() && i < 5; ++i) {
         const int32_t slot = Slot(std::max(0, followers[i].baseY / 8) * 8);
-        if (slot <= limitOf(followers[i])) Append(1, slot, kFirstFollowerEntry - static_cast<int32_t>(i));
+        if (slot <= limitOf(followers[i]))
+            Append(1, slot, kFirstFollowerEntry - static_cast<int32_t>(i));
     }
     for (size_t i = 0; i < events.size(); ++i) {
         const OrderedCharacter& e = events[i];

@@ -31,7 +31,8 @@ class DrawOrderList {
   public:
     // tileSize 16 or 32; mapHeight in cells.
     void BuildDrawOrder(const std::vector<OrderedCharacter>& events, int32_t heroBaseY,
-                        const std::vector<OrderedCharacter>& followers, int32_t mapHeight, int32_t tileSize);
+                        const std::vector<OrderedCharacter>& followers, int32_t mapHeight,
+                        int32_t tileSize);
     // The next entry; End once the walk is through. sy is the tiles' scroll y.
     DrawOrderEntry NextDrawOrderEntry(int32_t sy);
 

@@ -12,7 +12,9 @@
 
 namespace vorn {
 
-MapView::MapView() { ResetMapView(); }
+MapView::MapView() {
+    ResetMapView();
+}
 
 void MapView::ResetMapView() {
     heroSprite = CharacterSprite(CharacterRef{CharacterRef::Kind::Hero, 0});
@@ -73,11 +75,14 @@ void MapView::DrawMap() {
     std::vector<OrderedCharacter> events;
     events.reserve(map.liveEvents.size());
     for (const MapEventCharacter& e : map.liveEvents)
-        events.push_back({e.GetScreenBaseY(true), e.spriteHeight, e.passThrough != 0, e.aboveAll != 0});
+        events.push_back(
+            {e.GetScreenBaseY(true), e.spriteHeight, e.passThrough != 0, e.aboveAll != 0});
     const Hero& hero = CurrentHero();
     std::vector<OrderedCharacter> followers;
-    for (const Character& f : hero.followers) followers.push_back({f.GetScreenBaseY(true), f.spriteHeight});
-    drawOrder.BuildDrawOrder(events, hero.GetScreenBaseY(true), followers, map.GetMapHeight(), TileSize);
+    for (const Character& f : hero.followers)
+        followers.push_back({f.GetScreenBaseY(true), f.spriteHeight});
+    drawOrder.BuildDrawOrder(events, hero.GetScreenBaseY(true), followers, map.GetMapHeight(),
+                             TileSize);
     for (;;) {
         const DrawOrderEntry entry = drawOrder.NextDrawOrderEntry(tiles.scrollY);
         if (entry.kind == DrawOrderEntry::Kind::End) break;
@@ -99,12 +104,22 @@ MapView& TheMapView() {
     return *ViewSlot();
 }
 
-void RebuildMapView() { ViewSlot() = std::make_unique<MapView>(); }
+void RebuildMapView() {
+    ViewSlot() = std::make_unique<MapView>();
+}
 
-void ResetMapView() { TheMapView().ResetMapView(); }
-void DrawMap() { TheMapView().DrawMap(); }
-void BuildTileDrawFlags() { TheMapView().BuildTileDrawFlags(); }
-void UpdateParallaxAndFog() { TheMapView().UpdateParallaxAndFog(); }
+void ResetMapView() {
+    TheMapView().ResetMapView();
+}
+void DrawMap() {
+    TheMapView().DrawMap();
+}
+void BuildTileDrawFlags() {
+    TheMapView().BuildTileDrawFlags();
+}
+void UpdateParallaxAndFog() {
+    TheMapView().UpdateParallaxAndFog();
+}
 
 void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset) {
     const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
@@ -123,6 +138,8 @@ void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset
     Canvas().SetDrawBright(r <= 0 ? 255 + r : 255, g <= 0 ? 255 + g : 255, b <= 0 ? 255 + b : 255);
 }
 
-void DrawScreenTint(bool additive, bool reset) { DrawScreenTint(MainInterpreter(), additive, reset); }
+void DrawScreenTint(bool additive, bool reset) {
+    DrawScreenTint(MainInterpreter(), additive, reset);
+}
 
 }  // namespace vorn

@@ -9,10 +9,18 @@
 
 namespace vorn {
 
-void MapCanvas::SetDrawBlendMode(int mode, int param) { vorn::SetDrawBlendMode(mode, param); }
-void MapCanvas::SetDrawBright(int red, int green, int blue) { vorn::SetDrawBright(red, green, blue); }
-void MapCanvas::SetDrawMode(int mode) { vorn::SetDrawMode(mode); }
-void MapCanvas::DrawGraph(int x, int y, int graph, bool trans) { vorn::DrawGraph(x, y, graph, trans ? 1 : 0); }
+void MapCanvas::SetDrawBlendMode(int mode, int param) {
+    vorn::SetDrawBlendMode(mode, param);
+}
+void MapCanvas::SetDrawBright(int red, int green, int blue) {
+    vorn::SetDrawBright(red, green, blue);
+}
+void MapCanvas::SetDrawMode(int mode) {
+    vorn::SetDrawMode(mode);
+}
+void MapCanvas::DrawGraph(int x, int y, int graph, bool trans) {
+    vorn::DrawGraph(x, y, graph, trans ? 1 : 0);
+}
 void MapCanvas::DrawRectGraph(int x, int y, int srcX, int srcY, int width, int height, int graph,
                               bool trans) {
     vorn::DrawRectGraph(x, y, srcX, srcY, width, height, graph, trans ? 1 : 0, 0);
@@ -31,7 +39,9 @@ std::unique_ptr<MapCanvas>& CanvasSlot() {
 }
 }  // namespace
 
-MapCanvas& Canvas() { return *CanvasSlot(); }
+MapCanvas& Canvas() {
+    return *CanvasSlot();
+}
 
 std::unique_ptr<MapCanvas> SetMapCanvas(std::unique_ptr<MapCanvas> canvas) {
     std::unique_ptr<MapCanvas> previous = std::move(CanvasSlot());
@@ -47,7 +57,9 @@ ViewZoom CurrentViewZoom() {
                     std::clamp(z.currentY, -kFar, kFar)};
 }
 
-bool ViewScaled(const ViewZoom& zoom) { return DisplayScale != 1 || zoom.percent != 100; }
+bool ViewScaled(const ViewZoom& zoom) {
+    return DisplayScale != 1 || zoom.percent != 100;
+}
 
 int32_t ScaleCoord(int32_t p, int32_t centre, const ViewZoom& zoom) {
     const int64_t scaled = int64_t{p} * DisplayScale;

@@ -4,10 +4,20 @@
 
 namespace vorn {
 
-void CurrentMapServices::ResetMapView() { vorn::ResetMapView(); }
-void CurrentMapServices::DrawMap() { vorn::DrawMap(); }
-void CurrentMapServices::DrawScreenTint(bool additive, bool reset) { vorn::DrawScreenTint(additive, reset); }
-void CurrentMapServices::BuildTileDrawFlags() { vorn::BuildTileDrawFlags(); }
-void CurrentMapServices::UpdateParallaxAndFog() { vorn::UpdateParallaxAndFog(); }
+void CurrentMapServices::ResetMapView() {
+    vorn::ResetMapView();
+}
+void CurrentMapServices::DrawMap() {
+    vorn::DrawMap();
+}
+void CurrentMapServices::DrawScreenTint(bool additive, bool reset) {
+    vorn::DrawScreenTint(additive, reset);
+}
+void CurrentMapServices::BuildTileDrawFlags() {
+    vorn::BuildTileDrawFlags();
+}
+void CurrentMapServices::UpdateParallaxAndFog() {
+    vorn::UpdateParallaxAndFog();
+}
 
 }  // namespace vorn

@@ -30,7 +30,8 @@ struct LayerSettings {
 LayerSettings SettingsOf(ScrollingImageLayer::Kind kind) {
     MainInterpreterState& m = MainInterpreter();
     if (kind == ScrollingImageLayer::Kind::Parallax)
-        return {m.parallaxSettings[0], m.parallaxSettings[1], m.parallaxSettings[2], m.parallaxScroll};
+        return {m.parallaxSettings[0], m.parallaxSettings[1], m.parallaxSettings[2],
+                m.parallaxScroll};
     return {m.fogSettings[0], m.fogSettings[1], m.fogSettings[2], m.fogScroll};
 }
 
@@ -43,7 +44,9 @@ int FogBlendMode(int32_t fogBlend) {
     return 4;
 }
 
-ScrollingImageLayer::ScrollingImageLayer(Kind k) : kind(k) { SettingsOf(kind).divisor = 0; }
+ScrollingImageLayer::ScrollingImageLayer(Kind k) : kind(k) {
+    SettingsOf(kind).divisor = 0;
+}
 
 void ScrollingImageLayer::ChangeImage() {
     LayerSettings settings = SettingsOf(kind);
@@ -55,14 +58,17 @@ void ScrollingImageLayer::ChangeImage() {
     if (number != -1) {
         Database& db = SystemDatabase();
         // Other negative numbers name no row and so no file.
-        const std::string file = number >= 0 ? db.GetDbStringValue(kBackdropTable, number, 0) : std::string();
+        const std::string file =
+            number >= 0 ? db.GetDbStringValue(kBackdropTable, number, 0) : std::string();
         if (!file.empty()) {
             if (!LoadGraphic(file, 1, 1, 0)) {
-                ShowErrorBox(FormatText(kind == Kind::Parallax
-                                            ? text::Sjis("遠景画像%d番に変更されましたが、画像がありません！")
-                                            : text::Sjis("フォグ画像%d番に変更されましたが、画像がありません！"),
-                                        number),
-                             file, "");
+                ShowErrorBox(
+                    FormatText(
+                        kind == Kind::Parallax
+                            ? text::Sjis("遠景画像%d番に変更されましたが、画像がありません！")
+                            : text::Sjis("フォグ画像%d番に変更されましたが、画像がありません！"),
+                        number),
+                    file, "");
             } else {
                 graphic = FindGraphic(file);
                 int w = 0, h = 0;
@@ -73,7 +79,8 @@ void ScrollingImageLayer::ChangeImage() {
         }
         settings.speedX = db.GetDbIntValue(kBackdropTable, number, 1);
         settings.speedY = db.GetDbIntValue(kBackdropTable, number, 2);
-        if (db.GetDbContentCount(kBackdropTable) > 3) settings.divisor = db.GetDbIntValue(kBackdropTable, number, 3);
+        if (db.GetDbContentCount(kBackdropTable) > 3)
+            settings.divisor = db.GetDbIntValue(kBackdropTable, number, 3);
     }
     shownNumber = number;
     Step();
@@ -91,8 +98,10 @@ void ScrollingImageLayer::Step() {
     scrolledX = PositiveMod(scrolledX + stepX, periodX);
     scrolledY = PositiveMod(scrolledY + stepY, periodY);
     const CurrentMap& map = TheCurrentMap();
-    const int64_t followX = settings.divisor == 0 ? 0 : int64_t{map.cameraX} * -2 / settings.divisor;
-    const int64_t followY = settings.divisor == 0 ? 0 : int64_t{map.cameraY} * -2 / settings.divisor;
+    const int64_t followX =
+        settings.divisor == 0 ? 0 : int64_t{map.cameraX} * -2 / settings.divisor;
+    const int64_t followY =
+        settings.divisor == 0 ? 0 : int64_t{map.cameraY} * -2 / settings.divisor;
     offsetX = static_cast<int32_t>(PositiveMod(scrolledX + followX + map.shakeOffsetX, periodX));
     offsetY = static_cast<int32_t>(PositiveMod(scrolledY + followY + map.shakeOffsetY, periodY));
 }
@@ -135,7 +144,8 @@ void ScrollingImageLayer::Draw() {
         }
         const int cut = Graphics().DerivationGraph(p.sx, p.sy, p.pw, p.ph, handle);
         if (cut < 0) continue;
-        Canvas().DrawExtendGraph(ScaleCoord(p.dx, zoom.centreX, zoom), ScaleCoord(p.dy, zoom.centreY, zoom),
+        Canvas().DrawExtendGraph(ScaleCoord(p.dx, zoom.centreX, zoom),
+                                 ScaleCoord(p.dy, zoom.centreY, zoom),
                                  ScaleCoord(p.dx + p.pw, zoom.centreX, zoom),
                                  ScaleCoord(p.dy + p.ph, zoom.centreY, zoom), cut, trans);
         Graphics().DeleteGraph(cut);

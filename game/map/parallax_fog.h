@@ -23,9 +23,9 @@ class ScrollingImageLayer {
     Kind kind;
     int32_t shownNumber = -1;
     int32_t graphic = -1;
-    int32_t width = 0, height = 0;        // pixels
-    int32_t offsetX = 0, offsetY = 0;     // eighths of a pixel
-    int64_t scrolledX = 0, scrolledY = 0; // eighths, kept below one period
+    int32_t width = 0, height = 0;         // pixels
+    int32_t offsetX = 0, offsetY = 0;      // eighths of a pixel
+    int64_t scrolledX = 0, scrolledY = 0;  // eighths, kept below one period
 };
 
 class ParallaxLayer : public ScrollingImageLayer {

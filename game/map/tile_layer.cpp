@@ -5,8 +5,8 @@
 #include "game/core/program_end.h"
 #include "game/core/run_values.h"
 #include "game/map/current_map.h"
-#include "game/map/graphic_media.h"
 #include "game/map/graphic_cache.h"
+#include "game/map/graphic_media.h"
 #include "game/map/map_view_draw.h"
 #include "platform/text/text.h"
 
@@ -46,7 +46,9 @@ TileFatalHandler SetTileFatalHandler(TileFatalHandler handler) {
     return previous;
 }
 
-TileLayerRenderer::TileLayerRenderer() { BuildTileDrawFlags(); }
+TileLayerRenderer::TileLayerRenderer() {
+    BuildTileDrawFlags();
+}
 
 void TileLayerRenderer::BuildTileDrawFlags() {
     const std::vector<int32_t>& attributes = TheCurrentMap().tileAttributes;
@@ -58,7 +60,8 @@ void TileLayerRenderer::BuildTileDrawFlags() {
 }
 
 uint8_t TileLayerRenderer::DrawClassOf(int64_t tileNumber) const {
-    if (tileNumber < 0 || static_cast<uint64_t>(tileNumber) >= drawClasses.size()) return kDrawLower;
+    if (tileNumber < 0 || static_cast<uint64_t>(tileNumber) >= drawClasses.size())
+        return kDrawLower;
     return drawClasses[static_cast<size_t>(tileNumber)];
 }
 
@@ -103,13 +106,15 @@ void TileLayerRenderer::DrawTileLayer(int pass, int32_t row) {
             for (int32_t c = -1; c <= 20; ++c) {
                 const int64_t mx = int64_t{scrollX / t} + c, my = int64_t{scrollY / t} + r;
                 if (!map.loopX && (mx < 0 || mx >= w)) continue;
-                const int32_t value = map.mapData.layers.Cell(layer, static_cast<int32_t>(PositiveMod(mx, w)),
-                                                              static_cast<int32_t>(PositiveMod(my, h)));
+                const int32_t value =
+                    map.mapData.layers.Cell(layer, static_cast<int32_t>(PositiveMod(mx, w)),
+                                            static_cast<int32_t>(PositiveMod(my, h)));
                 const int32_t x = c * t - scrollX % t, y = r * t - scrollY % t;
                 if (value < 0) {
-                    ShowMessageBox(FormatText(text::Sjis("タイル番号が異常です=>%d 位置(Layer%d X:%d Y:%d)"), value,
-                                              layer, static_cast<int>(mx), static_cast<int>(my)),
-                                   "Error!", MessageBoxButtons::OkCancel);
+                    ShowMessageBox(
+                        FormatText(text::Sjis("タイル番号が異常です=>%d 位置(Layer%d X:%d Y:%d)"),
+                                   value, layer, static_cast<int>(mx), static_cast<int>(my)),
+                        "Error!", MessageBoxButtons::OkCancel);
                     Fatal(1);
                     return;
                 }

@@ -34,16 +34,32 @@ Image WaterAutotile(int frames) {
                             const int outY = lower ? kQuarter - 1 - py : py;
                             bool land = false, beach = false;
                             switch (shape) {
-                                case 1: land = outX + outY < kShore; beach = outX + outY < kShore + 2; break;
-                                case 2: land = outX < kShore; beach = outX < kShore + 2; break;
-                                case 3: land = outY < kShore; beach = outY < kShore + 2; break;
-                                case 4: land = outX < kShore || outY < kShore; beach = outX < kShore + 2 || outY < kShore + 2; break;
-                                default: break;
+                                case 1:
+                                    land = outX + outY < kShore;
+                                    beach = outX + outY < kShore + 2;
+                                    break;
+                                case 2:
+                                    land = outX < kShore;
+                                    beach = outX < kShore + 2;
+                                    break;
+                                case 3:
+                                    land = outY < kShore;
+                                    beach = outY < kShore + 2;
+                                    break;
+                                case 4:
+                                    land = outX < kShore || outY < kShore;
+                                    beach = outX < kShore + 2 || outY < kShore + 2;
+                                    break;
+                                default:
+                                    break;
                             }
                             // Waves in the cell's own coordinates, drifting with the frame.
                             const int gx = right * kQuarter + px, gy = lower * kQuarter + py;
                             const bool crest = gy % 8 == 3 && (gx + frame * 4 + gy * 3) % 16 < 5;
-                            Rgba c = land ? grass : beach ? sand : crest ? water.Shade(0.4) : water.Shade(-0.1 * gy / 32.0);
+                            Rgba c = land    ? grass
+                                     : beach ? sand
+                                     : crest ? water.Shade(0.4)
+                                             : water.Shade(-0.1 * gy / 32.0);
                             image.Set(2 * kQuarter * frame + right * kQuarter + px,
                                       2 * kQuarter * shape + lower * kQuarter + py, c);
                         }

@@ -134,7 +134,8 @@ MapSource BuildMap(const std::vector<Statement>& source,
                     legend[key] = (n + 1) * kBlankCell;
                 } else {
                     entry.Expect(2, "CHARACTER TILE|blank");
-                    legend[key] = entry.Text(1) == "blank" ? kBlankCell : tiles.CellOf(entry.Text(1), entry);
+                    legend[key] =
+                        entry.Text(1) == "blank" ? kBlankCell : tiles.CellOf(entry.Text(1), entry);
                 }
             }
         } else if (k == "layer") {
@@ -165,10 +166,14 @@ MapSource BuildMap(const std::vector<Statement>& source,
                     if (!autotile[static_cast<unsigned char>(key)]) continue;
                     auto same = [&](int dx, int dy) {
                         const int32_t nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= map.header.width || ny >= map.header.height) return true;
-                        return s.block[static_cast<size_t>(ny)].Text(0)[static_cast<size_t>(nx)] == key;
+                        if (nx < 0 || ny < 0 || nx >= map.header.width || ny >= map.header.height)
+                            return true;
+                        return s.block[static_cast<size_t>(ny)].Text(0)[static_cast<size_t>(nx)] ==
+                               key;
                     };
-                    map.layers.SetCell(layer, x, y, legend[static_cast<unsigned char>(key)] + AutotileShapeCode(same));
+                    map.layers.SetCell(
+                        layer, x, y,
+                        legend[static_cast<unsigned char>(key)] + AutotileShapeCode(same));
                 }
         } else if (k == "event") {
             s.Expect(5, "event ID \"NAME\" X Y");

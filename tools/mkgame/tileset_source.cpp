@@ -83,7 +83,8 @@ std::vector<TilesetSource> BuildTilesets(const std::vector<Statement>& source) {
                 // An autotile graphic's attributes are those of its tile number.
                 for (size_t i = 3; i < item.size(); ++i) {
                     if (slot == 0) item.Fail("the base graphic's tiles carry their own attributes");
-                    t.tileset.attributes[static_cast<size_t>(slot)] |= AttributeWord(item.Text(i), item);
+                    t.tileset.attributes[static_cast<size_t>(slot)] |=
+                        AttributeWord(item.Text(i), item);
                 }
             } else if (item.keyword() == "tile") {
                 AddTile(t, item);

@@ -22,8 +22,8 @@ TEST(SheetCells, LayoutAndCellByNameFacingAndMovement) {
     const Case cases[] = {
         {"man.png", 3, false, 6, 2, false, kSheetNormal, 3, 9},
         {"man.png", 3, false, 2, 0, true, kSheetNormal, 3, 1},
-        {"manT.png", 3, false, 6, 1, false, kSheetT, 4, 9},       // standing: column 0
-        {"manT.png", 3, false, 6, 1, true, kSheetT, 4, 11},       // moving: column 2
+        {"manT.png", 3, false, 6, 1, false, kSheetT, 4, 9},  // standing: column 0
+        {"manT.png", 3, false, 6, 1, true, kSheetT, 4, 11},  // moving: column 2
         {"manT.PNG", 3, false, 8, 0, true, kSheetT, 4, 14},
         {"manTX.png", 5, true, 8, 0, true, kSheetTX, 20, 66},
         {"manTX.png", 5, true, 8, 2, false, kSheetTX, 20, 63},
@@ -32,7 +32,9 @@ TEST(SheetCells, LayoutAndCellByNameFacingAndMovement) {
         {"man$.PNG", 5, true, 9, 2, true, kSheetSingle, 1, 1},
         // The "T" is the trail byte of a double-byte character: a normal sheet.
         {"\x83T.png", 3, false, 4, 1, true, kSheetNormal, 3, 5},
-        {"\x83" "aT.png", 3, false, 4, 1, true, kSheetT, 4, 7},
+        {"\x83"
+         "aT.png",
+         3, false, 4, 1, true, kSheetT, 4, 7},
         // Diagonals on an eight-direction sheet use its right half.
         {"man.png", 3, true, 1, 0, false, kSheetNormal, 6, 4},
         {"man.png", 3, true, 3, 1, false, kSheetNormal, 6, 6 + 5},
@@ -47,9 +49,11 @@ TEST(SheetCells, LayoutAndCellByNameFacingAndMovement) {
         const SheetLayout layout = SheetLayoutOf(c.name, c.patterns, c.eight);
         EXPECT_EQ(layout.kind, c.kind) << c.name;
         EXPECT_EQ(layout.columns, c.columns) << c.name;
-        const SpriteCells cells = SelectSpriteCells(layout.kind, layout.columns, layout.columns, c.patterns, c.eight,
-                                                    c.facing, c.pattern, c.moved);
-        EXPECT_EQ(cells.cell, c.cell) << c.name << " facing " << c.facing << " pattern " << c.pattern;
+        const SpriteCells cells =
+            SelectSpriteCells(layout.kind, layout.columns, layout.columns, c.patterns, c.eight,
+                              c.facing, c.pattern, c.moved);
+        EXPECT_EQ(cells.cell, c.cell)
+            << c.name << " facing " << c.facing << " pattern " << c.pattern;
     }
     // Facing 0 and negative patterns give cells below 1, which draw nothing.
     EXPECT_LT(SelectSpriteCells(kSheetNormal, 3, 3, 3, false, 0, 0, false).cell, 1);
@@ -79,8 +83,12 @@ class SpriteTest : public test::MapViewFixture {
         sprite.DrawCharacterSprite();
         return calls;
     }
-    int Handle(const std::string& file, int entry) { return GraphicHandle(FindGraphic(file), entry); }
-    std::string H(const std::string& file, int entry) { return std::to_string(Handle(file, entry)); }
+    int Handle(const std::string& file, int entry) {
+        return GraphicHandle(FindGraphic(file), entry);
+    }
+    std::string H(const std::string& file, int entry) {
+        return std::to_string(Handle(file, entry));
+    }
 
     CharacterSprite sprite{CharacterRef{CharacterRef::Kind::Hero, 0}};
 };
@@ -88,7 +96,8 @@ class SpriteTest : public test::MapViewFixture {
 TEST_F(SpriteTest, StandingHeroIsDrawnFromItsCell) {
     // Facing 2, pattern 1: cell 2, its bottom centre on (80, 96).
     const auto drawn = Draw();
-    EXPECT_EQ(drawn, (std::vector<std::string>{"blend 0 255", "graph 64 64 " + H("hero.png", 2) + " 1"}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"blend 0 255", "graph 64 64 " + H("hero.png", 2) + " 1"}));
     EXPECT_EQ(CurrentHero().spriteWidth, 32);
     EXPECT_EQ(CurrentHero().spriteHeight, 32);
 }
@@ -101,14 +110,16 @@ TEST_F(SpriteTest, TranslucentTilesDrawTwoStrips) {
         int16_t blend;
         std::string lowerMode, upperMode;
     };
-    for (const Case& c : {Case{0, "blend 1 85", "blend 1 255"}, Case{3, "blend 11 85", "blend 4 255"},
-                          Case{1, "blend 2 85", "blend 2 255"}, Case{2, "blend 3 85", "blend 3 255"}}) {
+    for (const Case& c :
+         {Case{0, "blend 1 85", "blend 1 255"}, Case{3, "blend 11 85", "blend 4 255"},
+          Case{1, "blend 2 85", "blend 2 255"}, Case{2, "blend 3 85", "blend 3 255"}}) {
         CurrentHero().blendMode = c.blend;
         const auto drawn = Draw();
         const std::string whole = H("hero.png", 0);
         // Cell 2 is column 1 of row 0: source x 32.
-        EXPECT_EQ(drawn, (std::vector<std::string>{c.lowerMode, "rect 64 80 32 16 32 16 " + whole + " 1", c.upperMode,
-                                                   "rect 64 64 32 0 32 16 " + whole + " 1"}))
+        EXPECT_EQ(drawn,
+                  (std::vector<std::string>{c.lowerMode, "rect 64 80 32 16 32 16 " + whole + " 1",
+                                            c.upperMode, "rect 64 64 32 0 32 16 " + whole + " 1"}))
             << c.blend;
     }
     // Jumping characters are not translucent.
@@ -137,8 +148,9 @@ TEST_F(SpriteTest, FlashDrawsTwiceWithItsBrightnessesThenTheTone) {
     sprite.DrawCharacterSprite();
     hero.effectRemaining = 5;
     const std::string cell = "graph 64 64 " + H("hero.png", 2) + " 1";
-    EXPECT_EQ(Draw(), (std::vector<std::string>{"blend 0 255", "bright 255 191 255", cell, "blend 2 255",
-                                                "bright 127 -63 0", cell, "bright 255 255 255"}));
+    EXPECT_EQ(Draw(),
+              (std::vector<std::string>{"blend 0 255", "bright 255 191 255", cell, "blend 2 255",
+                                        "bright 127 -63 0", cell, "bright 255 255 255"}));
     // A positive tone keeps the flash's second brightness.
     MainInterpreter().toneCurrent = {10, 20, 30};
     const auto again = Draw();
@@ -232,7 +244,10 @@ TEST(ScreenTint, BrightnessBeforeAndBoxAfterTheMap) {
         {{-100, 20, -255}, false, false, {"bright 155 255 0"}},
         {{10, 20, 30}, false, false, {}},
         {{10, 0, 30}, false, false, {"bright 255 255 255"}},
-        {{-10, 20, 0}, true, false, {"blend 2 255", "bright 255 255 255", "box 0 0 640 480 0 20 0"}},
+        {{-10, 20, 0},
+         true,
+         false,
+         {"blend 2 255", "bright 255 255 255", "box 0 0 640 480 0 20 0"}},
         {{-10, -20, 0}, true, false, {"blend 2 255", "bright 255 255 255"}},
         {{-10, -20, 0}, false, true, {"bright 255 255 255"}},
     };

@@ -70,9 +70,9 @@ TEST(DrawOrder, PhaseTable) {
         int32_t t, sy, u, corr;
     };
     const Case cases[] = {
-        {32, 0, 2, 32},   {32, 1, 1, 31},  {32, 16, 1, 16},  {32, 17, 0, 15}, {32, 24, 0, 8},
-        {32, 25, 2, 39},  {32, 31, 2, 33}, {32, 64, 2, 32},  {16, 0, 0, 0},   {16, 8, 1, 8},
-        {16, 9, 0, 7},    {16, 15, 0, 1},  {32, -7, 2, 39},  {32, -8, 3, 40}, {32, -15, 3, 47},
+        {32, 0, 2, 32},   {32, 1, 1, 31},   {32, 16, 1, 16},  {32, 17, 0, 15}, {32, 24, 0, 8},
+        {32, 25, 2, 39},  {32, 31, 2, 33},  {32, 64, 2, 32},  {16, 0, 0, 0},   {16, 8, 1, 8},
+        {16, 9, 0, 7},    {16, 15, 0, 1},   {32, -7, 2, 39},  {32, -8, 3, 40}, {32, -15, 3, 47},
         {32, -16, 1, 16}, {32, -31, 1, 31}, {32, -32, 2, 32}, {16, -7, 0, 7},  {16, -8, 1, 8},
         {16, -40, 1, 8},
     };
@@ -115,7 +115,8 @@ TEST(DrawOrder, BucketsAndLimits) {
 
 TEST(DrawOrder, HugeAndEmptyMapsStayInRange) {
     DrawOrderList list;
-    list.BuildDrawOrder({{INT32_MAX, INT32_MAX, false, false}, {INT32_MIN, 0, true, false}}, INT32_MIN, {}, 0, 32);
+    list.BuildDrawOrder({{INT32_MAX, INT32_MAX, false, false}, {INT32_MIN, 0, true, false}},
+                        INT32_MIN, {}, 0, 32);
     const auto walk = Walk(list, INT32_MIN);
     EXPECT_EQ(Position(walk, {Kind::Hero, 0}) < walk.size(), true);
     list.BuildDrawOrder({}, INT32_MAX, {}, INT32_MAX, 16);

@@ -30,7 +30,9 @@ class RecordingCanvas : public MapCanvas {
     void SetDrawBlendMode(int mode, int param) override { Add("blend", {mode, param}); }
     void SetDrawBright(int r, int g, int b) override { Add("bright", {r, g, b}); }
     void SetDrawMode(int mode) override { Add("mode", {mode}); }
-    void DrawGraph(int x, int y, int graph, bool trans) override { Add("graph", {x, y, graph, trans}); }
+    void DrawGraph(int x, int y, int graph, bool trans) override {
+        Add("graph", {x, y, graph, trans});
+    }
     void DrawRectGraph(int x, int y, int sx, int sy, int w, int h, int graph, bool trans) override {
         Add("rect", {x, y, sx, sy, w, h, graph, trans});
     }
@@ -50,7 +52,8 @@ class RecordingCanvas : public MapCanvas {
 };
 
 // Calls that start with `prefix`.
-inline std::vector<std::string> CallsOf(const std::vector<std::string>& calls, const std::string& prefix) {
+inline std::vector<std::string> CallsOf(const std::vector<std::string>& calls,
+                                        const std::string& prefix) {
     std::vector<std::string> found;
     for (const std::string& c : calls)
         if (c.rfind(prefix, 0) == 0) found.push_back(c);

@@ -19,7 +19,9 @@ class BandRecorder : public PictureServices {
   public:
     std::vector<std::string>* calls;
     explicit BandRecorder(std::vector<std::string>* c) : calls(c) {}
-    void DrawPictureBand(int32_t band) override { calls->push_back("band " + std::to_string(band)); }
+    void DrawPictureBand(int32_t band) override {
+        calls->push_back("band " + std::to_string(band));
+    }
 };
 
 class MapViewTest : public test::MapViewFixture {
@@ -39,7 +41,8 @@ class MapViewTest : public test::MapViewFixture {
 
 // The calls with the tile, sprite and backdrop handles reduced to their kind;
 // runs of tiles are shown by their first.
-std::vector<std::string> Outline(const std::vector<std::string>& calls, int tiles, int sheet, int sky, int mist) {
+std::vector<std::string> Outline(const std::vector<std::string>& calls, int tiles, int sheet,
+                                 int sky, int mist) {
     std::vector<std::string> out;
     for (const std::string& c : calls) {
         std::istringstream in(c);
@@ -48,10 +51,14 @@ std::vector<std::string> Outline(const std::vector<std::string>& calls, int tile
         const size_t handleAt = words[0] == "graph" ? 3 : words[0] == "rect" ? 7 : 0;
         if (handleAt != 0) {
             const int h = std::stoi(words[handleAt]);
-            if (h == sky) line = "parallax";
-            else if (h == mist) line = "fog";
-            else if (h >= tiles && h < tiles + 65) line = "tile " + words[1] + " " + words[2];
-            else if (h >= sheet && h < sheet + 13) line = "sprite";
+            if (h == sky)
+                line = "parallax";
+            else if (h == mist)
+                line = "fog";
+            else if (h >= tiles && h < tiles + 65)
+                line = "tile " + words[1] + " " + words[2];
+            else if (h >= sheet && h < sheet + 13)
+                line = "sprite";
         }
         if (out.empty() || out.back() != line || line.rfind("tile", 0) != 0) out.push_back(line);
     }
@@ -97,8 +104,8 @@ TEST_F(MapViewTest, DrawMapStacksItsLayersInOrder) {
     for (const std::string& line : outline)
         if (line.rfind("blend", 0) != 0 && line.rfind("mode", 0) != 0) order.push_back(line);
     const std::vector<std::string> expected{
-        "bright 235 255 255", "parallax", "band -2", "tile 0 32",   "band -1",
-        "sprite",             "tile 160 96", "sprite", "tile 192 32", "fog",
+        "bright 235 255 255", "parallax", "band -2",     "tile 0 32", "band -1", "sprite",
+        "tile 160 96",        "sprite",   "tile 192 32", "fog",
     };
     EXPECT_EQ(order, expected);
     // Band -1 between draw mode 0 calls.

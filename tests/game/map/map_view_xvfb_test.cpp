@@ -56,8 +56,13 @@ std::string ReadWhole(const std::string& path) {
 }
 
 // Flat colours that name a tile-sheet cell and a character cell; never black.
-uint32_t TileColour(int cell) { return uint32_t(0x10 + cell * 3) << 16 | uint32_t(0x80 | (cell & 7) << 4) << 8 | uint32_t(0x40 + (cell >> 3) * 20); }
-uint32_t CharacterColour(int row, int column) { return uint32_t(200 + column * 20) << 16 | uint32_t(30 + row * 50) << 8 | 250u; }
+uint32_t TileColour(int cell) {
+    return uint32_t(0x10 + cell * 3) << 16 | uint32_t(0x80 | (cell & 7) << 4) << 8 |
+           uint32_t(0x40 + (cell >> 3) * 20);
+}
+uint32_t CharacterColour(int row, int column) {
+    return uint32_t(200 + column * 20) << 16 | uint32_t(30 + row * 50) << 8 | 250u;
+}
 
 std::vector<uint32_t> TileSheet() {
     std::vector<uint32_t> p(256 * 256);
@@ -159,7 +164,9 @@ class MapOnXvfb : public testing::Test {
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x) {
                     uint32_t v = 0;
-                    std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
+                    std::memcpy(&v,
+                                img.Pixels + ptrdiff_t(y) * img.Pitch +
+                                    ptrdiff_t(x) * img.Format->PixelBytes,
                                 size_t(img.Format->PixelBytes));
                     int r = 0, g = 0, b = 0;
                     GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
@@ -207,12 +214,12 @@ struct Probe {
 
 std::vector<Probe> FixtureProbes() {
     return {
-        {2 * 32 + 5, 3 * 32 + 5, TileColour(11)},    // cell (2, 3): value 11
+        {2 * 32 + 5, 3 * 32 + 5, TileColour(11)},  // cell (2, 3): value 11
         {19 * 32 + 30, 14 * 32 + 30, TileColour((19 + 42) % 40)},
-        {170, 180, CharacterColour(2, 2)},           // facing right, pattern 2
-        {170, 150, TileColour(49)},                  // the upper tile over the head
+        {170, 180, CharacterColour(2, 2)},  // facing right, pattern 2
+        {170, 150, TileColour(49)},         // the upper tile over the head
         {185, 150, TileColour(49)},
-        {150, 170, TileColour((4 + 15) % 40)},       // beside the sprite: ground
+        {150, 170, TileColour((4 + 15) % 40)},  // beside the sprite: ground
     };
 }
 
@@ -224,7 +231,8 @@ TEST_F(MapOnXvfb, SoftwareAndOpenGlDrawTheRightCells) {
     for (const Probe& p : FixtureProbes())
         EXPECT_EQ(soft[size_t(p.y * 640 + p.x)], p.colour) << p.x << "," << p.y;
     VORN_REQUIRE_GL(!gl.empty(), "the OpenGL path did not start");
-    for (const Probe& p : FixtureProbes()) EXPECT_LE(Off(gl[size_t(p.y * 640 + p.x)], p.colour), 3) << p.x << "," << p.y;
+    for (const Probe& p : FixtureProbes())
+        EXPECT_LE(Off(gl[size_t(p.y * 640 + p.x)], p.colour), 3) << p.x << "," << p.y;
     int far = 0;
     for (size_t i = 0; i < soft.size(); ++i) far += Off(soft[i], gl[i]) > 3;
     EXPECT_EQ(far, 0);
@@ -258,7 +266,9 @@ TEST_F(MapOnXvfb, TheDemoVillageShowsItsTileSheet) {
     for (char& c : sheetPath)
         if (c == '\\') c = '/';
     const std::string sheetBytes = ReadWhole(sheetPath);
-    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, sheetBytes.data(), sheetBytes.size(), 1, &sheet), 0) << sheetFile;
+    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, sheetBytes.data(), sheetBytes.size(), 1, &sheet),
+              0)
+        << sheetFile;
     // Grass at (1, 1) and the path at (12, 8), nothing on the layers above.
     for (auto [cx, cy] : {std::pair{1, 1}, std::pair{12, 8}}) {
         const int32_t v = map.mapData.layers.Cell(0, cx, cy);
@@ -267,9 +277,12 @@ TEST_F(MapOnXvfb, TheDemoVillageShowsItsTileSheet) {
         int compared = 0;
         for (int py = 0; py < 32; py += 3)
             for (int px = 0; px < 32; px += 3) {
-                const uint32_t want = GetBaseImagePixelPacked(&sheet, (v % 8) * 32 + px, (v / 8) * 32 + py) & 0xFFFFFF;
+                const uint32_t want =
+                    GetBaseImagePixelPacked(&sheet, (v % 8) * 32 + px, (v / 8) * 32 + py) &
+                    0xFFFFFF;
                 if (want == 0) continue;  // keyed
-                EXPECT_EQ(GetBaseImagePixelPacked(&shot, cx * 32 + px, cy * 32 + py) & 0xFFFFFF, want)
+                EXPECT_EQ(GetBaseImagePixelPacked(&shot, cx * 32 + px, cy * 32 + py) & 0xFFFFFF,
+                          want)
                     << cx << "," << cy << " +" << px << "," << py;
                 ++compared;
             }
@@ -284,7 +297,8 @@ TEST_F(MapOnXvfb, TheDemoVillageShowsItsTileSheet) {
         if (c == '\\') c = '/';
     const std::string waterBytes = ReadWhole(waterPath);
     BaseImage water{};
-    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, waterBytes.data(), waterBytes.size(), 1, &water), 0);
+    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, waterBytes.data(), waterBytes.size(), 1, &water),
+              0);
     const int shape = pond % 100000 / 1000;
     for (auto [px, py] : {std::pair{4, 4}, std::pair{8, 8}, std::pair{12, 6}})
         EXPECT_EQ(GetBaseImagePixelPacked(&shot, 19 * 32 + px, 14 * 32 + py) & 0xFFFFFF,

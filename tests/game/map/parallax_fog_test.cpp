@@ -17,8 +17,9 @@ class ParallaxFogTest : public test::MapViewFixture {
         db.types.resize(14);
         db.definitions.resize(14);
         DbTypeData& backdrops = db.types[13];
-        backdrops.columns = {DbColumnDescriptor(kDbKindString, 0), DbColumnDescriptor(kDbKindInt, 0),
-                             DbColumnDescriptor(kDbKindInt, 1), DbColumnDescriptor(kDbKindInt, 2)};
+        backdrops.columns = {DbColumnDescriptor(kDbKindString, 0),
+                             DbColumnDescriptor(kDbKindInt, 0), DbColumnDescriptor(kDbKindInt, 1),
+                             DbColumnDescriptor(kDbKindInt, 2)};
         backdrops.rows.assign(3, DbDataRow{{0, 0, 0}, {""}});
         Row(0, "sky.png", 2, 0, 0);
         Row(1, "", 5, 6, 0);
@@ -90,7 +91,8 @@ TEST_F(ParallaxFogTest, OffsetsOverAMillionFramesMatchUnboundedSums) {
         sumX += 640 * 8 - 7;
         sumY += 480 * 8 + 13;
         if (frame % 99991 == 0 || frame == 1000000) {
-            const int64_t wantX = ((sumX + int64_t{map.cameraX} * -2 / 3 + map.shakeOffsetX) % 5120 + 5120) % 5120;
+            const int64_t wantX =
+                ((sumX + int64_t{map.cameraX} * -2 / 3 + map.shakeOffsetX) % 5120 + 5120) % 5120;
             const int64_t wantY = ((sumY + int64_t{map.cameraY} * -2 / 3) % 3840 + 3840) % 3840;
             ASSERT_EQ(layer.offsetX, wantX) << frame;
             ASSERT_EQ(layer.offsetY, wantY) << frame;
@@ -117,8 +119,9 @@ TEST_F(ParallaxFogTest, FogBlendAndClampedOpacity) {
         int32_t blend, opacity;
         std::string expected;
     };
-    for (const Case& c : {Case{0, 128, "blend 1 128"}, Case{-3, 300, "blend 1 255"}, Case{1, -5, "blend 2 0"},
-                          Case{2, 255, "blend 3 255"}, Case{3, 10, "blend 4 10"}, Case{7, 10, "blend 4 10"}}) {
+    for (const Case& c :
+         {Case{0, 128, "blend 1 128"}, Case{-3, 300, "blend 1 255"}, Case{1, -5, "blend 2 0"},
+          Case{2, 255, "blend 3 255"}, Case{3, 10, "blend 4 10"}, Case{7, 10, "blend 4 10"}}) {
         MainInterpreter().fogSettings = {0, 0, 0, c.blend, c.opacity};
         FogLayer fog;
         calls.clear();

@@ -95,7 +95,8 @@ TEST_F(TileLayerTest, NegativeValueShowsItsBoxAndEnds) {
     map.mapData.layers.SetCell(2, 4, 6, -7);
     Draw(0);
     ASSERT_EQ(reports.messageBoxes().size(), 1u);
-    EXPECT_EQ(reports.messageBoxes()[0].text, text::Sjis("タイル番号が異常です=>-7 位置(Layer2 X:4 Y:6)"));
+    EXPECT_EQ(reports.messageBoxes()[0].text,
+              text::Sjis("タイル番号が異常です=>-7 位置(Layer2 X:4 Y:6)"));
     EXPECT_EQ(reports.messageBoxes()[0].caption, "Error!");
     EXPECT_EQ(reports.messageBoxes()[0].buttons, MessageBoxButtons::OkCancel);
     EXPECT_EQ(exits, std::vector<int>{1});

@@ -11,7 +11,8 @@ namespace {
 
 // The shape code of the middle cell of a 3 x 3 picture ('~' the autotile).
 int32_t CodeOf(const std::vector<std::string>& rows) {
-    return AutotileShapeCode([&](int dx, int dy) { return rows[size_t(1 + dy)][size_t(1 + dx)] == '~'; });
+    return AutotileShapeCode(
+        [&](int dx, int dy) { return rows[size_t(1 + dy)][size_t(1 + dx)] == '~'; });
 }
 
 TEST(Autotile, ShapeDigitsFollowTheNeighbours) {
@@ -21,13 +22,14 @@ TEST(Autotile, ShapeDigitsFollowTheNeighbours) {
     };
     const Case cases[] = {
         {{"~~~", "~~~", "~~~"}, 0},
-        {{".~~", "~~~", "~~."}, 1001},     // inner corners top-left and bottom-right
-        {{"...", ".~.", "..."}, 4444},     // a single pond cell
-        {{"...", "~~~", "~~~"}, 3300},     // the north shore
-        {{"~~.", "~~.", "~~."}, 202},      // the east shore
-        {{"...", ".~~", ".~~"}, 4320},     // the north-west corner
+        {{".~~", "~~~", "~~."}, 1001},  // inner corners top-left and bottom-right
+        {{"...", ".~.", "..."}, 4444},  // a single pond cell
+        {{"...", "~~~", "~~~"}, 3300},  // the north shore
+        {{"~~.", "~~.", "~~."}, 202},   // the east shore
+        {{"...", ".~~", ".~~"}, 4320},  // the north-west corner
     };
-    for (const Case& c : cases) EXPECT_EQ(CodeOf(c.rows), c.code) << c.rows[0] << "/" << c.rows[1] << "/" << c.rows[2];
+    for (const Case& c : cases)
+        EXPECT_EQ(CodeOf(c.rows), c.code) << c.rows[0] << "/" << c.rows[1] << "/" << c.rows[2];
 }
 
 TEST(Autotile, WaterImageHasQuartersForEveryFrameAndShape) {
@@ -46,7 +48,8 @@ TEST(Autotile, WaterImageHasQuartersForEveryFrameAndShape) {
     }
     EXPECT_EQ(frames.size(), 4u);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ASSERT_FALSE(image.At(x, y).transparent()) << x << "," << y;
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_FALSE(image.At(x, y).transparent()) << x << "," << y;
 }
 
 }  // namespace
