@@ -250,10 +250,15 @@ TEST_F(MapOnXvfb, TheDemoVillageShowsItsTileSheet) {
     TheCurrentMap() = CurrentMap();
     System().SceneNumber = 1;
     ASSERT_TRUE(TheCurrentMap().SetUpMap(0));
+    // The hero wades in the tall grass, away from the cells compared below.
     CurrentHero() = Hero();
+    CurrentHero().graphicFile = BasicData().String(kStringHeroGraphic);
+    CurrentHero().PlaceCharacter(6, 12);
     RebuildMapView();
     DrawMap();
     ASSERT_EQ(SaveDrawScreenToFile(0, 0, 640, 480, "shot.bmp", 0), 0);
+    if (const char* dump = std::getenv("VORN_DUMP_FRAMES"))
+        SaveDrawScreenToFile(0, 0, 640, 480, (std::string(dump) + "/village.png").c_str(), 2);
     const CurrentMap& map = TheCurrentMap();
     const std::string sheetFile = map.baseTileFile;
     End();
