@@ -4,6 +4,7 @@
 #include "app/game_modules.h"
 #include "game/sound/map_sounds.h"
 #include "game/commands/download_party_commands.h"
+#include "game/commands/scenario_command.h"
 #include "game/commands/event_start_commands.h"
 #include "game/commands/flow_commands.h"
 #include "game/core/downloader.h"
@@ -16,11 +17,11 @@
 #include "game/map/hero.h"
 #include "game/map/map_event_character.h"
 #include "game/map/map_services.h"
+#include "game/map/map_view.h"
 #include "game/presentation/picture_list.h"
 #include "game/presentation/picture_services.h"
 #include "game/presentation/presentation_install.h"
-#include "game/scenario/scenario_library.h"
-#include "game/scenario/scenario_services.h"
+#include "game/scenario/dungeon.h"
 #include "game/sound/sound_channels.h"
 #include "game/sound/sound_entry.h"
 
@@ -30,8 +31,9 @@ namespace {
 void InstallServicesAndCommands() {
     InstallInterpreterSources();
     Services().platform = MakeMediaPlatformServices();
-    SetScenarioServices({[](int32_t id) { return Variables().ReadVariable(id); },
-                         [](int32_t id) { return Variables().ReadStringVariable(id); }});
+    // The scenario engine reads and writes the variables and calls common
+    // events through the interpreter.
+    InstallScenarioCommand();
     InstallMapServices();
     InstallMapEventCharacters();
     InstallGameSound();
@@ -43,7 +45,9 @@ void InstallServicesAndCommands() {
 }
 
 void InstallRestartMembers(GameModules& m) {
-    m.rebuildScenarioStates = [] { ScenarioLibraryInstance() = ScenarioLibrary{}; };
+    // The map view is built with the game screen, after the databases.
+    m.constructScreenParts = [] { RebuildMapView(); };
+    m.rebuildScenarioStates = [] { RestartScenarioEngine(); };
     m.loadIconList = [] { Services().presentation->LoadIconList(); };
     m.restoreGraphicsAfterDeviceLoss = [] { RestoreGraphicsAfterDeviceLoss(); };
     m.playGameSound = [](int kind, int32_t number, int32_t fade, int32_t start) {
@@ -78,6 +82,11 @@ void InstallFrameMembers(GameModules& m) {
     m.updateMap = [] { TheCurrentMap().UpdateMap(); };
     m.updateHero = [] { CurrentHero().UpdateHero(); };
     m.releaseAllGraphics = [] { ReleaseAllGraphics(); };
+    m.resetMapView = [] { ResetMapView(); };
+    m.buildTileDrawFlags = [] { BuildTileDrawFlags(); };
+    m.updateParallaxAndFog = [] { UpdateParallaxAndFog(); };
+    // The view takes the camera from the current map as it draws.
+    m.drawMap = [] { DrawMap(); };
     m.camera = [](int32_t* x, int32_t* y) {
         *x = TheCurrentMap().cameraX;
         *y = TheCurrentMap().cameraY;
