@@ -49,8 +49,11 @@ void ChoiceWindow::MoveCursor(int32_t step) {
     const int32_t count = System().choiceItemCount;
     if (count <= 0) return;
     auto next = [&](int32_t c) { return ((c + step) % count + count) % count; };
+    const int32_t from = cursor;
     cursor = next(cursor);
     for (int32_t tries = 0; tries < count && !ItemEnabled(cursor); ++tries) cursor = next(cursor);
+    // With no enabled item the cursor stays where it was.
+    if (!ItemEnabled(cursor)) cursor = from;
 }
 
 void ChoiceWindow::UpdateChoiceWindow() {
