@@ -146,6 +146,18 @@ void CurrentMapServices::RebuildHero() {
     CurrentHero().ApplyCharacterSettings();
 }
 
+std::vector<int32_t> CurrentMapServices::LiveEventIds() const {
+    std::vector<int32_t> ids;
+    for (const MapEventCharacter& e : Ground().Events()) ids.push_back(e.id);
+    return ids;
+}
+
+std::optional<CharacterDrawn> CurrentMapServices::GetCharacterDrawn(int32_t id) const {
+    const Character* c = FindCharacter(id);
+    if (!c) return std::nullopt;
+    return CharacterDrawn{c->drawnX, c->drawnY, c->twoRow != 0};
+}
+
 std::optional<int32_t> CurrentMapServices::FirstRequestedEvent() const {
     for (const MapEventCharacter& e : Ground().Events())
         if (e.startRequested) return e.id;

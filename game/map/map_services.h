@@ -34,6 +34,7 @@ class CurrentMapServices : public MapServices {
     void CreateScreenWorkImages() override;
     void UpdateMap() override;
     void RequestPageRefresh() override;
+    bool PageRefreshRequested() const override;
     void RefreshEventPages() override;
     void PlayMapSounds() override;
     void ReleaseAllGraphics() override;
@@ -69,6 +70,8 @@ class CurrentMapServices : public MapServices {
     void RequestEventStart(int32_t eventId) override;
     void ClearEventStartRequest(int32_t eventId) override;
     void TurnToHeroForEvent(int32_t eventId) override;
+    std::vector<int32_t> LiveEventIds() const override;
+    std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
 };
 
 // Makes the current map answer the core's map queries.
