@@ -70,8 +70,7 @@ void SetUpChoices(EventInterpreter& it, const EventCommand& command) {
     sys.choiceCancelValue = ((option >> 4) & 0xF) - 2;
     sys.choiceOptionBits = (option >> 8) & 0xF;
     const EventCommand* at = it.CurrentCommand();
-    sys.choiceWaitKind = at ? at->indent : command.indent;
-    sys.choiceWaiter = it.handle();
+    sys.SetChoiceWaiter(at ? at->indent : command.indent, &it);
 }
 
 bool DoChoiceFlagCommand(EventInterpreter&) {

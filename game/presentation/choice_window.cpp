@@ -207,8 +207,7 @@ void ChoiceWindow::CloseChoiceWindow() {
     placed = 0;
     if (sys.choiceWaitKind != -1) StoreChoiceResult(sys, cursor + 2);
     sys.pendingChoiceText.clear();
-    sys.choiceWaitKind = -1;
-    sys.choiceWaiter = 0;
+    sys.SetChoiceWaiter(-1, nullptr);
     sys.windowOpen = 0;
     sys.choiceCloseRequest = 0;
     sys.messageCloseRequest = 0;

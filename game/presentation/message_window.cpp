@@ -139,8 +139,7 @@ void MessageWindow::CloseMessageWindow() {
     if (sys.messageWaitKind != -1) ReleaseMessageWait(sys);
     sys.messageCloseRequest = 0;
     sys.pendingMessageText.clear();
-    sys.messageWaitKind = -1;
-    sys.messageWaiter = 0;
+    sys.SetMessageWaiter(-1, nullptr);
     sys.windowOpen = 0;
     sys.choiceWithMessage = 0;
     sys.choiceClosedWithMessage = 0;
