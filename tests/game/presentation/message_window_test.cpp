@@ -5,6 +5,7 @@
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "game/core/system_variables.h"
+#include "game/presentation/presentation_install.h"
 #include "tests/game/presentation/window_fixture.h"
 
 namespace vorn::test {
@@ -246,6 +247,31 @@ TEST_F(MessageWindowTest, AWaiterThatNoLongerLivesIsNeverWritten) {
     Frame(Decision());
     EXPECT_FALSE(TheMessageWindow().shown);
     EXPECT_EQ(System().messageWaitKind, -1);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+TEST_F(MessageWindowTest, ThePresentationSeamReloadsBothWindowsAndDestroyDeletesTheirGraphs) {
+    std::unique_ptr<PresentationServices> saved = std::move(Services().presentation);
+    InstallPresentationServices();
+    const int cursor = TheMessageWindow().cursorImage;
+    const std::vector<int32_t> skin = TheChoiceWindow().skinCells;
+    ASSERT_EQ(skin.size(), 10u);
+    Services().presentation->LoadMessageWindowImage();
+    Services().presentation->LoadChoiceWindowImages();
+    EXPECT_EQ(fake->deleted.front(), cursor);
+    for (int32_t g : skin) EXPECT_EQ(fake->graphs.count(g), 0u);
+    EXPECT_TRUE(TheMessageWindow().hasCursorImage);
+    EXPECT_TRUE(TheChoiceWindow().hasSkin);
+    const int reloaded = TheMessageWindow().cursorImage;
+    DestroyDialogueWindows();
+    EXPECT_EQ(fake->graphs.count(reloaded), 0u);
+    EXPECT_TRUE(fake->graphs.empty()) << "every window graph deleted";
+    Services().presentation = std::move(saved);
 }
 
 }  // namespace
