@@ -62,7 +62,7 @@ protected:
     void Step(const test::Keys& keys = {}) {
         talker.RunInterpreter();
         if (lookoutOn) {
-            if (!lookout.IsInterpreterRunning()) lookout.StartInterpreterCopy(Page(9), 9, -1);
+            if (!lookout.IsInterpreterRunning()) lookout.StartInterpreterCopy(Page(10), 10, -1);
             lookout.RunInterpreter();
         }
         Frame(keys);
@@ -80,7 +80,7 @@ private:
 };
 
 TEST_F(DemoDialogue, TheNoticeClosesByItself) {
-    talker.StartInterpreterCopy(Page(6), 6, -1);
+    talker.StartInterpreterCopy(Page(7), 7, -1);
     int frames = 0;
     do {
         Step();
@@ -103,7 +103,7 @@ TEST_F(DemoDialogue, TheTravellerSkipsTheEmptyItemAndTakesTheExits) {
                           Case{test::Down(), "海か。いいね、魚が食べたかったんだ。"}}) {
         SCOPED_TRACE(c.answer);
         DestroyDialogueWindows();
-        talker.StartInterpreterCopy(Page(7), 7, -1);
+        talker.StartInterpreterCopy(Page(8), 8, -1);
         for (int i = 0; i < 40 && !(TheChoiceWindow().shown && TheChoiceWindow().inputDelay <= 0); ++i) Step();
         ASSERT_TRUE(TheChoiceWindow().shown);
         EXPECT_TRUE(TheMessageWindow().shown);
@@ -123,7 +123,7 @@ TEST_F(DemoDialogue, TheTravellerSkipsTheEmptyItemAndTakesTheExits) {
 
 TEST_F(DemoDialogue, TheLookoutClosesTheSleepyVillagerAfterThreeSeconds) {
     lookoutOn = true;
-    talker.StartInterpreterCopy(Page(8), 8, -1);
+    talker.StartInterpreterCopy(Page(9), 9, -1);
     Step();
     ASSERT_TRUE(TheMessageWindow().shown);
     ASSERT_EQ(V(20), 1);
