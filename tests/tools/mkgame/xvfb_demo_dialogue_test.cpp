@@ -5,7 +5,10 @@
 // keeps it last in the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "game/commands/event_start_commands.h"
@@ -139,22 +142,37 @@ protected:
         }
         return done();
     }
+    // A back-screen pixel as 0xRRGGBB.
+    static uint32_t Pixel(const MemImg& img, int x, int y) {
+        uint32_t v = 0;
+        std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
+                    size_t(img.Format->PixelBytes));
+        int r = 0, g = 0, b = 0;
+        GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
     // The pixels of a rectangle of the back screen that differ from the
     // cleared background.
     static int Inked(int x1, int y1, int x2, int y2) {
         const MemImg& img = Screen().backImg;
         if (!img.Pixels) return -1;
         int n = 0;
-        for (int y = y1; y < y2; ++y)
-            for (int x = x1; x < x2; ++x) {
-                uint32_t v = 0;
-                std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
-                            size_t(img.Format->PixelBytes));
-                int r = 0, g = 0, b = 0;
-                GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
-                n += !(r == 20 && g == 30 && b == 40);
-            }
+        for (int y = std::max(y1, 0); y < std::min(y2, 480); ++y)
+            for (int x = std::max(x1, 0); x < std::min(x2, 640); ++x) n += Pixel(img, x, y) != 0x141E28u;
         return n;
+    }
+    // With VORN_DUMP_FRAMES set, the back screen goes to NAME.ppm there.
+    static void Dump(const char* name) {
+        const char* dump = std::getenv("VORN_DUMP_FRAMES");
+        const MemImg& img = Screen().backImg;
+        if (!dump || !img.Pixels) return;
+        std::ofstream out(std::string(dump) + "/" + name + ".ppm", std::ios::binary);
+        out << "P6 640 480 255\n";
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t p = Pixel(img, x, y);
+                out << char(p >> 16) << char(p >> 8) << char(p);
+            }
     }
 
     test::TempDir dir;
@@ -180,6 +198,7 @@ TEST_F(DemoDialogueOnXvfb, MessageAndChoiceOpenTogetherAndTheSecondItemTakesHerS
 
     // Her greeting, confirmed once it is fully shown.
     ASSERT_TRUE(Until([&] { return message.shown && message.waiting; }));
+    Dump("greeting");
     EXPECT_GT(Inked(0, 290, 640, 380), 100) << "the greeting is drawn";
     EXPECT_EQ(System().pendingChoiceText, "");
     Frame(0, true);
@@ -192,6 +211,7 @@ TEST_F(DemoDialogueOnXvfb, MessageAndChoiceOpenTogetherAndTheSecondItemTakesHerS
     EXPECT_TRUE(message.shown);
     EXPECT_FALSE(message.waiting) << "no key-wait cursor before a choice";
     Frame();
+    Dump("question");
     EXPECT_GT(Inked(0, 290, 640, 380), 100) << "the question is drawn";
     EXPECT_GT(Inked(choice.boxX, choice.boxY, choice.boxX + choice.boxWidth, choice.boxY + choice.boxHeight), 500)
         << "the choice frame and items are drawn";
