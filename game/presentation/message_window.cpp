@@ -160,8 +160,11 @@ void MessageWindow::DrawMessageWindow() {
         if (DisplayScale == 2) {
             const int32_t cut = Graphics().DerivationGraph(0, srcY, cursorWidth, h, cursorImage);
             const int32_t top2 = defaultTop ? int32_t(2 * TileSize * 14.2) : 2 * top;
-            canvas.DrawExtendGraph(2 * left, top2, 2 * (left + cursorWidth), top2 + 2 * h, cut);
-            if (cut != -1) Graphics().DeleteGraph(cut);
+            // A frame with no rows cuts out nothing.
+            if (cut != -1) {
+                canvas.DrawExtendGraph(2 * left, top2, 2 * (left + cursorWidth), top2 + 2 * h, cut);
+                Graphics().DeleteGraph(cut);
+            }
         } else {
             canvas.DrawRectGraph(left, top, 0, srcY, cursorWidth, h, cursorImage);
         }
