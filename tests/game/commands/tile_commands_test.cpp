@@ -56,6 +56,10 @@ protected:
                 return DoChangeTileSetting(it);
             case 241:
                 return DoChangeTileset(it);
+            case 280:
+                return DoShakeScreen(it);
+            case 281:
+                return DoScrollScreen(it);
             default:
                 return DoPaintMapTiles(it);
         }
@@ -212,6 +216,23 @@ TEST_F(TileCommandTest, TilesetChangeCopiesTheWholeRecord) {
         EXPECT_EQ(map.tileset, second);
         EXPECT_EQ(System().tilesetChanged, 0);
     }
+}
+
+TEST_F(TileCommandTest, ShakeAndScrollReachTheCurrentMap) {
+    CurrentMap& map = TheCurrentMap();
+    EXPECT_TRUE(Run({280, 0x021, 30}));
+    EXPECT_EQ(map.shake[0].amplitude, 2);
+    EXPECT_EQ(map.shake[0].speed, 4);
+    EXPECT_EQ(map.shake[0].framesLeft, 31);
+    EXPECT_EQ(map.shake[1].framesLeft, 0);
+    EXPECT_TRUE(Run({280, 0x200, 0}));  // stops both, though one runs
+    EXPECT_EQ(map.shake[0].framesLeft, 0);
+    EXPECT_EQ(map.shake[1].framesLeft, 0);
+    EXPECT_TRUE(Run({281, 0x130, 3, 0}));
+    EXPECT_EQ(map.scroll.remainingX, 384);
+    EXPECT_EQ(map.scroll.directionX, 6);
+    EXPECT_TRUE(map.IsMapScrolling());
+    EXPECT_EQ(System().scrollWait, 1);
 }
 
 }  // namespace
