@@ -217,7 +217,10 @@ void Emitter::One(const Statement& s, int indent) {
         s.Expect(1, k.c_str());
         Add({k == "break" ? 171 : k == "continue" ? 176 : 172}, indent);
     } else {
-        s.Fail("unknown command: " + k);
+        std::vector<int32_t> arguments;
+        std::vector<std::string> strings;
+        if (!MapCommandStatement(s, arguments, strings)) s.Fail("unknown command: " + k);
+        Add(std::move(arguments), indent, std::move(strings));
     }
 }
 
