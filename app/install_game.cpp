@@ -2,15 +2,14 @@
 // and every subsystem's members of the game-module table. A subsystem that
 // lands adds its installer call here.
 #include "app/game_modules.h"
-#include "game/sound/map_sounds.h"
 #include "game/commands/download_party_commands.h"
-#include "game/commands/scenario_command.h"
 #include "game/commands/event_start_commands.h"
 #include "game/commands/flow_commands.h"
+#include "game/commands/message_commands.h"
+#include "game/commands/scenario_command.h"
 #include "game/core/downloader.h"
 #include "game/core/game_services.h"
 #include "game/core/main_interpreter.h"
-#include "game/core/variable_store.h"
 #include "game/data/database.h"
 #include "game/map/current_map.h"
 #include "game/map/graphic_cache.h"
@@ -18,10 +17,12 @@
 #include "game/map/map_event_character.h"
 #include "game/map/map_services.h"
 #include "game/map/map_view.h"
+#include "game/presentation/message_window_screen.h"
 #include "game/presentation/picture_list.h"
 #include "game/presentation/picture_services.h"
 #include "game/presentation/presentation_install.h"
 #include "game/scenario/dungeon.h"
+#include "game/sound/map_sounds.h"
 #include "game/sound/sound_channels.h"
 #include "game/sound/sound_entry.h"
 
@@ -42,11 +43,19 @@ void InstallServicesAndCommands() {
     InstallEventStartCommands();
     InstallFlowAndMediaCommands();
     InstallDownloadAndPartyCommands();
+    InstallMessageCommands();
 }
 
 void InstallRestartMembers(GameModules& m) {
     // The map view is built with the game screen, after the databases.
-    m.constructScreenParts = [] { RebuildMapView(); };
+    // The map view, the message window and the choice window are built with
+    // the game screen, after the databases; destroyed backwards.
+    m.constructScreenParts = [] {
+        RebuildMapView();
+        TheMessageWindow();
+        TheChoiceWindow();
+    };
+    m.destroyScreenParts = [] { DestroyDialogueWindows(); };
     m.rebuildScenarioStates = [] { RestartScenarioEngine(); };
     m.loadIconList = [] { Services().presentation->LoadIconList(); };
     m.restoreGraphicsAfterDeviceLoss = [] { RestoreGraphicsAfterDeviceLoss(); };
@@ -92,9 +101,15 @@ void InstallFrameMembers(GameModules& m) {
         *y = TheCurrentMap().cameraY;
     };
     m.loadWindowImages = [] {
-        Services().presentation->LoadChoiceWindowImages();
-        Services().presentation->LoadMessageWindowImage();
+        LoadChoiceWindowImages();
+        LoadMessageWindowImage();
     };
+    m.updateChoiceWindow = UpdateChoiceWindow;
+    m.updateMessageWindow = UpdateMessageWindow;
+    m.drawMessageWindow = DrawMessageWindow;
+    m.drawChoiceWindow = DrawChoiceWindow;
+    m.closeMessageWindow = [] { TheMessageWindow().CloseMessageWindow(); };
+    m.closeChoiceWindow = [] { TheChoiceWindow().CloseChoiceWindow(); };
     m.updatePictures = [] { Services().pictures->UpdatePictures(); };
     m.drawPictureBand = [](int band) { Services().pictures->DrawPictureBand(band); };
     m.continueDownload = [] { TheDownloader().ContinueDownload(); };
