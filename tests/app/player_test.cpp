@@ -126,7 +126,41 @@ class PlayerOnXvfb : public testing::Test {
 
 std::unique_ptr<test::XvfbServer> PlayerOnXvfb::server;
 
+// The screen opens on the start cell (12, 9) of the village with the hero
+// in the middle: the view's top-left corner is at (80, 64) of the map.
+constexpr int kViewX = 12 * 32 + 16 - 320, kViewY = 9 * 32 + 16 - 240;
+
+// Whether the shot shows tile `tile` of the village's sheet on map cell
+// (cellX, cellY), sampled across the cell.
+void ExpectTileAt(const BaseImage& shot, const BaseImage& sheet, int tile, int cellX, int cellY) {
+    int compared = 0;
+    for (int py = 0; py < 32; py += 5)
+        for (int px = 0; px < 32; px += 5) {
+            const uint32_t want =
+                GetBaseImagePixelPacked(&sheet, (tile % 8) * 32 + px, (tile / 8) * 32 + py) & 0xFFFFFF;
+            EXPECT_EQ(GetBaseImagePixelPacked(&shot, cellX * 32 - kViewX + px, cellY * 32 - kViewY + py) & 0xFFFFFF,
+                      want)
+                << "cell " << cellX << "," << cellY << " +" << px << "," << py;
+            ++compared;
+        }
+    EXPECT_GT(compared, 30);
+}
+
+// Near-white pixels of the band where the message window writes its first
+// two lines; the ground under it (path and tall grass) has none.
+int GreetingPixels(const BaseImage& shot) {
+    int n = 0;
+    for (int y = 300; y < 350; ++y)
+        for (int x = 16; x < 460; ++x) {
+            const uint32_t p = GetBaseImagePixelPacked(&shot, x, y);
+            if ((p >> 16 & 0xFF) >= 235 && (p >> 8 & 0xFF) >= 235 && (p & 0xFF) >= 235) ++n;
+        }
+    return n;
+}
+
 TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
+    // The software renderer, whose back screen the screenshot reads.
+    std::ofstream(game() + "/Game.ini") << "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
     PlayerProcess player(game(), errFile());
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] {
@@ -141,9 +175,22 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     HoldKey("F8");  // the status title
     EXPECT_NE(Capture("xdotool getwindowname " + window).find("FPS"), std::string::npos);
     HoldKey("F8");
-    HoldKey("Print");
-    ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); })) << Said();
-    HoldKey("Return");  // the notice waits for a key
+
+    // Screenshots until the starting event's greeting is up (its banner
+    // and waits come first); each one's notice waits for a key.
+    BaseImage shot{};
+    bool greeted = false;
+    for (int attempt = 0; attempt < 30 && !greeted; ++attempt) {
+        HoldKey("Print");
+        ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); })) << Said();
+        const std::string file = FindScreenshot(game());
+        const std::string png = test::ReadFile(file);
+        shot = BaseImage{};
+        ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, png.data(), png.size(), 1, &shot), 0);
+        greeted = GreetingPixels(shot) > 300;
+        if (!greeted) sfs::remove(file);
+        HoldKey("Return");
+    }
 
     kill(player.pid(), SIGTERM);
     EXPECT_EQ(player.Wait(), 0) << Said();
@@ -151,16 +198,16 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     EXPECT_EQ(ini.rfind("Start=0\r\n", 0), 0u) << ini;
 
     // The game's own picture, saved before the notice was drawn over it.
-    const std::string png = test::ReadFile(FindScreenshot(game()));
-    BaseImage image{};
-    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, png.data(), png.size(), 1, &image), 0);
-    EXPECT_EQ(image.Width, 640);
-    EXPECT_EQ(image.Height, 480);
-    // Nothing draws the map yet: the cleared screen, without the notice's green band.
-    int r = -1, g = -1, b = -1, a = -1;
-    ASSERT_EQ(GetBaseImagePixel(&image, 320, 240, &r, &g, &b, &a), 0);
-    EXPECT_EQ(g, 0);
-    ReleaseBaseImageBody(&image);
+    ASSERT_TRUE(greeted) << "no greeting in any screenshot";
+    EXPECT_EQ(shot.Width, 640);
+    EXPECT_EQ(shot.Height, 480);
+    const std::string sheetBytes = test::ReadFile(game() + "/Data/MapChip/Village.png");
+    BaseImage sheet{};
+    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, sheetBytes.data(), sheetBytes.size(), 1, &sheet), 0);
+    ExpectTileAt(shot, sheet, 0, 4, 4);   // grass
+    ExpectTileAt(shot, sheet, 2, 12, 7);  // the path north of the hero
+    ReleaseBaseImageBody(&sheet);
+    ReleaseBaseImageBody(&shot);
 }
 
 TEST_F(PlayerOnXvfb, DamagedGameDatExitsOne) {
