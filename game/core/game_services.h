@@ -30,6 +30,16 @@ struct CharacterScreen {
     int32_t baseY = 0;  // the bottom edge alone
 };
 
+// A character's drawn position (quarter pixels) and its two-row collision
+// flag, for what lies under the mouse cursor.
+struct CharacterDrawn {
+    int32_t quarterX = 0, quarterY = 0;
+    bool twoRow = false;
+};
+
+// The most a key input may hold.
+inline constexpr int kKeyInputLimit = 1 << 20;
+
 class MapServices {
 public:
     virtual ~MapServices() = default;
@@ -128,6 +138,12 @@ public:
     virtual void RequestEventStart(int32_t /*eventId*/) {}
     virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
     virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
+
+    // The page-refresh request is up.
+    virtual bool PageRefreshRequested() const { return false; }
+    // The live map events' ids in list order.
+    virtual std::vector<int32_t> LiveEventIds() const { return {}; }
+    virtual std::optional<CharacterDrawn> GetCharacterDrawn(int32_t /*id*/) const { return std::nullopt; }
 };
 
 class SoundServices {
@@ -220,6 +236,11 @@ public:
     // The whole typed text.
     virtual std::string Text(int handle) = 0;
     virtual void Delete(int handle) = 0;
+    // A new input of at most maxLength bytes; -1 when none can be made.
+    virtual int Make(int /*maxLength*/, bool /*cancelAllowed*/) { return -1; }
+    virtual void SetActive(int /*handle*/) {}
+    // The font size the input is drawn with.
+    virtual void SetFontSize(int /*size*/) {}
 };
 
 // Window, mouse and graphs.

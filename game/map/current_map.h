@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/common_event_runner.h"
 #include "game/data/map_data.h"
 #include "game/data/tileset.h"
 #include "game/map/map_event_character.h"
@@ -133,9 +134,10 @@ class CurrentMap {
     // The live map events: one per map event, in the map data's event
     // order, named by index or id, never by a kept pointer.
     std::vector<MapEventCharacter> liveEvents;
-    // The common-event runners (one per common event of start type 2 or 3)
-    // go here; their module adds them with their clearing in
-    // ResetCurrentMap and fills them through MapEventSteps below.
+
+    // One runner per common event of start type 2 or 3: built at set-up,
+    // their starts updated at each page refresh, run at each map update.
+    CommonEventRunnerList commonEventRunners;
 
     int32_t frameCounter = 0;  // wraps at 2,400,000
     uint8_t loopX = 0, loopY = 0;
@@ -146,19 +148,16 @@ class CurrentMap {
     MapZoom zoom;
 };
 
-// What the map events and the common-event runners do at the map's steps.
-// Their modules fill the entries they own; an empty entry does nothing.
+// What the map events do at the map's steps (the common-event runners
+// follow each of them). Their module fills the entries; an empty entry does
+// nothing.
 struct MapEventSteps {
-    // SetUpMap: the live events from the map data, and the runners.
+    // SetUpMap: the live events from the map data.
     void (*buildLiveEvents)(CurrentMap&) = nullptr;
-    void (*buildRunners)(CurrentMap&) = nullptr;
-    // RefreshEventPages: page selection of every live event, then the start
-    // test of every runner.
+    // RefreshEventPages: page selection of every live event.
     void (*selectPages)(CurrentMap&) = nullptr;
-    void (*updateRunnerStarts)(CurrentMap&) = nullptr;
-    // UpdateMap: one frame of every live event, then of every runner.
+    // UpdateMap: one frame of every live event.
     void (*updateLiveEvents)(CurrentMap&) = nullptr;
-    void (*runRunners)(CurrentMap&) = nullptr;
 };
 
 MapEventSteps& EventSteps();

@@ -96,6 +96,9 @@ void CurrentMapServices::UpdateMap() {
 void CurrentMapServices::RequestPageRefresh() {
     TheCurrentMap().pageRefreshRequest = 1;
 }
+bool CurrentMapServices::PageRefreshRequested() const {
+    return TheCurrentMap().pageRefreshRequest != 0;
+}
 void CurrentMapServices::RefreshEventPages() {
     TheCurrentMap().RefreshEventPages();
 }

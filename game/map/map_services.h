@@ -34,6 +34,7 @@ class CurrentMapServices : public MapServices {
     void CreateScreenWorkImages() override;
     void UpdateMap() override;
     void RequestPageRefresh() override;
+    bool PageRefreshRequested() const override;
     void RefreshEventPages() override;
     void PlayMapSounds() override;
     void ReleaseAllGraphics() override;

@@ -5,31 +5,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "tools/mkgame/sources.h"
+#include "tools/mkgame/command_emitter.h"
 
 namespace vorn::mkgame {
-namespace {
-
-// The interpreter keeps branch results for indents 0 to 49.
-constexpr int kMaxIndent = 49;
-
-struct Emitter {
-    std::vector<EventCommand>& out;
-
-    void Add(std::vector<int32_t> arguments, int indent, std::vector<std::string> strings = {}) {
-        EventCommand& c = out.emplace_back(std::move(arguments), static_cast<uint8_t>(indent));
-        c.strings = std::move(strings);
-    }
-    void Block(const std::vector<Statement>& block, int indent);
-    void One(const Statement& s, int indent);
-    void Choices(const Statement& s, int indent);
-    void Branch(const Statement& s, int indent);
-    void Set(const Statement& s, int indent);
-};
 
 void NoBlock(const Statement& s) {
     if (!s.block.empty()) s.block[0].Fail("\"" + s.keyword() + "\" takes no block");
 }
+
+int32_t AssignmentOperator(const std::string& text, const Statement& where);
+
+namespace {
 
 // Sound channels and the assignment and calculation operators of the
 // variable operation, by their source names.
@@ -41,6 +27,12 @@ const std::pair<const char*, int32_t> kCalculations[] = {{"+", 0}, {"-", 1}, {"*
                                                          {"%", 4}, {"&", 5}, {"rand", 6}};
 const std::pair<const char*, int32_t> kComparisons[] = {{">", 0}, {">=", 1}, {"==", 2}, {"<=", 3},
                                                         {"<", 4}, {"!=", 5}, {"&", 6}};
+
+}  // namespace
+
+int32_t AssignmentOperator(const std::string& text, const Statement& where) {
+    return Lookup(kAssignments, text, where, "assignment");
+}
 
 void Emitter::Block(const std::vector<Statement>& block, int indent) {
     if (indent > kMaxIndent && !block.empty()) block[0].Fail("nested deeper than 49 blocks");
@@ -137,6 +129,7 @@ void Emitter::Set(const Statement& s, int indent) {
 
 void Emitter::One(const Statement& s, int indent) {
     const std::string& k = s.keyword();
+    if (WorldStatement(s, indent)) return;
     if (k == "choices") return Choices(s, indent);
     if (k == "branch") return Branch(s, indent);
     if (k == "loop") {
@@ -224,8 +217,6 @@ void Emitter::One(const Statement& s, int indent) {
         s.Fail("unknown command: " + k);
     }
 }
-
-}  // namespace
 
 int32_t VariableCode(const std::string& text, const Statement& where, bool* plainNumber) {
     struct Range {

@@ -87,5 +87,8 @@ void MakeSounds(const std::vector<Statement>& source, GameFiles& out);
 // The text files below "scenario/", as Shift-JIS with CR LF, into
 // "Data/DataOfficial/".
 void CopyScenarioTexts(const std::string& sourceFolder, GameFiles& out);
+// The text files below "texts/", as Shift-JIS with LF line ends, into
+// "Data/Text/".
+void CopyPlainTexts(const std::string& sourceFolder, GameFiles& out);
 
 }  // namespace vorn::mkgame

@@ -160,6 +160,64 @@ TEST(MkgameSource, BranchesVariablesMovesAndCalls) {
         }));
 }
 
+TEST(MkgameSource, TextBranchesTextsKeysAndWorldValues) {
+    EXPECT_EQ(
+        Commands("branch-text\n"
+                 "  when S[1] == \"a\"\n"
+                 "    key V[2] left-right wait\n"
+                 "  when S[1] contains S[4]\n"
+                 "  otherwise\n"
+                 "text S[2] = \"x\"\n"
+                 "text S[2] += S[3]\n"
+                 "text V[2] = first-line S[3]\n"
+                 "text S[2] = first-char S[3]\n"
+                 "text S[2] = line \"p\\nq\"\n"
+                 "text S[2] = file \"Data\\Text\\L.txt\"\n"
+                 "text S[2] = list S[5]\n"
+                 "text write S[2] to \"out.txt\"\n"
+                 "text S[2] = input V[9] cancel\n"
+                 "text S[2] = input 8\n"
+                 "key V[1] decision cancel sub dir8\n"
+                 "key V[1] any-button wait\n"
+                 "get V[1] = hero x\n"
+                 "get V[1] += this on-screen\n"
+                 "get V[1] = follower 2 facing\n"
+                 "get V[1] = event V[4] id\n"
+                 "get V[1] = at V[2] 3 tile half\n"
+                 "get V[1] min= at 1 2 event\n"
+                 "get V[1] = game event-under-mouse\n"
+                 "get V[1] = picture V[3] 5\n"),
+        (std::vector<EventCommand>{
+            Command({112, 2, 3000001, 3000001 | 2 << 28 | 1 << 24, 0, 3000004}, 0, {"a", ""}),
+            Command({420, 1}),
+            Command({123, 2000002, 8 | 0x80}, 1),
+            Command({420, 2}),
+            Command({421, 0}),
+            Command({499}),
+            Command({122, 3000002, 0, 0}, 0, {"x"}),
+            Command({122, 3000002, 1 | 1 << 8, 3000003}, 0, {""}),
+            Command({122, 2000002, 1 | 3 << 8, 3000003}, 0, {""}),
+            Command({122, 3000002, 1 | 4 << 8, 3000003}, 0, {""}),
+            Command({122, 3000002, 2 << 8, 0}, 0, {"p\nq"}),
+            Command({122, 3000002, 5 << 8, 0}, 0, {"Data\\Text\\L.txt"}),
+            Command({122, 3000002, 1 | 7 << 8, 3000005}, 0, {""}),
+            Command({122, 3000002, 6 << 8, 0}, 0, {"out.txt"}),
+            Command({122, 3000002, 3 | 0x1000, 2000009}),
+            Command({122, 3000002, 3, 8}),
+            Command({123, 2000001, 0x10 | 0x20 | 0x40 | 2}),
+            Command({123, 2000001, 0x200 | 0x80}),
+            Command({124, 2000001, 1 << 12, -2, 0}),
+            Command({124, 2000001, 1 << 8 | 1 << 12, -1, 11}),
+            Command({124, 2000001, 1 << 12, -4, 5}),
+            Command({124, 2000001, 1 << 12, 2000004, 10}),
+            Command({124, 2000001, 2 << 12 | 4 << 16 | 0x20, 2000002, 3}),
+            Command({124, 2000001, 7 << 8 | 2 << 12 | 1 << 16, 1, 2}),
+            Command({124, 2000001, 3 << 12, 13, 0}),
+            Command({124, 2000001, 4 << 12, 2000003, 5}),
+            EventCommand(),
+        }));
+}
+
 TEST(MkgameSource, MistakesNameTheirPlace) {
     struct Case {
         const char* text;
@@ -177,6 +235,16 @@ TEST(MkgameSource, MistakesNameTheirPlace) {
         {"branch\n  when V[0] => 1\n", "test.txt:2: unknown comparison"},
         {"message \"a\"\n  wait 1\n", "test.txt:2: \"message\" takes no block"},
         {"set V[0] = 1000000\n", "test.txt:1: a plain number lies below 1000000"},
+        {"branch-text\n  when V[1] == \"a\"\n", "test.txt:2: expected a string variable"},
+        {"branch-text\n  when S[1] < \"a\"\n", "test.txt:2: unknown text comparison"},
+        {"text S[1] = first-line \"a\"\n", "test.txt:1: first-line and first-char take from a string variable"},
+        {"text S[1] += file \"a\"\n", "test.txt:1: line, file and list store with ="},
+        {"text S[1] = shout \"a\"\n", "test.txt:1: unknown text operation"},
+        {"key V[1] up down\n", "test.txt:1: one direction mode only"},
+        {"key V[1] any-key decision\n", "test.txt:1: any-key and any-button stand alone"},
+        {"get V[1] = hero speed\n", "test.txt:1: unknown character value"},
+        {"get S[1] = hero x\n", "test.txt:1: string variables are not set by \"get\""},
+        {"get V[1] = follower 6 x\n", "test.txt:1: a follower is 1 to 5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(ErrorOf(c.text)).rfind(c.error, 0), 0u) << ErrorOf(c.text);
