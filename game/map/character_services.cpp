@@ -147,6 +147,18 @@ void CurrentMapServices::RebuildHero() {
     CurrentHero().ApplyCharacterSettings();
 }
 
+std::vector<int32_t> CurrentMapServices::LiveEventIds() const {
+    std::vector<int32_t> ids;
+    for (const MapEventCharacter& e : Ground().Events()) ids.push_back(e.id);
+    return ids;
+}
+
+std::optional<CharacterDrawn> CurrentMapServices::GetCharacterDrawn(int32_t id) const {
+    const Character* c = FindCharacter(id);
+    if (!c) return std::nullopt;
+    return CharacterDrawn{c->drawnX, c->drawnY, c->twoRow != 0};
+}
+
 std::optional<int32_t> CurrentMapServices::FirstRequestedEvent() const {
     for (const MapEventCharacter& e : Ground().Events())
         if (e.startRequested) return e.id;
@@ -173,18 +185,6 @@ void CurrentMapServices::StartEraseEvent(int32_t eventId, int32_t frames) {
 
 void CurrentMapServices::SetMoveRoute(int32_t id, const MoveRoute& route) {
     if (Character* c = FindCharacter(id)) vorn::SetMoveRoute(*c, route);
-}
-
-std::vector<int32_t> CurrentMapServices::LiveEventIds() const {
-    std::vector<int32_t> ids;
-    for (const MapEventCharacter& e : Ground().Events()) ids.push_back(e.id);
-    return ids;
-}
-
-std::optional<CharacterDrawn> CurrentMapServices::GetCharacterDrawn(int32_t id) const {
-    const Character* c = FindCharacter(id);
-    if (!c) return std::nullopt;
-    return CharacterDrawn{c->drawnX, c->drawnY, c->twoRow != 0};
 }
 
 void CurrentMapServices::ClearEventStartRequest(int32_t eventId) {

@@ -70,10 +70,10 @@ class CurrentMapServices : public MapServices {
     void RequestEventStart(int32_t eventId) override;
     void StartEraseEvent(int32_t eventId, int32_t frames) override;
     void SetMoveRoute(int32_t id, const MoveRoute& route) override;
-    std::vector<int32_t> LiveEventIds() const override;
-    std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
     void ClearEventStartRequest(int32_t eventId) override;
     void TurnToHeroForEvent(int32_t eventId) override;
+    std::vector<int32_t> LiveEventIds() const override;
+    std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
 };
 
 // Makes the current map answer the core's map queries.

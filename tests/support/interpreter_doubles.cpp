@@ -122,11 +122,6 @@ int32_t FakeMap::GetTileAt(int32_t x, int32_t y, int layer) const {
     return it->second[size_t(layer)];
 }
 
-int32_t FakePictures::GetPictureProperty(int32_t picture, int32_t property) {
-    auto it = pictureProperties.find({picture, property});
-    return it == pictureProperties.end() ? -1 : it->second;
-}
-
 int FakeKeyStringInput::Make(int maxLength, bool cancelAllowed) {
     if (refuseMake) return -1;
     made.emplace_back(maxLength, cancelAllowed);
@@ -241,7 +236,6 @@ InterpreterWorld::InterpreterWorld()
     : map(Install<FakeMap>(Services().map)),
       sound(Install<FakeSound>(Services().sound)),
       presentation(Install<FakePresentation>(Services().presentation)),
-      pictures(Install<FakePictures>(Services().pictures)),
       keyInput(Install<FakeKeyStringInput>(Services().keyInput)),
       platform(Install<FakePlatform>(Services().platform)) {
     ResetState();
@@ -253,7 +247,6 @@ InterpreterWorld::~InterpreterWorld() {
     s.map = std::make_unique<MapServices>();
     s.sound = std::make_unique<SoundServices>();
     s.presentation = std::make_unique<PresentationServices>();
-    s.pictures = std::make_unique<PictureServices>();
     s.platform = std::make_unique<PlatformServices>();
     // The fake key input stays until the state that may hold its handles is
     // gone; then the media library's is made again on first use.

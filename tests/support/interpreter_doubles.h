@@ -89,10 +89,6 @@ public:
     bool IsMapScrolling() const override { return scrolling; }
     void RestoreFacingAfterEvent(int32_t id) override { facingRestored.push_back(id); }
     const std::vector<EventCommand>* PageCommands(int32_t id, int32_t page) const override;
-    void SetCharacterOpacity(int32_t id, int32_t value) override { opacity[id] = value; }
-    void SetFollowerGraphicSelection(int32_t selection) override { followerSelection = selection; }
-    void SetFormationMode(bool on) override { followMode = on ? 1 : 0; }
-    void ResetFollowerTrail() override { ++trailResets; }
     std::vector<int32_t> LiveEventIds() const override;
     std::optional<int32_t> FirstRequestedEvent() const override;
     int32_t EventTriggerKind(int32_t id) const override;
@@ -114,6 +110,11 @@ public:
     bool IsPassable(int32_t x, int32_t y, int32_t) const override { return passable.count({x, y}) != 0; }
     bool CanHeroMove(int32_t x, int32_t y, int32_t) const override { return heroCanMove.count({x, y}) != 0; }
     int32_t GetTileAt(int32_t x, int32_t y, int layer) const override;
+
+    void SetCharacterOpacity(int32_t id, int32_t value) override { opacity[id] = value; }
+    void SetFollowerGraphicSelection(int32_t selection) override { followerSelection = selection; }
+    void SetFormationMode(bool on) override { followMode = on ? 1 : 0; }
+    void ResetFollowerTrail() override { ++trailResets; }
 
 private:
     const LiveEvent* FindLive(int32_t id) const;
@@ -163,13 +164,6 @@ public:
                                   bool valuesOnly, bool firstLine) override;
 };
 
-class FakePictures : public PictureServices {
-public:
-    // [picture][property]
-    std::map<std::pair<int32_t, int32_t>, int32_t> pictureProperties;
-    int32_t GetPictureProperty(int32_t picture, int32_t property) override;
-};
-
 class FakeKeyStringInput : public KeyStringInput {
 public:
     struct Input {
@@ -216,7 +210,6 @@ public:
     FakeMap& map;
     FakeSound& sound;
     FakePresentation& presentation;
-    FakePictures& pictures;
     FakeKeyStringInput& keyInput;
     FakePlatform& platform;
 

@@ -1,4 +1,6 @@
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "game/core/game_random.h"
 #include "game/core/main_interpreter.h"
@@ -311,8 +313,13 @@ TEST_F(VariableCommandTest, EventUnderTheMouse) {
     EXPECT_EQ(V(1), -1);
 }
 
+class TablePictures : public PictureServices {
+public:
+    int32_t GetPictureProperty(int32_t number, int32_t kind) override { return number == 12 && kind == 3 ? 77 : -1; }
+};
+
 TEST_F(VariableCommandTest, PicturePropertiesAndIndirectTarget) {
-    world.pictures.pictureProperties[{12, 3}] = 77;
+    std::unique_ptr<PictureServices> saved = std::exchange(Services().pictures, std::make_unique<TablePictures>());
     SetV(2, 12);
     Run(test::CommandListBuilder().Add({124, kV0 + 1, 0x4000, kV0 + 2, 3}));
     EXPECT_EQ(V(1), 77);
@@ -323,6 +330,7 @@ TEST_F(VariableCommandTest, PicturePropertiesAndIndirectTarget) {
     Run(test::CommandListBuilder().Add({124, kV0 + 3, 0x4000 | 0x10 | 0x100, kV0 + 2, 3}));
     EXPECT_EQ(V(9), 78);
     EXPECT_EQ(V(3), 9);
+    Services().pictures = std::move(saved);
 }
 
 }  // namespace

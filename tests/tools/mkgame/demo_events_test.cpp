@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/commands/event_start_commands.h"
+#include "game/commands/flow_commands.h"
 #include "game/core/common_event_runner.h"
 #include "game/core/event_interpreter.h"
 #include "game/core/input_devices.h"
@@ -100,13 +101,30 @@ TEST_P(DemoEvents, TheGirlWaitsForWhichWay) {
     }
 }
 
+std::vector<std::string>& Shown() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
 TEST_P(DemoEvents, TheSignpostReadsTheLetterALineAtATime) {
+    // Messages record the line they would show; the loop is the game's own.
+    Shown().clear();
+    RegisterCommandHandler(101, [](EventInterpreter& it) {
+        Shown().push_back(it.GetStringVariable(kS0 + 3));
+        return true;
+    });
+    RegisterCommandHandler(170, DoLoopStart);
+    RegisterCommandHandler(171, DoBreakLoop);
+    RegisterCommandHandler(498, DoLoopEnd);
     EventInterpreter it;
     it.StartInterpreterCopy(Page(2), 2, -1);
     it.RunInterpreter();
-    // The loop's own commands belong to another module: one pass here.
-    EXPECT_EQ(S(3), text::Sjis("長老より村の者たちへ"));
-    EXPECT_EQ(S(2), text::Sjis("池の魚を釣りすぎぬこと。\n夜の森には入らぬこと。\n困ったときは小屋を訪ねること。\n"));
+    EXPECT_FALSE(it.IsInterpreterRunning());
+    const std::vector<std::string> lines = {"", text::Sjis("長老より村の者たちへ"), text::Sjis("池の魚を釣りすぎぬこと。"),
+                                            text::Sjis("夜の森には入らぬこと。"),
+                                            text::Sjis("困ったときは小屋を訪ねること。")};
+    EXPECT_EQ(Shown(), lines);  // the signpost's own line first, before any is read
+    EXPECT_EQ(S(2), "");
 }
 
 TEST_P(DemoEvents, AParallelCommonEventCountsTheHerosSteps) {
