@@ -63,6 +63,11 @@ int32_t VariableCode(const std::string& text, const Statement& where, bool* plai
 // A comparison: > >= == <= < != &, as the operator number conditions use.
 uint8_t ComparisonOperator(const std::string& text, const Statement& where);
 
+// The steps of a "route" statement's block, with its "repeat" and
+// "no-skip" words from token `options` on; the settings bytes of `route` stay.
+MoveRoute BuildRoute(const Statement& s, size_t options, MoveRoute route = MoveRoute());
+void NoBlock(const Statement& s);
+
 // "common_events.txt".
 CommonEventTable BuildCommonEvents(const std::vector<Statement>& source);
 
