@@ -179,5 +179,51 @@ TEST_F(MoveRouteTest, ApproachFarAwayOnlyWandersAndNearbyCloses) {
     EXPECT_GT(closer, 30);
 }
 
+TEST_F(MoveRouteTest, RandomMoverWaitsItsPauseAndSometimesOnlyWaitsAgain) {
+    MapEventCharacter& e = Add(1, 8, 7);
+    e.moveType = kMoveRandom;
+    e.moveFrequency = 2;
+    for (int frame = 1; frame <= 80; ++frame) {
+        e.UpdateMapEventCharacter();
+        ASSERT_EQ(e.x, 16);
+        ASSERT_EQ(e.y, 14);
+        ASSERT_EQ(e.standCounter, frame);
+    }
+    e.UpdateMapEventCharacter();  // stood 81 frames: it acts
+    EXPECT_EQ(e.standCounter, 0);
+
+    int waits = 0;
+    for (int i = 0; i < 600; ++i) {
+        e.x = 16;
+        e.y = 14;
+        e.drawnX = e.drawnY = 0;
+        e.standCounter = 99;
+        MoveRandomly(e);
+        if (e.x == 16 && e.y == 14) {
+            EXPECT_EQ(e.standCounter, 0);
+            ++waits;
+        }
+    }
+    // One action in six only resets the pause.
+    EXPECT_GT(waits, 60);
+    EXPECT_LT(waits, 140);
+}
+
+TEST_F(MoveRouteTest, OwnRouteRunsOnlyAfterThePause) {
+    MapEventCharacter& e = Add(1, 2, 2);
+    e.moveType = kMoveCustomRoute;
+    e.moveFrequency = 1;
+    e.route = Route({Cmd(9), Cmd(10)}, kRouteRepeat);
+    int turns = 0;
+    int16_t facing = e.facing;
+    for (int frame = 0; frame < 100; ++frame) {
+        e.UpdateMapEventCharacter();
+        if (e.facing != facing) ++turns;
+        facing = e.facing;
+    }
+    // A turn each time it has stood more than 20 frames.
+    EXPECT_EQ(turns, 100 / 21);
+}
+
 }  // namespace
 }  // namespace vorn
