@@ -285,6 +285,30 @@ TEST_F(MapEventPagesTest, OlderVersionsLoad) {
     }
 }
 
+TEST_F(MapEventPagesTest, SmallerSavedTilesStayInsideTheirLayers) {
+    SetUp(MapGrid({"1111", "1111"}).Build());
+    RecordWriter w;
+    w.WriteInt32(0);
+    w.WriteInt32(0);
+    w.WriteInt32(0);
+    w.WriteInt32(1);  // one cell where the map file has eight
+    w.WriteInt32(1);
+    for (int layer = 0; layer < 3; ++layer) w.WriteInt32(layer == 0 ? 5 : 100000);
+    for (int i = 0; i < 8; ++i) {
+        w.WriteInt32(1);
+        w.WriteUint8(0);
+    }
+    for (int i = 0; i < 3; ++i) w.WriteInt32(0);
+    SaveStreamCursor cursor(w.bytes());
+    cursor.identityVersion = 105;
+    CurrentMap& map = TheCurrentMap();
+    ASSERT_TRUE(map.LoadCurrentMap(cursor, true));
+    EXPECT_EQ(map.GetMapWidth(), 4);
+    EXPECT_EQ(map.GetTileAt(0, 0, 0), 13);
+    EXPECT_EQ(map.GetTileAt(6, 2, 0), 0);  // outside the saved cell: blank
+    EXPECT_TRUE(map.IsPassable(4, 0, 2));
+}
+
 TEST_F(MapEventPagesTest, DamagedSectionsAreRefused) {
     SetUp(MapGrid({"1...", "..2."}).Build());
     RecordWriter writer;
