@@ -128,7 +128,6 @@ public:
     // The hero's frame, placement and followers.
     virtual void UpdateHero() {}
     virtual void PlaceHero(int32_t /*cellX*/, int32_t /*cellY*/) {}
-    virtual void ResetFollowerTrail() {}
     // The party operation: formation mode on or off.
     virtual void SetFormationMode(bool /*on*/) {}
     // The title restart: a freshly constructed hero with the game's settings.
@@ -146,6 +145,14 @@ public:
     // The live map events' ids in list order.
     virtual std::vector<int32_t> LiveEventIds() const { return {}; }
     virtual std::optional<CharacterDrawn> GetCharacterDrawn(int32_t /*id*/) const { return std::nullopt; }
+    // The map view: sprites rebuilt for the current map, the whole map
+    // screen drawn, the screen tone's brightness or added box, the tiles'
+    // draw classes taken again, one frame of the distant view and the fog.
+    virtual void ResetMapView() {}
+    virtual void DrawMap() {}
+    virtual void DrawScreenTint(bool /*additive*/, bool /*reset*/) {}
+    virtual void BuildTileDrawFlags() {}
+    virtual void UpdateParallaxAndFog() {}
 };
 
 class SoundServices {

@@ -74,6 +74,13 @@ class CurrentMapServices : public MapServices {
     void TurnToHeroForEvent(int32_t eventId) override;
     std::vector<int32_t> LiveEventIds() const override;
     std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
+
+    // The map view's answers (map_view_services.cpp).
+    void ResetMapView() override;
+    void DrawMap() override;
+    void DrawScreenTint(bool additive, bool reset) override;
+    void BuildTileDrawFlags() override;
+    void UpdateParallaxAndFog() override;
 };
 
 // Makes the current map answer the core's map queries.

@@ -72,8 +72,8 @@ int32_t Picture::Shown(int32_t target, int32_t start) const {
 }
 
 void Picture::StepPictureTransition() {
-    remainingFrames = std::max(Wrap(int64_t(remainingFrames) - FramesPerTick), -1);
-    if (remainingFrames < -1) remainingFrames = -1;
+    // -1 or below is at rest.
+    remainingFrames = int32_t(std::max<int64_t>(int64_t(remainingFrames) - FramesPerTick, -1));
 }
 
 void Picture::TakeStartingPoint() {

@@ -25,6 +25,10 @@ struct Emitter {
     void Choices(const Statement& s, int indent);
     void Branch(const Statement& s, int indent);
     void Set(const Statement& s, int indent);
+    void Picture(const Statement& s, int indent);
+    // The party (270) and download (260) statements (party_source.cpp).
+    void Party(const Statement& s, int indent);
+    void Download(const Statement& s, int indent);
     // The text branch, text operations, key input and world values
     // (world_command_source.cpp); false for any other statement.
     bool WorldStatement(const Statement& s, int indent);

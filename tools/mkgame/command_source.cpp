@@ -203,23 +203,11 @@ void Emitter::One(const Statement& s, int indent) {
         // One number: an effect's delay, the music's cross-fade; either word.
         Add({140, channel << 4 | number << 8, s.Option("delay", s.Option("fade", 0, 3), 3), 0}, indent);
     } else if (k == "picture") {
-        s.Expect(
-            3,
-            "picture show N \"FILE\" X Y [time T] [opacity O] [zoom Z] | picture erase N [time T]",
-            true);
-        int32_t number = s.Int(2);
-        if (s.Text(1) == "erase") {
-            Add({150, 2, number, s.Option("time", 0, 3)}, indent);
-        } else if (s.Text(1) == "show") {
-            s.Expect(6, "picture show N \"FILE\" X Y [time T] [opacity O] [zoom Z]", true);
-            // Time, cell columns and rows, pattern, opacity, x, y, zoom,
-            // angle, the name variable, colour (neutral) and delay.
-            Add({150, 0, number, s.Option("time", 0, 6), 1, 1, 1, s.Option("opacity", 255, 6),
-                 s.Int(4), s.Int(5), s.Option("zoom", 100, 6), 0, 0, 0x646464, 0},
-                indent, {s.Cp932(3)});
-        } else {
-            s.Fail("picture show or picture erase");
-        }
+        Picture(s, indent);
+    } else if (k == "party") {
+        Party(s, indent);
+    } else if (k == "download") {
+        Download(s, indent);
     } else if (k == "wait") {
         s.Expect(2, "wait FRAMES");
         Add({180, VariableCode(s.Text(1), s)}, indent);
@@ -264,6 +252,104 @@ void Emitter::One(const Statement& s, int indent) {
     } else {
         s.Fail("unknown command: " + k);
     }
+}
+
+
+// The picture statement: the forms and options that command 150 packs.
+//   picture show N "FILE" X Y [options]       picture text N "TEXT" X Y [options]
+//   picture window N "FILE" W H X Y [options] picture move N X Y [options]
+//   picture erase N [time T] [delay D] [colour R G B] [to M]
+//   options: time T, opacity O, zoom Z, zoom-x Z, zoom-y Z, angle A, anchor A,
+//   blend B, pattern P, cells C R, delay D, colour R G B (percents), to M
+//   (the last number of a range), scroll, relative
+void Emitter::Picture(const Statement& s, int indent) {
+    static const char* kForm =
+        "picture show|text N \"FILE\" X Y | window N \"FILE\" W H X Y | move N X Y | erase N [options]";
+    s.Expect(3, kForm, true);
+    const std::string& form = s.Text(1);
+    const int32_t number = s.Int(2);
+    auto colour = [&](size_t from) {
+        for (size_t i = from; i + 3 < s.size(); ++i)
+            if (!s.tokens[i].quoted && s.Text(i) == "colour") {
+                int32_t c[3];
+                for (int k = 0; k < 3; ++k) {
+                    c[k] = s.Int(i + 1 + size_t(k));
+                    if (c[k] < 0 || c[k] > 255) s.Fail("a colour percent is 0 to 255");
+                }
+                return c[0] << 16 | c[1] << 8 | c[2];
+            }
+        return 0x646464;
+    };
+    auto nibble = [&](const char* name, int32_t fallback, size_t from) {
+        const int32_t v = s.Option(name, fallback, from);
+        if (v < 0 || v > 15) s.Fail(std::string(name) + " is 0 to 15");
+        return v;
+    };
+    const bool range = s.Flag("to", 3);
+    if (form == "erase") {
+        std::vector<int32_t> a{150, 2 | (range ? 1 << 24 : 0), number, s.Option("time", 0, 3)};
+        // The delay and colour only when asked for; the range end after them.
+        if (range || s.Flag("delay", 3) || s.Flag("colour", 3)) {
+            a.push_back(s.Option("delay", 0, 3));
+            a.push_back(colour(3));
+        }
+        if (range) a.push_back(s.Option("to", number, 3));
+        return Add(std::move(a), indent);
+    }
+    int32_t op = 0, kind = 0;
+    size_t at = 3;  // the first token after the number
+    int32_t columns = 1, rows = 1;
+    std::vector<std::string> strings;
+    if (form == "show" || form == "text") {
+        s.Expect(6, kForm, true);
+        kind = form == "text" ? 2 : 0;
+        strings.push_back(s.Cp932(3));
+        at = 4;
+    } else if (form == "window") {
+        s.Expect(8, kForm, true);
+        kind = 3;
+        strings.push_back(s.Cp932(3));
+        columns = s.Int(4);
+        rows = s.Int(5);
+        at = 6;
+    } else if (form == "move") {
+        s.Expect(5, kForm, true);
+        op = 1;
+    } else {
+        s.Fail(kForm);
+    }
+    const int32_t x = s.Int(at), y = s.Int(at + 1);
+    const size_t options = at + 2;
+    if (form != "window") {
+        if (s.Flag("cells", options)) {
+            for (size_t i = options; i + 2 < s.size(); ++i)
+                if (!s.tokens[i].quoted && s.Text(i) == "cells") columns = s.Int(i + 1), rows = s.Int(i + 2);
+        }
+    }
+    // Zoom: one value for both axes, or one axis left at 100.
+    int32_t zoom = s.Option("zoom", 100, options), zoomMode = 0;
+    if (s.Flag("zoom-x", options)) zoom = s.Option("zoom-x", 100, options), zoomMode = 2;
+    if (s.Flag("zoom-y", options)) zoom = s.Option("zoom-y", 100, options), zoomMode = 1;
+    const int32_t packed = op | kind << 4 | nibble("blend", 0, options) << 8 | nibble("anchor", 0, options) << 12 |
+                           (s.Flag("relative", options) ? 1 << 16 : 0) | zoomMode << 20 | (range ? 1 << 24 : 0) |
+                           (s.Flag("scroll", options) ? 1 << 25 : 0);
+    std::vector<int32_t> a{150,
+                           packed,
+                           number,
+                           s.Option("time", 0, options),
+                           columns,
+                           rows,
+                           s.Option("pattern", 1, options),
+                           s.Option("opacity", 255, options),
+                           x,
+                           y,
+                           zoom,
+                           s.Option("angle", 0, options),
+                           0,
+                           colour(options),
+                           s.Option("delay", 0, options)};
+    if (range) a.push_back(s.Option("to", number, options));
+    Add(std::move(a), indent, std::move(strings));
 }
 
 int32_t VariableCode(const std::string& text, const Statement& where, bool* plainNumber) {

@@ -63,8 +63,6 @@ TEST_P(DrawingAtScale, TurnedPicturesDrawAboutTheirCentre) {
                            RecordingCanvas::Num(1.5 * s) + " 0.7854 " + Cell(3, 0)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, DrawingAtScale, ::testing::Values(1, 2));
-
 TEST_F(Drawing, AnAngleThatMovedStaysTurnedEvenAtRest) {
     ShowFull(1, "a.png", 0, 0, 100, 0, 0);
     Frames(1);
@@ -132,40 +130,54 @@ TEST_F(Drawing, AFlashFadesItsBrightening) {
     EXPECT_EQ(Draw().size(), 5u);
 }
 
-TEST_F(Drawing, ATransitionInterpolatesItsCorners) {
-    ShowFull(1, "a.png", 0, 0, 100, 0, 0);
-    Frames(1);
-    MovePictures(Pictures(), 1, 1, 100, 40, kPictureUnchanged, 128, kPictureBlendUnchanged, 10, 200, 0,
-                 kPictureUnchanged, kPictureNoChangeColour, 0, false);
-    Frames(5);
-    // Halfway: position 50, 20; zoom shown 150.
-    EXPECT_EQ(Draw(), (Strings{"blend 1 191", "bright 255 255 255", "extend 50 20 146 68 " + Cell(1, 0), "blend 0 255",
-                               "bright 255 255 255"}));
-}
-
 TEST_F(Drawing, ANewPictureFadesInFromOpacityZero) {
     ShowFull(1, "a.png", 0, 0, 100, 0, 0, 0, 255, 30);
     Frames(1);
     EXPECT_EQ(Draw()[0], "blend 1 9");  // 255 + (0 - 255) * 29 / 30
 }
 
-TEST_F(Drawing, WindowPicturesKeepTheirCornersAndStretchTheRest) {
+TEST_P(DrawingAtScale, WindowPicturesKeepTheirCornersAndStretchTheRest) {
+    DisplayScale = GetParam();
     ShowPictures(Pictures(), 1, 1, "w.png", 200, 100, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0, kPictureNoChangeColour, 0,
                  false, true);
     Frames(1);
     Draw();
-    auto c = [&](size_t i) { return " " + Cell(1, i); };
+    auto c = [&](size_t i, int x1, int y1, int x2, int y2) {
+        const int s = GetParam();
+        return "extend " + std::to_string(x1 * s) + " " + std::to_string(y1 * s) + " " + std::to_string(x2 * s) + " " +
+               std::to_string(y2 * s) + " " + Cell(1, i);
+    };
     EXPECT_EQ(canvas->Draws(), (Strings{
-                                   "extend 0 0 16 16" + c(0),
-                                   "extend 184 0 200 16" + c(2),
-                                   "extend 16 0 184 16" + c(1),
-                                   "extend 0 16 16 84" + c(3),
-                                   "extend 184 16 200 84" + c(5),
-                                   "extend 16 16 184 84" + c(4),
-                                   "extend 0 84 16 100" + c(6),
-                                   "extend 184 84 200 100" + c(8),
-                                   "extend 16 84 184 100" + c(7),
+                                   c(0, 0, 0, 16, 16),
+                                   c(2, 184, 0, 200, 16),
+                                   c(1, 16, 0, 184, 16),
+                                   c(3, 0, 16, 16, 84),
+                                   c(5, 184, 16, 200, 84),
+                                   c(4, 16, 16, 184, 84),
+                                   c(6, 0, 84, 16, 100),
+                                   c(8, 184, 84, 200, 100),
+                                   c(7, 16, 84, 184, 100),
                                }));
+}
+
+TEST_P(DrawingAtScale, ATransitionInterpolatesItsCorners) {
+    DisplayScale = GetParam();
+    const int s = GetParam();
+    ShowFull(1, "a.png", 0, 0, 100, 0, 0);
+    Frames(1);
+    MovePictures(Pictures(), 1, 1, 100, 40, kPictureUnchanged, 128, kPictureBlendUnchanged, 10, 200, 0,
+                 kPictureUnchanged, kPictureNoChangeColour, 0, false);
+    Frames(5);
+    // Halfway: position 50, 20; zoom shown 150.
+    EXPECT_EQ(Draw(), (Strings{"blend 1 191", "bright 255 255 255",
+                               "extend " + std::to_string(50 * s) + " " + std::to_string(20 * s) + " " +
+                                   std::to_string(146 * s) + " " + std::to_string(68 * s) + " " + Cell(1, 0),
+                               "blend 0 255", "bright 255 255 255"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DrawingAtScale, ::testing::Values(1, 2));
+
+TEST_F(Drawing, AWindowPictureNeedsNineCells) {
     // Under nine cells there is no frame to draw.
     fake->AddFile("Data\\tiny.png", 2, 2);
     ShowPictures(Pictures(), 2, 2, "tiny.png", 50, 50, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0, kPictureNoChangeColour, 0,

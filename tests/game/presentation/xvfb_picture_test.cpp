@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "tests/support/gl_display.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/mkgame/mkgame.h"
+#include "platform/text/text.h"
 
 namespace vorn::test {
 namespace {
@@ -77,6 +80,8 @@ std::vector<uint32_t> Cloud(int w, int h) {
         }
     return p;
 }
+
+int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
 
 class PicturesOnXvfb : public testing::Test {
   protected:
@@ -123,8 +128,16 @@ class PicturesOnXvfb : public testing::Test {
         Hooks() = LibraryHooks{};
     }
 
+    // A frame drawn: the background, then the band.
+    static Frame Snap() {
+        EXPECT_EQ(SetDrawScreen(-2), 0);
+        EXPECT_EQ(DrawBox(0, 0, 640, 480, int(GetColorCode(60, 70, 90)), 1), 0);
+        DrawPictureBand(Pictures(), 0);
+        return Shot();
+    }
+
     // The demo's kinds of pictures, stepped as the frame loop steps them.
-    static void Scene() {
+    static std::vector<Frame> Scene() {
         PictureList& list = Pictures();
         ShowPictures(list, 1, 1, "photo.png", 1, 1, 160, 140, 1, 255, 0, 0, 150, 0, 300, 1, kPictureNoChangeColour, 0,
                      false, false);
@@ -147,10 +160,38 @@ class PicturesOnXvfb : public testing::Test {
         for (int i = 0; i < 3; ++i) UpdatePictures(list);
         FadeOutPictures(list, 7, 7, 10, 0, 150 * 65536 + 100 * 256 + 60);
         for (int i = 0; i < 5; ++i) UpdatePictures(list);
+        return {Snap()};
     }
 
-    // The scene drawn by one renderer, as the server shows it.
-    Frame Draw(bool software) {
+    // What the demo's signpost shows, with its own images: two moments, one
+    // in the delayed move and one in the tinted fade.
+    static std::vector<Frame> DemoScene() {
+        PictureList& list = Pictures();
+        const int32_t neutral = kPictureNoChangeColour;
+        ShowPictures(list, 10, 10, "Picture/Clouds.png", 1, 1, 0, 40, 1, 160, 256 + 1, 0, 100, 0, 0, 0, neutral, 0,
+                     false, false);
+        ShowPictures(list, 11, 11, "Picture/Clouds.png", 1, 1, 400, 120, 1, 120, 256 + 1, 0, 150, 0, 0, 0, neutral, 0,
+                     false, false);
+        ShowPictures(list, 20, 20, "Picture/Title.png", 1, 1, 320, 200, 1, 255, 0, 30, 60, 0, 150, 1, neutral, 0, false,
+                     false);
+        ShowPictures(list, 21, 21, "SystemFile/ChoiceFrame.png", 240, 80, 200, 320, 1, 220, 0, 20, 100, 0, 0, 0, neutral,
+                     0, false, true);
+        ShowStringPictures(list, 22, 22, text::Sjis("ピクチャの見本です"), 216, 348, 1, 255, 0, 20, 100, 0, 0, 0, neutral,
+                           0, false);
+        MovePictures(list, 20, 20, 320, 150, kPictureUnchanged, kPictureUnchanged, kPictureBlendUnchanged, 40, 100, 0, 0,
+                     neutral, 60, false);
+        std::vector<Frame> frames;
+        for (int i = 0; i < 80; ++i) UpdatePictures(list);
+        frames.push_back(Snap());
+        for (int i = 80; i < 150; ++i) UpdatePictures(list);
+        FadeOutPictures(list, 20, 20, 40, 0, 160 * 65536 + 100 * 256 + 60);
+        for (int i = 0; i < 20; ++i) UpdatePictures(list);
+        frames.push_back(Snap());
+        return frames;
+    }
+
+    // The scene's frames drawn by one renderer; none when it did not start.
+    std::vector<Frame> Draw(bool software, std::vector<Frame> (*scene)()) {
         EXPECT_EQ(SetUseDirectDrawFlag(software ? 0 : 1), 0);
         EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
         if (LibraryInit() != 0) {
@@ -159,21 +200,16 @@ class PicturesOnXvfb : public testing::Test {
         }
         const bool gl = GetGraphicsPlatform().direct3D;
         if (!software) KeepGlDriversLoaded();
-        Frame shot;
+        std::vector<Frame> shots;
         if (software || gl) {
             MessageFonts() = FontSet();
             MessageFonts().SetupMessageFonts();
-            Scene();
-            EXPECT_EQ(SetDrawScreen(-2), 0);
-            EXPECT_EQ(DrawBox(0, 0, 640, 480, int(GetColorCode(60, 70, 90)), 1), 0);
-            DrawPictureBand(Pictures(), 0);
-            shot = Shot();
+            shots = scene();
             ClearPictureList(Pictures(), true);
             MessageFonts().ClearFontCache();
         }
         LibraryEnd();
-        if (!software && !gl) shot.clear();
-        return shot;
+        return shots;
     }
 
     // The back screen as the renderer left it: the software screen's image,
@@ -211,12 +247,51 @@ class PicturesOnXvfb : public testing::Test {
 };
 std::unique_ptr<XvfbServer> PicturesOnXvfb::server;
 
-int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+int Distance(uint32_t p, uint32_t q) {
+    int d = 0;
+    for (int s : {0, 8, 16}) d = std::max(d, std::abs(Channel(p, s) - Channel(q, s)));
+    return d;
+}
+
+// The pixels of a that no pixel of b within one pixel matches within 3 per
+// channel: the renderers may round an edge of a turned or stretched shape,
+// or of a glyph, to a neighbouring pixel, but no more. *worst is the largest
+// difference left.
+int Unmatched(const Frame& a, const Frame& b, int* worst) {
+    int far = 0;
+    *worst = 0;
+    if (a.size() != 640u * 480u || b.size() != a.size()) return int(a.size() + b.size());
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = a[size_t(y * 640 + x)];
+            int best = Distance(p, b[size_t(y * 640 + x)]);
+            for (int dy = -1; dy <= 1 && best > 3; ++dy)
+                for (int dx = -1; dx <= 1 && best > 3; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && nx < 640 && ny >= 0 && ny < 480)
+                        best = std::min(best, Distance(p, b[size_t(ny * 640 + nx)]));
+                }
+            if (best > 3) ++far;
+            *worst = std::max(*worst, best);
+        }
+    return far;
+}
+
+// Both ways round.
+int Unmatched2(const Frame& a, const Frame& b, int* worst) {
+    int w1 = 0, w2 = 0;
+    const int far = std::max(Unmatched(a, b, &w1), Unmatched(b, a, &w2));
+    *worst = std::max(w1, w2);
+    return far;
+}
 
 TEST_F(PicturesOnXvfb, SoftwareAndOpenGlDrawTheSamePictures) {
-    const Frame gl = Draw(false);
-    VORN_REQUIRE_GL(!gl.empty(), "the OpenGL path did not start");
-    const Frame soft = Draw(true);
+    const std::vector<Frame> gls = Draw(false, Scene);
+    VORN_REQUIRE_GL(gls.size() == 1 && !gls[0].empty(), "the OpenGL path did not start");
+    const std::vector<Frame> softs = Draw(true, Scene);
+    ASSERT_EQ(softs.size(), 1u);
+    const Frame& gl = gls[0];
+    const Frame& soft = softs[0];
     ASSERT_EQ(soft.size(), 640u * 480u);
     ASSERT_EQ(gl.size(), soft.size());
 
@@ -239,23 +314,16 @@ TEST_F(PicturesOnXvfb, SoftwareAndOpenGlDrawTheSamePictures) {
     EXPECT_GT(inked(soft), 50);
     EXPECT_GT(inked(gl), 50);
 
-    // Inside the shapes the renderers agree closely; edges of the turned and
-    // stretched shapes, glyph edges and stretched columns may round to a
-    // neighbouring pixel.
+    // Inside the shapes the renderers agree closely.
     auto off = [&](int x, int y) {
         int d = 0;
         for (int s : {0, 8, 16}) d = std::max(d, std::abs(Channel(at(soft, x, y), s) - Channel(at(gl, x, y), s)));
         return d;
     };
     for (auto [x, y] : {std::pair{160, 140}, {480, 350}, {385, 305}, {85, 399}}) EXPECT_LE(off(x, y), 3) << x << "," << y;
-    int far = 0, worst = 0;
-    for (size_t i = 0; i < soft.size(); ++i) {
-        int d = 0;
-        for (int s : {0, 8, 16}) d = std::max(d, std::abs(Channel(soft[i], s) - Channel(gl[i], s)));
-        worst = std::max(worst, d);
-        if (d > 3) ++far;
-    }
-    std::printf("pixels off by more than 3: %d, worst %d\n", far, worst);
+    int worst = 0;
+    const int far = Unmatched2(soft, gl, &worst);
+    std::printf("pixels unmatched: %d, worst %d\n", far, worst);
     if (const char* dump = std::getenv("VORN_DUMP_FRAMES")) {
         for (auto [name, f] : {std::pair{"soft", &soft}, {"gl", &gl}}) {
             std::ofstream out(std::string(dump) + "/" + name + ".ppm", std::ios::binary);
@@ -264,6 +332,48 @@ TEST_F(PicturesOnXvfb, SoftwareAndOpenGlDrawTheSamePictures) {
         }
     }
     EXPECT_LE(far, int(soft.size() / 200));
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+TEST_F(PicturesOnXvfb, TheDemosPicturesAgreeBetweenTheRenderers) {
+    // The demo's own images, as mkgame draws them.
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::string error;
+    ASSERT_TRUE(mkgame::BuildGame(VORN_DEMO_SOURCE, files, &error)) << error;
+    ASSERT_EQ(std::system("mkdir -p Data/Picture Data/SystemFile"), 0);
+    for (const char* name : {"Data/Picture/Clouds.png", "Data/Picture/Title.png", "Data/SystemFile/ChoiceFrame.png"}) {
+        ASSERT_EQ(files.count(name), 1u) << name;
+        const std::vector<uint8_t>& bytes = files[name];
+        WriteFile(name, std::string(bytes.begin(), bytes.end()));
+    }
+    const std::vector<Frame> gl = Draw(false, DemoScene);
+    VORN_REQUIRE_GL(gl.size() == 2 && !gl[0].empty(), "the OpenGL path did not start");
+    const std::vector<Frame> soft = Draw(true, DemoScene);
+    ASSERT_EQ(soft.size(), 2u);
+    for (size_t f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(soft[f].size(), 640u * 480u);
+        const uint32_t background = soft[f][size_t(479 * 640 + 639)];
+        int drawn = 0;
+        for (uint32_t p : soft[f]) drawn += p != background;
+        EXPECT_GT(drawn, 20000);  // the clouds, the banner and the window at least
+        int worst = 0;
+        const int far = Unmatched2(soft[f], gl[f], &worst);
+        std::printf("demo frame %zu: pixels unmatched: %d, worst %d\n", f, far, worst);
+        if (const char* dump = std::getenv("VORN_DUMP_FRAMES")) {
+            for (auto [name, fr] : {std::pair{"soft", &soft[f]}, {"gl", &gl[f]}}) {
+                std::ofstream out(std::string(dump) + "/demo" + std::to_string(f) + name + ".ppm", std::ios::binary);
+                out << "P6 640 480 255\n";
+                for (uint32_t p : *fr) out << char(p >> 16) << char(p >> 8) << char(p);
+            }
+        }
+        EXPECT_LE(far, int(soft[f].size() / 200));
+    }
 }
 
 }  // namespace

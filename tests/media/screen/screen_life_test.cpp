@@ -399,7 +399,12 @@ TEST_F(ScreenLife, DisplayRestoreKeepsHandlesAndShowsFramesAgain) {
         const int font = GetDefaultFontHandle();
         ASSERT_EQ(SetRestoreGraphCallback([] { ++restores; }), 0);
         ASSERT_NE(Hooks().restoreGraphSystem, nullptr);
-        Hooks().restoreGraphSystem();
+        {
+            // The window procedure runs it under the library lock; the
+            // message thread's pad step must not run meanwhile.
+            LibraryLockScope hold;
+            Hooks().restoreGraphSystem();
+        }
         EXPECT_EQ(restores, 1);
         int w = 0, h = 0;
         EXPECT_EQ(GetGraphSize(graph, &w, &h), 0);
@@ -428,7 +433,10 @@ TEST_F(ScreenLife, GraphSurfacesLostInAPauseAreRestored) {
     ASSERT_NE(surface, nullptr);
     surface->TestSetLost();
     ASSERT_NE(Hooks().restoreAllGraphSurfaces, nullptr);
-    Hooks().restoreAllGraphSurfaces();
+    {
+        LibraryLockScope hold;
+        Hooks().restoreAllGraphSurfaces();
+    }
     EXPECT_FALSE(surface->IsLost());
     ASSERT_EQ(LibraryEnd(), 0);
 }

@@ -30,6 +30,14 @@
 namespace vorn {
 namespace {
 
+// A show command naming an image file in its string: an image or window
+// picture (show kinds 0 and 3).
+bool ShowsPictureFile(const EventCommand& c) {
+    if (c.code() != 150 || c.arguments.size() < 2 || (c.arguments[1] & 0xF) != 0) return false;
+    const int32_t kind = c.arguments[1] >> 4 & 0xF;
+    return kind == 0 || kind == 3;
+}
+
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
 const Files& DemoFiles() {
@@ -206,11 +214,11 @@ TEST_P(DemoFolder, EveryFileTheGameLooksForIsThereInAFormItCanUse) {
             for (const EventPage& p : e.pages) {
                 if (!p.graphic.fileName.empty()) named.push_back(p.graphic.fileName);
                 for (const EventCommand& c : p.commands)
-                    if (c.code() == 150 && c.arguments[1] == 0) named.push_back(c.strings.at(0));
+                    if (ShowsPictureFile(c)) named.push_back(c.strings.at(0));
             }
     for (const CommonEvent& e : CommonEvents().events)
         for (const EventCommand& c : e.commands)
-            if (c.code() == 150 && c.arguments[1] == 0) named.push_back(c.strings.at(0));
+            if (ShowsPictureFile(c)) named.push_back(c.strings.at(0));
 
     // Each read as the game reads it, through the file functions (from the
     // archive when packed), by the name as given.

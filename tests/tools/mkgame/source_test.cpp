@@ -160,6 +160,31 @@ TEST(MkgameSource, BranchesVariablesMovesAndCalls) {
         }));
 }
 
+TEST(MkgameSource, PictureFormsPackTheirOptions) {
+    EXPECT_EQ(Commands("picture show 2 \"P.png\" 10 20 zoom 150 angle 450 anchor 1 blend 2 opacity 200\n"
+                       "picture text 3 \"Hi\" 5 6 time 10\n"
+                       "picture window 4 \"W.png\" 200 100 30 40\n"
+                       "picture show 5 \"C.png\" 700 0 scroll to 6 cells 4 2 pattern 3\n"
+                       "picture move 2 50 60 time 30 delay 20 zoom-x 80 relative\n"
+                       "picture erase 2 time 40 colour 150 100 60\n"
+                       "picture erase 7 to 9\n"),
+              (std::vector<EventCommand>{
+                  Command({150, 0 | 2 << 8 | 1 << 12, 2, 0, 1, 1, 1, 200, 10, 20, 150, 450, 0, 0x646464, 0}, 0,
+                          {"P.png"}),
+                  Command({150, 2 << 4, 3, 10, 1, 1, 1, 255, 5, 6, 100, 0, 0, 0x646464, 0}, 0, {"Hi"}),
+                  Command({150, 3 << 4, 4, 0, 200, 100, 1, 255, 30, 40, 100, 0, 0, 0x646464, 0}, 0, {"W.png"}),
+                  Command({150, 1 << 24 | 1 << 25, 5, 0, 4, 2, 3, 255, 700, 0, 100, 0, 0, 0x646464, 0, 6}, 0,
+                          {"C.png"}),
+                  Command({150, 1 | 1 << 16 | 2 << 20, 2, 30, 1, 1, 1, 255, 50, 60, 80, 0, 0, 0x646464, 20}),
+                  Command({150, 2, 2, 40, 0, 150 << 16 | 100 << 8 | 60}),
+                  Command({150, 2 | 1 << 24, 7, 0, 0, 0x646464, 9}),
+                  EventCommand(),
+              }));
+    EXPECT_EQ(std::string(ErrorOf("picture show 1 \"P.png\" 0 0 blend 16\n")).rfind("test.txt:1: blend is 0 to 15", 0),
+              0u);
+    EXPECT_EQ(std::string(ErrorOf("picture spin 1\n")).rfind("test.txt:1: picture show", 0), 0u);
+}
+
 TEST(MkgameSource, TextBranchesTextsKeysAndWorldValues) {
     EXPECT_EQ(
         Commands("branch-text\n"
@@ -216,6 +241,31 @@ TEST(MkgameSource, TextBranchesTextsKeysAndWorldValues) {
             Command({124, 2000001, 4 << 12, 2000003, 5}),
             EventCommand(),
         }));
+}
+
+TEST(MkgameSource, PartyAndDownloadStatements) {
+    EXPECT_EQ(Commands("party insert 3 \"CharaChip/Girl.png\"\n"
+                       "party replace 1 \"H.png\"\n"
+                       "party clear 6\n"
+                       "party remove \"CharaChip/Girl.png\"\n"
+                       "party compact\n"
+                       "party restore\n"
+                       "download \"http://h/f.txt\" \"Net\" variable-only to S[4]\n"
+                       "download \"http://h/g.txt\" \"\"\n"),
+              (std::vector<EventCommand>{
+                  Command({270, 1, 3, 0}, 0, {"CharaChip/Girl.png"}),
+                  Command({270, 2, 1, 0}, 0, {"H.png"}),
+                  Command({270, 0, 6, 0}),
+                  Command({270, 3, 0, 0}, 0, {"CharaChip/Girl.png"}),
+                  Command({270, 4, 0, 0}),
+                  Command({270, 4 | 8 << 4, 0, 0}),
+                  Command({260, 1, 3000004}, 0, {"http://h/f.txt", "Net"}),
+                  Command({260, 0, 0}, 0, {"http://h/g.txt", ""}),
+                  EventCommand(),
+              }));
+    EXPECT_EQ(std::string(ErrorOf("party insert 7 \"X.png\"\n")).rfind("test.txt:1: a party member is 1", 0), 0u);
+    EXPECT_EQ(std::string(ErrorOf("party dance\n")).rfind("test.txt:1: unknown party operation", 0), 0u);
+    EXPECT_EQ(std::string(ErrorOf("download \"u\" \"\" to V[1]\n")).rfind("test.txt:1: a download goes", 0), 0u);
 }
 
 TEST(MkgameSource, MistakesNameTheirPlace) {
