@@ -128,6 +128,7 @@ public:
     // The hero's frame, placement and followers.
     virtual void UpdateHero() {}
     virtual void PlaceHero(int32_t /*cellX*/, int32_t /*cellY*/) {}
+    virtual void ResetFollowerTrail() {}
     // The party operation: formation mode on or off.
     virtual void SetFormationMode(bool /*on*/) {}
     // The title restart: a freshly constructed hero with the game's settings.
