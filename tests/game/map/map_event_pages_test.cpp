@@ -161,6 +161,36 @@ TEST_F(MapEventPagesTest, ParallelPageRestartsEveryFrameAlsoDuringEvents) {
     EXPECT_EQ(labelsRun, 4);
 }
 
+bool ClearLiveEvents(EventInterpreter&) {
+    TheCurrentMap().liveEvents.clear();
+    return true;
+}
+
+TEST_F(MapEventPagesTest, AParallelPageMayEmptyTheLiveEvents) {
+    SetUp(MapGrid({"....", "...."}).Event(1, 1, 1, {Page(kTriggerParallel)}).Event(2, 2, 1, {Page(0)}).Build());
+    RegisterCommandHandler(212, ClearLiveEvents);
+    TheCurrentMap().UpdateMap();  // the interpreter that ran is dropped with its event
+    EXPECT_TRUE(TheCurrentMap().liveEvents.empty());
+}
+
+TEST_F(MapEventPagesTest, TriggerReachWidensTheTouchTest) {
+    EventPage ghost = Page(kTriggerEventTouch);
+    ghost.route.options = 0x03;
+    SetUp(MapGrid({"........", "........", "........", "........"}).Event(1, 1, 0, {ghost}).Build());
+    CurrentHero().PlaceHero(4, 0);  // half cell 8, the target column is 2
+    struct Case {
+        uint8_t reach;
+        bool starts;
+    } cases[] = {{0, false}, {4, false}, {5, true}};
+    for (const Case& c : cases) {
+        MapEventCharacter& e = Event(0);
+        e.optionBytes = {0, c.reach, 0};
+        e.ClearEventStartRequest();
+        e.CheckEventTouch(2, 0);
+        EXPECT_EQ(e.startRequested != 0, c.starts) << int(c.reach);
+    }
+}
+
 TEST_F(MapEventPagesTest, AutoRunPageIsRequestedAgainEachFrame) {
     SetUp(MapGrid({"....", "...."}).Event(1, 1, 1, {Page(kTriggerAutoRun)}).Build());
     EXPECT_TRUE(Event(0).startRequested);
