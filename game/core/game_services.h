@@ -154,6 +154,20 @@ public:
     virtual void DrawScreenTint(bool /*additive*/, bool /*reset*/) {}
     virtual void BuildTileDrawFlags() {}
     virtual void UpdateParallaxAndFog() {}
+    // The map's tiles while it is played. The number of tile attributes
+    // (one per tile of the tileset); setting one outside them does nothing.
+    virtual int32_t TileAttributeCount() const { return 0; }
+    virtual void SetTileAttribute(int32_t /*tile*/, int32_t /*value*/) {}
+    virtual void RestoreTileAttributes() {}
+    // Tileset `number` of the map's list becomes the map's; false (nothing
+    // changed) outside the list.
+    virtual bool ChangeTileset(int32_t /*number*/) { return false; }
+    // Fills a clipped rectangle of layer 0 to 2 with a tile and re-shapes
+    // the autotiles around it; false (nothing changed) when refused.
+    virtual bool PaintMapTiles(int /*layer*/, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/,
+                               int32_t /*tile*/) {
+        return false;
+    }
 };
 
 class SoundServices {
@@ -235,6 +249,9 @@ public:
     virtual void ClearPictures(bool /*releaseImages*/) {}
     // Reads the picture images again after the display device was lost.
     virtual void RestorePictureImages() {}
+    // Starts an effect on every shown picture numbered first to last.
+    virtual void StartPictureEffectRange(int32_t /*first*/, int32_t /*last*/, int32_t /*kind*/, int32_t /*p1*/,
+                                         int32_t /*p2*/, int32_t /*p3*/, int32_t /*frames*/) {}
 };
 
 // The media library's key-string input as the interpreter uses it.

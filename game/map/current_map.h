@@ -127,6 +127,20 @@ class CurrentMap {
     // One frame of the map.
     void UpdateMap();
 
+    // --- tile changes while the map is played (map_tile_changes.cpp) ---
+    // Attribute `tile` becomes `value`; nothing for a tile outside the list.
+    bool SetTileAttribute(int32_t tile, int32_t value);
+    // The attributes back to the tileset's own.
+    void RestoreTileAttributes() { tileAttributes = backupTileAttributes; }
+    // Tileset `number` of the list becomes the map's (record, graphic names,
+    // attributes with their restore copy, tags); false, changing nothing, for
+    // a number outside the list.
+    bool ChangeTileset(int32_t number);
+    // Fills a rectangle of layer 0 to 2 with tile `tile` (clipped to the
+    // map) and re-shapes the autotiles of its border ring; false, changing
+    // nothing, when the layer, tile or corner is outside.
+    bool PaintTiles(int layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tile);
+
     Tileset tileset;
     MapData mapData;
     int32_t mapId = -1;

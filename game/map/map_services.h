@@ -38,6 +38,11 @@ class CurrentMapServices : public MapServices {
     void RefreshEventPages() override;
     void PlayMapSounds() override;
     void ReleaseAllGraphics() override;
+    int32_t TileAttributeCount() const override;
+    void SetTileAttribute(int32_t tile, int32_t value) override;
+    void RestoreTileAttributes() override;
+    bool ChangeTileset(int32_t number) override;
+    bool PaintMapTiles(int layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tile) override;
 
     // The characters' answers (character_services.cpp).
     bool CharacterExists(int32_t id) const override;

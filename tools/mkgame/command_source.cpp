@@ -47,12 +47,18 @@ void Emitter::Choices(const Statement& s, int indent) {
     // The cancel setting is the branch result a cancel gives: item k's
     // result (k + 1 for the 1-based item k), 1 for no cancel, 0 for a case
     // of its own.
-    int32_t cancel = 1;
-    if (i < s.size()) {
-        if (s.Text(i) != "cancel" || i + 2 != s.size())
-            s.Fail("expected: choices \"item\" ... [cancel N|none|case]");
+    int32_t cancel = 1, exits = 0;
+    const char* usage = "expected: choices \"item\" ... [cancel N|none|case] [exits left|right|both]";
+    for (; i < s.size(); i += 2) {
+        if (i + 1 >= s.size()) s.Fail(usage);
         const std::string& how = s.Text(i + 1);
-        if (how == "case") {
+        if (s.Text(i) == "exits") {
+            // The left and right keys leave the choice with 100 and 101.
+            exits = how == "left" ? 1 : how == "right" ? 2 : how == "both" ? 3 : -1;
+            if (exits < 0) s.Fail(usage);
+        } else if (s.Text(i) != "cancel") {
+            s.Fail(usage);
+        } else if (how == "case") {
             cancel = 0;
         } else if (how != "none") {
             int32_t item = s.Int(i + 1);
@@ -62,13 +68,17 @@ void Emitter::Choices(const Statement& s, int indent) {
         }
     }
     const int32_t count = static_cast<int32_t>(items.size());
-    Add({102, count | cancel << 4}, indent, std::move(items));
+    Add({102, count | cancel << 4 | exits << 8}, indent, std::move(items));
     for (const Statement& c : s.block) {
         if (c.keyword() != "case") c.Fail("a choice's block holds only its cases");
-        c.Expect(2, "case N|cancel");
+        c.Expect(2, "case N|cancel|left|right");
         if (c.Text(1) == "cancel") {
             if (cancel != 0) c.Fail("a case of its own for cancel needs \"cancel case\"");
             Add({402, 0}, indent);
+        } else if (c.Text(1) == "left" || c.Text(1) == "right") {
+            const int32_t bit = c.Text(1) == "left" ? 1 : 2;
+            if (!(exits & bit)) c.Fail("a case for an exit needs \"exits " + c.Text(1) + "\"");
+            Add({401, bit == 1 ? 100 : 101}, indent);
         } else {
             int32_t item = c.Int(1);
             if (item < 1 || item > count) c.Fail("no such item");
@@ -182,6 +192,11 @@ void Emitter::One(const Statement& s, int indent) {
     if (k == "message") {
         s.Expect(2, "message \"TEXT\"");
         Add({101}, indent, {s.Cp932(1)});
+    } else if (k == "close") {
+        // Closes the window that another event shows.
+        s.Expect(2, "close message|choice");
+        if (s.Text(1) != "message" && s.Text(1) != "choice") s.Fail("close message or close choice");
+        Add({s.Text(1) == "message" ? 105 : 104}, indent);
     } else if (k == "set") {
         Set(s, indent);
     } else if (k == "move-to") {
@@ -250,7 +265,10 @@ void Emitter::One(const Statement& s, int indent) {
         s.Expect(1, k.c_str());
         Add({k == "break" ? 171 : k == "continue" ? 176 : 172}, indent);
     } else {
-        s.Fail("unknown command: " + k);
+        std::vector<int32_t> arguments;
+        std::vector<std::string> strings;
+        if (!MapCommandStatement(s, arguments, strings)) s.Fail("unknown command: " + k);
+        Add(std::move(arguments), indent, std::move(strings));
     }
 }
 

@@ -60,6 +60,9 @@ std::vector<EventCommand> BuildCommandList(const std::vector<Statement>& block);
 // S[n] (string variable), SV[n] (system variable), self[n] (the running map
 // event's own), cself[n] (the running common event's own), or a number.
 int32_t VariableCode(const std::string& text, const Statement& where, bool* plainNumber = nullptr);
+// The statements of the map, tile, database and effect commands (230 to
+// 242, 250, 280, 281, 290): false when the keyword is none of them.
+bool MapCommandStatement(const Statement& s, std::vector<int32_t>& arguments, std::vector<std::string>& strings);
 // A comparison: > >= == <= < != &, as the operator number conditions use.
 uint8_t ComparisonOperator(const std::string& text, const Statement& where);
 

@@ -19,6 +19,7 @@
 #include "game/map/hero.h"
 #include "game/map/map_services.h"
 #include "media/media.h"
+#include "tests/support/game_state_reset.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -46,14 +47,7 @@ class HeroInTheDemo : public ::testing::Test {
     ~HeroInTheDemo() override {
         Services().map = std::move(savedMap_);
         EventSteps() = savedSteps_;
-        TheCurrentMap() = CurrentMap();
-        CurrentHero() = Hero();
-        BasicData() = GameBasicData();
-        SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
-        CommonEvents() = CommonEventTable();
-        MainInterpreter() = MainInterpreterState();
-        System() = SystemState();
-        CurrentInputState() = InputState();
+        test::ResetLoadedGameState();
         DataFolderPath = savedFolder_;
     }
 

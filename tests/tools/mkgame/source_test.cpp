@@ -103,6 +103,29 @@ TEST(MkgameSource, MessagesAndChoicesWithTheirCases) {
                        }));
 }
 
+TEST(MkgameSource, ChoiceExitsAndCloseRequests) {
+    // Empty items stay; the exits put their bits in the option's third
+    // nibble, and their cases take 100 and 101.
+    std::vector<EventCommand> commands = Commands(
+        "choices \"A\" \"\" \"C\" exits both cancel none\n"
+        "  case left\n"
+        "  case right\n"
+        "    close message\n"
+        "choices \"Y\" exits right\n"
+        "close choice\n");
+    EXPECT_EQ(commands, (std::vector<EventCommand>{
+                            Command({102, 3 | 1 << 4 | 3 << 8}, 0, {"A", "", "C"}),
+                            Command({401, 100}),
+                            Command({401, 101}),
+                            Command({105}, 1),
+                            Command({499}),
+                            Command({102, 1 | 1 << 4 | 2 << 8}, 0, {"Y"}),
+                            Command({499}),
+                            Command({104}),
+                            EventCommand(),
+                        }));
+}
+
 TEST(MkgameSource, SoundFramesAreTheFadeOrTheDelay) {
     EXPECT_EQ(Commands("sound se 4 delay 12\n"
                        "sound bgm 1 fade 60\n"
@@ -282,6 +305,10 @@ TEST(MkgameSource, MistakesNameTheirPlace) {
         {"choices \"a\"\n  case 2\n", "test.txt:2: no such item"},
         {"choices \"a\"\n  message \"x\"\n", "test.txt:2: a choice's block holds only its cases"},
         {"choices \"a\" cancel 3\n", "test.txt:1: cancel names no item"},
+        {"choices \"a\" exits up\n", "test.txt:1: expected: choices"},
+        {"choices \"a\" cancel\n", "test.txt:1: expected: choices"},
+        {"choices \"a\" exits left\n  case right\n", "test.txt:2: a case for an exit needs \"exits right\""},
+        {"close window\n", "test.txt:1: close message or close choice"},
         {"branch\n  when V[0] => 1\n", "test.txt:2: unknown comparison"},
         {"message \"a\"\n  wait 1\n", "test.txt:2: \"message\" takes no block"},
         {"set V[0] = 1000000\n", "test.txt:1: a plain number lies below 1000000"},
