@@ -6,6 +6,7 @@
 #include "game/commands/event_start_commands.h"
 #include "game/commands/flow_commands.h"
 #include "game/commands/message_commands.h"
+#include "game/commands/route_call_commands.h"
 #include "game/commands/scenario_command.h"
 #include "game/core/downloader.h"
 #include "game/core/game_services.h"
@@ -37,6 +38,8 @@ void InstallServicesAndCommands() {
     InstallScenarioCommand();
     InstallMapServices();
     InstallMapEventCharacters();
+    // Pages, routes and parallel pages of the live events over the plain set-up.
+    InstallMapEvents();
     InstallGameSound();
     InstallPresentationServices();
     InstallPictureServices();
@@ -44,6 +47,7 @@ void InstallServicesAndCommands() {
     InstallFlowAndMediaCommands();
     InstallDownloadAndPartyCommands();
     InstallMessageCommands();
+    InstallRouteCallCommands();
 }
 
 void InstallRestartMembers(GameModules& m) {

@@ -204,8 +204,8 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     const std::string sheetBytes = test::ReadFile(game() + "/Data/MapChip/Village.png");
     BaseImage sheet{};
     ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, sheetBytes.data(), sheetBytes.size(), 1, &sheet), 0);
-    ExpectTileAt(shot, sheet, 0, 4, 4);   // grass
-    ExpectTileAt(shot, sheet, 2, 12, 7);  // the path north of the hero
+    ExpectTileAt(shot, sheet, 0, 4, 4);  // grass
+    ExpectTileAt(shot, sheet, 7, 12, 3);  // the roof, where nobody walks
     ReleaseBaseImageBody(&sheet);
     ReleaseBaseImageBody(&shot);
 }
