@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/core/error_box.h"
 #include "game/core/input_log.h"
 #include "game/data/data_file.h"
 #include "game/data/game_basic_data.h"
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool titled = [] {
         BasicData().strings.assign(8, "");
         BasicData().strings[0] = "FuzzGame";
+        // A save of another game shows its box; here nothing is shown.
+        SetErrorBoxSink([](const std::string&, const std::string&, const std::string&) {});
         return true;
     }();
     (void)titled;

@@ -1,5 +1,6 @@
 #include "game/save/save_loader.h"
 
+#include <memory>
 #include <optional>
 
 #include "game/core/base_utils.h"
@@ -57,6 +58,19 @@ SaveLoadMedia& LoadMedia() {
 
 SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot, bool apply, bool replay,
                               const std::string& displayName) {
+    if (apply) {
+        // The whole file is read once aside first: a damaged save, one of
+        // another game or one without variable-database types is refused
+        // before the running game or its media are touched.
+        auto scratch = std::make_unique<GameStateSnapshot>();
+        const Outcome dry = ReadSaveImage(file, *scratch, false, false, displayName);
+        if (dry != Outcome::Loaded) return dry;
+        if (scratch->variableDb.GetDbTypeCount() == 0) {
+            ShowErrorBox(text::Sjis("可変DB情報が保存されていないセーブデータを読み込みました、ロード処理中断"),
+                         GetProcessingLocationText(), "");
+            return Outcome::Failed;
+        }
+    }
     DataFileCursor plain(std::move(file), kSaveLayout, displayName);
     SaveStreamCursor cursor(plain.bytes());
     uint8_t marker = 0;
@@ -161,11 +175,6 @@ bool LoadGame(SaveSlotStore& store, int32_t slot, bool apply, bool replay, const
         return true;
     }
     if (!apply) return true;
-    if (VariableDatabase().GetDbTypeCount() == 0) {
-        ShowErrorBox(text::Sjis("可変DB情報が保存されていないセーブデータを読み込みました、ロード処理中断"),
-                     GetProcessingLocationText(), "");
-        return fail();
-    }
     store.SetLoaded(slot, false);
     CopyRunningGameInto(snapshot);
     snapshot.inputLog = ReplayLog;

@@ -106,6 +106,30 @@ TEST_F(SaveLoaderTest, DamagedSavesAreReportedOnceAndTheGameKept) {
     }
 }
 
+int mediaReleases = 0;
+void CountRelease() { ++mediaReleases; }
+
+TEST_F(SaveLoaderTest, OnlyASoundSaveReleasesTheMediaOfTheRunningGame) {
+    LoadMedia().releaseGraphics = CountRelease;
+    mediaReleases = 0;
+    ASSERT_TRUE(SaveGame(SlotStore(), 4, true, kDefaultSaveName));
+    const std::vector<uint8_t> good = ReadBytes("Save/SaveData04.sav");
+    for (const Damage& d : DamageTable()) {
+        SCOPED_TRACE(d.what);
+        SlotStore() = SaveSlotStore();
+        WriteBytes("Save/SaveData04.sav", d.make(good));
+        EXPECT_FALSE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
+    }
+    SlotStore() = SaveSlotStore();
+    WriteBytes("Save/SaveData04.sav", NewGameImageFor(107, false).Scrambled());
+    EXPECT_FALSE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
+    EXPECT_EQ(mediaReleases, 0);
+    SlotStore() = SaveSlotStore();
+    WriteBytes("Save/SaveData04.sav", good);
+    EXPECT_TRUE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
+    EXPECT_EQ(mediaReleases, 1);
+}
+
 TEST_F(SaveLoaderTest, TrailingBytesUpToTwoHundredAreAccepted) {
     WriteBytes("Save/SaveData03.sav", NewGameImageFor(107).Trailing(150, 25).Scrambled());
     EXPECT_TRUE(LoadGame(SlotStore(), 3, false, false, kDefaultSaveName));
