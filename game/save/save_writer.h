@@ -15,10 +15,11 @@
 
 namespace vorn {
 
-// The map part's section belongs to the current map; its module installs
-// its writer and reader here. Until then a plain stand-in keeps the map id,
-// camera, tileset files, attributes, the live events' characters and the
-// reserved values (no changed tiles).
+// The map part's section belongs to the current map: its SaveCurrentMap and
+// LoadCurrentMap serve when it has them, or a pair installed here (tests).
+// Without either a plain stand-in keeps the map id, camera, tileset files,
+// attributes, the live events' characters and the reserved values (no
+// changed tiles).
 struct MapSaveSection {
     void (*save)(const CurrentMap& map, RecordWriter& writer) = nullptr;
     // setUp: the map is loaded from its file first (the running game).

@@ -1,5 +1,6 @@
-// The map part's section: the current map's module installs the real one;
-// this stand-in serves until then and keeps what the current map exposes.
+// The map part's section: the current map's own SaveCurrentMap and
+// LoadCurrentMap when it has them; until then this stand-in keeps what the
+// current map exposes.
 #include "game/save/save_section_io.h"
 #include "game/save/save_writer.h"
 
@@ -71,6 +72,23 @@ bool StandInLoad(CurrentMap& map, SaveStreamCursor& c, bool setUp) {
     return true;
 }
 
+// The current map's own section once it has one; the stand-in until then.
+template <typename Map>
+void SaveOwnSection(const Map& map, RecordWriter& writer) {
+    if constexpr (requires { map.SaveCurrentMap(writer); })
+        map.SaveCurrentMap(writer);
+    else
+        StandInSave(map, writer);
+}
+
+template <typename Map>
+bool LoadOwnSection(Map& map, SaveStreamCursor& cursor, bool setUp) {
+    if constexpr (requires { map.LoadCurrentMap(cursor, setUp); })
+        return map.LoadCurrentMap(cursor, setUp);
+    else
+        return StandInLoad(map, cursor, setUp);
+}
+
 }  // namespace
 
 MapSaveSection& MapSectionIo() {
@@ -82,11 +100,11 @@ void SaveMapSection(const CurrentMap& map, RecordWriter& writer) {
     if (MapSectionIo().save)
         MapSectionIo().save(map, writer);
     else
-        StandInSave(map, writer);
+        SaveOwnSection(map, writer);
 }
 
 bool LoadMapSection(CurrentMap& map, SaveStreamCursor& cursor, bool setUp) {
-    return MapSectionIo().load ? MapSectionIo().load(map, cursor, setUp) : StandInLoad(map, cursor, setUp);
+    return MapSectionIo().load ? MapSectionIo().load(map, cursor, setUp) : LoadOwnSection(map, cursor, setUp);
 }
 
 }  // namespace vorn

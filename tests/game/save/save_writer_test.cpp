@@ -6,6 +6,7 @@
 #include "game/core/input_log.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/variable_store.h"
+#include "game/save/save_loader.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
 #include "tests/game/save/save_fixture.h"
@@ -108,6 +109,11 @@ TEST_F(SaveWriterTest, AFailingWriteKeepsThePreviousSave) {
     MainInterpreter().playSeconds = 99;
     EXPECT_FALSE(SaveGame(SlotStore(), 4, true, kDefaultSaveName));
     EXPECT_EQ(ReadBytes("Save/SaveData04.sav"), before);
+    // The previous save still loads.
+    ResetSaveFileLayer();
+    SlotStore() = SaveSlotStore();
+    ASSERT_TRUE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
+    EXPECT_EQ(MainInterpreter().playSeconds, 11);
 }
 
 TEST_F(SaveWriterTest, LowDiskSpaceIsReportedAndTheFileStillWritten) {
