@@ -17,9 +17,8 @@ namespace vorn {
 
 // The map part's section belongs to the current map: its SaveCurrentMap and
 // LoadCurrentMap serve when it has them, or a pair installed here (tests).
-// Without either a plain stand-in keeps the map id, camera, tileset files,
-// attributes, the live events' characters and the reserved values (no
-// changed tiles).
+// Without either a plain stand-in keeps the map id, camera, tiles, tileset
+// files, attributes, the live events' characters and the reserved values.
 struct MapSaveSection {
     void (*save)(const CurrentMap& map, RecordWriter& writer) = nullptr;
     // setUp: the map is loaded from its file first (the running game).

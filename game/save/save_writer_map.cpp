@@ -11,8 +11,12 @@ void StandInSave(const CurrentMap& map, RecordWriter& w) {
     w.WriteInt32(map.mapId);
     w.WriteInt32(map.cameraX);
     w.WriteInt32(map.cameraY);
-    w.WriteInt32(0);  // no changed tiles kept: the map is set up from its file
-    w.WriteInt32(0);
+    const TileLayers& layers = map.mapData.layers;
+    w.WriteInt32(layers.width());
+    w.WriteInt32(layers.height());
+    for (int layer = 0; layer < kTileLayerCount; ++layer)
+        for (int32_t x = 0; x < layers.width(); ++x)
+            for (int32_t y = 0; y < layers.height(); ++y) w.WriteInt32(layers.Cell(layer, x, y));
     w.WriteString32(map.baseTileFile);
     for (const std::string& file : map.autotileFiles) w.WriteString32(file);
     w.WriteInt32(static_cast<int32_t>(map.tileAttributes.size()));
@@ -33,8 +37,18 @@ bool StandInLoad(CurrentMap& map, SaveStreamCursor& c, bool setUp) {
     if (c.identityVersion >= 105) {
         int32_t width = 0, height = 0;
         if (!c.ReadInt32(width) || !c.ReadInt32(height)) return false;
-        const int64_t cells = (width < 0 || height < 0) ? -1 : int64_t(width) * height * 3;
-        if (!c.FitsCount(cells, 4) || !c.Skip(static_cast<size_t>(cells) * 4)) return false;
+        const int64_t cells = (width < 0 || height < 0) ? -1 : int64_t(width) * height * kTileLayerCount;
+        if (!c.FitsCount(cells, 4)) return false;
+        // The running game takes the tiles as they were, changed ones too.
+        TileLayers& layers = map.mapData.layers;
+        if (setUp) layers.Resize(width, height, true, 0, 0);
+        for (int layer = 0; layer < kTileLayerCount; ++layer)
+            for (int32_t x = 0; x < width; ++x)
+                for (int32_t y = 0; y < height; ++y) {
+                    int32_t value = 0;
+                    if (!c.ReadInt32(value)) return false;
+                    if (setUp) layers.SetCell(layer, x, y, value);
+                }
     }
     if (!c.ReadString32(map.baseTileFile)) return false;
     for (std::string& file : map.autotileFiles)

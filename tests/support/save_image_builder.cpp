@@ -20,7 +20,7 @@ SaveImageBuilder& SaveImageBuilder::Map(const SavedMap& m) {
     w.I32(m.id).I32(m.cameraX).I32(m.cameraY);
     if (version_ >= 105) {
         w.I32(m.width).I32(m.height);
-        w.Zeros(size_t(m.width) * size_t(m.height) * 3 * 4);
+        for (size_t i = 0; i < size_t(m.width) * size_t(m.height) * 3; ++i) w.I32(m.fill);
     }
     w.Str32(m.baseTile);
     for (const std::string& a : m.autotiles) w.Str32(a);

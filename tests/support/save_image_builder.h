@@ -30,7 +30,8 @@ struct SavedPicture {
 
 struct SavedMap {
     int32_t id = -1, cameraX = 0, cameraY = 0;
-    int32_t width = 0, height = 0;  // cells from version 105, all 0
+    int32_t width = 0, height = 0;  // cells from version 105, all `fill`
+    int32_t fill = 0;
     std::string baseTile;
     std::array<std::string, 7> autotiles;
     std::vector<int32_t> attributes;  // int32 from 100, bytes before

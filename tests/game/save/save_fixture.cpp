@@ -11,6 +11,7 @@
 #include "game/core/variable_store.h"
 #include "game/data/common_event.h"
 #include "game/data/game_basic_data.h"
+#include "game/data/map_data.h"
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
 #include "game/presentation/picture_list.h"
@@ -97,7 +98,12 @@ SaveImageBuilder SaveTest::NewGameImageFor(int16_t version, bool withDb, const M
     DbTypeData type;
     type.columns = {DbColumnDescriptor(kDbKindInt, 0)};
     type.rows.assign(1, DbDataRow{{9}, {}});
-    b.Map(SavedMap{})
+    // A new map is 20 x 15 blank cells.
+    SavedMap map;
+    map.width = 20;
+    map.height = 15;
+    map.fill = kBlankCell;
+    b.Map(map)
         .Interpreter(state)
         .Variables(variables)
         .Hero(hero.bytes())

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "game/core/input_log.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
+#include "game/data/game_basic_data.h"
 #include "game/presentation/picture_list.h"
 #include "game/save/save_loader.h"
 #include "game/save/save_writer.h"
@@ -211,6 +213,25 @@ TEST_F(SaveLoaderTest, ReplayModeStartsFromTheTitleWithTheSlotsLog) {
     ASSERT_GE(ReplayLog.kinds.size(), 3u);
     EXPECT_EQ(ReplayLog.values[0], 77);
     EXPECT_EQ(ReplayLog.kinds[ReplayLog.kinds.size() - 1], kLogSeedCheck);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// The fuzz target's whole-save seed must load, or fuzzing never reaches its
+// write-back check.
+TEST_F(SaveLoaderTest, TheFuzzSeedOfAWholeSaveLoads) {
+    const char* source = std::getenv("VORN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string bytes = ReadFile(std::string(source) + "/fuzz/corpus/save_file/plain");
+    ASSERT_FALSE(bytes.empty());
+    BasicData().strings[0] = "FuzzGame";
+    GameStateSnapshot snapshot;
+    EXPECT_EQ(ReadSaveImage(std::vector<uint8_t>(bytes.begin(), bytes.end()), snapshot, false, false, "seed"),
+              SaveReadOutcome::Loaded);
 }
 
 }  // namespace
