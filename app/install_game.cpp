@@ -7,6 +7,7 @@
 #include "game/commands/flow_commands.h"
 #include "game/commands/message_commands.h"
 #include "game/commands/route_call_commands.h"
+#include "game/commands/save_commands.h"
 #include "game/commands/scenario_command.h"
 #include "game/core/downloader.h"
 #include "game/core/game_services.h"
@@ -22,6 +23,8 @@
 #include "game/presentation/picture_list.h"
 #include "game/presentation/picture_services.h"
 #include "game/presentation/presentation_install.h"
+#include "game/save/save_loader.h"
+#include "game/save/save_slot_store.h"
 #include "game/scenario/dungeon.h"
 #include "game/sound/map_sounds.h"
 #include "game/sound/sound_channels.h"
@@ -48,6 +51,13 @@ void InstallServicesAndCommands() {
     InstallDownloadAndPartyCommands();
     InstallMessageCommands();
     InstallRouteCallCommands();
+    InstallSaveCommands();
+    // A loaded save drops the map's graphics and the message fonts; the next
+    // frames load them again.
+    LoadMedia().releaseGraphics = [] {
+        ReleaseAllGraphics();
+        Services().presentation->ClearFontCache();
+    };
 }
 
 void InstallRestartMembers(GameModules& m) {
@@ -77,6 +87,7 @@ void InstallRestartMembers(GameModules& m) {
     m.rebuildCurrentMap = [] { TheCurrentMap() = CurrentMap(); };
     m.rebuildPictureList = [] { Pictures() = PictureList(); };
     m.applyHeroCharacterSettings = [] { CurrentHero().ApplyCharacterSettings(); };
+    m.rebuildSaveSlotStore = [] { SlotStore() = SaveSlotStore(); };
 }
 
 void InstallFrameMembers(GameModules& m) {

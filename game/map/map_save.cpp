@@ -77,7 +77,8 @@ void CurrentMap::SaveCurrentMap(RecordWriter& writer) const {
 bool CurrentMap::LoadCurrentMap(SaveStreamCursor& cursor, bool fullLoad) {
     int32_t storedMap = 0;
     if (!cursor.ReadInt32(storedMap)) return false;
-    if (fullLoad)
+    // A save made before any map was set up has none to load.
+    if (fullLoad && storedMap >= 0)
         SetUpMap(storedMap);
     else
         mapId = storedMap;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,6 +235,13 @@ bool MakeDirectories(std::string_view path) {
 bool RemoveFile(std::string_view path) {
     auto r = Resolve(path);
     return r && ::unlink(r->c_str()) == 0;
+}
+
+std::optional<uint64_t> FreeBytes(std::string_view path) {
+    auto r = Resolve(path);
+    struct statvfs st;
+    if (!r || ::statvfs(r->c_str(), &st) != 0) return std::nullopt;
+    return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
 }
 
 namespace {

@@ -46,6 +46,10 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path);
 bool MakeDirectories(std::string_view path);
 bool RemoveFile(std::string_view path);
 
+// The bytes the caller may still write on the file system holding an
+// existing path (statvfs); nullopt when it cannot be asked.
+std::optional<uint64_t> FreeBytes(std::string_view path);
+
 // Writes a whole file so that the old content survives any failure: a
 // temporary file in the same folder, flushed, then renamed over the old one.
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size);

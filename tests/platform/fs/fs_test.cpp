@@ -181,3 +181,17 @@ TEST(Wildcard, WindowsPatterns) {
 
 }  // namespace
 }  // namespace vorn::fs
+
+namespace vorn::fs {
+namespace {
+
+TEST(FsFreeBytes, AnExistingFolderAnswersAMissingOneDoesNot) {
+    vorn::test::TempDir dir;
+    const std::optional<uint64_t> free = FreeBytes(dir.path());
+    ASSERT_TRUE(free.has_value());
+    EXPECT_GT(*free, 0u);
+    EXPECT_FALSE(FreeBytes(dir.path() + "/no/such/folder").has_value());
+}
+
+}  // namespace
+}  // namespace vorn::fs

@@ -1,0 +1,8 @@
+// The save-data commands 220, 221 and 222.
+#pragma once
+
+namespace vorn {
+
+void InstallSaveCommands();
+
+}  // namespace vorn

@@ -1,0 +1,45 @@
+// The save loader: a save file read into the running game (apply mode), into
+// a slot only (slot mode) or into a slot for a replay from the title (replay
+// mode). Every failure leaves the running game as it was; a damaged file is
+// reported once with its slot number and the slot is marked failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/data/data_file.h"
+#include "game/save/save_slot_store.h"
+
+namespace vorn {
+
+// What an apply-mode load does to the media before it reads: the character
+// and picture graphics and the message fonts go, so the next frame loads
+// them again. Replaceable for tests.
+struct SaveLoadMedia {
+    void (*releaseGraphics)() = nullptr;
+};
+SaveLoadMedia& LoadMedia();
+
+// Reads the identity section; false, with the "セーブエラー" box, for a save
+// of another game. A version above the newest is read as the newest.
+bool CheckGameIdentity(SaveStreamCursor& cursor);
+
+// Reads the sections from the map part to the input log. Apply mode reads
+// into the running game, the others into the snapshot.
+bool ReadGameStateParts(SaveStreamCursor& cursor, GameStateSnapshot& snapshot, bool apply, bool replay);
+
+enum class SaveReadOutcome {
+    Loaded,
+    Failed,   // not a save, or a save of another game (reported by its box)
+    Damaged,  // the caller reports it with the slot number
+};
+// A whole save file (scrambled as written) read into a snapshot, or in apply
+// mode into the running game. `displayName` names it in the log.
+SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot, bool apply, bool replay,
+                              const std::string& displayName);
+
+// apply and replay are not both set; both clear is slot mode.
+bool LoadGame(SaveSlotStore& store, int32_t slot, bool apply, bool replay, const std::string& name);
+
+}  // namespace vorn

@@ -1,0 +1,62 @@
+// The save writer: a slot's snapshot serialised into a save image, scrambled
+// behind its header and written so that the previous save survives any
+// failure (a temporary file in the same folder, flushed, renamed over it).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/data/data_file.h"
+#include "game/data/record_io.h"
+#include "game/save/save_slot_store.h"
+
+namespace vorn {
+
+// The map part's section belongs to the current map: its SaveCurrentMap and
+// LoadCurrentMap serve when it has them, or a pair installed here (tests).
+// Without either a plain stand-in keeps the map id, camera, tiles, tileset
+// files, attributes, the live events' characters and the reserved values.
+struct MapSaveSection {
+    void (*save)(const CurrentMap& map, RecordWriter& writer) = nullptr;
+    // setUp: the map is loaded from its file first (the running game).
+    bool (*load)(CurrentMap& map, SaveStreamCursor& cursor, bool setUp) = nullptr;
+};
+MapSaveSection& MapSectionIo();
+void SaveMapSection(const CurrentMap& map, RecordWriter& writer);
+bool LoadMapSection(CurrentMap& map, SaveStreamCursor& cursor, bool setUp);
+
+// Where save files go: replaceable so tests can make a write fail.
+struct SaveFileLayer {
+    std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes)> writeFile;
+    // The bytes the caller may still write in a folder; nullopt unknown.
+    std::function<std::optional<uint64_t>(const std::string& folder)> freeBytes;
+};
+SaveFileLayer& SaveFiles();
+// Puts the real file layer back (tests).
+void ResetSaveFileLayer();
+
+// The file of a slot: "\<name><slot, two digits at least>.sav" for slot 1
+// and up, "\<name>" for slot 0, after the program folder. nullopt for a
+// negative slot or a name that leaves the game folder (".." or absolute).
+std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name);
+
+// The identity section: the game title (string16) and the format version.
+void WriteGameIdentity(RecordWriter& writer);
+// The sections from the map part to the input log; marks the snapshot as
+// holding data. `log` is the log the file keeps.
+void WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot, const InputLog& log);
+// The plain image: header space, markers, identity, the parts.
+std::vector<uint8_t> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log);
+
+// Saves the slot: with copyCurrent the running game is copied into it first.
+// Every save adds a seed-check entry to the live input log. During a replay
+// nothing is written and the result is true. False when the file cannot be
+// written (the previous save stays as it was) or the name is refused.
+bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name);
+
+inline constexpr const char* kDefaultSaveName = "Save\\SaveData";
+
+}  // namespace vorn
