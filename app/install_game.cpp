@@ -128,6 +128,7 @@ void InstallFrameMembers(GameModules& m) {
     m.updatePictures = [] { Services().pictures->UpdatePictures(); };
     m.drawPictureBand = [](int band) { Services().pictures->DrawPictureBand(band); };
     m.continueDownload = [] { TheDownloader().ContinueDownload(); };
+    m.drawTextInputBox = [](EventInterpreter& it) { DrawTextInputBox(it); };
     m.forEachRunnerInterpreter = [](const std::function<void(EventInterpreter&)>& fn) {
         for (CommonEventRunner& runner : TheCurrentMap().commonEventRunners.runners)
             if (!runner.interpreters.empty()) fn(runner.interpreters.front());
