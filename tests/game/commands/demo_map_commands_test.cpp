@@ -87,9 +87,13 @@ TEST_F(DemoMapCommands, TheLeverLaysAPathBridgeAcrossThePond) {
     ASSERT_TRUE(TheCurrentMap().SetUpMap(kVillage));
     CurrentMap& map = TheCurrentMap();
     EXPECT_FALSE(map.IsPassable(40, 28, 0));  // the water at cell (20, 14)
+    const int32_t water = map.GetTileAt(38, 28, 0);
+    const int32_t shoreBefore = map.mapData.layers.Cell(0, 19, 14);
     Run(Page(13, 0));
     for (int32_t y = 13; y <= 15; ++y) EXPECT_EQ(map.GetTileAt(40, 2 * y, 0), 10) << y;  // path
-    EXPECT_EQ(map.GetTileAt(38, 26, 0), 11);  // the water beside it stays
+    // The water beside the bridge stays water, its edge re-shaped to the path.
+    EXPECT_EQ(map.GetTileAt(38, 28, 0), water);
+    EXPECT_NE(map.mapData.layers.Cell(0, 19, 14), shoreBefore);
     EXPECT_TRUE(map.IsPassable(40, 28, 0));
     EXPECT_TRUE(reports.errorBoxes().empty());
 }
