@@ -69,6 +69,8 @@ public:
     virtual int32_t HeroFacing() const { return 2; }
     // Fades a live map event out over the frames, then erases it.
     virtual void StartEraseEvent(int32_t /*eventId*/, int32_t /*frames*/) {}
+    // Gives a character a forced move route (its own route waits behind it).
+    virtual void SetMoveRoute(int32_t /*id*/, const MoveRoute& /*route*/) {}
     // The party (command 270): opacity 0..255 of a character, and the
     // followers' shadow (a type-9 row, 255 none), taken anew by their sprites.
     virtual void SetCharacterOpacity(int32_t /*id*/, int32_t /*opacity*/) {}

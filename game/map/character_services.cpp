@@ -8,6 +8,7 @@
 #include "game/map/hero.h"
 #include "game/map/map_event_character.h"
 #include "game/map/map_services.h"
+#include "game/map/move_route.h"
 
 namespace vorn {
 namespace {
@@ -176,6 +177,14 @@ std::vector<EventCommand> CurrentMapServices::EventCommandList(int32_t eventId) 
 
 void CurrentMapServices::RequestEventStart(int32_t eventId) {
     if (MapEventCharacter* e = FindLiveEvent(eventId)) e->RequestEventStart();
+}
+
+void CurrentMapServices::StartEraseEvent(int32_t eventId, int32_t frames) {
+    if (MapEventCharacter* e = FindLiveEvent(eventId)) e->StartEraseEvent(frames);
+}
+
+void CurrentMapServices::SetMoveRoute(int32_t id, const MoveRoute& route) {
+    if (Character* c = FindCharacter(id)) vorn::SetMoveRoute(*c, route);
 }
 
 void CurrentMapServices::ClearEventStartRequest(int32_t eventId) {

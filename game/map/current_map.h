@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/core/common_event_runner.h"
+#include "game/data/data_file.h"
 #include "game/data/map_data.h"
 #include "game/data/tileset.h"
 #include "game/map/map_event_character.h"
@@ -106,6 +107,13 @@ class CurrentMap {
     void RefreshEventPages();
     // Starts the BGM and BGS of the map's row; -2 keeps what plays.
     void PlayMapSounds() const;
+
+    // --- the map's section of a save (map_save.cpp) ---
+    void SaveCurrentMap(RecordWriter& writer) const;
+    // Reads the section by the cursor's identity version; with `fullLoad` the
+    // stored map is set up first and the tiles are taken. False, with the
+    // cursor marked, at the first damaged or missing value.
+    bool LoadCurrentMap(SaveStreamCursor& cursor, bool fullLoad);
 
     // --- effects (map_effects.cpp) ---
     // dx, dy in camera units; speed 0 to 8, 8 at once.

@@ -73,6 +73,8 @@ class CurrentMapServices : public MapServices {
     int32_t EventTriggerKind(int32_t eventId) const override;
     std::vector<EventCommand> EventCommandList(int32_t eventId) const override;
     void RequestEventStart(int32_t eventId) override;
+    void StartEraseEvent(int32_t eventId, int32_t frames) override;
+    void SetMoveRoute(int32_t id, const MoveRoute& route) override;
     void ClearEventStartRequest(int32_t eventId) override;
     void TurnToHeroForEvent(int32_t eventId) override;
     std::vector<int32_t> LiveEventIds() const override;

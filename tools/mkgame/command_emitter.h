@@ -38,7 +38,6 @@ struct Emitter {
     void Get(const Statement& s, int indent);
 };
 
-void NoBlock(const Statement& s);
 // = += -= *= /= %= max= min= abs=, as the variable operations number them.
 int32_t AssignmentOperator(const std::string& text, const Statement& where);
 

@@ -167,6 +167,27 @@ void Emitter::One(const Statement& s, int indent) {
         Add(std::move(arguments), indent, std::move(strings));
         return Block(s.block, indent + 1);
     }
+    if (k == "route") {
+        // this: the running event; hero; follower K; or an event id.
+        s.Expect(2, "route this|hero|follower K|EVENT [repeat] [no-skip] with a block of steps", true);
+        int32_t who = 0;
+        size_t options = 2;
+        if (s.Text(1) == "this") {
+            who = -1;
+        } else if (s.Text(1) == "hero") {
+            who = -2;
+        } else if (s.Text(1) == "follower") {
+            const int32_t k2 = s.Int(2);
+            if (k2 < 0 || k2 > 4) s.Fail("a follower is 0 to 4");
+            who = -3 - k2;
+            options = 3;
+        } else {
+            who = VariableCode(s.Text(1), s);
+        }
+        Add({201, who}, indent);
+        out.back().routes = {BuildRoute(s, options)};
+        return;
+    }
     NoBlock(s);
     if (k == "message") {
         s.Expect(2, "message \"TEXT\"");
@@ -206,10 +227,37 @@ void Emitter::One(const Statement& s, int indent) {
         s.Expect(2, "wait FRAMES");
         Add({180, VariableCode(s.Text(1), s)}, indent);
     } else if (k == "call" || k == "reserve") {
-        s.Expect(2, "call|reserve COMMON_EVENT");
+        s.Expect(2, "call|reserve COMMON_EVENT [with OPERAND ...] | call|reserve event EVENT PAGE", true);
+        if (s.Text(1) == "event") {
+            s.Expect(4, "call|reserve event EVENT PAGE");
+            Add({k == "call" ? 210 : 211, VariableCode(s.Text(2), s), VariableCode(s.Text(3), s)}, indent);
+            return;
+        }
         int32_t number = s.Int(1);
         if (number < 0 || number > 99999) s.Fail("a common event number is 0 to 99999");
-        Add({k == "call" ? 210 : 211, 500000 + number, 0}, indent);
+        // Parameters: integers (numbers or variables), then string variables.
+        std::vector<int32_t> ints, strings;
+        if (s.size() > 2) {
+            if (s.Text(2) != "with" || k != "call") s.Fail("expected: call COMMON_EVENT with OPERAND ...");
+            for (size_t i = 3; i < s.size(); ++i) {
+                const int32_t code = VariableCode(s.Text(i), s);
+                if (code >= 3000000 && code < 4000000)
+                    strings.push_back(code);
+                else if (!strings.empty())
+                    s.Fail("integer parameters come before the strings");
+                else
+                    ints.push_back(code);
+            }
+            if (ints.size() > 5 || strings.size() > 5) s.Fail("at most 5 integer and 5 string parameters");
+        }
+        std::vector<int32_t> arguments{k == "call" ? 210 : 211, 500000 + number,
+                                       int32_t(ints.size() | strings.size() << 4)};
+        arguments.insert(arguments.end(), ints.begin(), ints.end());
+        arguments.insert(arguments.end(), strings.begin(), strings.end());
+        Add(std::move(arguments), indent);
+    } else if (k == "wait-moves") {
+        s.Expect(1, "wait-moves");
+        Add({202}, indent);
     } else if (k == "label" || k == "jump") {
         s.Expect(2, "label|jump \"NAME\"");
         Add({k == "label" ? 212 : 213}, indent, {s.Cp932(1)});

@@ -14,7 +14,10 @@ const std::pair<const char*, uint8_t> kTriggers[] = {{"confirm", kTriggerConfirm
                                                      {"touch", kTriggerHeroTouch},
                                                      {"event-touch", kTriggerEventTouch}};
 const std::pair<const char*, uint8_t> kMoveTypes[] = {
-    {"none", kMoveNone}, {"random", kMoveRandom}, {"approach", kMoveApproachHero}};
+    {"none", kMoveNone},
+    {"route", kMoveCustomRoute},
+    {"random", kMoveRandom},
+    {"approach", kMoveApproachHero}};
 
 uint8_t Byte(const Statement& s, size_t i) {
     int32_t v = s.Int(i);
@@ -57,13 +60,16 @@ EventPage BuildPage(const Statement& p) {
             page.conditions.rightOperands[conditions] = VariableCode(s.Text(3), s);
             ++conditions;
         } else if (k == "move") {
-            s.Expect(2, "move none|random|approach [speed N] [frequency N] [animation N]", true);
+            s.Expect(2, "move none|route|random|approach [speed N] [frequency N] [animation N]", true);
             page.route.moveType = Lookup(kMoveTypes, s.Text(1), s, "move type");
             page.route.moveSpeed = static_cast<uint8_t>(s.Option("speed", page.route.moveSpeed, 2));
             page.route.moveFrequency =
                 static_cast<uint8_t>(s.Option("frequency", page.route.moveFrequency, 2));
             page.route.animationSpeed =
                 static_cast<uint8_t>(s.Option("animation", page.route.animationSpeed, 2));
+        } else if (k == "route") {
+            // The page's own route; "move route" makes the event follow it.
+            page.route = BuildRoute(s, 1, page.route);
         } else if (k == "reach") {
             s.Expect(3, "reach ACROSS DOWN");
             page.extraBytes[1] = Byte(s, 1);

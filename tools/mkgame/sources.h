@@ -66,6 +66,11 @@ bool MapCommandStatement(const Statement& s, std::vector<int32_t>& arguments, st
 // A comparison: > >= == <= < != &, as the operator number conditions use.
 uint8_t ComparisonOperator(const std::string& text, const Statement& where);
 
+// The steps of a "route" statement's block, with its "repeat" and
+// "no-skip" words from token `options` on; the settings bytes of `route` stay.
+MoveRoute BuildRoute(const Statement& s, size_t options, MoveRoute route = MoveRoute());
+void NoBlock(const Statement& s);
+
 // "common_events.txt".
 CommonEventTable BuildCommonEvents(const std::vector<Statement>& source);
 

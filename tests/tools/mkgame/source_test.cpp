@@ -361,5 +361,47 @@ TEST(MkgameSource, IconsAndTheirListFile) {
     }
 }
 
+TEST(MkgameSource, RoutesWaitsForMovesAndCallsWithParameters) {
+    std::vector<EventCommand> list = Commands(
+        "route this repeat\n"
+        "  down\n"
+        "  wait 30\n"
+        "  face-left\n"
+        "route follower 1 no-skip\n"
+        "  toward-hero\n"
+        "wait-moves\n"
+        "call 4 with 3 V[2] S[1]\n"
+        "call event 2 V[3]\n"
+        "reserve 7\n");
+    ASSERT_EQ(list.size(), 7u);  // and the closing blank command
+    EXPECT_EQ(list[0].arguments, (std::vector<int32_t>{201, -1}));
+    ASSERT_EQ(list[0].routes.size(), 1u);
+    const MoveRoute& route = list[0].routes[0];
+    EXPECT_EQ(route.flags, kRouteRepeat | kRouteSkipBlocked);
+    ASSERT_EQ(route.commands.size(), 3u);
+    EXPECT_EQ(route.commands[0].code, 0);
+    EXPECT_EQ(route.commands[1].code, 47);
+    EXPECT_EQ(route.commands[1].arguments, (std::vector<int32_t>{30}));
+    EXPECT_EQ(route.commands[2].code, 9);
+    EXPECT_EQ(list[1].arguments, (std::vector<int32_t>{201, -4}));
+    EXPECT_EQ(list[1].routes.at(0).flags, 0);
+    EXPECT_EQ(list[2].arguments, (std::vector<int32_t>{202}));
+    EXPECT_EQ(list[3].arguments, (std::vector<int32_t>{210, 500004, 0x12, 3, 2000002, 3000001}));
+    EXPECT_EQ(list[4].arguments, (std::vector<int32_t>{210, 2, 2000003}));
+    EXPECT_EQ(list[5].arguments, (std::vector<int32_t>{211, 500007, 0}));
+
+    const struct {
+        const char* text;
+        const char* error;
+    } mistakes[] = {
+        {"route this\n  dance\n", "test.txt:2: unknown route step"},
+        {"call 1 with S[0] 3\n", "test.txt:1: integer parameters come before the strings"},
+        {"reserve 1 with 3\n", "test.txt:1: expected: call COMMON_EVENT with"},
+        {"route follower 5\n", "test.txt:1: a follower is 0 to 4"},
+    };
+    for (const auto& c : mistakes)
+        EXPECT_EQ(std::string(ErrorOf(c.text)).rfind(c.error, 0), 0u) << ErrorOf(c.text);
+}
+
 }  // namespace
 }  // namespace vorn::mkgame
