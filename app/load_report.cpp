@@ -34,19 +34,25 @@ bool SameLetters(std::string a, std::string b) {
 }  // namespace
 
 LoadReport::LoadReport() {
-    SetErrorBoxSink([this](const std::string& l1, const std::string& l2, const std::string& l3) {
-        ReportToLogAndStderr("error box", {l1, l2, l3});
+    // Each box is counted, then shown as it would be without the report.
+    previousErrorSink_ = SetErrorBoxSink([this](const std::string& l1, const std::string& l2, const std::string& l3) {
         ++boxes_;
+        ErrorBoxSink mine = SetErrorBoxSink(previousErrorSink_);
+        ShowErrorBox(l1, l2, l3);
+        SetErrorBoxSink(std::move(mine));
     });
-    SetMessageBoxSink([this](const std::string& text, const std::string& caption, MessageBoxButtons) {
-        ReportToLogAndStderr("message box", {caption, text});
-        ++boxes_;
-    });
+    previousMessageSink_ =
+        SetMessageBoxSink([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+            ++boxes_;
+            MessageBoxSink mine = SetMessageBoxSink(previousMessageSink_);
+            ShowMessageBox(text, caption, buttons);
+            SetMessageBoxSink(std::move(mine));
+        });
 }
 
 LoadReport::~LoadReport() {
-    SetErrorBoxSink({});
-    SetMessageBoxSink({});
+    SetErrorBoxSink(std::move(previousErrorSink_));
+    SetMessageBoxSink(std::move(previousMessageSink_));
 }
 
 bool LoadReport::Step(const std::string& what, const std::function<bool()>& load) {
@@ -81,19 +87,11 @@ int LoadReport::Fail(const std::string& why) {
 
 int LoadReport::Finish() {
     std::fflush(stdout);
-    int status = 0;
-    if (!unread_.empty()) {
-        std::string list;
-        for (const std::string& what : unread_) list += (list.empty() ? "" : ", ") + what;
-        std::fprintf(stderr, "vorn-player: could not be read: %s\n", list.c_str());
-        status = 1;
-    } else {
-        std::fprintf(stderr, "vorn-player: every file of the game was read.\n");
-    }
-    std::fprintf(stderr,
-                 "vorn-player: cannot play games yet: the program entry, frame loop and scenes "
-                 "are not built in this version.\n");
-    return status;
+    if (unread_.empty()) return 0;
+    std::string list;
+    for (const std::string& what : unread_) list += (list.empty() ? "" : ", ") + what;
+    std::fprintf(stderr, "vorn-player: could not be read: %s\n", list.c_str());
+    return 1;
 }
 
 std::string FolderProblem(const std::string& folder) {

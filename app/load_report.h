@@ -1,17 +1,20 @@
-// What the player could and could not read while loading a game: each step
-// is named, and a step that fails or shows an error box or message box on
-// the way is listed as unreadable at the end.
+// What the player could not read while loading a game: each step is named,
+// and a step that fails or shows an error box or message box on the way is
+// listed as unreadable at the end. The boxes are still shown.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/core/error_box.h"
+#include "game/core/message_box.h"
+
 namespace vorn::app {
 
 class LoadReport {
 public:
-    // Counts the boxes shown from now on (they still reach standard error).
+    // Counts the boxes shown from now on.
     LoadReport();
     ~LoadReport();
     LoadReport(const LoadReport&) = delete;
@@ -25,12 +28,14 @@ public:
     bool CheckArchives(const std::string& folder, const std::string& extension);
     // Prints why nothing could be read; the exit status (1).
     int Fail(const std::string& why);
-    // Prints what could not be read, or that everything was, and that the
-    // game cannot be played yet; the exit status: 0 when everything read.
+    // Prints what could not be read; the exit status: 0 when nothing was
+    // reported.
     int Finish();
 
 private:
     int boxes_ = 0;
+    ErrorBoxSink previousErrorSink_;
+    MessageBoxSink previousMessageSink_;
     std::vector<std::string> unread_;
 };
 

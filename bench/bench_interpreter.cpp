@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/ratio.h"
+#include "game/commands/event_start_commands.h"
 #include "game/core/event_interpreter.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
@@ -48,7 +49,32 @@ void BM_FallingThroughCommands(benchmark::State& state) {
 }
 BENCHMARK(BM_FallingThroughCommands);
 
+// The same frame with the game's own variable operation: target += A + B
+// over plain operands, the saturation and the page-refresh request included.
+void BM_VariableOperations(benchmark::State& state) {
+    vorn::InstallEventStartCommands();
+    vorn::System().SceneNumber = 1;
+    std::vector<vorn::EventCommand> list;
+    constexpr int32_t kPlainOperandsAdd = 0x4 | 0x8 | 1 << 8;
+    for (int i = 0; i < kCommands - 3; ++i)
+        list.emplace_back(std::vector<int32_t>{121, kTarget, i, 3, kPlainOperandsAdd});
+    list.emplace_back();
+    vorn::EventInterpreter it;
+    it.StartInterpreterCopy(list, -1, -1);
+    for (auto _ : state) {
+        it.programCounter = 0;
+        it.runningList = {vorn::RunningList::Source::Own, -1, -1};
+        it.RunInterpreter();
+        if (it.IsInterpreterRunning() || it.waitFrames != 0) state.SkipWithError("the list did not end in one frame");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCommands);
+    vorn::ClearCommandHandlers();
+}
+BENCHMARK(BM_VariableOperations);
+
 }  // namespace
 
 VORN_BENCH_RATIO("BM_FallingThroughCommands", "BM_PlainVariableWrites",
                  "50,000 variable-write commands in one frame / 50,000 WriteVariable calls");
+VORN_BENCH_RATIO("BM_VariableOperations", "BM_PlainVariableWrites",
+                 "50,000 variable operations (+=, A + B) in one frame / 50,000 WriteVariable calls");

@@ -29,7 +29,10 @@ void SetUp() {
         std::filesystem::create_directories(folder + "/Data");
         SetErrorBoxSink([](const std::string&, const std::string&, const std::string&) {});
         SetScenarioServices({[](int32_t id) { return id == kScenarioChoiceVariantVariable ? variant : 0; },
-                             [](int32_t id) { return id % 2 ? std::string("s") : std::string(kDbErrorText); }});
+                             [](int32_t id) { return id % 2 ? std::string("s") : std::string(kDbErrorText); },
+                             {},
+                             {},
+                             {}});
         CharacterIndexMap() = {{text::Sjis("主人公"), 0}, {"A", 1}, {text::Sjis("なし"), -1}, {text::Sjis("中央"), -2}};
         return true;
     }();

@@ -247,8 +247,7 @@ std::optional<int32_t> EventInterpreter::ResolveCharacterOperand(int32_t operand
 
 void EventInterpreter::HandOffMessage(const std::string& text) {
     suspended = 1;
-    System().messageWaiter = handle_;
-    System().messageWaitKind = 1;
+    System().SetMessageWaiter(1, this);
     System().pendingMessageText = text;
 }
 

@@ -7,8 +7,7 @@
 namespace vorn {
 namespace {
 
-// The longest text a key input can hold (the library's limit).
-constexpr size_t kKeyInputBuffer = size_t(1) << 20;
+constexpr size_t kKeyInputBuffer = size_t(kKeyInputLimit);
 
 class MediaKeyStringInput final : public KeyStringInput {
 public:
@@ -20,6 +19,9 @@ public:
         return std::string(buffer.data());
     }
     void Delete(int handle) override { DeleteKeyInput(handle); }
+    int Make(int maxLength, bool cancelAllowed) override { return MakeKeyInput(maxLength, cancelAllowed ? 1 : 0, 0, 0); }
+    void SetActive(int handle) override { SetActiveKeyInput(handle); }
+    void SetFontSize(int size) override { vorn::SetFontSize(size); }
 };
 
 class MediaPlatformServices final : public PlatformServices {

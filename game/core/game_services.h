@@ -30,6 +30,16 @@ struct CharacterScreen {
     int32_t baseY = 0;  // the bottom edge alone
 };
 
+// A character's drawn position (quarter pixels) and its two-row collision
+// flag, for what lies under the mouse cursor.
+struct CharacterDrawn {
+    int32_t quarterX = 0, quarterY = 0;
+    bool twoRow = false;
+};
+
+// The most a key input may hold.
+inline constexpr int kKeyInputLimit = 1 << 20;
+
 class MapServices {
 public:
     virtual ~MapServices() = default;
@@ -59,6 +69,8 @@ public:
     virtual int32_t HeroFacing() const { return 2; }
     // Fades a live map event out over the frames, then erases it.
     virtual void StartEraseEvent(int32_t /*eventId*/, int32_t /*frames*/) {}
+    // Gives a character a forced move route (its own route waits behind it).
+    virtual void SetMoveRoute(int32_t /*id*/, const MoveRoute& /*route*/) {}
     // The party (command 270): opacity 0..255 of a character, and the
     // followers' shadow (a type-9 row, 255 none), taken anew by their sprites.
     virtual void SetCharacterOpacity(int32_t /*id*/, int32_t /*opacity*/) {}
@@ -128,6 +140,34 @@ public:
     virtual void RequestEventStart(int32_t /*eventId*/) {}
     virtual void ClearEventStartRequest(int32_t /*eventId*/) {}
     virtual void TurnToHeroForEvent(int32_t /*eventId*/) {}
+
+    // The page-refresh request is up.
+    virtual bool PageRefreshRequested() const { return false; }
+    // The live map events' ids in list order.
+    virtual std::vector<int32_t> LiveEventIds() const { return {}; }
+    virtual std::optional<CharacterDrawn> GetCharacterDrawn(int32_t /*id*/) const { return std::nullopt; }
+    // The map view: sprites rebuilt for the current map, the whole map
+    // screen drawn, the screen tone's brightness or added box, the tiles'
+    // draw classes taken again, one frame of the distant view and the fog.
+    virtual void ResetMapView() {}
+    virtual void DrawMap() {}
+    virtual void DrawScreenTint(bool /*additive*/, bool /*reset*/) {}
+    virtual void BuildTileDrawFlags() {}
+    virtual void UpdateParallaxAndFog() {}
+    // The map's tiles while it is played. The number of tile attributes
+    // (one per tile of the tileset); setting one outside them does nothing.
+    virtual int32_t TileAttributeCount() const { return 0; }
+    virtual void SetTileAttribute(int32_t /*tile*/, int32_t /*value*/) {}
+    virtual void RestoreTileAttributes() {}
+    // Tileset `number` of the map's list becomes the map's; false (nothing
+    // changed) outside the list.
+    virtual bool ChangeTileset(int32_t /*number*/) { return false; }
+    // Fills a clipped rectangle of layer 0 to 2 with a tile and re-shapes
+    // the autotiles around it; false (nothing changed) when refused.
+    virtual bool PaintMapTiles(int /*layer*/, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/,
+                               int32_t /*tile*/) {
+        return false;
+    }
 };
 
 class SoundServices {
@@ -209,6 +249,9 @@ public:
     virtual void ClearPictures(bool /*releaseImages*/) {}
     // Reads the picture images again after the display device was lost.
     virtual void RestorePictureImages() {}
+    // Starts an effect on every shown picture numbered first to last.
+    virtual void StartPictureEffectRange(int32_t /*first*/, int32_t /*last*/, int32_t /*kind*/, int32_t /*p1*/,
+                                         int32_t /*p2*/, int32_t /*p3*/, int32_t /*frames*/) {}
 };
 
 // The media library's key-string input as the interpreter uses it.
@@ -220,6 +263,11 @@ public:
     // The whole typed text.
     virtual std::string Text(int handle) = 0;
     virtual void Delete(int handle) = 0;
+    // A new input of at most maxLength bytes; -1 when none can be made.
+    virtual int Make(int /*maxLength*/, bool /*cancelAllowed*/) { return -1; }
+    virtual void SetActive(int /*handle*/) {}
+    // The font size the input is drawn with.
+    virtual void SetFontSize(int /*size*/) {}
 };
 
 // Window, mouse and graphs.

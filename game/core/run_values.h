@@ -18,7 +18,10 @@ inline int FramesPerTick = 1;
 // below it (CP932); both empty until the start-up builds them.
 inline std::string ProgramFolder;
 inline std::string DataFolderPath;
-// 1 while the MIDI player is open; MIDI BGM entries stay silent without it.
+// 1 once "Game.dat" is read, 0 again when the MIDI device cannot be opened:
+// MIDI music is registered only while it is 1.
 inline int MidiAvailableFlag = 0;
+// The transparency flag the game's drawing calls pass.
+inline int DrawTransFlag = 1;
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "game/core/system_state.h"
 
+#include "game/core/event_interpreter.h"
 #include "game/core/game_services.h"
 #include "game/core/game_ini.h"
 #include "game/core/input_devices.h"
@@ -17,6 +18,16 @@ SystemState SystemState::Construct() {
     state.workImage1 = Services().platform->MakeGraph(width, height);
     state.workImage2 = Services().platform->MakeGraph(width, height);
     return state;
+}
+
+void SystemState::SetMessageWaiter(int32_t kind, const EventInterpreter* interpreter) {
+    messageWaitKind = kind;
+    messageWaiter = interpreter ? interpreter->handle() : 0;
+}
+
+void SystemState::SetChoiceWaiter(int32_t kind, const EventInterpreter* interpreter) {
+    choiceWaitKind = kind;
+    choiceWaiter = interpreter ? interpreter->handle() : 0;
 }
 
 void SystemState::ForgetWaiter(uint64_t interpreter) {

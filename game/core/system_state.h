@@ -9,6 +9,8 @@
 
 namespace vorn {
 
+class EventInterpreter;
+
 // Windows NT, as the platform reports it everywhere.
 inline constexpr int32_t kPlatformIdNt = 2;
 
@@ -60,6 +62,10 @@ struct SystemState {
 
     // The start values and two new 640 x 480 work images.
     static SystemState Construct();
+    // Who waits on the message and on the choice window, with the wait kind
+    // (-1 with no interpreter: nobody).
+    void SetMessageWaiter(int32_t kind, const EventInterpreter* interpreter);
+    void SetChoiceWaiter(int32_t kind, const EventInterpreter* interpreter);
     // Clears the waiter slots that name `interpreter`.
     void ForgetWaiter(uint64_t interpreter);
 };

@@ -5,6 +5,7 @@
 #include "game/core/base_utils.h"
 #include "game/core/error_box.h"
 #include "game/core/message_box.h"
+#include "game/core/report_output.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -41,12 +42,21 @@ GameBasicData& BasicData() {
     return data;
 }
 
-void NormaliseBasicData(GameBasicData& data) {
+std::string NormaliseBasicData(GameBasicData& data) {
     LengthenTo(data.settings, int32_t{kSettingFrameRate} + 1);
+    std::string note;
     int8_t& tile = data.settings[kSettingTileSize];
-    if (tile != 16 && tile != 32) tile = 32;
+    if (tile != 16 && tile != 32) {
+        note += FormatText("tile size %d read as 32", tile);
+        tile = 32;
+    }
+    // 60 frames per second must split into whole frames per tick.
     int8_t& rate = data.settings[kSettingFrameRate];
-    if (rate < 1 || rate > 60) rate = 60;
+    if (rate < 1 || rate > 60 || 60 % rate != 0) {
+        note += (note.empty() ? "" : "; ") + FormatText("frame rate %d read as 60", rate);
+        rate = 60;
+    }
+    return note;
 }
 
 GameDatStatus ParseGameDat(std::vector<uint8_t> file, GameBasicData& data, GameDatLayoutInfo* info) {
@@ -123,7 +133,8 @@ bool LoadGameDat(const std::string& fileName) {
                                                                : GameDatStatus::Damaged;
     if (status != GameDatStatus::Ok) ShowErrorBox(text::Sjis("基本情報データ Game.dat が破損しています"), "", "");
     if (status == GameDatStatus::Damaged) return false;
-    NormaliseBasicData(read);
+    if (const std::string note = NormaliseBasicData(read); !note.empty())
+        ReportToLogAndStderr("Game.dat", {note});
     read.settings[kSettingMidiUse] = 1;
     BasicData() = std::move(read);
     return true;

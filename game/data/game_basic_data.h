@@ -58,9 +58,10 @@ struct GameBasicData {
 GameBasicData& BasicData();
 
 // The values the rest of the program may rely on: a tile size of 16 or 32
-// (anything else becomes 32) and a frame rate from 1 to 60 (anything else
-// becomes 60), so 60 divided by it is never a division by zero.
-void NormaliseBasicData(GameBasicData& data);
+// (anything else becomes 32) and a frame rate that divides 60 (anything else
+// becomes 60), so every tick is a whole number of frames. What was changed,
+// as a note for the log ("" when nothing was).
+std::string NormaliseBasicData(GameBasicData& data);
 
 enum class GameDatStatus {
     Ok,

@@ -145,6 +145,9 @@ class Character {
     // A step of the hero: the trail or, in formation mode, the formation
     // direction; then the stepped byte.
     virtual void RecordTrailStep(int32_t direction);
+    // Called before every straight or diagonal step is tried (the map
+    // events' touch test hooks in here).
+    virtual void BeforeStep(int32_t /*direction*/) {}
 
     // The character's section of a save.
     void SaveCharacter(RecordWriter& writer) const;

@@ -8,6 +8,7 @@
 #include "game/map/hero.h"
 #include "game/map/map_event_character.h"
 #include "game/map/map_services.h"
+#include "game/map/move_route.h"
 
 namespace vorn {
 namespace {
@@ -146,6 +147,18 @@ void CurrentMapServices::RebuildHero() {
     CurrentHero().ApplyCharacterSettings();
 }
 
+std::vector<int32_t> CurrentMapServices::LiveEventIds() const {
+    std::vector<int32_t> ids;
+    for (const MapEventCharacter& e : Ground().Events()) ids.push_back(e.id);
+    return ids;
+}
+
+std::optional<CharacterDrawn> CurrentMapServices::GetCharacterDrawn(int32_t id) const {
+    const Character* c = FindCharacter(id);
+    if (!c) return std::nullopt;
+    return CharacterDrawn{c->drawnX, c->drawnY, c->twoRow != 0};
+}
+
 std::optional<int32_t> CurrentMapServices::FirstRequestedEvent() const {
     for (const MapEventCharacter& e : Ground().Events())
         if (e.startRequested) return e.id;
@@ -164,6 +177,14 @@ std::vector<EventCommand> CurrentMapServices::EventCommandList(int32_t eventId) 
 
 void CurrentMapServices::RequestEventStart(int32_t eventId) {
     if (MapEventCharacter* e = FindLiveEvent(eventId)) e->RequestEventStart();
+}
+
+void CurrentMapServices::StartEraseEvent(int32_t eventId, int32_t frames) {
+    if (MapEventCharacter* e = FindLiveEvent(eventId)) e->StartEraseEvent(frames);
+}
+
+void CurrentMapServices::SetMoveRoute(int32_t id, const MoveRoute& route) {
+    if (Character* c = FindCharacter(id)) vorn::SetMoveRoute(*c, route);
 }
 
 void CurrentMapServices::ClearEventStartRequest(int32_t eventId) {

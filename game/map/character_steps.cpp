@@ -192,6 +192,7 @@ void Character::FaceAwayFromHero() {
 }
 
 void Character::StraightStep(int32_t direction, bool turnFirst) {
+    BeforeStep(direction);
     if (turnFirst) FaceDirection(direction);
     if (!CanCharacterMove(x, y, direction)) return;
     FaceDirection(direction);
@@ -214,6 +215,7 @@ void Character::StraightStep(int32_t direction, bool turnFirst) {
 }
 
 void Character::DiagonalStep(int32_t direction, bool turnFirst) {
+    BeforeStep(direction);
     if (turnFirst) FaceDirection(direction);
     const int32_t s = stepSize;
     const Components part = DiagonalParts(direction);

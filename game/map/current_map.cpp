@@ -75,7 +75,7 @@ void CurrentMap::ResetCurrentMap() {
     frameCounter = 0;
     shake = {};
     liveEvents.clear();
-    // The runners are cleared here by their module.
+    commonEventRunners.Clear();
     reservedValues.clear();
     LoadTilesetData(tilesets, DataFolderPath, "BasicData\\TileSetData.dat");
 }
@@ -109,7 +109,7 @@ bool CurrentMap::SetUpMap(int32_t id) {
     cameraX = cameraY = 0;
     pageRefreshRequest = 0;
     if (EventSteps().buildLiveEvents) EventSteps().buildLiveEvents(*this);
-    if (EventSteps().buildRunners) EventSteps().buildRunners(*this);
+    commonEventRunners.Build();
     scroll = MapScroll();
     scroll.stepX = scroll.stepY = 4;
 
@@ -251,7 +251,7 @@ void CurrentMap::ScrollCameraDown(int32_t d) {
 void CurrentMap::RefreshEventPages() {
     if (mapId >= 0) {
         if (EventSteps().selectPages) EventSteps().selectPages(*this);
-        if (EventSteps().updateRunnerStarts) EventSteps().updateRunnerStarts(*this);
+        commonEventRunners.UpdateStarts();
     }
     pageRefreshRequest = 0;
 }

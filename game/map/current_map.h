@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/common_event_runner.h"
+#include "game/data/data_file.h"
 #include "game/data/map_data.h"
 #include "game/data/tileset.h"
 #include "game/map/map_event_character.h"
@@ -106,6 +108,13 @@ class CurrentMap {
     // Starts the BGM and BGS of the map's row; -2 keeps what plays.
     void PlayMapSounds() const;
 
+    // --- the map's section of a save (map_save.cpp) ---
+    void SaveCurrentMap(RecordWriter& writer) const;
+    // Reads the section by the cursor's identity version; with `fullLoad` the
+    // stored map is set up first and the tiles are taken. False, with the
+    // cursor marked, at the first damaged or missing value.
+    bool LoadCurrentMap(SaveStreamCursor& cursor, bool fullLoad);
+
     // --- effects (map_effects.cpp) ---
     // dx, dy in camera units; speed 0 to 8, 8 at once.
     void StartMapScroll(int32_t dx, int32_t dy, int32_t speed);
@@ -117,6 +126,20 @@ class CurrentMap {
     void StartMapZoom(int32_t x, int32_t y, int32_t percent, int32_t frames);
     // One frame of the map.
     void UpdateMap();
+
+    // --- tile changes while the map is played (map_tile_changes.cpp) ---
+    // Attribute `tile` becomes `value`; nothing for a tile outside the list.
+    bool SetTileAttribute(int32_t tile, int32_t value);
+    // The attributes back to the tileset's own.
+    void RestoreTileAttributes() { tileAttributes = backupTileAttributes; }
+    // Tileset `number` of the list becomes the map's (record, graphic names,
+    // attributes with their restore copy, tags); false, changing nothing, for
+    // a number outside the list.
+    bool ChangeTileset(int32_t number);
+    // Fills a rectangle of layer 0 to 2 with tile `tile` (clipped to the
+    // map) and re-shapes the autotiles of its border ring; false, changing
+    // nothing, when the layer, tile or corner is outside.
+    bool PaintTiles(int layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tile);
 
     Tileset tileset;
     MapData mapData;
@@ -133,9 +156,10 @@ class CurrentMap {
     // The live map events: one per map event, in the map data's event
     // order, named by index or id, never by a kept pointer.
     std::vector<MapEventCharacter> liveEvents;
-    // The common-event runners (one per common event of start type 2 or 3)
-    // go here; their module adds them with their clearing in
-    // ResetCurrentMap and fills them through MapEventSteps below.
+
+    // One runner per common event of start type 2 or 3: built at set-up,
+    // their starts updated at each page refresh, run at each map update.
+    CommonEventRunnerList commonEventRunners;
 
     int32_t frameCounter = 0;  // wraps at 2,400,000
     uint8_t loopX = 0, loopY = 0;
@@ -146,19 +170,16 @@ class CurrentMap {
     MapZoom zoom;
 };
 
-// What the map events and the common-event runners do at the map's steps.
-// Their modules fill the entries they own; an empty entry does nothing.
+// What the map events do at the map's steps (the common-event runners
+// follow each of them). Their module fills the entries; an empty entry does
+// nothing.
 struct MapEventSteps {
-    // SetUpMap: the live events from the map data, and the runners.
+    // SetUpMap: the live events from the map data.
     void (*buildLiveEvents)(CurrentMap&) = nullptr;
-    void (*buildRunners)(CurrentMap&) = nullptr;
-    // RefreshEventPages: page selection of every live event, then the start
-    // test of every runner.
+    // RefreshEventPages: page selection of every live event.
     void (*selectPages)(CurrentMap&) = nullptr;
-    void (*updateRunnerStarts)(CurrentMap&) = nullptr;
-    // UpdateMap: one frame of every live event, then of every runner.
+    // UpdateMap: one frame of every live event.
     void (*updateLiveEvents)(CurrentMap&) = nullptr;
-    void (*runRunners)(CurrentMap&) = nullptr;
 };
 
 MapEventSteps& EventSteps();

@@ -138,7 +138,7 @@ void CurrentMap::UpdateMap() {
     }
 
     if (EventSteps().updateLiveEvents) EventSteps().updateLiveEvents(*this);
-    if (EventSteps().runRunners) EventSteps().runRunners(*this);
+    commonEventRunners.RunAll();
 
     frameCounter = static_cast<int32_t>((int64_t{frameCounter} + 1) % kFrameCounterWrap);
 }

@@ -96,6 +96,9 @@ void CurrentMapServices::UpdateMap() {
 void CurrentMapServices::RequestPageRefresh() {
     TheCurrentMap().pageRefreshRequest = 1;
 }
+bool CurrentMapServices::PageRefreshRequested() const {
+    return TheCurrentMap().pageRefreshRequest != 0;
+}
 void CurrentMapServices::RefreshEventPages() {
     TheCurrentMap().RefreshEventPages();
 }
@@ -104,6 +107,22 @@ void CurrentMapServices::PlayMapSounds() {
 }
 void CurrentMapServices::ReleaseAllGraphics() {
     vorn::ReleaseAllGraphics();
+}
+int32_t CurrentMapServices::TileAttributeCount() const {
+    return static_cast<int32_t>(TheCurrentMap().tileAttributes.size());
+}
+void CurrentMapServices::SetTileAttribute(int32_t tile, int32_t value) {
+    TheCurrentMap().SetTileAttribute(tile, value);
+}
+void CurrentMapServices::RestoreTileAttributes() {
+    TheCurrentMap().RestoreTileAttributes();
+}
+bool CurrentMapServices::ChangeTileset(int32_t number) {
+    return TheCurrentMap().ChangeTileset(number);
+}
+bool CurrentMapServices::PaintMapTiles(int layer, int32_t x, int32_t y, int32_t width, int32_t height,
+                                       int32_t tile) {
+    return TheCurrentMap().PaintTiles(layer, x, y, width, height, tile);
 }
 
 void InstallMapServices() {

@@ -34,9 +34,15 @@ class CurrentMapServices : public MapServices {
     void CreateScreenWorkImages() override;
     void UpdateMap() override;
     void RequestPageRefresh() override;
+    bool PageRefreshRequested() const override;
     void RefreshEventPages() override;
     void PlayMapSounds() override;
     void ReleaseAllGraphics() override;
+    int32_t TileAttributeCount() const override;
+    void SetTileAttribute(int32_t tile, int32_t value) override;
+    void RestoreTileAttributes() override;
+    bool ChangeTileset(int32_t number) override;
+    bool PaintMapTiles(int layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tile) override;
 
     // The characters' answers (character_services.cpp).
     bool CharacterExists(int32_t id) const override;
@@ -67,8 +73,19 @@ class CurrentMapServices : public MapServices {
     int32_t EventTriggerKind(int32_t eventId) const override;
     std::vector<EventCommand> EventCommandList(int32_t eventId) const override;
     void RequestEventStart(int32_t eventId) override;
+    void StartEraseEvent(int32_t eventId, int32_t frames) override;
+    void SetMoveRoute(int32_t id, const MoveRoute& route) override;
     void ClearEventStartRequest(int32_t eventId) override;
     void TurnToHeroForEvent(int32_t eventId) override;
+    std::vector<int32_t> LiveEventIds() const override;
+    std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
+
+    // The map view's answers (map_view_services.cpp).
+    void ResetMapView() override;
+    void DrawMap() override;
+    void DrawScreenTint(bool additive, bool reset) override;
+    void BuildTileDrawFlags() override;
+    void UpdateParallaxAndFog() override;
 };
 
 // Makes the current map answer the core's map queries.

@@ -3,6 +3,7 @@
 #include "game/core/game_services.h"
 #include "game/presentation/escape_text.h"
 #include "game/presentation/font_set.h"
+#include "game/presentation/message_window_screen.h"
 
 namespace vorn {
 namespace {
@@ -22,6 +23,8 @@ public:
     void SetupMessageFonts() override { MessageFonts().SetupMessageFonts(); }
     void ClearFontCache() override { MessageFonts().ClearFontCache(); }
     void LoadIconList() override { MessageFonts().LoadIconList(); }
+    void LoadChoiceWindowImages() override { vorn::LoadChoiceWindowImages(); }
+    void LoadMessageWindowImage() override { vorn::LoadMessageWindowImage(); }
 };
 
 }  // namespace

@@ -25,7 +25,9 @@ bool ReadScenarioLine(StreamHandle stream, std::string& line, int bufferSize) {
     return true;
 }
 
-void SplitScenarioLine(std::string_view line, ScenarioFields& fields) {
+void SplitScenarioLine(std::string_view line, ScenarioFields& fields) { SplitScenarioWords(line, fields); }
+
+void SplitScenarioWords(std::string_view line, std::span<std::string> fields) {
     for (std::string& field : fields) field.clear();
     size_t index = 0;
     bool inField = false;

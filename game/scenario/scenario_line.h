@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ using ScenarioFields = std::array<std::string, kScenarioFieldCount>;
 bool ReadScenarioLine(StreamHandle stream, std::string& line, int bufferSize = kScenarioLineBuffer);
 // Splits a read line into its fields.
 void SplitScenarioLine(std::string_view line, ScenarioFields& fields);
+// The same into any number of fields.
+void SplitScenarioWords(std::string_view line, std::span<std::string> fields);
 // A comment ("#" first), an empty field 1 or "<>" as field 1.
 bool IsIgnoredScenarioLine(std::string_view line, const ScenarioFields& fields);
 

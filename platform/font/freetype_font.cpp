@@ -184,6 +184,26 @@ class FreeTypeFace : public Face {
 
 class FreeTypeFontSystem : public FontSystem {
   public:
+    bool AddFile(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FcConfig* config = Config();
+        if (!config || !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
+        added_.push_back(path);
+        return true;
+    }
+
+    // fontconfig forgets application fonts only all at once: the others
+    // are added again.
+    void RemoveFile(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FcConfig* config = Config();
+        auto it = std::find(added_.begin(), added_.end(), path);
+        if (!config || it == added_.end()) return;
+        added_.erase(it);
+        FcConfigAppFontClear(config);
+        for (const std::string& p : added_) FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(p.c_str()));
+    }
+
     std::unique_ptr<Face> Open(const FaceRequest& request) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!library_) {
@@ -270,14 +290,21 @@ class FreeTypeFontSystem : public FontSystem {
 
     std::mutex mutex_;
     LibraryPtr library_;
+    std::vector<std::string> added_;
 };
 
-}  // namespace
-
-FontSystem& FreeTypeSystem() {
+FreeTypeFontSystem& TheSystem() {
     // Never destroyed: faces handed out may outlive static destruction order.
     static FreeTypeFontSystem* system = new FreeTypeFontSystem();
     return *system;
 }
+
+}  // namespace
+
+FontSystem& FreeTypeSystem() { return TheSystem(); }
+
+bool AddFontResourceFile(const std::string& path) { return TheSystem().AddFile(path); }
+
+void RemoveFontResourceFile(const std::string& path) { TheSystem().RemoveFile(path); }
 
 }  // namespace vorn::font

@@ -256,6 +256,11 @@ class SdlWindowSystem : public QueuedWindowSystem {
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override {
         std::string t = text::Cp932ToUtf8(title), m = text::Cp932ToUtf8(text);
+        // Test runs under a display confirm every box and keep its text.
+        if (const char* mode = std::getenv("VORN_MESSAGE_BOX"); mode && std::strcmp(mode, "confirm") == 0) {
+            std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
+            return buttons == MessageBoxButtons::kYesNo ? kAnswerYes : kAnswerOk;
+        }
         SDL_MessageBoxButtonData data[2];
         int count = 0;
         auto add = [&](int id, const char* label, Uint32 flags) {

@@ -57,6 +57,79 @@ const std::vector<EventCommand>* FakeMap::PageCommands(int32_t id, int32_t page)
     return it == pages.end() ? nullptr : &it->second;
 }
 
+const FakeMap::LiveEvent* FakeMap::FindLive(int32_t id) const {
+    for (const LiveEvent& e : liveEvents)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+std::vector<int32_t> FakeMap::LiveEventIds() const {
+    std::vector<int32_t> ids;
+    for (const LiveEvent& e : liveEvents) ids.push_back(e.id);
+    return ids;
+}
+
+std::optional<int32_t> FakeMap::FirstRequestedEvent() const {
+    for (const LiveEvent& e : liveEvents)
+        if (e.requested) return e.id;
+    return std::nullopt;
+}
+
+int32_t FakeMap::EventTriggerKind(int32_t id) const {
+    const LiveEvent* e = FindLive(id);
+    return e ? e->trigger : 0;
+}
+
+std::vector<EventCommand> FakeMap::EventCommandList(int32_t id) const {
+    const LiveEvent* e = FindLive(id);
+    if (!e) return {};
+    auto it = pages.find({id, e->page});
+    return it == pages.end() ? std::vector<EventCommand>{} : it->second;
+}
+
+void FakeMap::ClearEventStartRequest(int32_t id) {
+    for (LiveEvent& e : liveEvents)
+        if (e.id == id) e.requested = false;
+}
+
+void FakeMap::RefreshEventPages() {
+    ++refreshes;
+    if (onRefresh) onRefresh();
+    refreshRequest = false;
+}
+
+std::optional<CharacterScreen> FakeMap::GetCharacterScreen(int32_t id, bool wrap) const {
+    const auto& list = wrap ? wrappedScreens : screens;
+    auto it = list.find(id);
+    if (it == list.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<CharacterDrawn> FakeMap::GetCharacterDrawn(int32_t id) const {
+    auto it = drawn.find(id);
+    if (it == drawn.end()) return std::nullopt;
+    return it->second;
+}
+
+int32_t FakeMap::GetTopTileTag(int32_t x, int32_t y) const {
+    auto it = tags.find({x, y});
+    return it == tags.end() ? 0 : it->second;
+}
+
+int32_t FakeMap::GetTileAt(int32_t x, int32_t y, int layer) const {
+    auto it = tiles.find({x, y});
+    if (it == tiles.end() || layer < 0 || layer > 2) return -1;
+    return it->second[size_t(layer)];
+}
+
+int FakeKeyStringInput::Make(int maxLength, bool cancelAllowed) {
+    if (refuseMake) return -1;
+    made.emplace_back(maxLength, cancelAllowed);
+    const int handle = int(made.size());
+    inputs[handle] = {};
+    return handle;
+}
+
 namespace {
 
 // The number after `code` up to "]", or -1.
@@ -181,6 +254,7 @@ InterpreterWorld::~InterpreterWorld() {
 }
 
 void InterpreterWorld::ResetState() {
+    CommonEvents() = CommonEventTable();
     ClearCommandHandlers();
     SetInterpreterHooks({});
     InterpreterStopFlag = false;

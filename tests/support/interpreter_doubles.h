@@ -2,8 +2,11 @@
 // and the map, sound, presentation, platform and key-string input services.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,29 @@ public:
     int followMode = -1;  // -1 never set
     int trailResets = 0;
 
+    // A live map event as the event starts see it, in list order.
+    struct LiveEvent {
+        int32_t id = 0;
+        bool requested = false;
+        int32_t trigger = 0;
+        int32_t page = 0;
+    };
+    std::vector<LiveEvent> liveEvents;
+    std::vector<int32_t> turned;
+    bool refreshRequest = false;
+    int refreshes = 0;
+    int refreshRaised = 0;
+    // Called by RefreshEventPages (a test hooks its runner list here).
+    std::function<void()> onRefresh;
+    // What 124 reads besides the positions; missing entries answer 0.
+    std::map<int32_t, int32_t> facings, firstBytes, tagsUnder;
+    std::map<int32_t, CharacterScreen> screens, wrappedScreens;
+    std::map<int32_t, CharacterDrawn> drawn;
+    using Cell = std::pair<int32_t, int32_t>;  // half cells
+    std::map<Cell, int32_t> tags;
+    std::set<Cell> passable, heroCanMove;
+    std::map<Cell, std::array<int32_t, 3>> tiles;
+
     FakeMap() { characters[kHeroId] = {}; }
     int32_t CurrentMapNumber() const override { return mapNumber; }
     int32_t MapWidth() const override { return width; }
@@ -63,10 +89,39 @@ public:
     bool IsMapScrolling() const override { return scrolling; }
     void RestoreFacingAfterEvent(int32_t id) override { facingRestored.push_back(id); }
     const std::vector<EventCommand>* PageCommands(int32_t id, int32_t page) const override;
+    std::vector<int32_t> LiveEventIds() const override;
+    std::optional<int32_t> FirstRequestedEvent() const override;
+    int32_t EventTriggerKind(int32_t id) const override;
+    std::vector<EventCommand> EventCommandList(int32_t id) const override;
+    void ClearEventStartRequest(int32_t id) override;
+    void TurnToHeroForEvent(int32_t id) override { turned.push_back(id); }
+    bool PageRefreshRequested() const override { return refreshRequest; }
+    void RequestPageRefresh() override {
+        refreshRequest = true;
+        ++refreshRaised;
+    }
+    void RefreshEventPages() override;
+    int32_t CharacterFacing(int32_t id) const override { return Find(facings, id); }
+    std::optional<CharacterScreen> GetCharacterScreen(int32_t id, bool wrap) const override;
+    int32_t CharacterFirstByte(int32_t id) const override { return Find(firstBytes, id); }
+    int32_t GetTileTagUnder(int32_t id) const override { return Find(tagsUnder, id); }
+    std::optional<CharacterDrawn> GetCharacterDrawn(int32_t id) const override;
+    int32_t GetTopTileTag(int32_t x, int32_t y) const override;
+    bool IsPassable(int32_t x, int32_t y, int32_t) const override { return passable.count({x, y}) != 0; }
+    bool CanHeroMove(int32_t x, int32_t y, int32_t) const override { return heroCanMove.count({x, y}) != 0; }
+    int32_t GetTileAt(int32_t x, int32_t y, int layer) const override;
+
     void SetCharacterOpacity(int32_t id, int32_t value) override { opacity[id] = value; }
     void SetFollowerGraphicSelection(int32_t selection) override { followerSelection = selection; }
     void SetFormationMode(bool on) override { followMode = on ? 1 : 0; }
     void ResetFollowerTrail() override { ++trailResets; }
+
+private:
+    const LiveEvent* FindLive(int32_t id) const;
+    static int32_t Find(const std::map<int32_t, int32_t>& values, int32_t id) {
+        auto it = values.find(id);
+        return it == values.end() ? 0 : it->second;
+    }
 };
 
 class FakeSound : public SoundServices {
@@ -93,6 +148,12 @@ public:
     void SetMidiTempo(int32_t depth) override { tempos.push_back(depth); }
     int32_t LoadedFrequency(int kind) const override { return loadedFrequency[kind & 1]; }
     void SetFrequency(int kind, int32_t hz) override { frequency[kind & 1] = hz; }
+    int32_t soundTime[2] = {0, 0};
+    int32_t totalTime[2] = {0, 0};
+    int32_t oggFlag[2] = {0, 0};
+    int32_t CurrentSoundTime(int kind) const override { return soundTime[kind & 1]; }
+    int32_t SoundTotalTime(int kind) const override { return totalTime[kind & 1]; }
+    int32_t CurrentBgmFlagValue(int kind) const override { return oggFlag[kind & 1]; }
 };
 
 // Expands the value codes \v[n], \s[n], \self[n] and \cself[n] through the
@@ -114,6 +175,14 @@ public:
     int Check(int handle) override;
     std::string Text(int handle) override;
     void Delete(int handle) override;
+    // Make hands out 1, 2, ... (none while `refuseMake`), recording lengths.
+    std::vector<std::pair<int, bool>> made;
+    bool refuseMake = false;
+    int active = 0;
+    int fontSize = 0;
+    int Make(int maxLength, bool cancelAllowed) override;
+    void SetActive(int handle) override { active = handle; }
+    void SetFontSize(int size) override { fontSize = size; }
 };
 
 class FakePlatform : public PlatformServices {

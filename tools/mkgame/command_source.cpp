@@ -5,32 +5,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "tools/mkgame/sources.h"
+#include "tools/mkgame/command_emitter.h"
 
 namespace vorn::mkgame {
-namespace {
-
-// The interpreter keeps branch results for indents 0 to 49.
-constexpr int kMaxIndent = 49;
-
-struct Emitter {
-    std::vector<EventCommand>& out;
-
-    void Add(std::vector<int32_t> arguments, int indent, std::vector<std::string> strings = {}) {
-        EventCommand& c = out.emplace_back(std::move(arguments), static_cast<uint8_t>(indent));
-        c.strings = std::move(strings);
-    }
-    void Block(const std::vector<Statement>& block, int indent);
-    void One(const Statement& s, int indent);
-    void Choices(const Statement& s, int indent);
-    void Branch(const Statement& s, int indent);
-    void Set(const Statement& s, int indent);
-    void Picture(const Statement& s, int indent);
-};
 
 void NoBlock(const Statement& s) {
     if (!s.block.empty()) s.block[0].Fail("\"" + s.keyword() + "\" takes no block");
 }
+
+int32_t AssignmentOperator(const std::string& text, const Statement& where);
+
+namespace {
 
 // Sound channels and the assignment and calculation operators of the
 // variable operation, by their source names.
@@ -42,6 +27,12 @@ const std::pair<const char*, int32_t> kCalculations[] = {{"+", 0}, {"-", 1}, {"*
                                                          {"%", 4}, {"&", 5}, {"rand", 6}};
 const std::pair<const char*, int32_t> kComparisons[] = {{">", 0}, {">=", 1}, {"==", 2}, {"<=", 3},
                                                         {"<", 4}, {"!=", 5}, {"&", 6}};
+
+}  // namespace
+
+int32_t AssignmentOperator(const std::string& text, const Statement& where) {
+    return Lookup(kAssignments, text, where, "assignment");
+}
 
 void Emitter::Block(const std::vector<Statement>& block, int indent) {
     if (indent > kMaxIndent && !block.empty()) block[0].Fail("nested deeper than 49 blocks");
@@ -56,12 +47,18 @@ void Emitter::Choices(const Statement& s, int indent) {
     // The cancel setting is the branch result a cancel gives: item k's
     // result (k + 1 for the 1-based item k), 1 for no cancel, 0 for a case
     // of its own.
-    int32_t cancel = 1;
-    if (i < s.size()) {
-        if (s.Text(i) != "cancel" || i + 2 != s.size())
-            s.Fail("expected: choices \"item\" ... [cancel N|none|case]");
+    int32_t cancel = 1, exits = 0;
+    const char* usage = "expected: choices \"item\" ... [cancel N|none|case] [exits left|right|both]";
+    for (; i < s.size(); i += 2) {
+        if (i + 1 >= s.size()) s.Fail(usage);
         const std::string& how = s.Text(i + 1);
-        if (how == "case") {
+        if (s.Text(i) == "exits") {
+            // The left and right keys leave the choice with 100 and 101.
+            exits = how == "left" ? 1 : how == "right" ? 2 : how == "both" ? 3 : -1;
+            if (exits < 0) s.Fail(usage);
+        } else if (s.Text(i) != "cancel") {
+            s.Fail(usage);
+        } else if (how == "case") {
             cancel = 0;
         } else if (how != "none") {
             int32_t item = s.Int(i + 1);
@@ -71,13 +68,17 @@ void Emitter::Choices(const Statement& s, int indent) {
         }
     }
     const int32_t count = static_cast<int32_t>(items.size());
-    Add({102, count | cancel << 4}, indent, std::move(items));
+    Add({102, count | cancel << 4 | exits << 8}, indent, std::move(items));
     for (const Statement& c : s.block) {
         if (c.keyword() != "case") c.Fail("a choice's block holds only its cases");
-        c.Expect(2, "case N|cancel");
+        c.Expect(2, "case N|cancel|left|right");
         if (c.Text(1) == "cancel") {
             if (cancel != 0) c.Fail("a case of its own for cancel needs \"cancel case\"");
             Add({402, 0}, indent);
+        } else if (c.Text(1) == "left" || c.Text(1) == "right") {
+            const int32_t bit = c.Text(1) == "left" ? 1 : 2;
+            if (!(exits & bit)) c.Fail("a case for an exit needs \"exits " + c.Text(1) + "\"");
+            Add({401, bit == 1 ? 100 : 101}, indent);
         } else {
             int32_t item = c.Int(1);
             if (item < 1 || item > count) c.Fail("no such item");
@@ -138,6 +139,7 @@ void Emitter::Set(const Statement& s, int indent) {
 
 void Emitter::One(const Statement& s, int indent) {
     const std::string& k = s.keyword();
+    if (WorldStatement(s, indent)) return;
     if (k == "choices") return Choices(s, indent);
     if (k == "branch") return Branch(s, indent);
     if (k == "loop") {
@@ -165,10 +167,36 @@ void Emitter::One(const Statement& s, int indent) {
         Add(std::move(arguments), indent, std::move(strings));
         return Block(s.block, indent + 1);
     }
+    if (k == "route") {
+        // this: the running event; hero; follower K; or an event id.
+        s.Expect(2, "route this|hero|follower K|EVENT [repeat] [no-skip] with a block of steps", true);
+        int32_t who = 0;
+        size_t options = 2;
+        if (s.Text(1) == "this") {
+            who = -1;
+        } else if (s.Text(1) == "hero") {
+            who = -2;
+        } else if (s.Text(1) == "follower") {
+            const int32_t k2 = s.Int(2);
+            if (k2 < 0 || k2 > 4) s.Fail("a follower is 0 to 4");
+            who = -3 - k2;
+            options = 3;
+        } else {
+            who = VariableCode(s.Text(1), s);
+        }
+        Add({201, who}, indent);
+        out.back().routes = {BuildRoute(s, options)};
+        return;
+    }
     NoBlock(s);
     if (k == "message") {
         s.Expect(2, "message \"TEXT\"");
         Add({101}, indent, {s.Cp932(1)});
+    } else if (k == "close") {
+        // Closes the window that another event shows.
+        s.Expect(2, "close message|choice");
+        if (s.Text(1) != "message" && s.Text(1) != "choice") s.Fail("close message or close choice");
+        Add({s.Text(1) == "message" ? 105 : 104}, indent);
     } else if (k == "set") {
         Set(s, indent);
     } else if (k == "move-to") {
@@ -191,14 +219,45 @@ void Emitter::One(const Statement& s, int indent) {
         Add({140, channel << 4 | number << 8, s.Option("delay", s.Option("fade", 0, 3), 3), 0}, indent);
     } else if (k == "picture") {
         Picture(s, indent);
+    } else if (k == "party") {
+        Party(s, indent);
+    } else if (k == "download") {
+        Download(s, indent);
     } else if (k == "wait") {
         s.Expect(2, "wait FRAMES");
         Add({180, VariableCode(s.Text(1), s)}, indent);
     } else if (k == "call" || k == "reserve") {
-        s.Expect(2, "call|reserve COMMON_EVENT");
+        s.Expect(2, "call|reserve COMMON_EVENT [with OPERAND ...] | call|reserve event EVENT PAGE", true);
+        if (s.Text(1) == "event") {
+            s.Expect(4, "call|reserve event EVENT PAGE");
+            Add({k == "call" ? 210 : 211, VariableCode(s.Text(2), s), VariableCode(s.Text(3), s)}, indent);
+            return;
+        }
         int32_t number = s.Int(1);
         if (number < 0 || number > 99999) s.Fail("a common event number is 0 to 99999");
-        Add({k == "call" ? 210 : 211, 500000 + number, 0}, indent);
+        // Parameters: integers (numbers or variables), then string variables.
+        std::vector<int32_t> ints, strings;
+        if (s.size() > 2) {
+            if (s.Text(2) != "with" || k != "call") s.Fail("expected: call COMMON_EVENT with OPERAND ...");
+            for (size_t i = 3; i < s.size(); ++i) {
+                const int32_t code = VariableCode(s.Text(i), s);
+                if (code >= 3000000 && code < 4000000)
+                    strings.push_back(code);
+                else if (!strings.empty())
+                    s.Fail("integer parameters come before the strings");
+                else
+                    ints.push_back(code);
+            }
+            if (ints.size() > 5 || strings.size() > 5) s.Fail("at most 5 integer and 5 string parameters");
+        }
+        std::vector<int32_t> arguments{k == "call" ? 210 : 211, 500000 + number,
+                                       int32_t(ints.size() | strings.size() << 4)};
+        arguments.insert(arguments.end(), ints.begin(), ints.end());
+        arguments.insert(arguments.end(), strings.begin(), strings.end());
+        Add(std::move(arguments), indent);
+    } else if (k == "wait-moves") {
+        s.Expect(1, "wait-moves");
+        Add({202}, indent);
     } else if (k == "label" || k == "jump") {
         s.Expect(2, "label|jump \"NAME\"");
         Add({k == "label" ? 212 : 213}, indent, {s.Cp932(1)});
@@ -206,7 +265,10 @@ void Emitter::One(const Statement& s, int indent) {
         s.Expect(1, k.c_str());
         Add({k == "break" ? 171 : k == "continue" ? 176 : 172}, indent);
     } else {
-        s.Fail("unknown command: " + k);
+        std::vector<int32_t> arguments;
+        std::vector<std::string> strings;
+        if (!MapCommandStatement(s, arguments, strings)) s.Fail("unknown command: " + k);
+        Add(std::move(arguments), indent, std::move(strings));
     }
 }
 
@@ -307,8 +369,6 @@ void Emitter::Picture(const Statement& s, int indent) {
     if (range) a.push_back(s.Option("to", number, options));
     Add(std::move(a), indent, std::move(strings));
 }
-
-}  // namespace
 
 int32_t VariableCode(const std::string& text, const Statement& where, bool* plainNumber) {
     struct Range {

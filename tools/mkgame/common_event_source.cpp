@@ -1,5 +1,5 @@
-// "common_events.txt": the common events, numbered in order, each with its
-// start and its commands.
+// "common_events.txt": the common events, numbered in ascending order, each
+// with its start and its commands; numbers left out are empty call-only events.
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
@@ -35,8 +35,9 @@ CommonEventTable BuildCommonEvents(const std::vector<Statement>& source) {
     for (const Statement& s : source) {
         if (s.keyword() != "common") s.Fail("expected: common NUMBER \"NAME\"");
         s.Expect(3, "common NUMBER \"NAME\"");
-        if (s.Int(1) != table.count()) s.Fail("common events are numbered 0, 1, 2, ... in order");
-        table.Resize(table.count() + 1);
+        if (s.Int(1) < table.count() || s.Int(1) > 9999)
+            s.Fail("common events are numbered in ascending order, below 10000");
+        table.Resize(s.Int(1) + 1);
         CommonEvent& e = table.events.back();
         e.name = s.Cp932(2);
         for (const Statement& item : s.block) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/mkgame/autotile.h"
 #include "tools/mkgame/image.h"
 #include "tools/mkgame/sources.h"
 
@@ -253,6 +254,35 @@ void Doormat(Image& t) {
     t.FillRect(6, 10, 20, 14, Rgba::Hex(0x88a850));
 }
 
+// Blades on a transparent ground: drawn over grass, characters wade in it.
+void TallGrass(Image& t) {
+    Rgba green = Rgba::Hex(0x4f9a3c);
+    for (int i = 0; i < 14; ++i) {
+        const int x = 1 + static_cast<int>(Noise(i, 3, 97) * 29);
+        const int h = 10 + static_cast<int>(Noise(i, 4, 97) * 12);
+        const Rgba c = green.Shade((Noise(i, 5, 97) - 0.5) * 0.4);
+        for (int y = 0; y < h; ++y) t.Set(x + (y * (i % 3 - 1)) / 8, 31 - y, c);
+    }
+}
+
+// The eave of a roof hanging over the row below it.
+void RoofEdge(Image& t) {
+    Roof(t);
+    for (int y = 12; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x) t.Set(x, y, Rgba());
+    t.FillRect(0, 10, kTile, 2, Rgba::Hex(0x6a2420));
+    t.FillRect(0, 12, kTile, 2, Rgba::Hex(0x000000, 70));
+}
+
+// The crown of a tall tree, standing above its trunk.
+void TreeTop(Image& t) {
+    Rgba leaf = Rgba::Hex(0x2f7d3a);
+    t.FillEllipse(16, 22, 13, 11, leaf.Shade(-0.3));
+    t.FillEllipse(15, 21, 11.5, 10, leaf);
+    t.FillEllipse(12, 17, 5, 4, leaf.Shade(0.25));
+    t.FillRect(14, 30, 5, 2, Rgba::Hex(0x6b4428));
+}
+
 // Names the tilesets may use for their tiles' drawing.
 const std::pair<const char*, std::function<void(Image&)>> kTileRecipes[] = {
     {"grass", [](Image& t) { Grass(t, 7); }},
@@ -276,6 +306,9 @@ const std::pair<const char*, std::function<void(Image&)>> kTileRecipes[] = {
     {"pot", Pot},
     {"doormat", Doormat},
     {"dark", [](Image& t) { t.FillRect(0, 0, kTile, kTile, Rgba::Hex(0x101018)); }},
+    {"tall-grass", TallGrass},
+    {"roof-edge", RoofEdge},
+    {"tree-top", TreeTop},
     {"empty", [](Image&) {}},
 };
 
@@ -528,6 +561,10 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
             Put(out, s, DrawIcon(s.Text(2), Color(s, "color", 0xf5d142), s));
         } else if (k == "icon-list") {
             PutFile(out, s, IconListFile(source, s));
+        } else if (k == "autotile") {
+            int32_t frames = s.Option("frames", 4, 2);
+            if (frames < 1 || frames > 16) s.Fail("1 to 16 frames");
+            Put(out, s, WaterAutotile(frames));
         } else if (k == "clouds") {
             Put(out, s, Clouds(320, 240));
         } else {

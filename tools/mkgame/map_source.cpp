@@ -2,6 +2,7 @@
 // rows of legend characters, and its events with their pages.
 #include <algorithm>
 
+#include "tools/mkgame/autotile.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
@@ -13,7 +14,10 @@ const std::pair<const char*, uint8_t> kTriggers[] = {{"confirm", kTriggerConfirm
                                                      {"touch", kTriggerHeroTouch},
                                                      {"event-touch", kTriggerEventTouch}};
 const std::pair<const char*, uint8_t> kMoveTypes[] = {
-    {"none", kMoveNone}, {"random", kMoveRandom}, {"approach", kMoveApproachHero}};
+    {"none", kMoveNone},
+    {"route", kMoveCustomRoute},
+    {"random", kMoveRandom},
+    {"approach", kMoveApproachHero}};
 
 uint8_t Byte(const Statement& s, size_t i) {
     int32_t v = s.Int(i);
@@ -56,13 +60,16 @@ EventPage BuildPage(const Statement& p) {
             page.conditions.rightOperands[conditions] = VariableCode(s.Text(3), s);
             ++conditions;
         } else if (k == "move") {
-            s.Expect(2, "move none|random|approach [speed N] [frequency N] [animation N]", true);
+            s.Expect(2, "move none|route|random|approach [speed N] [frequency N] [animation N]", true);
             page.route.moveType = Lookup(kMoveTypes, s.Text(1), s, "move type");
             page.route.moveSpeed = static_cast<uint8_t>(s.Option("speed", page.route.moveSpeed, 2));
             page.route.moveFrequency =
                 static_cast<uint8_t>(s.Option("frequency", page.route.moveFrequency, 2));
             page.route.animationSpeed =
                 static_cast<uint8_t>(s.Option("animation", page.route.animationSpeed, 2));
+        } else if (k == "route") {
+            // The page's own route; "move route" makes the event follow it.
+            page.route = BuildRoute(s, 1, page.route);
         } else if (k == "reach") {
             s.Expect(3, "reach ACROSS DOWN");
             page.extraBytes[1] = Byte(s, 1);
@@ -109,6 +116,7 @@ MapSource BuildMap(const std::vector<Statement>& source,
 
     int32_t legend[128];
     std::fill(std::begin(legend), std::end(legend), -1);
+    bool autotile[128] = {};
     for (const Statement& s : source) {
         const std::string& k = s.keyword();
         if (k == "size" || k == "tileset" || k == "file") continue;
@@ -117,12 +125,24 @@ MapSource BuildMap(const std::vector<Statement>& source,
             map.header.name = s.Cp932(1);
         } else if (k == "legend") {
             for (const Statement& entry : s.block) {
-                entry.Expect(2, "CHARACTER TILE|blank");
+                entry.Expect(2, "CHARACTER TILE|blank|autotile N", true);
                 const std::string& c = entry.Text(0);
                 if (c.size() != 1 || static_cast<unsigned char>(c[0]) >= 128)
                     entry.Fail("a legend key is one ASCII character");
-                legend[static_cast<unsigned char>(c[0])] =
-                    entry.Text(1) == "blank" ? kBlankCell : tiles.CellOf(entry.Text(1), entry);
+                const unsigned char key = static_cast<unsigned char>(c[0]);
+                autotile[key] = entry.Text(1) == "autotile";
+                if (autotile[key]) {
+                    entry.Expect(3, "CHARACTER autotile 1..7");
+                    const int32_t n = entry.Int(2);
+                    if (n < 1 || n > 7) entry.Fail("autotiles are 1 to 7");
+                    if (tiles.tileset.graphicFiles[static_cast<size_t>(n)].empty())
+                        entry.Fail("the tileset has no autotile graphic " + std::to_string(n));
+                    legend[key] = (n + 1) * kBlankCell;
+                } else {
+                    entry.Expect(2, "CHARACTER TILE|blank");
+                    legend[key] =
+                        entry.Text(1) == "blank" ? kBlankCell : tiles.CellOf(entry.Text(1), entry);
+                }
             }
         } else if (k == "layer") {
             s.Expect(2, "layer 0|1|2");
@@ -143,6 +163,24 @@ MapSource BuildMap(const std::vector<Statement>& source,
                     map.layers.SetCell(layer, x, y, legend[c]);
                 }
             }
+            // Autotile cells take their shape from the same key around them;
+            // beyond the map's edge counts as the same.
+            for (int32_t y = 0; y < map.header.height; ++y)
+                for (int32_t x = 0; x < map.header.width; ++x) {
+                    const std::string& cells = s.block[static_cast<size_t>(y)].Text(0);
+                    const char key = cells[static_cast<size_t>(x)];
+                    if (!autotile[static_cast<unsigned char>(key)]) continue;
+                    auto same = [&](int dx, int dy) {
+                        const int32_t nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= map.header.width || ny >= map.header.height)
+                            return true;
+                        return s.block[static_cast<size_t>(ny)].Text(0)[static_cast<size_t>(nx)] ==
+                               key;
+                    };
+                    map.layers.SetCell(
+                        layer, x, y,
+                        legend[static_cast<unsigned char>(key)] + AutotileShapeCode(same));
+                }
         } else if (k == "event") {
             s.Expect(5, "event ID \"NAME\" X Y");
             MapEvent event(s.Int(1));

@@ -173,6 +173,7 @@ std::string BuildFiles(const std::string& folder, GameFiles& files) {
     DrawImages(Read(folder, "images.txt"), tilesets, files);
     MakeSounds(Read(folder, "sounds.txt"), files);
     CopyScenarioTexts(folder, files);
+    CopyPlainTexts(folder, files);
     CheckReferences(files, game, system, tilesets, maps, commonEvents);
     return game.String(kStringArchiveKey);
 }

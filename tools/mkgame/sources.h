@@ -60,8 +60,16 @@ std::vector<EventCommand> BuildCommandList(const std::vector<Statement>& block);
 // S[n] (string variable), SV[n] (system variable), self[n] (the running map
 // event's own), cself[n] (the running common event's own), or a number.
 int32_t VariableCode(const std::string& text, const Statement& where, bool* plainNumber = nullptr);
+// The statements of the map, tile, database and effect commands (230 to
+// 242, 250, 280, 281, 290): false when the keyword is none of them.
+bool MapCommandStatement(const Statement& s, std::vector<int32_t>& arguments, std::vector<std::string>& strings);
 // A comparison: > >= == <= < != &, as the operator number conditions use.
 uint8_t ComparisonOperator(const std::string& text, const Statement& where);
+
+// The steps of a "route" statement's block, with its "repeat" and
+// "no-skip" words from token `options` on; the settings bytes of `route` stay.
+MoveRoute BuildRoute(const Statement& s, size_t options, MoveRoute route = MoveRoute());
+void NoBlock(const Statement& s);
 
 // "common_events.txt".
 CommonEventTable BuildCommonEvents(const std::vector<Statement>& source);
@@ -87,5 +95,8 @@ void MakeSounds(const std::vector<Statement>& source, GameFiles& out);
 // The text files below "scenario/", as Shift-JIS with CR LF, into
 // "Data/DataOfficial/".
 void CopyScenarioTexts(const std::string& sourceFolder, GameFiles& out);
+// The text files below "texts/", as Shift-JIS with LF line ends, into
+// "Data/Text/".
+void CopyPlainTexts(const std::string& sourceFolder, GameFiles& out);
 
 }  // namespace vorn::mkgame

@@ -18,6 +18,12 @@ const std::pair<const char*, int32_t> kAttributeWords[] = {
     {"counter", 0x80},  {"row", 0x100},
 };
 
+int32_t AttributeWord(const std::string& word, const Statement& s) {
+    for (const auto& [key, bits] : kAttributeWords)
+        if (word == key) return bits;
+    s.Fail("unknown tile attribute: " + word);
+}
+
 void AddTile(TilesetSource& t, const Statement& s) {
     s.Expect(2, "tile NAME [ATTRIBUTE ...] [tag N] [draw RECIPE]", true);
     const std::string& name = s.Text(1);
@@ -40,10 +46,7 @@ void AddTile(TilesetSource& t, const Statement& s) {
             ++i;
             continue;
         }
-        bool known = false;
-        for (const auto& [key, bits] : kAttributeWords)
-            if (word == key) attribute |= bits, known = true;
-        if (!known) s.Fail("unknown tile attribute: " + word);
+        attribute |= AttributeWord(word, s);
     }
     t.tileNames.push_back(name);
     t.recipes.push_back(recipe);
@@ -72,11 +75,17 @@ std::vector<TilesetSource> BuildTilesets(const std::vector<Statement>& source) {
         t.tileset.attributes.assign(kFirstBaseTile, 0);
         for (const Statement& item : s.block) {
             if (item.keyword() == "graphic") {
-                item.Expect(3, "graphic 0..7 \"FILE\"");
+                item.Expect(3, "graphic 0..7 \"FILE\" [ATTRIBUTE ...]", true);
                 int32_t slot = item.Int(1);
                 if (slot < 0 || slot >= static_cast<int32_t>(kTilesetGraphicCount))
                     item.Fail("graphics are 0 to 7");
                 t.tileset.graphicFiles[static_cast<size_t>(slot)] = item.Cp932(2);
+                // An autotile graphic's attributes are those of its tile number.
+                for (size_t i = 3; i < item.size(); ++i) {
+                    if (slot == 0) item.Fail("the base graphic's tiles carry their own attributes");
+                    t.tileset.attributes[static_cast<size_t>(slot)] |=
+                        AttributeWord(item.Text(i), item);
+                }
             } else if (item.keyword() == "tile") {
                 AddTile(t, item);
             } else {

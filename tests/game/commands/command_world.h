@@ -33,6 +33,22 @@ public:
     void SetTransitionGraphic(int32_t graphic, int32_t frames, int32_t wait) override {
         calls.push_back(Call("Transition", {graphic, frames, wait}));
     }
+    void StartMapScroll(int32_t dx, int32_t dy, int32_t speed) override {
+        calls.push_back(Call("Scroll", {dx, dy, speed}));
+    }
+    void StartMapShake(int32_t a, int32_t s, int32_t channel, int32_t frames) override {
+        calls.push_back(Call("Shake", {a, s, channel, frames}));
+    }
+    void StopMapShake() override { calls.push_back("StopShake"); }
+    void StartMapZoom(int32_t x, int32_t y, int32_t percent, int32_t frames) override {
+        calls.push_back(Call("Zoom", {x, y, percent, frames}));
+    }
+    void SetCharacterEffect(int32_t id, int32_t packed, int32_t frames) override {
+        calls.push_back(Call("Effect", {id, packed, frames}));
+    }
+    void SetCharacterShake(int32_t id, int32_t ax, int32_t ay, int32_t count, int32_t period) override {
+        calls.push_back(Call("CharacterShake", {id, ax, ay, count, period}));
+    }
 };
 
 class CommandSound : public SoundServices {

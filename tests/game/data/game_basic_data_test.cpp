@@ -205,14 +205,16 @@ TEST(NormaliseBasicData, TileSizeAndFrameRateBecomeUsable) {
         int8_t tile, rate, tileAfter, rateAfter;
     };
     const Case cases[] = {
-        {32, 60, 32, 60}, {16, 30, 16, 30}, {16, 1, 16, 1},    {0, 0, 32, 60},     {24, 7, 32, 7},
+        {32, 60, 32, 60}, {16, 30, 16, 30}, {16, 1, 16, 1},    {0, 0, 32, 60},     {24, 7, 32, 60},
         {-16, -1, 32, 60}, {64, 61, 32, 60}, {127, 127, 32, 60}, {-128, -128, 32, 60},
+        {32, 12, 32, 12},  {32, 45, 32, 60}, {16, 59, 16, 60},
     };
     for (const Case& c : cases) {
         GameBasicData d;
         d.settings[kSettingTileSize] = c.tile;
         d.settings[kSettingFrameRate] = c.rate;
-        NormaliseBasicData(d);
+        const std::string note = NormaliseBasicData(d);
+        EXPECT_EQ(note.empty(), c.tile == c.tileAfter && c.rate == c.rateAfter) << note;
         EXPECT_EQ(d.settings[kSettingTileSize], c.tileAfter) << int(c.tile);
         EXPECT_EQ(d.settings[kSettingFrameRate], c.rateAfter) << int(c.rate);
     }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "game/core/event_starts.h"
 #include "game/core/game_services.h"
 #include "game/core/input_state.h"
 #include "game/core/main_interpreter.h"
@@ -18,6 +19,7 @@
 #include "game/map/hero.h"
 #include "game/map/map_services.h"
 #include "media/media.h"
+#include "tests/support/game_state_reset.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -45,14 +47,7 @@ class HeroInTheDemo : public ::testing::Test {
     ~HeroInTheDemo() override {
         Services().map = std::move(savedMap_);
         EventSteps() = savedSteps_;
-        TheCurrentMap() = CurrentMap();
-        CurrentHero() = Hero();
-        BasicData() = GameBasicData();
-        SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
-        CommonEvents() = CommonEventTable();
-        MainInterpreter() = MainInterpreterState();
-        System() = SystemState();
-        CurrentInputState() = InputState();
+        test::ResetLoadedGameState();
         DataFolderPath = savedFolder_;
     }
 
@@ -102,6 +97,39 @@ TEST_F(HeroInTheDemo, TheMerchantAnswersAcrossTheCounter) {
     ASSERT_TRUE(Services().map->FirstRequestedEvent());
     EXPECT_EQ(*Services().map->FirstRequestedEvent(), 3);
     EXPECT_TRUE(reports.errorBoxes().empty());
+}
+
+TEST_F(HeroInTheDemo, AWalkToRinaAndTheDecisionKeyStartHerPage) {
+    ASSERT_TRUE(Load());
+    InstallMapEvents();
+    CurrentHero() = Hero();
+    ASSERT_TRUE(TheCurrentMap().SetUpMap(0));
+    const int index = FindLiveEventIndex(1);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(TheCurrentMap().liveEvents[size_t(index)].activePage, 0);
+    EXPECT_EQ(TheCurrentMap().liveEvents[size_t(index)].graphicFile, "CharaChip/Girl.png");
+    Hero& hero = CurrentHero();
+    hero.graphicFile = "CharaChip/Hero.png";
+    hero.PlaceHero(7, 11);
+    InputState& input = CurrentInputState();
+    for (int frame = 0; frame < 200 && (hero.y != 20 || hero.UpdateMovingFlag()); ++frame) {
+        input.direction4 = 8;
+        TheCurrentMap().UpdateMap();
+        hero.UpdateHero();
+    }
+    input = InputState();
+    ASSERT_EQ(hero.y, 20);
+    EXPECT_FALSE(TheCurrentMap().liveEvents[size_t(index)].startRequested);
+    input.actionPressed[kInDecision] = 1;
+    hero.UpdateHero();
+    input = InputState();
+    EXPECT_TRUE(TheCurrentMap().liveEvents[size_t(index)].startRequested);
+    PickAutoRunEvent(MainInterpreter());
+    EXPECT_TRUE(MainInterpreter().IsInterpreterRunning());
+    EXPECT_EQ(MainInterpreter().eventNumber, 1);
+    EXPECT_EQ(TheCurrentMap().liveEvents[size_t(index)].facing, 2);  // turned to the hero
+    EXPECT_TRUE(reports.errorBoxes().empty());
+    SetForcedRouteStep(nullptr);
 }
 
 TEST_F(HeroInTheDemo, TheCompanionIsTheFirstFollower) {

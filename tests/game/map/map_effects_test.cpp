@@ -243,12 +243,8 @@ std::vector<std::string>& StepLog() {
 TEST(MapUpdate, EventStepsRunInOrder) {
     MapEventSteps saved = EventSteps();
     EventSteps().selectPages = [](CurrentMap&) { StepLog().push_back("pages"); };
-    EventSteps().updateRunnerStarts = [](CurrentMap&) { StepLog().push_back("starts"); };
     EventSteps().updateLiveEvents = [](CurrentMap& m) {
         StepLog().push_back("events camera " + std::to_string(m.cameraX));
-    };
-    EventSteps().runRunners = [](CurrentMap& m) {
-        StepLog().push_back("runners frame " + std::to_string(m.frameCounter));
     };
     StepLog().clear();
     CurrentMap map = OpenMap();
@@ -263,10 +259,8 @@ TEST(MapUpdate, EventStepsRunInOrder) {
     map.UpdateMap();
     EXPECT_EQ(map.pageRefreshRequest, 0);
     EventSteps() = saved;
-    EXPECT_EQ(StepLog(), (std::vector<std::string>{"pages", "starts", "events camera 100005",
-                                                   "runners frame 0", "events camera 100005",
-                                                   "runners frame 1", "events camera 100005",
-                                                   "runners frame 2"}));
+    EXPECT_EQ(StepLog(),
+              (std::vector<std::string>{"pages", "events camera 100005", "events camera 100005", "events camera 100005"}));
 }
 
 class ScreenEffectsTest : public ::testing::Test {

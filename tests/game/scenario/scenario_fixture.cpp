@@ -18,20 +18,54 @@ Database NamedRowsDatabase(const std::map<int32_t, std::vector<std::string>>& ut
     return db;
 }
 
-ScenarioTest::ScenarioTest() {
+DbTypeData TypedRows(int32_t rows, const std::vector<int32_t>& kinds) {
+    DbTypeData type;
+    type.columns.clear();
+    int32_t ints = 0, strings = 0;
+    for (int32_t kind : kinds) type.columns.push_back(DbColumnDescriptor(kind, kind == kDbKindInt ? ints++ : strings++));
+    DbDataRow row;
+    row.integers.assign(size_t(ints), 0);
+    row.strings.assign(size_t(strings), std::string());
+    type.rows.assign(size_t(rows), row);
+    return type;
+}
+
+ScenarioTest::ScenarioTest() : savedVariableDb_(VariableDatabase()) {
     previous_ = SetScenarioServices(ScenarioServices{
         [this](int32_t id) {
             auto found = variables.find(id);
-            return found == variables.end() ? 0 : found->second;
+            if (found != variables.end()) return found->second;
+            if (id < 1'000'000) return id;  // a literal
+            return useVariableDb && IsVariableDbId(id) ? DefaultScenarioReadVariable(id) : 0;
         },
         [this](int32_t id) {
             auto found = stringVariables.find(id);
-            return found == stringVariables.end() ? std::string(kDbErrorText) : found->second;
+            if (found != stringVariables.end()) return found->second;
+            return useVariableDb && IsVariableDbId(id) ? DefaultScenarioReadStringVariable(id)
+                                                        : std::string(kDbErrorText);
+        },
+        [this](int32_t id, int32_t value) {
+            if (useVariableDb && IsVariableDbId(id) && !variables.contains(id))
+                DefaultScenarioWriteVariable(id, value);
+            else
+                variables[id] = value;
+        },
+        [this](int32_t id, const std::string& text) {
+            if (useVariableDb && IsVariableDbId(id) && !stringVariables.contains(id))
+                DefaultScenarioWriteStringVariable(id, text);
+            else
+                stringVariables[id] = text;
+        },
+        [this](int32_t number, const std::vector<int32_t>& integers, const std::vector<std::string>& strings) {
+            calls.push_back({number, integers, strings});
         }});
     ApplyScenarioAdditions(NamedRowsDatabase({{0, {"Hero", "Alice", "Bob", "Carol"}}}));
 }
 
-ScenarioTest::~ScenarioTest() { SetScenarioServices(previous_); }
+ScenarioTest::~ScenarioTest() {
+    SetScenarioServices(previous_);
+    VariableDatabase() = savedVariableDb_;
+}
 
 void ScenarioTest::WriteEvent(const std::string& relative, const std::vector<std::string>& utf8Lines) {
     std::string content;

@@ -26,6 +26,18 @@ inline std::string S(std::string_view utf8) { return text::Utf8ToCp932(utf8); }
 // (an absent type has no rows).
 Database NamedRowsDatabase(const std::map<int32_t, std::vector<std::string>>& utf8Names);
 
+// A type of `rows` rows whose columns have these kinds (kDbKindInt or
+// kDbKindString), in column order.
+DbTypeData TypedRows(int32_t rows, const std::vector<int32_t>& kinds);
+
+// A common-event call of the engine.
+struct CommonEventCall {
+    int32_t number;
+    std::vector<int32_t> integers;
+    std::vector<std::string> strings;
+    bool operator==(const CommonEventCall&) const = default;
+};
+
 class ScenarioTest : public ::testing::Test {
 protected:
     ScenarioTest();
@@ -38,11 +50,17 @@ protected:
 
     std::map<int32_t, int32_t> variables;
     std::map<int32_t, std::string> stringVariables;
+    // With useVariableDb, IDs of the variable database's range that the maps
+    // do not hold reach VariableDatabase(), which the fixture restores;
+    // otherwise every ID stays in the maps.
+    bool useVariableDb = false;
+    std::vector<CommonEventCall> calls;
     TempDir dir;
     ScopedCwd cwd{dir.path()};
 
 private:
     ScenarioServices previous_;
+    Database savedVariableDb_;
 };
 
 }  // namespace vorn::test

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tests/support/tileset_fixture.h"
 #include "tools/mkgame/mkgame.h"
 
 namespace vorn {
@@ -54,10 +53,6 @@ protected:
         const auto copy = sfs::copy_options::recursive;
         sfs::copy(d + "/packed", d + "/truncated", copy);
         sfs::resize_file(d + "/truncated/Data.vorn", sfs::file_size(d + "/packed/Data.vorn") / 2);
-        sfs::copy(d + "/packed", d + "/emptyarc", copy);
-        sfs::resize_file(d + "/emptyarc/Data.vorn", 0);
-        sfs::copy(d + "/plain", d + "/nomap", copy);
-        sfs::remove(d + "/nomap/Data/MapData/House.map");
     }
     static void TearDownTestSuite() { dir_.reset(); }
 
@@ -189,33 +184,10 @@ TEST_F(CommandLine, Player) {
         {VORN_PLAYER, {"--help"}, 0, Stream::kOut, "usage: vorn-player"},
         {VORN_PLAYER, {"--bogus"}, 2, Stream::kErr, "unknown option --bogus"},
         {VORN_PLAYER, {"@/packed", "@/plain"}, 2, Stream::kErr, "give one game folder"},
-        // The archive itself is named when it is damaged, not the first file in it.
-        {VORN_PLAYER, {"@/truncated"}, 1, Stream::kErr,
-         "could not be read: the archive \"Data.vorn\" (damaged, or not made under the game's key)"},
-        {VORN_PLAYER, {"@/emptyarc"}, 1, Stream::kErr, "could not be read: the archive \"Data.vorn\" (an empty file)"},
-        // A missing map is named, and the other files are still read.
-        {VORN_PLAYER, {"@/nomap"}, 1, Stream::kErr, "could not be read: map \"MapData/House.map\""},
-        {VORN_PLAYER, {"@/nomap"}, 1, Stream::kOut, ": 2 maps with "},
-        {VORN_PLAYER, {"@/packed"}, 0, Stream::kErr, "every file of the game was read"},
-        {VORN_PLAYER, {"@/plain", "Test_Of_Main"}, 0, Stream::kOut, ": 3 maps with "},
+        // On good data it plays: tests/app runs it under a display.
         // Without an argument the current folder is the game folder.
-        {VORN_PLAYER, {}, 0, Stream::kErr, "every file of the game was read", "@/packed"},
         {VORN_PLAYER, {}, 1, Stream::kErr, "could not be read: \"Game.dat\"", "@/empty/folder"},
     });
-}
-
-TEST_F(CommandLine, PlayerNeverSaysCompleteAfterABox) {
-    // A tileset record with a wrong check byte: the loader reports it in a
-    // box and reads on, so only the box tells that something was not read.
-    test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
-    const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
-    sfs::copy(dir_->path() + "/plain", dir_->path() + "/boxed",
-              sfs::copy_options::recursive | sfs::copy_options::overwrite_existing);
-    dir_->Write("boxed/Data/BasicData/TileSetData.dat", std::string(file.begin(), file.end()));
-    Check({{VORN_PLAYER, {"@/boxed"}, 1, Stream::kErr, "could not be read: the tileset file"}});
-    const Outcome r = RunCase({VORN_PLAYER, {"@/boxed"}, 1, Stream::kErr, ""});
-    EXPECT_EQ(r.err.find("every file of the game was read"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("message box"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -103,6 +103,29 @@ TEST(MkgameSource, MessagesAndChoicesWithTheirCases) {
                        }));
 }
 
+TEST(MkgameSource, ChoiceExitsAndCloseRequests) {
+    // Empty items stay; the exits put their bits in the option's third
+    // nibble, and their cases take 100 and 101.
+    std::vector<EventCommand> commands = Commands(
+        "choices \"A\" \"\" \"C\" exits both cancel none\n"
+        "  case left\n"
+        "  case right\n"
+        "    close message\n"
+        "choices \"Y\" exits right\n"
+        "close choice\n");
+    EXPECT_EQ(commands, (std::vector<EventCommand>{
+                            Command({102, 3 | 1 << 4 | 3 << 8}, 0, {"A", "", "C"}),
+                            Command({401, 100}),
+                            Command({401, 101}),
+                            Command({105}, 1),
+                            Command({499}),
+                            Command({102, 1 | 1 << 4 | 2 << 8}, 0, {"Y"}),
+                            Command({499}),
+                            Command({104}),
+                            EventCommand(),
+                        }));
+}
+
 TEST(MkgameSource, SoundFramesAreTheFadeOrTheDelay) {
     EXPECT_EQ(Commands("sound se 4 delay 12\n"
                        "sound bgm 1 fade 60\n"
@@ -185,6 +208,89 @@ TEST(MkgameSource, PictureFormsPackTheirOptions) {
     EXPECT_EQ(std::string(ErrorOf("picture spin 1\n")).rfind("test.txt:1: picture show", 0), 0u);
 }
 
+TEST(MkgameSource, TextBranchesTextsKeysAndWorldValues) {
+    EXPECT_EQ(
+        Commands("branch-text\n"
+                 "  when S[1] == \"a\"\n"
+                 "    key V[2] left-right wait\n"
+                 "  when S[1] contains S[4]\n"
+                 "  otherwise\n"
+                 "text S[2] = \"x\"\n"
+                 "text S[2] += S[3]\n"
+                 "text V[2] = first-line S[3]\n"
+                 "text S[2] = first-char S[3]\n"
+                 "text S[2] = line \"p\\nq\"\n"
+                 "text S[2] = file \"Data\\Text\\L.txt\"\n"
+                 "text S[2] = list S[5]\n"
+                 "text write S[2] to \"out.txt\"\n"
+                 "text S[2] = input V[9] cancel\n"
+                 "text S[2] = input 8\n"
+                 "key V[1] decision cancel sub dir8\n"
+                 "key V[1] any-button wait\n"
+                 "get V[1] = hero x\n"
+                 "get V[1] += this on-screen\n"
+                 "get V[1] = follower 2 facing\n"
+                 "get V[1] = event V[4] id\n"
+                 "get V[1] = at V[2] 3 tile half\n"
+                 "get V[1] min= at 1 2 event\n"
+                 "get V[1] = game event-under-mouse\n"
+                 "get V[1] = picture V[3] 5\n"),
+        (std::vector<EventCommand>{
+            Command({112, 2, 3000001, 3000001 | 2 << 28 | 1 << 24, 0, 3000004}, 0, {"a", ""}),
+            Command({420, 1}),
+            Command({123, 2000002, 8 | 0x80}, 1),
+            Command({420, 2}),
+            Command({421, 0}),
+            Command({499}),
+            Command({122, 3000002, 0, 0}, 0, {"x"}),
+            Command({122, 3000002, 1 | 1 << 8, 3000003}, 0, {""}),
+            Command({122, 2000002, 1 | 3 << 8, 3000003}, 0, {""}),
+            Command({122, 3000002, 1 | 4 << 8, 3000003}, 0, {""}),
+            Command({122, 3000002, 2 << 8, 0}, 0, {"p\nq"}),
+            Command({122, 3000002, 5 << 8, 0}, 0, {"Data\\Text\\L.txt"}),
+            Command({122, 3000002, 1 | 7 << 8, 3000005}, 0, {""}),
+            Command({122, 3000002, 6 << 8, 0}, 0, {"out.txt"}),
+            Command({122, 3000002, 3 | 0x1000, 2000009}),
+            Command({122, 3000002, 3, 8}),
+            Command({123, 2000001, 0x10 | 0x20 | 0x40 | 2}),
+            Command({123, 2000001, 0x200 | 0x80}),
+            Command({124, 2000001, 1 << 12, -2, 0}),
+            Command({124, 2000001, 1 << 8 | 1 << 12, -1, 11}),
+            Command({124, 2000001, 1 << 12, -4, 5}),
+            Command({124, 2000001, 1 << 12, 2000004, 10}),
+            Command({124, 2000001, 2 << 12 | 4 << 16 | 0x20, 2000002, 3}),
+            Command({124, 2000001, 7 << 8 | 2 << 12 | 1 << 16, 1, 2}),
+            Command({124, 2000001, 3 << 12, 13, 0}),
+            Command({124, 2000001, 4 << 12, 2000003, 5}),
+            EventCommand(),
+        }));
+}
+
+TEST(MkgameSource, PartyAndDownloadStatements) {
+    EXPECT_EQ(Commands("party insert 3 \"CharaChip/Girl.png\"\n"
+                       "party replace 1 \"H.png\"\n"
+                       "party clear 6\n"
+                       "party remove \"CharaChip/Girl.png\"\n"
+                       "party compact\n"
+                       "party restore\n"
+                       "download \"http://h/f.txt\" \"Net\" variable-only to S[4]\n"
+                       "download \"http://h/g.txt\" \"\"\n"),
+              (std::vector<EventCommand>{
+                  Command({270, 1, 3, 0}, 0, {"CharaChip/Girl.png"}),
+                  Command({270, 2, 1, 0}, 0, {"H.png"}),
+                  Command({270, 0, 6, 0}),
+                  Command({270, 3, 0, 0}, 0, {"CharaChip/Girl.png"}),
+                  Command({270, 4, 0, 0}),
+                  Command({270, 4 | 8 << 4, 0, 0}),
+                  Command({260, 1, 3000004}, 0, {"http://h/f.txt", "Net"}),
+                  Command({260, 0, 0}, 0, {"http://h/g.txt", ""}),
+                  EventCommand(),
+              }));
+    EXPECT_EQ(std::string(ErrorOf("party insert 7 \"X.png\"\n")).rfind("test.txt:1: a party member is 1", 0), 0u);
+    EXPECT_EQ(std::string(ErrorOf("party dance\n")).rfind("test.txt:1: unknown party operation", 0), 0u);
+    EXPECT_EQ(std::string(ErrorOf("download \"u\" \"\" to V[1]\n")).rfind("test.txt:1: a download goes", 0), 0u);
+}
+
 TEST(MkgameSource, MistakesNameTheirPlace) {
     struct Case {
         const char* text;
@@ -199,9 +305,23 @@ TEST(MkgameSource, MistakesNameTheirPlace) {
         {"choices \"a\"\n  case 2\n", "test.txt:2: no such item"},
         {"choices \"a\"\n  message \"x\"\n", "test.txt:2: a choice's block holds only its cases"},
         {"choices \"a\" cancel 3\n", "test.txt:1: cancel names no item"},
+        {"choices \"a\" exits up\n", "test.txt:1: expected: choices"},
+        {"choices \"a\" cancel\n", "test.txt:1: expected: choices"},
+        {"choices \"a\" exits left\n  case right\n", "test.txt:2: a case for an exit needs \"exits right\""},
+        {"close window\n", "test.txt:1: close message or close choice"},
         {"branch\n  when V[0] => 1\n", "test.txt:2: unknown comparison"},
         {"message \"a\"\n  wait 1\n", "test.txt:2: \"message\" takes no block"},
         {"set V[0] = 1000000\n", "test.txt:1: a plain number lies below 1000000"},
+        {"branch-text\n  when V[1] == \"a\"\n", "test.txt:2: expected a string variable"},
+        {"branch-text\n  when S[1] < \"a\"\n", "test.txt:2: unknown text comparison"},
+        {"text S[1] = first-line \"a\"\n", "test.txt:1: first-line and first-char take from a string variable"},
+        {"text S[1] += file \"a\"\n", "test.txt:1: line, file and list store with ="},
+        {"text S[1] = shout \"a\"\n", "test.txt:1: unknown text operation"},
+        {"key V[1] up down\n", "test.txt:1: one direction mode only"},
+        {"key V[1] any-key decision\n", "test.txt:1: any-key and any-button stand alone"},
+        {"get V[1] = hero speed\n", "test.txt:1: unknown character value"},
+        {"get S[1] = hero x\n", "test.txt:1: string variables are not set by \"get\""},
+        {"get V[1] = follower 6 x\n", "test.txt:1: a follower is 1 to 5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(ErrorOf(c.text)).rfind(c.error, 0), 0u) << ErrorOf(c.text);
@@ -239,6 +359,48 @@ TEST(MkgameSource, IconsAndTheirListFile) {
         }
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+TEST(MkgameSource, RoutesWaitsForMovesAndCallsWithParameters) {
+    std::vector<EventCommand> list = Commands(
+        "route this repeat\n"
+        "  down\n"
+        "  wait 30\n"
+        "  face-left\n"
+        "route follower 1 no-skip\n"
+        "  toward-hero\n"
+        "wait-moves\n"
+        "call 4 with 3 V[2] S[1]\n"
+        "call event 2 V[3]\n"
+        "reserve 7\n");
+    ASSERT_EQ(list.size(), 7u);  // and the closing blank command
+    EXPECT_EQ(list[0].arguments, (std::vector<int32_t>{201, -1}));
+    ASSERT_EQ(list[0].routes.size(), 1u);
+    const MoveRoute& route = list[0].routes[0];
+    EXPECT_EQ(route.flags, kRouteRepeat | kRouteSkipBlocked);
+    ASSERT_EQ(route.commands.size(), 3u);
+    EXPECT_EQ(route.commands[0].code, 0);
+    EXPECT_EQ(route.commands[1].code, 47);
+    EXPECT_EQ(route.commands[1].arguments, (std::vector<int32_t>{30}));
+    EXPECT_EQ(route.commands[2].code, 9);
+    EXPECT_EQ(list[1].arguments, (std::vector<int32_t>{201, -4}));
+    EXPECT_EQ(list[1].routes.at(0).flags, 0);
+    EXPECT_EQ(list[2].arguments, (std::vector<int32_t>{202}));
+    EXPECT_EQ(list[3].arguments, (std::vector<int32_t>{210, 500004, 0x12, 3, 2000002, 3000001}));
+    EXPECT_EQ(list[4].arguments, (std::vector<int32_t>{210, 2, 2000003}));
+    EXPECT_EQ(list[5].arguments, (std::vector<int32_t>{211, 500007, 0}));
+
+    const struct {
+        const char* text;
+        const char* error;
+    } mistakes[] = {
+        {"route this\n  dance\n", "test.txt:2: unknown route step"},
+        {"call 1 with S[0] 3\n", "test.txt:1: integer parameters come before the strings"},
+        {"reserve 1 with 3\n", "test.txt:1: expected: call COMMON_EVENT with"},
+        {"route follower 5\n", "test.txt:1: a follower is 0 to 4"},
+    };
+    for (const auto& c : mistakes)
+        EXPECT_EQ(std::string(ErrorOf(c.text)).rfind(c.error, 0), 0u) << ErrorOf(c.text);
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "app/font_registry.h"
+#include "app/game_modules.h"
+#include "app/game_screen.h"
+#include "app/host.h"
+#include "app/load_report.h"
+#include "app/title_restart.h"
+#include "game/core/error_box.h"
+#include "game/core/game_ini.h"
+#include "game/core/main_interpreter.h"
+#include "game/core/message_box.h"
+#include "game/core/run_values.h"
+#include "game/core/system_state.h"
+#include "game/data/database.h"
+#include "game/data/database_files.h"
+#include "game/data/game_basic_data.h"
+#include "game/data/map_data.h"
+#include "game/data/map_file.h"
+#include "game/data/tileset.h"
+#include "game/sound/midi_library.h"
+#include "media/media.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+#include "platform/window/window.h"
+
+namespace vorn::app {
+namespace {
+
+namespace sfs = std::filesystem;
+
+constexpr char kTestPlayWord[] = "Test_Of_Main";
+constexpr int kWindowIconId = 101;
+
+void TestLog(const char* utf8) {
+    if (TestPlayFlag) LogAdd(text::Sjis(utf8));
+}
+
+void RestoreGraphicsCallback() { Modules().restoreGraphicsAfterDeviceLoss(); }
+
+// The boxes of the start-up go to the window system: a real box on a
+// display, standard error without one.
+void ShowSystemBox(const std::string& text, const std::string& caption, MessageBoxButtons) {
+    LogFmtAdd("%s\n%s\n", caption.c_str(), text.c_str());
+    window::Current().MessageBox(caption, text, window::MessageBoxButtons::kOk, window::MessageBoxIcon::kNone);
+}
+
+// Every map of the system database and the tileset file, read once so that
+// a damaged one is named at start-up.
+void CheckMapFiles(LoadReport& report) {
+    TilesetList tilesets;
+    report.Step("the tileset file", [&] { return LoadTilesetData(tilesets, "Data\\", "BasicData\\TileSetData.dat"); });
+    for (int32_t id = 0; id < SystemDatabase().GetDbDataCount(0); ++id) {
+        MapData map;
+        const std::string name = SystemDatabase().GetDbStringValue(0, id, 0);
+        report.Step("map \"" + text::Cp932ToUtf8(name) + "\"", [&] { return LoadMapFile(map, "Data\\", name); });
+    }
+}
+
+struct Run {
+    const ProgramArguments& args;
+    FontRegistry fonts;
+    LoadReport report;
+    std::unique_ptr<GameScreen> screen;
+    int startFlag = 0;
+
+    int Start();
+    void MainLoop();
+    int Shutdown();
+    int FailWithoutLibrary() {
+        fonts.RemoveAll();
+        report.Finish();
+        return 1;
+    }
+};
+
+int Run::Start() {
+    TestPlayFlag = args.commandLine == kTestPlayWord ? 1 : 0;
+    window::DesktopInfo desktop;
+    const int desktopBits = window::Current().Desktop(&desktop) ? desktop.bits : 0;
+    TestLog("Main 初期化開始\n");
+    SetWindowIconID(kWindowIconId);
+    SetUse3DFlag(1);
+    DrawTransFlag = 1;
+
+    std::error_code ec;
+    const sfs::path folder = sfs::absolute(args.gameFolder.empty() ? "." : args.gameFolder, ec).lexically_normal();
+    if (std::string why = FolderProblem(folder.string()); !why.empty()) return report.Fail("no game folder at " + why);
+    std::string programFolder = text::Utf8ToCp932(folder.string());
+    if (programFolder.empty() || programFolder.back() != '/') programFolder += '\\';
+    ProgramFolder = programFolder;
+    DataFolderPath = ProgramFolder + "Data\\";
+
+    // Fonts beside the program as the process found its folder, then those
+    // of the data folder.
+    fonts.RegisterFolder(sfs::current_path(ec).string(), "");
+    fonts.RegisterFolder((folder / "Data").string(), "Data\\");
+    if (!fs::ChangeDirectory(ProgramFolder)) return FailWithoutLibrary();
+    TestLog("フォント読み込み完了\n");
+
+    if (!report.Step("\"Game.dat\"", [] { return LoadGameDat("Game.dat"); })) return FailWithoutLibrary();
+    SetAlwaysRunFlag(1);
+    GameBasicData& basic = BasicData();
+    for (size_t i : {size_t{kSettingMoveSpeed1}, size_t{kSettingMoveSpeed2}}) {
+        if (basic.settings.size() <= i) basic.settings.resize(i + 1, 0);
+        if (basic.settings[i] < 4) basic.settings[i] = 4;
+    }
+    MidiAvailableFlag = 1;
+    TestLog("ゲーム基本情報ファイル読み込み完了\n");
+    SetOutputLogFlag(TestPlayFlag);
+
+    const int colorBits = desktopBits == 16 ? 16 : 32;
+    const int tile = basic.Setting(kSettingTileSize);
+    if (tile == 32 || tile == 16) {
+        TileSize = tile;
+        DisplayScale = tile == 32 ? 1 : 2;
+        SetScreenMode(640, 480, colorBits, 60);
+    }
+    FramesPerTick = 60 / basic.Setting(kSettingFrameRate);
+    SetTileSizeDefaults(MainInterpreter(), TileSize);
+
+    TestLog("第二次初期化　開始\n");
+    CurrentHost().SetMainWindowText(text::Sjis("起動中です、この処理にはしばらく時間がかかることがあります"));
+    int soft = 0, windowMode = 1, seAndBgm = 3, frameSkip = 0;
+    ReadGameIni(startFlag, soft, windowMode, seAndBgm, frameSkip);
+    SoftModeFlag = soft;
+    WindowModeFlag = windowMode;
+    SEandBGM = seAndBgm;
+    FrameSkip = frameSkip;
+    if (desktopBits == 24 && WindowModeFlag == 1) {
+        WindowModeFlag = 0;
+        ShowMessageBox(text::Sjis("24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。"),
+                       text::Sjis("画面モード調整"), MessageBoxButtons::Ok);
+    }
+    ChangeWindowMode(WindowModeFlag);
+    if (startFlag == -1) {
+        ShowMessageBox(text::Sjis("これより、処理が高速な「3Dモード」でゲームの起動を行います。\nもし起動しなかった場合は、もう一度実行してください。\n次回実行時から、処理が安定している「ソフトウェアモード」で起動します。"),
+                       std::string(text::Sjis("『")) + basic.String(kStringTitle) + text::Sjis("』 初回起動メッセージ"),
+                       MessageBoxButtons::Ok);
+    }
+    if (startFlag == 1 || SoftModeFlag == 1) {
+        WriteGameIni(1, 1, 0);
+        SoftModeFlag = 1;
+        SetUse3DFlag(0);
+        SetUseHardwareRenderFlag(0);
+        DrawTransFlag = 1;
+        if (System().platformId < kPlatformIdNt) {
+            ShowMessageBox(text::Sjis("DirectDraw未使用で起動"), "", MessageBoxButtons::Ok);
+            SetUseDirectDrawFlag(0);
+        }
+    } else {
+        WriteGameIni(1, SoftModeFlag, 0);
+    }
+
+    InstallMediaHooks();
+    if (LibraryInit() == -1) {
+        ShowMessageBox(text::Sjis("起動に失敗しました"), text::Sjis("エラー"), MessageBoxButtons::Ok);
+        return FailWithoutLibrary();
+    }
+    SetErrorBoxScreen(MakeMediaErrorBoxScreen());
+    if (basic.Setting(kSettingMidiUse) == 1) {
+        const int device = basic.Setting(kSettingMidiDevice) == 0 ? -1 : -1000;
+        if (CallGGSSetDevice(device, 0) != 0) {
+            MidiAvailableFlag = 0;
+            UnloadMidiDll();
+        }
+    }
+    WriteGameIni(0, SoftModeFlag, 0);
+
+    SetUseArchiveFlag(1);
+    SetArchiveExtension("vorn");
+    SetArchiveKeyString(basic.String(kStringArchiveKey).c_str());
+    SetTransColor(254, 0, 254);
+    report.CheckArchives(".", "vorn");
+    if (!report.Step("the game's databases", [] { return LoadGameDatabasesCounted(); })) return -1;
+    CheckMapFiles(report);
+    screen = std::make_unique<GameScreen>();
+    Modules().loadIconList();
+    SetRestoreGraphCallback(&RestoreGraphicsCallback);
+    TestLog("タイトル処理開始\n");
+    return 0;
+}
+
+void Run::MainLoop() {
+    bool firstPass = true;
+    TitleRestart(firstPass);
+    while (CurrentHost().ProcessMessage() == 0) {
+        SystemState& sys = System();
+        if (sys.SceneNumber == 1) screen->RunScene();
+        const int32_t scene = System().SceneNumber;
+        if (scene == 0) {
+            System().restartFlag = 1;
+            if (!TitleRestart(firstPass)) return;
+        } else if (scene == -1) {
+            return;
+        } else if (scene != 1) {
+            LogFmtAdd("scene number %d has no scene; the game ends\n", scene);
+            return;
+        }
+    }
+}
+
+int Run::Shutdown() {
+    CurrentHost().DeleteAllSounds();
+    InitFontToHandle();
+    SetErrorBoxScreen(nullptr);
+    LibraryEnd();
+    if (BasicData().Setting(kSettingMidiUse) == 1) UnloadMidiDll();
+    fs::ChangeDirectory(ProgramFolder);
+    WriteGameIni(0, SoftModeFlag, MainInterpreter().frameSkipMode);
+    screen.reset();
+    fs::ChangeDirectory(ProgramFolder);
+    fonts.RemoveAll();
+    return report.Finish();
+}
+
+}  // namespace
+
+int RunProgram(const ProgramArguments& arguments) {
+    MessageBoxSink previous = SetMessageBoxSink(&ShowSystemBox);
+    int status = 0;
+    {
+        Run run{arguments, {}, {}, {}, 0};
+        const int start = run.Start();
+        if (start > 0) {
+            status = start;
+        } else {
+            if (start == 0) run.MainLoop();
+            status = run.Shutdown();
+            // A missing database ends the program after its box.
+            if (start < 0) status = 1;
+        }
+    }
+    SetMessageBoxSink(std::move(previous));
+    return status;
+}
+
+void RequestWindowClose() { window::Current().Post(window::MakeMessage(window::MessageType::kClose)); }
+
+}  // namespace vorn::app

@@ -1,0 +1,117 @@
+// The current map's section of a save.
+#include <algorithm>
+#include <string>
+
+#include "game/data/data_file.h"
+#include "game/map/current_map.h"
+
+namespace vorn {
+namespace {
+
+// A stored file name holds its NUL and at most 259 characters.
+constexpr int32_t kMaxNameLength = 260;
+// Versions from which the section carries the tiles, and 4-byte attributes.
+constexpr int16_t kTilesVersion = 105;
+constexpr int16_t kWideAttributesVersion = 100;
+
+void WriteName(RecordWriter& writer, const std::string& text) {
+    const std::string name = text.substr(0, std::min<size_t>(text.find('\0'), kMaxNameLength - 1));
+    writer.WriteInt32(int32_t(name.size() + 1));
+    writer.WriteBytes(name.data(), name.size());
+    writer.WriteUint8(0);
+}
+
+bool ReadName(SaveStreamCursor& cursor, std::string& out) {
+    int32_t length = 0;
+    if (!cursor.ReadInt32(length)) return false;
+    if (length < 0 || length > kMaxNameLength) {
+        cursor.MarkFailed();
+        return false;
+    }
+    std::string bytes(size_t(length), '\0');
+    if (!cursor.ReadBytes(bytes.data(), bytes.size())) return false;
+    out = bytes.substr(0, bytes.find('\0'));
+    return true;
+}
+
+bool ReadTiles(SaveStreamCursor& cursor, TileLayers& layers, bool keep) {
+    int32_t width = 0, height = 0;
+    if (!cursor.ReadInt32(width) || !cursor.ReadInt32(height)) return false;
+    if (width < 1 || height < 1 || !cursor.FitsCount(int64_t(width) * height * kTileLayerCount, 4)) {
+        cursor.MarkFailed();
+        return false;
+    }
+    if (keep) layers.Resize(width, height, true, 0, 0);
+    for (int layer = 0; layer < kTileLayerCount; ++layer)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t y = 0; y < height; ++y) {
+                int32_t value = 0;
+                if (!cursor.ReadInt32(value)) return false;
+                if (keep) layers.SetCell(layer, x, y, value);
+            }
+    return true;
+}
+
+}  // namespace
+
+void CurrentMap::SaveCurrentMap(RecordWriter& writer) const {
+    writer.WriteInt32(mapId);
+    writer.WriteInt32(cameraX);
+    writer.WriteInt32(cameraY);
+    const TileLayers& layers = mapData.layers;
+    writer.WriteInt32(layers.width());
+    writer.WriteInt32(layers.height());
+    for (int layer = 0; layer < kTileLayerCount; ++layer)
+        for (int32_t x = 0; x < layers.width(); ++x)
+            for (int32_t y = 0; y < layers.height(); ++y) writer.WriteInt32(layers.Cell(layer, x, y));
+    WriteName(writer, baseTileFile);
+    for (const std::string& name : autotileFiles) WriteName(writer, name);
+    writer.WriteInt32(int32_t(tileAttributes.size()));
+    for (int32_t word : tileAttributes) writer.WriteInt32(word);
+    writer.WriteInt32(int32_t(liveEvents.size()));
+    for (const MapEventCharacter& event : liveEvents) event.SaveCharacter(writer);
+    writer.WriteInt32(int32_t(reservedValues.size()));
+    for (int32_t value : reservedValues) writer.WriteInt32(value);
+}
+
+bool CurrentMap::LoadCurrentMap(SaveStreamCursor& cursor, bool fullLoad) {
+    int32_t storedMap = 0;
+    if (!cursor.ReadInt32(storedMap)) return false;
+    if (fullLoad)
+        SetUpMap(storedMap);
+    else
+        mapId = storedMap;
+    if (!cursor.ReadInt32(cameraX) || !cursor.ReadInt32(cameraY)) return false;
+    if (cursor.identityVersion >= kTilesVersion && !ReadTiles(cursor, mapData.layers, fullLoad)) return false;
+    if (!ReadName(cursor, baseTileFile)) return false;
+    for (std::string& name : autotileFiles)
+        if (!ReadName(cursor, name)) return false;
+
+    const bool wide = cursor.identityVersion >= kWideAttributesVersion;
+    int32_t count = 0;
+    if (!cursor.ReadInt32(count) || !cursor.FitsCount(count, wide ? 4 : 1)) return false;
+    tileAttributes.resize(size_t(count));
+    for (int32_t& word : tileAttributes) {
+        if (wide) {
+            if (!cursor.ReadInt32(word)) return false;
+        } else {
+            uint8_t byte = 0;
+            if (!cursor.ReadUint8(byte)) return false;
+            word = byte;
+        }
+    }
+
+    // A character section takes well over 16 bytes.
+    if (!cursor.ReadInt32(count) || !cursor.FitsCount(count, 16)) return false;
+    if (liveEvents.size() < size_t(count)) liveEvents.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (!liveEvents[size_t(i)].LoadCharacter(cursor)) return false;
+
+    if (!cursor.ReadInt32(count) || !cursor.FitsCount(count, 4)) return false;
+    reservedValues.resize(size_t(count));
+    for (int32_t& value : reservedValues)
+        if (!cursor.ReadInt32(value)) return false;
+    return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,145 @@
+#include "game/map/map_view.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "game/core/game_services.h"
+#include "game/core/main_interpreter.h"
+#include "game/core/run_values.h"
+#include "game/map/current_map.h"
+#include "game/map/hero.h"
+#include "game/map/map_view_draw.h"
+
+namespace vorn {
+
+MapView::MapView() {
+    ResetMapView();
+}
+
+void MapView::ResetMapView() {
+    heroSprite = CharacterSprite(CharacterRef{CharacterRef::Kind::Hero, 0});
+    followerSprites.clear();
+    for (int i = 0; i < kFollowerCount; ++i)
+        followerSprites.emplace_back(CharacterRef{CharacterRef::Kind::Follower, i});
+    eventSprites.clear();
+    const size_t events = TheCurrentMap().liveEvents.size();
+    eventSprites.reserve(events);
+    for (size_t i = 0; i < events; ++i)
+        eventSprites.emplace_back(CharacterRef{CharacterRef::Kind::Event, static_cast<int32_t>(i)});
+    tiles = TileLayerRenderer();
+    parallax = ParallaxLayer();
+    fog = FogLayer();
+}
+
+void MapView::UpdateParallaxAndFog() {
+    parallax.Step();
+    fog.Step();
+}
+
+void MapView::DrawEntry(const DrawOrderEntry& entry) {
+    switch (entry.kind) {
+        case DrawOrderEntry::Kind::Event:
+            if (entry.index >= 0 && static_cast<size_t>(entry.index) < eventSprites.size())
+                eventSprites[static_cast<size_t>(entry.index)].DrawCharacterSprite();
+            break;
+        case DrawOrderEntry::Kind::Hero:
+            heroSprite.DrawCharacterSprite();
+            break;
+        case DrawOrderEntry::Kind::Follower:
+            if (entry.index >= 0 && static_cast<size_t>(entry.index) < followerSprites.size())
+                followerSprites[static_cast<size_t>(entry.index)].DrawCharacterSprite();
+            break;
+        case DrawOrderEntry::Kind::TileRow:
+            tiles.DrawTileLayer(1, entry.index);
+            break;
+        case DrawOrderEntry::Kind::End:
+            break;
+    }
+}
+
+void MapView::DrawMap() {
+    const CurrentMap& map = TheCurrentMap();
+    // The tiles scroll with the camera; taken here so that a second drawing
+    // of one frame does not shake twice.
+    tiles.scrollX = map.cameraX / 4;
+    tiles.scrollY = map.cameraY / 4;
+    DrawScreenTint(false, false);
+    parallax.Draw();
+    PictureServices& pictures = *Services().pictures;
+    pictures.DrawPictureBand(-2);
+    tiles.DrawTileLayer(0, -1);
+    Canvas().SetDrawMode(0);
+    pictures.DrawPictureBand(-1);
+    Canvas().SetDrawMode(0);
+
+    std::vector<OrderedCharacter> events;
+    events.reserve(map.liveEvents.size());
+    for (const MapEventCharacter& e : map.liveEvents)
+        events.push_back(
+            {e.GetScreenBaseY(true), e.spriteHeight, e.passThrough != 0, e.aboveAll != 0});
+    const Hero& hero = CurrentHero();
+    std::vector<OrderedCharacter> followers;
+    for (const Character& f : hero.followers)
+        followers.push_back({f.GetScreenBaseY(true), f.spriteHeight});
+    drawOrder.BuildDrawOrder(events, hero.GetScreenBaseY(true), followers, map.GetMapHeight(),
+                             TileSize);
+    for (;;) {
+        const DrawOrderEntry entry = drawOrder.NextDrawOrderEntry(tiles.scrollY);
+        if (entry.kind == DrawOrderEntry::Kind::End) break;
+        DrawEntry(entry);
+    }
+    tiles.DrawTileLayer(2, -1);
+    fog.Draw();
+}
+
+namespace {
+std::unique_ptr<MapView>& ViewSlot() {
+    static std::unique_ptr<MapView> slot;
+    return slot;
+}
+}  // namespace
+
+MapView& TheMapView() {
+    if (!ViewSlot()) ViewSlot() = std::make_unique<MapView>();
+    return *ViewSlot();
+}
+
+void RebuildMapView() {
+    ViewSlot() = std::make_unique<MapView>();
+}
+
+void ResetMapView() {
+    TheMapView().ResetMapView();
+}
+void DrawMap() {
+    TheMapView().DrawMap();
+}
+void BuildTileDrawFlags() {
+    TheMapView().BuildTileDrawFlags();
+}
+void UpdateParallaxAndFog() {
+    TheMapView().UpdateParallaxAndFog();
+}
+
+void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset) {
+    const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
+    if (reset) {
+        Canvas().SetDrawBright(255, 255, 255);
+        return;
+    }
+    if (additive) {
+        Canvas().SetDrawBlendMode(2, 255);
+        Canvas().SetDrawBright(255, 255, 255);
+        if (r > 0 || g > 0 || b > 0)
+            Canvas().DrawFilledBox(0, 0, 640, 480, std::max(r, 0), std::max(g, 0), std::max(b, 0));
+        return;
+    }
+    if (r > 0 && g > 0 && b > 0) return;
+    Canvas().SetDrawBright(r <= 0 ? 255 + r : 255, g <= 0 ? 255 + g : 255, b <= 0 ? 255 + b : 255);
+}
+
+void DrawScreenTint(bool additive, bool reset) {
+    DrawScreenTint(MainInterpreter(), additive, reset);
+}
+
+}  // namespace vorn

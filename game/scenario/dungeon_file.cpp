@@ -1,0 +1,211 @@
+// Reading a dungeon file: header, map block, then events with their options
+// and event blocks; and writing the result into types 22 and 23.
+#include <algorithm>
+#include <array>
+
+#include "game/core/error_box.h"
+#include "game/data/database.h"
+#include "game/scenario/dungeon.h"
+#include "game/scenario/event_parser.h"
+#include "game/scenario/scenario_library.h"
+#include "game/scenario/scenario_line.h"
+#include "media/media.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kDungeonFieldCount = 7;
+// A map word is read through a buffer of this many characters.
+constexpr size_t kMapWordMax = 24;
+
+using DungeonFields = std::array<std::string, kDungeonFieldCount>;
+
+// Outside the map block "<>" stands for an empty field.
+void SplitDungeonLine(const std::string& line, DungeonFields& fields) {
+    SplitScenarioWords(line, fields);
+    for (std::string& field : fields)
+        if (field == "<>") field.clear();
+}
+
+int32_t SizeValue(const std::string& field) { return std::clamp(LeadingNumber(field), 0, kDungeonMaxSize); }
+
+// The letters of a "MOVE" option; a double-byte character is one letter.
+std::vector<int32_t> MoveLetters(const std::string& word) {
+    std::vector<int32_t> letters;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        if (text::IsLeadByte(lead) && i + 1 < word.size()) {
+            letters.push_back(int32_t(lead) << 8 | static_cast<unsigned char>(word[i + 1]));
+            ++i;
+        } else {
+            letters.push_back(lead);
+        }
+    }
+    return letters;
+}
+
+class DungeonReader {
+public:
+    DungeonReader(DungeonScenario& dungeon, StreamHandle stream, std::string path)
+        : d_(dungeon), stream_(stream), path_(std::move(path)) {}
+
+    void Read() {
+        std::string line;
+        while (FileReadEof(stream_) == 0 && ReadScenarioLine(stream_, line)) {
+            if (section_ == kMap) {
+                MapLine(line);
+                continue;
+            }
+            DungeonFields fields;
+            SplitDungeonLine(line, fields);
+            if (fields[0].empty() || fields[0] == "#") continue;
+            if (section_ == kHeader)
+                HeaderLine(fields);
+            else if (fields[0] == "EVENT_START")
+                EventStart(fields);
+        }
+    }
+
+private:
+    enum Section { kHeader, kMap, kEvents };
+
+    void HeaderLine(const DungeonFields& f) {
+        if (f[0] == "DUNGEON_NAME") {
+            d_.dungeonName = f[1];
+        } else if (f[0] == "DUNGEON_SIZE") {
+            d_.dungeonWidth = SizeValue(f[1]);
+            d_.dungeonHeight = SizeValue(f[2]);
+        } else if (f[0] == "DUNGEON_MAP") {
+            d_.cells.assign(size_t(d_.dungeonWidth), std::vector<int32_t>(size_t(d_.dungeonHeight), 0));
+            section_ = kMap;
+            row_ = 0;
+        }
+    }
+
+    void MapLine(const std::string& line) {
+        std::vector<std::string> words(kDungeonMaxSize);
+        SplitScenarioWords(line, words);
+        if (words[0] == "DUNGEON_MAPEND") {
+            section_ = kEvents;
+            return;
+        }
+        if (row_ < d_.dungeonHeight)
+            for (int32_t x = 0; x < d_.dungeonWidth; ++x)
+                d_.cells[size_t(x)][size_t(row_)] = LeadingNumber(std::string_view(words[size_t(x)]).substr(0, kMapWordMax));
+        ++row_;
+    }
+
+    void EventStart(const DungeonFields& f) {
+        const int32_t i = int32_t(d_.events.size());
+        int32_t x = LeadingNumber(f[1]);
+        int32_t y = LeadingNumber(f[2]);
+        if (x == -1) x = y = kDungeonEveryCell;
+        d_.eventX.push_back(x);
+        d_.eventY.push_back(y);
+        d_.moveLetters.emplace_back();
+        d_.moveIndex.push_back(-1);
+        d_.blockFlags.push_back(false);
+        d_.triggerFlags.push_back(false);
+        d_.triggerTexts.emplace_back();
+        d_.startCounts.push_back(0);
+        d_.displayNames.push_back(f[3]);
+        const int32_t options = std::max(LeadingNumber(f[4]), 0);
+        std::string line;
+        for (int32_t k = 0; k < options && FileReadEof(stream_) == 0 && ReadScenarioLine(stream_, line); ++k) {
+            DungeonFields o;
+            SplitDungeonLine(line, o);
+            Option(size_t(i), o);
+        }
+        ScenarioEvent event(path_ + "_" + std::to_string(i), 0);
+        event.dungeonEventIndex = i;
+        ParseScenarioEvent(event, stream_);
+        event.dungeonEventIndex = i;
+        d_.events.push_back(std::move(event));
+    }
+
+    void Option(size_t i, const DungeonFields& o) {
+        if (o[0] == "BLOCK") {
+            d_.blockFlags[i] = true;
+        } else if (o[0] == "TRIGGER") {
+            d_.triggerFlags[i] = true;
+            d_.triggerTexts[i] = o[1];
+        } else if (o[0] == "MOVE") {
+            d_.moveLetters[i] = MoveLetters(o[1]);
+            d_.moveIndex[i] = 0;
+        } else {
+            ShowErrorBox(text::Sjis("無効なイベントオプションです"), path_, o[0]);
+        }
+    }
+
+    DungeonScenario& d_;
+    StreamHandle stream_;
+    std::string path_;
+    Section section_ = kHeader;
+    int32_t row_ = 0;
+};
+
+void ClearEvents(DungeonScenario& d) {
+    d.events.clear();
+    d.eventX.clear();
+    d.eventY.clear();
+    d.moveLetters.clear();
+    d.moveIndex.clear();
+    d.blockFlags.clear();
+    d.triggerFlags.clear();
+    d.triggerTexts.clear();
+    d.displayNames.clear();
+    d.startCounts.clear();
+}
+
+// Only the rows and columns the game's types have are written.
+void WriteDungeonTypes(const DungeonScenario& d) {
+    Database& db = VariableDatabase();
+    for (int32_t type : {kDungeonMapType, kDungeonEventType})
+        for (int32_t row = 0; row < db.GetDbDataCount(type); ++row) db.InitDbData(type, row);
+    for (size_t x = 0; x < d.cells.size(); ++x)
+        for (size_t y = 0; y < d.cells[x].size(); ++y)
+            if (d.cells[x][y] != 0) db.SetDbIntValue(kDungeonMapType, int32_t(y), int32_t(x), d.cells[x][y]);
+    for (size_t i = 0; i < d.events.size(); ++i) {
+        const int32_t row = int32_t(i);
+        db.SetDbIntValue(kDungeonEventType, row, 0, d.displayNames[i].empty() ? kDungeonHidden : kDungeonShown);
+        db.SetDbIntValue(kDungeonEventType, row, 1, d.eventX[i]);
+        db.SetDbIntValue(kDungeonEventType, row, 2, d.eventY[i]);
+        db.SetDbStringValue(kDungeonEventType, row, 3, d.displayNames[i]);
+        db.SetDbStringValue(kDungeonEventType, row, 5, d.triggerTexts[i]);
+    }
+}
+
+}  // namespace
+
+DungeonScenario& DungeonScenarioInstance() {
+    static DungeonScenario dungeon;
+    return dungeon;
+}
+
+void RestartScenarioEngine() {
+    AssignScenarioLists(ScenarioLibraryInstance(), ScenarioLibrary{});
+    DungeonScenarioInstance() = DungeonScenario{};
+}
+
+void LoadDungeon(DungeonScenario& dungeon, const std::string& folder, const std::string& fileName) {
+    ClearEvents(dungeon);
+    std::string path = "Data\\" + folder + "\\Dungeon\\" + fileName;
+    StreamHandle stream = FileReadOpen(path.c_str(), 0);
+    if (stream == 0 && folder == kOfficialScenarioFolder) {
+        path = "Data\\" + folder + "\\" + fileName;
+        stream = FileReadOpen(path.c_str(), 0);
+    }
+    if (stream != 0) {
+        DungeonReader(dungeon, stream, path).Read();
+        FileReadClose(stream);
+    }
+    WriteDungeonTypes(dungeon);
+}
+
+void LoadDungeon(const std::string& folder, const std::string& fileName) {
+    LoadDungeon(DungeonScenarioInstance(), folder, fileName);
+}
+
+}  // namespace vorn

@@ -1,0 +1,176 @@
+// The whole program in this process on the media library's doubles (the
+// window double, the presenter double, a fake clock): the start-flag
+// protocol of "Game.ini" and returns to the title. The library's end leaves
+// flags behind that later starts in this program live with, so this file's
+// name keeps it after the other library users.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_modules.h"
+#include "app/program.h"
+#include "game/core/game_ini.h"
+#include "game/core/input_devices.h"
+#include "game/core/input_state.h"
+#include "game/core/run_values.h"
+#include "game/core/system_state.h"
+#include "media/base/hooks.h"
+#include "media/media.h"
+#include "platform/clock/clock.h"
+#include "platform/ddraw/presenter.h"
+#include "platform/text/text.h"
+#include "platform/window/fake_window.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkgame/mkgame.h"
+
+namespace vorn {
+namespace {
+
+// Keys by poll: the script sees the poll number and may press keys or act.
+struct PolledKeys : InputDevices {
+    std::function<void(int poll, KeyBuffer& keys)> script;
+    int polls = 0;
+    bool Active() override { return true; }
+    void ReadKeys(KeyBuffer& out) override {
+        out = {};
+        if (script) script(polls, out);
+        ++polls;
+    }
+    int PadAndKeys() override { return 0; }
+    int Pad() override { return 0; }
+    void MousePoint(int& x, int& y) override { x = y = 0; }
+    int MouseButtons() override { return 0; }
+    int MouseWheel() override { return 0; }
+    double WindowRate() override { return 1.0; }
+};
+
+// A settings file in a window with sound and music, with the start flag.
+std::string IniText(int start) {
+    GameIniValues v;
+    v.start = start;
+    v.window = 1;
+    v.seAndBgm = 3;
+    return FormatGameIniText(v);
+}
+
+class ProgramLife : public testing::Test {
+  protected:
+    ProgramLife() : cwd_(dir.path()) {
+        std::string error;
+        EXPECT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        fake.SetDesktop({1280, 1024, 32});
+        Hooks() = LibraryHooks{};
+        app::ResetGameModules();
+        app::InstallGameModules();
+        auto keys = std::make_unique<PolledKeys>();
+        keys_ = keys.get();
+        previousDevices_ = SetInputDevices(std::move(keys));
+    }
+    ~ProgramLife() override {
+        SetInputDevices(std::move(previousDevices_));
+        app::ResetGameModules();
+        Hooks() = LibraryHooks{};
+        SoftModeFlag = 0;
+        WindowModeFlag = 1;
+        FrameSkip = 0;
+        TestPlayFlag = 0;
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+        SetAlwaysRunFlag(0);
+    }
+    std::string game() const { return dir.path() + "/game"; }
+    std::string Ini() const { return test::ReadFile(game() + "/Game.ini"); }
+    int Run() { return app::RunProgram({game(), ""}); }
+    // Closes the window at the given poll.
+    void CloseAt(int poll) {
+        keys_->script = [this, poll](int p, KeyBuffer&) {
+            if (p == poll) fake.UserClose();
+        };
+    }
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> out;
+        for (const auto& b : fake.Snapshot().boxes) out.push_back(text::Cp932ToUtf8(b.text));
+        return out;
+    }
+
+    test::TempDir dir;
+    window::FakeWindowSystem fake;
+    window::ScopedWindowSystem scopedWindow_{fake};
+    ddraw::FakePresenter presenter;
+    ddraw::ScopedPresenter scopedPresenter_{presenter};
+    clock::FakeClock clock_;
+    clock::ScopedClock scopedClock_{clock_};
+    PolledKeys* keys_ = nullptr;
+    std::unique_ptr<InputDevices> previousDevices_;
+
+  private:
+    test::ScopedCwd cwd_;
+};
+
+TEST_F(ProgramLife, FirstStartTellsOfTheThreeDModeAndEndsWithStartZero) {
+    CloseAt(5);
+    EXPECT_EQ(Run(), 0);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("「3Dモード」"), std::string::npos) << boxes[0];
+    const GameIniValues ini = ParseGameIniText(Ini());
+    EXPECT_EQ(ini.start, 0);
+    EXPECT_EQ(ini.soft, 0);
+    EXPECT_EQ(ini.window, 1);
+}
+
+TEST_F(ProgramLife, ALeftoverStartFlagStartsInSoftwareModeWhichStays) {
+    dir.Write("game/Game.ini", IniText(1));
+    CloseAt(5);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(BoxTexts().empty()) << "no first-start message";
+    GameIniValues ini = ParseGameIniText(Ini());
+    EXPECT_EQ(ini.start, 0);
+    EXPECT_EQ(ini.soft, 1);
+}
+
+TEST_F(ProgramLife, AFailedStartLeavesStartOneForTheNextStart) {
+    dir.Write("game/Game.ini", IniText(0));
+    fake.FailNextCreate();
+    EXPECT_EQ(Run(), 1);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "起動に失敗しました");
+    EXPECT_EQ(ParseGameIniText(Ini()).start, 1) << "the next start takes the software branch";
+}
+
+TEST_F(ProgramLife, TwoReturnsToTheTitleReloadTheDatabasesAndLeakNoGraph) {
+    dir.Write("game/Game.ini", IniText(0));
+    const int loadsBefore = app::DatabaseLoadCount();
+    std::vector<int> graphs;
+    keys_->script = [&](int p, KeyBuffer& keys) {
+        if (p == 10 || p == 20 || p == 30) graphs.push_back(GetGraphNum());
+        if (p == 10 || p == 20) keys[kScanF12] = 1;
+        if (p == 30) fake.UserClose();
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(app::DatabaseLoadCount() - loadsBefore, 3) << "once at start-up, once per return";
+    ASSERT_EQ(graphs.size(), 3u);
+    EXPECT_EQ(graphs[1], graphs[0]);
+    EXPECT_EQ(graphs[2], graphs[0]);
+}
+
+TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
+    dir.Write("game/Game.ini", IniText(0));
+    int frames = 0;
+    app::Modules().updateHero = [&] {
+        if (++frames == 3) System().SceneNumber = 7;
+    };
+    keys_->script = [this](int p, KeyBuffer&) {
+        if (p == 200) fake.UserClose();  // only if the scene number were taken as play
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
+}
+
+}  // namespace
+}  // namespace vorn
