@@ -37,8 +37,11 @@ namespace {
     if (c.identityVersion >= 105) {
         int32_t width = 0, height = 0;
         if (!c.ReadInt32(width) || !c.ReadInt32(height)) return false;
-        const int64_t cells = (width < 0 || height < 0) ? -1 : int64_t(width) * height * kTileLayerCount;
-        if (!c.FitsCount(cells, 4)) return false;
+        // Per position 4 bytes in each layer; the count alone stays well inside 64 bits.
+        const int64_t positions = (width < 0 || height < 0) ? -1 : int64_t(width) * height;
+        if (!c.FitsCount(positions, 4 * kTileLayerCount)) return false;
+        // No cells: no walk along the other side, however long it claims to be.
+        if (positions == 0) width = height = 0;
         // The running game takes the tiles as they were, changed ones too.
         TileLayers& layers = map.mapData.layers;
         if (setUp) layers.Resize(width, height, true, 0, 0);
