@@ -37,7 +37,8 @@ bool ReadName(SaveStreamCursor& cursor, std::string& out) {
 bool ReadTiles(SaveStreamCursor& cursor, TileLayers& layers, bool keep) {
     int32_t width = 0, height = 0;
     if (!cursor.ReadInt32(width) || !cursor.ReadInt32(height)) return false;
-    if (width < 1 || height < 1 || !cursor.FitsCount(int64_t(width) * height * kTileLayerCount, 4)) {
+    // Counted per position (4 bytes in each layer): the product cannot overflow.
+    if (width < 1 || height < 1 || !cursor.FitsCount(int64_t(width) * height, 4 * kTileLayerCount)) {
         cursor.MarkFailed();
         return false;
     }
