@@ -37,7 +37,7 @@ bool ReadName(SaveStreamCursor& cursor, std::string& out) {
 bool ReadTiles(SaveStreamCursor& cursor, TileLayers& layers, bool keep) {
     int32_t width = 0, height = 0;
     if (!cursor.ReadInt32(width) || !cursor.ReadInt32(height)) return false;
-    // Per position 4 bytes in each layer; the position count alone cannot overflow.
+    // Counted per position (4 bytes in each layer): the product cannot overflow.
     if (width < 1 || height < 1 || !cursor.FitsCount(int64_t(width) * height, 4 * kTileLayerCount)) {
         cursor.MarkFailed();
         return false;
@@ -78,8 +78,7 @@ void CurrentMap::SaveCurrentMap(RecordWriter& writer) const {
 bool CurrentMap::LoadCurrentMap(SaveStreamCursor& cursor, bool fullLoad) {
     int32_t storedMap = 0;
     if (!cursor.ReadInt32(storedMap)) return false;
-    // A save made before any map was set up has none to load.
-    if (fullLoad && storedMap >= 0)
+    if (fullLoad)
         SetUpMap(storedMap);
     else
         mapId = storedMap;

@@ -15,10 +15,8 @@
 
 namespace vorn {
 
-// The map part's section belongs to the current map: its SaveCurrentMap and
-// LoadCurrentMap serve when it has them, or a pair installed here (tests).
-// Without either a plain stand-in keeps the map id, camera, tiles, tileset
-// files, attributes, the live events' characters and the reserved values.
+// The map part's section belongs to the current map (SaveCurrentMap and
+// LoadCurrentMap); a pair installed here takes its place (tests).
 struct MapSaveSection {
     void (*save)(const CurrentMap& map, RecordWriter& writer) = nullptr;
     // setUp: the map is loaded from its file first (the running game).

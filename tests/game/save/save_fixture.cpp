@@ -50,6 +50,10 @@ SaveTest::SaveTest() {
     BasicData().strings.assign(8, "");
     BasicData().strings[0] = kTitle;
     LoadMedia().releaseGraphics = nullptr;
+    // No map files here: the map's section is read without setting the map
+    // up (the demo's test sets a real one up).
+    MapSectionIo().save = [](const CurrentMap& map, RecordWriter& w) { map.SaveCurrentMap(w); };
+    MapSectionIo().load = [](CurrentMap& map, SaveStreamCursor& c, bool) { return map.LoadCurrentMap(c, false); };
     // A variable database with one type, as a game has.
     DbTypeData type;
     type.columns = {DbColumnDescriptor(kDbKindInt, 0), DbColumnDescriptor(kDbKindString, 0)};
