@@ -10,6 +10,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@
 #include "game/presentation/presentation_media.h"
 #include "media/base/hooks.h"
 #include "media/font/string_core.h"
+#include "media/graphics/draw_state.h"
 #include "media/graphics/graph_create.h"
 #include "media/image/base_image.h"
 #include "media/image/mem_img.h"
@@ -77,6 +79,7 @@ struct Peer {
     // The draw state as our side set it last.
     int blendMode = 0, blendParam = 255;
     std::string unhandled;
+    int strings = 0;
 
     Peer() {
         screen = pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenW, kScreenH, screenPixels.data(), kScreenW * 4);
@@ -185,6 +188,7 @@ struct Peer {
         comp.w = w;
         comp.h = h;
         maskStore.push_back(std::move(mask));
+        ++strings;
         composites.push_back(comp);
     }
     void Run() {
@@ -427,13 +431,38 @@ void BuildPictures() {
 
 void OpenMessage() {
     MessageFonts().SetupMessageFonts();
-    SetSystemVariable(9, 0);
+    SetSystemVariable(9, 30 * 200);  // the whole message in a frame
     SetSystemVariable(10, 0);
     System().pendingMessageText = text::Sjis(
         "\\c[4]村の書記\\c[0]\n"
         "門の鍵は井戸の底に沈んでいるそうだ。\n"
         "日が暮れる前に戻ってくるんだよ。");
     for (int i = 0; i < 400 && !System().messageFullyShown; ++i) UpdateMessageWindow();
+}
+
+// Paints both screens with one pattern (start), or counts the pixels where
+// both agree within a rounding step.
+double CompareScreens(bool start) {
+    MemImg* ours = GetDrawTargetImage();
+    if (!ours || ours->Width != kScreenW || ours->Height != kScreenH) return 0;
+    Peer& peer = ThePeer();
+    size_t same = 0;
+    for (int y = 0; y < kScreenH; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(ours->Pixels + size_t(y) * ours->Pitch);
+        for (int x = 0; x < kScreenW; ++x) {
+            uint32_t& theirs = peer.screenPixels[size_t(y) * kScreenW + x];
+            if (start) {
+                row[x] = uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | 0x80;
+                theirs = row[x] | 0xFF000000u;
+                continue;
+            }
+            bool near = true;
+            for (int shift = 0; shift < 24; shift += 8)
+                near = near && std::abs(int(row[x] >> shift & 0xFF) - int(theirs >> shift & 0xFF)) <= 4;
+            same += near;
+        }
+    }
+    return double(same) / (kScreenW * kScreenH);
 }
 
 void DrawFrame() {
@@ -447,6 +476,8 @@ struct Scene {
     window::FakeWindowSystem fake;
     std::unique_ptr<window::ScopedWindowSystem> scoped;
     std::string error;
+    double agreement = 0;
+    static constexpr double kAgreement = 0.999;
 
     Scene() {
         scoped = std::make_unique<window::ScopedWindowSystem>(fake);
@@ -480,14 +511,22 @@ struct Scene {
         BuildPictures();
         OpenMessage();
         DrawFrame();  // warms the glyph cache
+        CompareScreens(true);
         recording = true;
         DrawFrame();
         recording = false;
         Peer& peer = ThePeer();
+        peer.Run();
+        agreement = CompareScreens(false);
         if (!peer.unhandled.empty()) error = "the peer cannot replay " + peer.unhandled;
+        // Both sides must have drawn the same frame (rounding and glyph
+        // edges aside).
+        else if (agreement < kAgreement)
+            error = "the peer drew another frame: " + std::to_string(agreement * 100) + "% of the pixels agree";
         // The frame must really be busy: the tiles of three layers, every
         // sprite, every picture and the message's lines.
-        else if (peer.composites.size() < 3 * 20 * 15 + 41 + 20 + 3)
+        else if (!System().messageFullyShown || peer.strings < 3 ||
+                 peer.composites.size() < 3 * 20 * 15 + 41 + 20 + 3)
             error = "the frame drew too little: " + std::to_string(peer.composites.size());
     }
 };
@@ -505,6 +544,7 @@ void BM_BusyFrame(benchmark::State& state) {
     }
     for (auto _ : state) DrawFrame();
     state.counters["draws"] = double(ThePeer().composites.size());
+    state.counters["agree%"] = s.agreement * 100;
 }
 BENCHMARK(BM_BusyFrame);
 
