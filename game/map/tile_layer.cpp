@@ -101,6 +101,7 @@ void TileLayerRenderer::DrawTileLayer(int pass, int32_t row) {
         firstRow = lastRow = row - scrollY / t;
         if (firstRow > 15) return;
     }
+    const ViewZoom zoom = CurrentViewZoom();
     for (int32_t r = firstRow; r <= lastRow; ++r) {
         for (int layer = 0; layer < 3; ++layer) {
             for (int32_t c = -1; c <= 20; ++c) {
@@ -118,15 +119,14 @@ void TileLayerRenderer::DrawTileLayer(int pass, int32_t row) {
                     Fatal(1);
                     return;
                 }
-                DrawCell(pass, value, x, y);
+                DrawCell(pass, value, x, y, zoom);
             }
         }
     }
 }
 
-void TileLayerRenderer::DrawCell(int pass, int32_t value, int32_t x, int32_t y) {
+void TileLayerRenderer::DrawCell(int pass, int32_t value, int32_t x, int32_t y, const ViewZoom& zoom) {
     const int32_t t = TileSize;
-    const ViewZoom zoom = CurrentViewZoom();
     if (value < kBlankCell) {
         if (DrawClassOf(int64_t{value} + 8) != pass) return;
         DrawSquare(GraphicHandle(baseGraphic, value + 1), x, y, t, zoom);

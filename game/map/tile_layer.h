@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/map/map_view_draw.h"
+
 namespace vorn {
 
 enum TileDrawClass : uint8_t { kDrawLower = 0, kDrawRow = 1, kDrawUpper = 2 };
@@ -38,7 +40,8 @@ class TileLayerRenderer {
 
   private:
     void ReloadGraphicsOnNameChange();
-    void DrawCell(int pass, int32_t value, int32_t x, int32_t y);
+    // `zoom` is the view's for the whole layer, taken once.
+    void DrawCell(int pass, int32_t value, int32_t x, int32_t y, const ViewZoom& zoom);
 };
 
 // Called with the exit code after a negative tile value was reported; the

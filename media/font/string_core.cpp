@@ -211,6 +211,49 @@ void SplitColour(const MemImg* target, uint32_t colour, uint32_t bright, uint8_t
     for (int i = 0; i < 3; ++i) out[i] = uint8_t(c[i] * b[i] / 255);
 }
 
+// The inks of one font type and colour pair on one target format, packed
+// and premultiplied. A message draws run after run in the same colours, so
+// the last tables (one set a thread) are kept instead of being built again
+// for every string.
+struct InkTables {
+    bool built = false;
+    int format = -1;
+    int useAlpha = 0;
+    int fontType = 0;
+    uint8_t text[3]{}, edge[3]{};
+    TextInkTable inks;
+    uint32_t packed[256];
+    MixTerms mix;
+};
+
+const InkTables& InkTablesFor(const MemImg* target, int fontType, const uint8_t text[3],
+                              const uint8_t edge[3]) {
+    thread_local InkTables t;
+    if (t.built && t.format == target->FormatIndex && t.useAlpha == target->UseAlpha &&
+        t.fontType == fontType && std::equal(text, text + 3, t.text) && std::equal(edge, edge + 3, t.edge))
+        return t;
+    t.format = target->FormatIndex;
+    t.useAlpha = target->UseAlpha;
+    t.fontType = fontType;
+    std::copy(text, text + 3, t.text);
+    std::copy(edge, edge + 3, t.edge);
+    BuildTextInkTable(&t.inks, fontType, text, edge);
+    MixTerms& mix = t.mix;
+    for (int v = 0; v < 256; ++v) {
+        const TextInk& i = t.inks.ink[v];
+        t.packed[v] = PackInk(target, i);
+        mix.rb[v] = uint32_t(i.r * i.a + 128) << 16 | uint32_t(i.b * i.a + 128);
+        mix.g[v] = uint32_t(i.g * i.a + 128);
+        mix.inv[v] = 255u - i.a;
+        mix.term4[v] = uint64_t(i.b * i.a + 128) | uint64_t(i.g * i.a + 128) << 16 |
+                       uint64_t(i.r * i.a + 128) << 32 | uint64_t(128) << 48;
+        const uint64_t inv = 255u - i.a;
+        mix.inv4[v] = inv | inv << 16 | inv << 32 | uint64_t(255) << 48;
+    }
+    t.built = true;
+    return t;
+}
+
 bool IsSpaceCode(int code) {
     return code == 0x20 || code == 0x4081;
 }
@@ -257,27 +300,14 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
     const bool draw = drawFlag == 1 && IsTextTarget(target) && x > -kPlaceLimit &&
                       x < kPlaceLimit && y > -kPlaceLimit && y < kPlaceLimit;
 
-    TextInkTable inks;
-    uint32_t packed[256] = {};
-    MixTerms mix;
+    const InkTables* tables = nullptr;
     Rect area{};
     if (draw) {
         const uint32_t bright = SoftRenderDrawState().Bright;
         uint8_t textRgb[3], edgeRgb[3];
         SplitColour(target, colour, bright, textRgb);
         SplitColour(target, edgeColour, bright, edgeRgb);
-        BuildTextInkTable(&inks, f->FontType, textRgb, edgeRgb);
-        for (int v = 0; v < 256; ++v) {
-            const TextInk& i = inks.ink[v];
-            packed[v] = PackInk(target, i);
-            mix.rb[v] = uint32_t(i.r * i.a + 128) << 16 | uint32_t(i.b * i.a + 128);
-            mix.g[v] = uint32_t(i.g * i.a + 128);
-            mix.inv[v] = 255u - i.a;
-            mix.term4[v] = uint64_t(i.b * i.a + 128) | uint64_t(i.g * i.a + 128) << 16 |
-                           uint64_t(i.r * i.a + 128) << 32 | uint64_t(128) << 48;
-            const uint64_t inv = 255u - i.a;
-            mix.inv4[v] = inv | inv << 16 | inv << 32 | uint64_t(255) << 48;
-        }
+        tables = &InkTablesFor(target, f->FontType, textRgb, edgeRgb);
         area = Rect{0, 0, target->Width, target->Height};
         if (clip) ClipRectangleBody(&area, clip);
     }
@@ -300,9 +330,9 @@ int DrawStringCore(int drawFlag, int x, int y, int scaleFlag, double xScale, dou
         j.boxH = g.BoxHeight;
         j.vertical = vertical != 0;
         j.keep = keepBackground == 1;
-        j.inks = &inks;
-        j.packed = packed;
-        j.mix = &mix;
+        j.inks = &tables->inks;
+        j.packed = tables->packed;
+        j.mix = &tables->mix;
         const int at = int(std::lround(pen));
         if (j.vertical) {
             j.x0 = x + f->CellHeight - g.TopOffset - g.BoxHeight;

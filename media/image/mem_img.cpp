@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "media/base/memory.h"
@@ -226,7 +227,13 @@ MemImg* CreateSubMemImg(MemImg* view, const MemImg* source, int x, int y, int wi
         ClearMemImg(view);
         return nullptr;
     }
-    ClearMemImg(view);
+    // A view reads the source's palette, so its own store is left as it
+    // is: clearing those two kilobytes on every draw of a cell would cost
+    // more than the rest of the view.
+    auto* bytes = reinterpret_cast<uint8_t*>(view);
+    constexpr size_t kStore = offsetof(MemImg, PaletteStore), kAfter = kStore + sizeof view->PaletteStore;
+    std::memset(bytes, 0, kStore);
+    std::memset(bytes + kAfter, 0, sizeof *view - kAfter);
     MemImg& v = *view;
     v.Width = width;
     v.Height = height;

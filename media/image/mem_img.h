@@ -94,7 +94,8 @@ void SetMemImgScreenColorDepth(int bits);
 
 // A view of (x, y, width, height) of source sharing its pixels, pitch, format,
 // key, flags and palette; it owns nothing (releasing it frees nothing).
-// Returns view, or NULL (view cleared) when source is not valid or the
+// Its own palette store is not cleared (it is never read). Returns view, or
+// NULL (view cleared) when source is not valid or the
 // rectangle is empty or reaches outside source.
 MemImg* CreateSubMemImg(MemImg* view, const MemImg* source, int x, int y, int width, int height);
 // 1 when Pixels is set, else 0.

@@ -7,10 +7,33 @@
 // read the source itself and double each pixel in the registers. Included
 // inside the anonymous namespace after blit_vector.inl and extend_pixel.inl.
 
+// The source column each destination column shows, counted from the first:
+// the same on every row, so walked once a draw rather than once a row.
+template <bool StepB>
+struct ColumnTable {
+    static constexpr int kStackWidth = 1024;
+    int32_t stack[kStackWidth];
+    std::unique_ptr<int32_t[]> heap;
+    const int32_t* index = stack;
+
+    explicit ColumnTable(const ExtendJob& e) {
+        const int width = e.Pixel.Width;
+        int32_t* out = stack;
+        if (width > kStackWidth) {
+            heap = std::make_unique<int32_t[]>(size_t(width));
+            out = heap.get();
+        }
+        index = out;
+        WalkSteps<StepB>(width, e.ColumnError, e.XStep, [&](int source, int first, int n) {
+            for (int x = first; x < first + n; ++x) out[x] = source;
+        });
+    }
+};
+
 // Pixels of `from` repeated as the columns step, into out[0..width).
 template <int Bytes, bool StepB>
-VORN_VEC_INLINE void Resample(const ExtendJob& e, const uint8_t* from, ptrdiff_t step,
-                              uint8_t* out) {
+VORN_VEC_INLINE void Resample(const ExtendJob& e, const ColumnTable<StepB>& columns, const uint8_t* from,
+                              ptrdiff_t step, uint8_t* out) {
     const int width = e.Pixel.Width;
     if constexpr (Bytes == 4) {
         // Twice the size, not mirrored: the frame-by-frame case at display
@@ -33,10 +56,8 @@ VORN_VEC_INLINE void Resample(const ExtendJob& e, const uint8_t* from, ptrdiff_t
             return;
         }
     }
-    WalkSteps<StepB>(width, e.ColumnError, e.XStep, [&](int index, int first, int n) {
-        const uint8_t* p = from + index * step;
-        for (int x = first; x < first + n; ++x) __builtin_memcpy(out + Bytes * x, p, Bytes);
-    });
+    const int32_t* index = columns.index;
+    for (int x = 0; x < width; ++x) __builtin_memcpy(out + Bytes * x, from + index[x] * step, Bytes);
 }
 
 template <int Src, int Rule, bool Graph, bool Bright, bool Trans>
@@ -96,13 +117,19 @@ struct ExtendVectorKernel {
     }
 
     static void Run(const ExtendJob& e) {
-        const BlitJob& j = e.Pixel;
-        if constexpr (kPlainOnly) {
+        if constexpr (kPlainOnly)
             ExtendPlainKernel<Src, Rule, Graph, Bright, Trans>::Run(e);
-        } else if constexpr (kDirect) {
+        else
+            RunVector(e);
+    }
+
+    static void RunVector(const ExtendJob& e) {
+        const BlitJob& j = e.Pixel;
+        const ColumnTable<E::kStepB> columns(e);
+        if constexpr (kDirect) {
             E::Rows(e, [&](const uint8_t* s, const uint8_t*, int first, int n) {
                 uint8_t* d = j.Dest + first * j.DestPitch;
-                Resample<kBytes, E::kStepB>(e, s, e.SourceStep, d);
+                Resample<kBytes>(e, columns, s, e.SourceStep, d);
                 for (int y = 1; y < n; ++y)
                     __builtin_memcpy(d + y * j.DestPitch, d, size_t(j.Width) * kBytes);
             });
@@ -124,8 +151,8 @@ struct ExtendVectorKernel {
                 rows.Graph = Graph ? graph : nullptr;
                 rows.GraphPitch = 0;
                 E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
-                    Resample<kBytes, E::kStepB>(e, s, e.SourceStep, row);
-                    if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
+                    Resample<kBytes>(e, columns, s, e.SourceStep, row);
+                    if constexpr (Graph) Resample<1>(e, columns, g, e.GraphStep, graph);
                     rows.Dest = j.Dest + first * j.DestPitch;
                     rows.Height = n;
                     VectorKernel<Src, Rule, Graph, Bright, Trans>::Run(rows);
@@ -144,7 +171,7 @@ struct ExtendVectorKernel {
                 const int vector = twice && kKeyedCopy ? 2 * Ops::N : Ops::N;
                 const int wide = lead + (w - lead) / vector * vector;
                 E::Rows(e, [&](const uint8_t* s, const uint8_t* g, int first, int n) {
-                    if constexpr (Graph) Resample<1, E::kStepB>(e, g, e.GraphStep, graph);
+                    if constexpr (Graph) Resample<1>(e, columns, g, e.GraphStep, graph);
                     uint8_t* d = j.Dest + first * j.DestPitch;
                     if (twice) {
                         if constexpr (kKeyedCopy)
@@ -161,7 +188,7 @@ struct ExtendVectorKernel {
                         }
                         return;
                     }
-                    Resample<kBytes, E::kStepB>(e, s, e.SourceStep, row);
+                    Resample<kBytes>(e, columns, s, e.SourceStep, row);
                     Chunks<false>(c, d, j.DestPitch, n, row, graph, wide);
                     for (int y = 0; y < n; ++y, d += j.DestPitch)
                         Plain::Row(j, d, row, graph, wide, w);

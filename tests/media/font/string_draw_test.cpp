@@ -167,6 +167,32 @@ TEST_F(FontTest, AntialiasedLevelsGoToTheAlphaPartOrAreMixed) {
     EXPECT_EQ(a565.At(2, 2), 0xF0FFFFu);
 }
 
+// The inks are kept from one string to the next; each draw must still get
+// its own colour, target format and font type.
+TEST_F(FontTest, ConsecutiveStringsEachGetTheirOwnInks) {
+    const int plainFont = MakeFont(16, 0), smoothFont = MakeFont(16, 2);
+    struct Case {
+        int alpha;
+        uint32_t colour;
+        bool smooth;
+        int x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0xFFFFFF, false, 3, 3, 0xFFFFFF}, {0, 0xFF0000, false, 3, 3, 0xFF0000},
+        {0, 0xFFFFFF, false, 3, 3, 0xFFFFFF}, {0, 0xFF0000, true, 2, 2, 0xF00000},
+        {1, 0xFF0000, true, 2, 2, 0xF0FF0000}, {0, 0xFF0000, true, 2, 2, 0xF00000},
+        {0, 0x0000FF, false, 3, 3, 0x0000FF},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        TestImage image(32, 32, kMemImgXrgb32, c.alpha);
+        DrawStringSoftware(image.get(), 0, 0, "A", c.colour, c.smooth ? smoothFont : plainFont, 0, 0);
+        EXPECT_EQ(image.At(c.x, c.y), c.expected);
+    }
+}
+
 TEST(TextInk, TypeThreeMixesBodyAndEdge) {
     const uint8_t white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
     TextInkTable t;
