@@ -40,6 +40,7 @@
 #include "platform/window/window.h"
 #include "tests/game/core/input_fixture.h"
 #include "tests/support/interpreter_doubles.h"
+#include "tests/support/library_on_xvfb.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -50,10 +51,8 @@ namespace {
 
 constexpr int kPadDown = 1;
 
-class DemoDialogueOnXvfb : public ::testing::Test {
+class DemoDialogueOnXvfb : public test::LibraryOnXvfb {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
@@ -77,12 +76,7 @@ protected:
         dev = scripted.get();
         previousDevices = SetInputDevices(std::move(scripted));
         ResetInputPollMemory();
-        window::Install(nullptr);
-        ddraw::InstallPresenter(nullptr);
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        SetAlwaysRunFlag(1);  // no window manager gives the window the focus
-        ASSERT_EQ(ChangeWindowMode(1), 0);
+        ASSERT_EQ(UseRealWindow(), 0);
         ASSERT_EQ(SetUseDirectDrawFlag(0), 0);
         ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
         ASSERT_EQ(LibraryInit(), 0);
@@ -97,9 +91,7 @@ protected:
         MessageFonts() = FontSet();
         ResetMessageColorTable();
         if (started) LibraryEnd();
-        SetUseDirectDrawFlag(1);
-        SetAlwaysRunFlag(0);
-        Hooks() = LibraryHooks{};
+        RestoreLibraryFlags();
         SetInputDevices(std::move(previousDevices));
         ResetInputPollMemory();
         ArcInitialize();
@@ -184,9 +176,7 @@ protected:
     MapData village;
     EventInterpreter girl;
     bool started = false;
-    static std::unique_ptr<test::XvfbServer> server;
 };
-std::unique_ptr<test::XvfbServer> DemoDialogueOnXvfb::server;
 
 TEST_F(DemoDialogueOnXvfb, MessageAndChoiceOpenTogetherAndTheSecondItemTakesHerSecondBranch) {
     girl.StartInterpreterCopy(Page(1), 1, -1);
