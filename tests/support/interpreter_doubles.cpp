@@ -220,24 +220,12 @@ int FakePlatform::MakeGraph(int width, int height) {
     return int(graphs.size());
 }
 
-namespace {
-
-template <typename T, typename Slot>
-T& Install(Slot& slot) {
-    auto made = std::make_unique<T>();
-    T& ref = *made;
-    slot = std::move(made);
-    return ref;
-}
-
-}  // namespace
-
 InterpreterWorld::InterpreterWorld()
-    : map(Install<FakeMap>(Services().map)),
-      sound(Install<FakeSound>(Services().sound)),
-      presentation(Install<FakePresentation>(Services().presentation)),
-      keyInput(Install<FakeKeyStringInput>(Services().keyInput)),
-      platform(Install<FakePlatform>(Services().platform)) {
+    : map(InstallDouble<FakeMap>(Services().map)),
+      sound(InstallDouble<FakeSound>(Services().sound)),
+      presentation(InstallDouble<FakePresentation>(Services().presentation)),
+      keyInput(InstallDouble<FakeKeyStringInput>(Services().keyInput)),
+      platform(InstallDouble<FakePlatform>(Services().platform)) {
     ResetState();
 }
 
