@@ -33,6 +33,7 @@
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
+#include "tests/support/game_state_reset.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
@@ -92,12 +93,7 @@ class MapOnXvfb : public LibraryOnXvfb {
     }
     void TearDown() override {
         ReleaseAllGraphics();
-        TheCurrentMap() = CurrentMap();
-        CurrentHero() = Hero();
-        BasicData() = GameBasicData();
-        SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
-        CommonEvents() = CommonEventTable();
-        MainInterpreter() = MainInterpreterState();
+        ResetLoadedGameState();
         RebuildMapView();
         DataFolderPath = savedFolder_;
         RestoreLibraryFlags();

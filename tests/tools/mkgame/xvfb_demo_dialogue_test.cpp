@@ -42,6 +42,7 @@
 #include "tests/support/interpreter_doubles.h"
 #include "tests/support/library_on_xvfb.h"
 #include "tests/support/report_recorder.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
 #include "tools/mkgame/mkgame.h"
@@ -56,12 +57,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = false}, &error)) << error;
-        cwd = std::make_unique<test::ScopedCwd>(dir.path());
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
-        ArcInitialize();
+        demo = std::make_unique<test::DemoGameFolder>();
+        ASSERT_TRUE(demo->Written());
         ASSERT_TRUE(LoadGameDat("Game.dat"));
         ASSERT_TRUE(LoadGameDatabases());
         ASSERT_TRUE(LoadMapFile(village, "Data\\", "MapData\\Village.map"));
@@ -94,22 +91,15 @@ protected:
         RestoreLibraryFlags();
         SetInputDevices(std::move(previousDevices));
         ResetInputPollMemory();
-        ArcInitialize();
         BasicData() = GameBasicData();
         SystemDatabase() = Database();
         DataFolderPath.clear();
-        cwd.reset();
+        demo.reset();
         EXPECT_TRUE(reports.errorBoxes().empty());
         EXPECT_TRUE(reports.messageBoxes().empty());
     }
 
-    const std::vector<EventCommand>& Page(int32_t id) {
-        for (const MapEvent& e : village.events)
-            if (e.id == id) return e.pages.at(0).commands;
-        ADD_FAILURE() << "no event " << id;
-        static const std::vector<EventCommand> none;
-        return none;
-    }
+    const std::vector<EventCommand>& Page(int32_t id) { return test::FirstPageOf(village, id); }
 
     // One frame as the frame step runs it: input, the interpreter, the
     // choice window, the message window, then the drawing.
@@ -167,10 +157,9 @@ protected:
             }
     }
 
-    test::TempDir dir;
     test::InterpreterWorld world;
     test::ReportRecorder reports;
-    std::unique_ptr<test::ScopedCwd> cwd;
+    std::unique_ptr<test::DemoGameFolder> demo;
     test::ScriptedDevices* dev = nullptr;
     std::unique_ptr<InputDevices> previousDevices;
     MapData village;
