@@ -17,6 +17,11 @@
 
 namespace vorn::test {
 
+bool AddToVariable(EventInterpreter& it) {
+    it.SetVariableValue(it.Argument(1), it.GetVariableValue(it.Argument(1)) + it.Argument(2));
+    return true;
+}
+
 CommandListBuilder& CommandListBuilder::Add(std::vector<int32_t> arguments, uint8_t indent,
                                             std::vector<std::string> strings) {
     EventCommand command(std::move(arguments), indent);

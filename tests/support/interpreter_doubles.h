@@ -17,6 +17,10 @@
 
 namespace vorn::test {
 
+// A plain stand-in handler (tests register it as 121): variable (argument 1)
+// += argument 2.
+bool AddToVariable(EventInterpreter& it);
+
 // A command list as the editor stores it: every list ends with the blank
 // command.
 class CommandListBuilder {

@@ -12,12 +12,6 @@
 namespace vorn::test {
 namespace {
 
-// 121 here: variable (argument 1) += argument 2.
-bool AddToVariable(EventInterpreter& it) {
-    it.SetVariableValue(it.Argument(1), it.GetVariableValue(it.Argument(1)) + it.Argument(2));
-    return true;
-}
-
 void ResetState() { InterpreterWorld::ResetState(); }
 
 }  // namespace
