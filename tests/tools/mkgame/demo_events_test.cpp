@@ -38,7 +38,7 @@ protected:
     test::ReportRecorder reports;
     std::unique_ptr<test::DemoGameFolder> demo;
     test::ScriptedDevices* dev = nullptr;
-    std::unique_ptr<InputDevices> previousDevices;
+    std::unique_ptr<test::ScopedScriptedDevices> devices;
     MapData village;
 
     void SetUp() override {
@@ -50,14 +50,11 @@ protected:
         ASSERT_TRUE(CommonEvents().LoadCommonEventFile(kCommonEventFileName));
         ASSERT_TRUE(LoadMapFile(village, "Data\\", "MapData\\Village.map"));
         InstallEventStartCommands();
-        auto scripted = std::make_unique<test::ScriptedDevices>();
-        dev = scripted.get();
-        previousDevices = SetInputDevices(std::move(scripted));
-        ResetInputPollMemory();
+        devices = std::make_unique<test::ScopedScriptedDevices>();
+        dev = devices->get();
     }
     void TearDown() override {
-        SetInputDevices(std::move(previousDevices));
-        ResetInputPollMemory();
+        devices.reset();
         BasicData() = GameBasicData();
         demo.reset();
         EXPECT_TRUE(reports.errorBoxes().empty());

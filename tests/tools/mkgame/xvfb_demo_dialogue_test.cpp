@@ -69,10 +69,8 @@ protected:
         InstallEventStartCommands();
         InstallMessageCommands();
         InstallPresentationServices();
-        auto scripted = std::make_unique<test::ScriptedDevices>();
-        dev = scripted.get();
-        previousDevices = SetInputDevices(std::move(scripted));
-        ResetInputPollMemory();
+        devices = std::make_unique<test::ScopedScriptedDevices>();
+        dev = devices->get();
         ASSERT_EQ(UseRealWindow(), 0);
         ASSERT_EQ(SetUseDirectDrawFlag(0), 0);
         ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
@@ -89,8 +87,7 @@ protected:
         ResetMessageColorTable();
         if (started) LibraryEnd();
         RestoreLibraryFlags();
-        SetInputDevices(std::move(previousDevices));
-        ResetInputPollMemory();
+        devices.reset();
         BasicData() = GameBasicData();
         SystemDatabase() = Database();
         DataFolderPath.clear();
@@ -161,7 +158,7 @@ protected:
     test::ReportRecorder reports;
     std::unique_ptr<test::DemoGameFolder> demo;
     test::ScriptedDevices* dev = nullptr;
-    std::unique_ptr<InputDevices> previousDevices;
+    std::unique_ptr<test::ScopedScriptedDevices> devices;
     MapData village;
     EventInterpreter girl;
     bool started = false;
