@@ -5,11 +5,13 @@
 // a plain memcpy of the 640 x 480 frame in the same run.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/fake_window_library.h"
 #include "bench/support/ratio.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
@@ -19,11 +21,7 @@
 #include "game/map/graphic_cache.h"
 #include "game/map/hero.h"
 #include "game/map/map_view.h"
-#include "media/base/hooks.h"
-#include "media/graphics/graph_create.h"
-#include "media/image/base_image.h"
 #include "media/media.h"
-#include "platform/window/fake_window.h"
 
 namespace {
 
@@ -32,17 +30,11 @@ using namespace vorn;
 // An image with a keyed (black) border column, so tiles and sprites take the
 // transparent path.
 int MakeImage(int w, int h, int seed) {
-    BaseImage image{};
-    CreateXRGB32BaseImageBody(w, h, &image);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool key = x % 16 == 0;
-            SetBaseImagePixel(&image, x, y, key ? 0 : ((x * 3 + seed * 40) & 0xFF) | 1,
-                              key ? 0 : (y * 5 + seed) & 0xFF, key ? 0 : (x + y) & 0xFF, 255);
-        }
-    const int handle = CreateGraphFromBaseImage(&image);
-    ReleaseBaseImageBody(&image);
-    return handle;
+    return bench::MakeGraph(w, h, [seed](int x, int y) {
+        const bool key = x % 16 == 0;
+        return std::array<int, 3>{key ? 0 : ((x * 3 + seed * 40) & 0xFF) | 1,
+                                  key ? 0 : (y * 5 + seed) & 0xFF, key ? 0 : (x + y) & 0xFF};
+    });
 }
 
 // Puts a graph and its cells into the graphic cache under `name`.
@@ -60,23 +52,13 @@ void Cache(const std::string& name, int w, int h, int cellW, int cellH, int seed
 }
 
 struct Scene {
-    window::FakeWindowSystem fake;
-    std::unique_ptr<window::ScopedWindowSystem> scoped;
-    bool started = false;
+    bench::FakeWindowLibrary library;
+    bool started = library.Started();
     std::vector<uint8_t> source = std::vector<uint8_t>(640 * 480 * 4, 7),
                          target = std::vector<uint8_t>(640 * 480 * 4);
 
     Scene() {
-        scoped = std::make_unique<window::ScopedWindowSystem>(fake);
-        fake.SetDesktop({1280, 1024, 32});
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        ChangeWindowMode(1);
-        SetUseDirectDrawFlag(0);
-        SetScreenMode(640, 480, 32);
-        started = LibraryInit() == 0;
         if (!started) return;
-        SetDrawScreen(-2);
         TileSize = 32;
         BasicData().settings[kSettingEventExtraPicture] = 1;
         Cache("tiles.png", 256, 512, 32, 32, 1);
@@ -145,10 +127,6 @@ struct Scene {
         hero.drawnX = hero.x * 64;
         hero.drawnY = hero.y * 64;
         RebuildMapView();
-    }
-    ~Scene() {
-        if (started) LibraryEnd();
-        Hooks() = LibraryHooks{};
     }
 };
 

@@ -5,18 +5,16 @@
 // window double.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/fake_window_library.h"
 #include "bench/support/ratio.h"
 #include "game/presentation/picture_canvas.h"
 #include "game/presentation/picture_list.h"
-#include "media/base/hooks.h"
-#include "media/graphics/graph_create.h"
-#include "media/image/base_image.h"
 #include "media/media.h"
-#include "platform/window/fake_window.h"
 
 namespace {
 
@@ -44,33 +42,18 @@ struct RecordingCanvas : PictureCanvas {
 };
 
 int MakeImage(int w, int h, int seed) {
-    BaseImage image{};
-    CreateXRGB32BaseImageBody(w, h, &image);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            SetBaseImagePixel(&image, x, y, (x * 4 + seed * 50) & 0xFF, (y * 5 + seed) & 0xFF, (x + y) & 0xFF, 255);
-    const int handle = CreateGraphFromBaseImage(&image);
-    ReleaseBaseImageBody(&image);
-    return handle;
+    return bench::MakeGraph(w, h, [seed](int x, int y) {
+        return std::array<int, 3>{(x * 4 + seed * 50) & 0xFF, (y * 5 + seed) & 0xFF, (x + y) & 0xFF};
+    });
 }
 
 struct Scene {
-    window::FakeWindowSystem fake;
-    std::unique_ptr<window::ScopedWindowSystem> scoped;
-    bool started = false;
+    bench::FakeWindowLibrary library;
+    bool started = library.Started();
     std::vector<Call> direct;
 
     Scene() {
-        scoped = std::make_unique<window::ScopedWindowSystem>(fake);
-        fake.SetDesktop({1280, 1024, 32});
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        ChangeWindowMode(1);
-        SetUseDirectDrawFlag(0);
-        SetScreenMode(640, 480, 32);
-        started = LibraryInit() == 0;
         if (!started) return;
-        SetDrawScreen(-2);
         const int photo = MakeImage(64, 48, 1), frame = MakeImage(48, 48, 2);
         std::vector<int> frameCells;
         for (int r = 0; r < 3; ++r)
@@ -123,11 +106,7 @@ struct Scene {
         direct = r->calls;
         SetPictureCanvas(std::move(previous));
     }
-    ~Scene() {
-        Pictures().pictures.clear();
-        if (started) LibraryEnd();
-        Hooks() = LibraryHooks{};
-    }
+    ~Scene() { Pictures().pictures.clear(); }
 };
 
 Scene& TheScene() {

@@ -6,12 +6,10 @@
 #include "game/data/data_file.h"
 #include "game/map/character.h"
 #include "game/map/character_ground.h"
+#include "game/map/saved_name.h"
 
 namespace vorn {
 namespace {
-
-// The stored graphic file name holds its NUL and at most 259 characters.
-constexpr int16_t kMaxNameLength = 260;
 
 bool ReadRoute(SaveStreamCursor& cursor, MoveRoute& route) {
     if (ReadMoveRoute(cursor, route)) return true;
@@ -29,12 +27,7 @@ void Character::SaveCharacter(RecordWriter& writer) const {
     writer.WriteInt32(heightOffset);
     writer.WriteUint8(erased);
     writer.WriteInt32(graphicId);
-    // The name is cut where its length field and the reader's limit end.
-    const std::string name =
-        graphicFile.substr(0, std::min<size_t>(graphicFile.find('\0'), kMaxNameLength - 1));
-    writer.WriteInt16(int16_t(name.size() + 1));
-    writer.WriteBytes(name.data(), name.size());
-    writer.WriteUint8(0);
+    WriteSavedName<int16_t>(writer, graphicFile);
     writer.WriteInt16(opacity);
     writer.WriteInt16(blendMode);
     writer.WriteInt16(facing);
@@ -63,15 +56,7 @@ bool Character::LoadCharacter(SaveStreamCursor& cursor) {
     // A loaded character stands on its cell.
     drawnX = WrapAdd(0, int32_t(int64_t(2) * TileSize * x));
     drawnY = WrapAdd(0, int32_t(int64_t(2) * TileSize * y));
-    int16_t length = 0;
-    if (!cursor.ReadInt32(graphicId) || !cursor.ReadInt16(length)) return false;
-    if (length < 1 || length > kMaxNameLength) {
-        cursor.MarkFailed();
-        return false;
-    }
-    std::string name(size_t(length), '\0');
-    if (!cursor.ReadBytes(name.data(), name.size())) return false;
-    graphicFile = name.substr(0, name.find('\0'));
+    if (!cursor.ReadInt32(graphicId) || !ReadSavedName<int16_t>(cursor, graphicFile, 1)) return false;
     if (!cursor.ReadInt16(opacity) || !cursor.ReadInt16(blendMode) || !cursor.ReadInt16(facing) ||
         !cursor.ReadInt16(pattern) || !cursor.ReadUint8(forcedRoute) ||
         !cursor.ReadUint8(passThrough))

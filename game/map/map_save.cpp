@@ -4,35 +4,18 @@
 
 #include "game/data/data_file.h"
 #include "game/map/current_map.h"
+#include "game/map/saved_name.h"
 
 namespace vorn {
 namespace {
 
-// A stored file name holds its NUL and at most 259 characters.
-constexpr int32_t kMaxNameLength = 260;
 // Versions from which the section carries the tiles, and 4-byte attributes.
 constexpr int16_t kTilesVersion = 105;
 constexpr int16_t kWideAttributesVersion = 100;
 
-void WriteName(RecordWriter& writer, const std::string& text) {
-    const std::string name = text.substr(0, std::min<size_t>(text.find('\0'), kMaxNameLength - 1));
-    writer.WriteInt32(int32_t(name.size() + 1));
-    writer.WriteBytes(name.data(), name.size());
-    writer.WriteUint8(0);
-}
+void WriteName(RecordWriter& writer, const std::string& text) { WriteSavedName<int32_t>(writer, text); }
 
-bool ReadName(SaveStreamCursor& cursor, std::string& out) {
-    int32_t length = 0;
-    if (!cursor.ReadInt32(length)) return false;
-    if (length < 0 || length > kMaxNameLength) {
-        cursor.MarkFailed();
-        return false;
-    }
-    std::string bytes(size_t(length), '\0');
-    if (!cursor.ReadBytes(bytes.data(), bytes.size())) return false;
-    out = bytes.substr(0, bytes.find('\0'));
-    return true;
-}
+bool ReadName(SaveStreamCursor& cursor, std::string& out) { return ReadSavedName<int32_t>(cursor, out, 0); }
 
 bool ReadTiles(SaveStreamCursor& cursor, TileLayers& layers, bool keep) {
     int32_t width = 0, height = 0;

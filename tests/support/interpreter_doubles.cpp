@@ -17,6 +17,11 @@
 
 namespace vorn::test {
 
+bool AddToVariable(EventInterpreter& it) {
+    it.SetVariableValue(it.Argument(1), it.GetVariableValue(it.Argument(1)) + it.Argument(2));
+    return true;
+}
+
 CommandListBuilder& CommandListBuilder::Add(std::vector<int32_t> arguments, uint8_t indent,
                                             std::vector<std::string> strings) {
     EventCommand command(std::move(arguments), indent);
@@ -220,24 +225,12 @@ int FakePlatform::MakeGraph(int width, int height) {
     return int(graphs.size());
 }
 
-namespace {
-
-template <typename T, typename Slot>
-T& Install(Slot& slot) {
-    auto made = std::make_unique<T>();
-    T& ref = *made;
-    slot = std::move(made);
-    return ref;
-}
-
-}  // namespace
-
 InterpreterWorld::InterpreterWorld()
-    : map(Install<FakeMap>(Services().map)),
-      sound(Install<FakeSound>(Services().sound)),
-      presentation(Install<FakePresentation>(Services().presentation)),
-      keyInput(Install<FakeKeyStringInput>(Services().keyInput)),
-      platform(Install<FakePlatform>(Services().platform)) {
+    : map(InstallDouble<FakeMap>(Services().map)),
+      sound(InstallDouble<FakeSound>(Services().sound)),
+      presentation(InstallDouble<FakePresentation>(Services().presentation)),
+      keyInput(InstallDouble<FakeKeyStringInput>(Services().keyInput)),
+      platform(InstallDouble<FakePlatform>(Services().platform)) {
     ResetState();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,10 @@
 #include "game/core/interpreter_hooks.h"
 
 namespace vorn::test {
+
+// A plain stand-in handler (tests register it as 121): variable (argument 1)
+// += argument 2.
+bool AddToVariable(EventInterpreter& it);
 
 // A command list as the editor stores it: every list ends with the blank
 // command.
@@ -198,6 +203,16 @@ public:
     int MakeGraph(int width, int height) override;
 };
 
+// Puts a fresh T into a service slot; the reference holds while the slot
+// keeps it.
+template <typename T, typename Slot>
+T& InstallDouble(Slot& slot) {
+    auto made = std::make_unique<T>();
+    T& ref = *made;
+    slot = std::move(made);
+    return ref;
+}
+
 // Installs the doubles and fresh run-wide state for a test's life; puts the
 // quiet services, a fresh state and no handlers back afterwards.
 class InterpreterWorld {
@@ -213,7 +228,8 @@ public:
     FakeKeyStringInput& keyInput;
     FakePlatform& platform;
 
-private:
+    // No handlers or hooks, and fresh interpreter, variable, system, common
+    // event and input state in scene 1.
     static void ResetState();
 };
 

@@ -7,32 +7,12 @@
 #include "game/core/main_interpreter.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
+#include "tests/support/interpreter_doubles.h"
 
 namespace vorn::test {
 namespace {
 
-template <typename T>
-T& Install(std::unique_ptr<T> service, auto& slot) {
-    T& ref = *service;
-    slot = std::move(service);
-    return ref;
-}
-
-// 121 here: variable (argument 1) += argument 2.
-bool AddToVariable(EventInterpreter& it) {
-    it.SetVariableValue(it.Argument(1), it.GetVariableValue(it.Argument(1)) + it.Argument(2));
-    return true;
-}
-
-void ResetState() {
-    ClearCommandHandlers();
-    SetInterpreterHooks({});
-    InterpreterStopFlag = false;
-    MainInterpreter() = MainInterpreterState();
-    Variables() = VariableStore();
-    System() = SystemState();
-    System().SceneNumber = 1;
-}
+void ResetState() { InterpreterWorld::ResetState(); }
 
 }  // namespace
 
@@ -47,9 +27,9 @@ std::string Call(const char* name, std::initializer_list<int32_t> args) {
 }
 
 CommandTest::CommandTest()
-    : map(Install(std::make_unique<CommandMap>(), Services().map)),
-      sound(Install(std::make_unique<CommandSound>(), Services().sound)),
-      platform(Install(std::make_unique<CommandPlatform>(), Services().platform)) {
+    : map(InstallDouble<CommandMap>(Services().map)),
+      sound(InstallDouble<CommandSound>(Services().sound)),
+      platform(InstallDouble<CommandPlatform>(Services().platform)) {
     ResetState();
     InstallFlowAndMediaCommands();
     RegisterCommandHandler(121, AddToVariable);

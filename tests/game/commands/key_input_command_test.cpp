@@ -19,20 +19,10 @@ constexpr int kScanZ = 0x2C, kScanX = 0x2D, kScanA = 0x1E;
 
 class KeyInputCommandTest : public test::CommandsTest {
 protected:
-    test::ScriptedDevices* dev = nullptr;
-    std::unique_ptr<InputDevices> previous;
+    test::ScopedScriptedDevices devices;
+    test::ScriptedDevices* dev = devices.get();
 
-    KeyInputCommandTest() {
-        auto scripted = std::make_unique<test::ScriptedDevices>();
-        dev = scripted.get();
-        previous = SetInputDevices(std::move(scripted));
-        ResetInputPollMemory();
-    }
-    ~KeyInputCommandTest() override {
-        SetInputDevices(std::move(previous));
-        ResetInputPollMemory();
-        CurrentInputState() = InputState{};
-    }
+    ~KeyInputCommandTest() override { CurrentInputState() = InputState{}; }
     // One frame: the poll, then the interpreter.
     void Frame() {
         PollInput();

@@ -40,6 +40,30 @@ struct ScriptedDevices : InputDevices {
     double WindowRate() override { return rate; }
 };
 
+// Scripted devices in the input slot while this lives, the poll's memory
+// cleared on both ends.
+class ScopedScriptedDevices {
+  public:
+    ScopedScriptedDevices() {
+        auto scripted = std::make_unique<ScriptedDevices>();
+        devices_ = scripted.get();
+        previous_ = SetInputDevices(std::move(scripted));
+        ResetInputPollMemory();
+    }
+    ~ScopedScriptedDevices() {
+        SetInputDevices(std::move(previous_));
+        ResetInputPollMemory();
+    }
+    ScopedScriptedDevices(const ScopedScriptedDevices&) = delete;
+    ScopedScriptedDevices& operator=(const ScopedScriptedDevices&) = delete;
+
+    ScriptedDevices* get() const { return devices_; }
+
+  private:
+    ScriptedDevices* devices_ = nullptr;  // owned by the installed slot
+    std::unique_ptr<InputDevices> previous_;
+};
+
 class InputFixture : public ::testing::Test {
   protected:
     InputFixture() {

@@ -21,11 +21,7 @@ namespace {
 
 constexpr int32_t kV0 = 2000000;
 
-// 121 in these tests: variable (argument 1) += argument 2.
-bool AddToVariable(EventInterpreter& it) {
-    it.SetVariableValue(it.Argument(1), it.GetVariableValue(it.Argument(1)) + it.Argument(2));
-    return true;
-}
+using test::AddToVariable;  // 121 in these tests
 
 int returnsRun = 0;
 // 180 in these tests: counts and reports done.

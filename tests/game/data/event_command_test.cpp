@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/map_builder.h"
+#include "tests/support/save_cuts.h"
 
 namespace vorn {
 namespace {
@@ -153,12 +154,10 @@ TEST(MoveRouteRecord, SaveStreamReadsExactlyToTheEndAndNoFurther) {
         EXPECT_EQ(read, route);
         EXPECT_FALSE(save.overrun());
     }
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        SaveStreamCursor save(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+    test::ExpectEveryCutFails(bytes, [](SaveStreamCursor& save) {
         MoveRoute read;
-        EXPECT_FALSE(ReadMoveRoute(save, read)) << cut;
-        EXPECT_TRUE(save.overrun()) << cut;
-    }
+        return ReadMoveRoute(save, read);
+    });
     // The largest route there can be.
     MoveRoute largest;
     largest.commands.resize(kMaxMoveRouteCommands, Move(3));

@@ -4,6 +4,7 @@
 #include "game/map/character.h"
 #include "game/map/hero.h"
 #include "tests/game/map/character_grid.h"
+#include "tests/support/save_cuts.h"
 
 namespace vorn {
 namespace {
@@ -70,12 +71,7 @@ TEST(CharacterSave, FailsCleanlyCutAtAnyByte) {
     RecordWriter writer;
     Sample().SaveCharacter(writer);
     const std::vector<uint8_t> bytes = writer.Take();
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        SaveStreamCursor cursor(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
-        Character c;
-        EXPECT_FALSE(c.LoadCharacter(cursor)) << cut;
-        EXPECT_TRUE(cursor.overrun()) << cut;
-    }
+    test::ExpectEveryCutFails(bytes, [](SaveStreamCursor& cursor) { return Character().LoadCharacter(cursor); });
 }
 
 TEST(CharacterSave, RefusesDamagedLengthsAndCounts) {
@@ -161,12 +157,7 @@ TEST(HeroSave, RoundTripAndCuts) {
         loaded.SaveHero(again);
         EXPECT_EQ(again.bytes(), bytes);
     }
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        SaveStreamCursor cursor(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
-        Hero loaded;
-        EXPECT_FALSE(loaded.LoadHero(cursor)) << cut;
-        EXPECT_TRUE(cursor.overrun()) << cut;
-    }
+    test::ExpectEveryCutFails(bytes, [](SaveStreamCursor& cursor) { return Hero().LoadHero(cursor); });
 }
 
 TEST(HeroSave, RefusesAFollowerCountOtherThanFive) {

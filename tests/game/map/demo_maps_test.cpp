@@ -13,6 +13,7 @@
 #include "game/map/current_map.h"
 #include "media/media.h"
 #include "tests/support/report_recorder.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -29,12 +30,9 @@ class RecordingSound : public SoundServices {
 
 class DemoMaps : public ::testing::Test {
   protected:
-    DemoMaps() : cwd(dir.path()), savedFolder_(DataFolderPath), savedScene_(System().SceneNumber) {
-        std::string error;
-        made = mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error);
-        EXPECT_TRUE(made) << error;
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
+    DemoMaps() : savedFolder_(DataFolderPath), savedScene_(System().SceneNumber) {
+        made = static_cast<bool>(demo.Written());
+        EXPECT_TRUE(demo.Written());
         DataFolderPath = "Data\\";
         System().SceneNumber = 1;
     }
@@ -48,9 +46,8 @@ class DemoMaps : public ::testing::Test {
         System().SceneNumber = savedScene_;
     }
 
-    test::TempDir dir;
-    test::ScopedCwd cwd;
     test::ReportRecorder reports;
+    test::DemoGameFolder demo;
     bool made = false;
 
   private:

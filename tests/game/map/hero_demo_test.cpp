@@ -21,6 +21,7 @@
 #include "media/media.h"
 #include "tests/support/game_state_reset.h"
 #include "tests/support/report_recorder.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -30,15 +31,11 @@ namespace {
 class HeroInTheDemo : public ::testing::Test {
   protected:
     HeroInTheDemo()
-        : cwd(dir.path()),
-          savedFolder_(DataFolderPath),
+        : savedFolder_(DataFolderPath),
           savedSteps_(EventSteps()),
           savedMap_(std::move(Services().map)) {
-        std::string error;
-        made = mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error);
-        EXPECT_TRUE(made) << error;
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
+        made = static_cast<bool>(demo.Written());
+        EXPECT_TRUE(demo.Written());
         DataFolderPath = "Data\\";
         System().SceneNumber = 1;
         InstallMapServices();
@@ -53,9 +50,8 @@ class HeroInTheDemo : public ::testing::Test {
 
     bool Load() { return made && LoadGameDat("Game.dat") && LoadGameDatabases(); }
 
-    test::TempDir dir;
-    test::ScopedCwd cwd;
     test::ReportRecorder reports;
+    test::DemoGameFolder demo;
     bool made = false;
 
   private:
@@ -143,7 +139,7 @@ TEST_F(HeroInTheDemo, TheCompanionIsTheFirstFollower) {
             !c.strings.empty())
             sheet = c.strings[0];
     ASSERT_EQ(sheet, "CharaChip/Friend.png");
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Data/CharaChip/Friend.png"));
+    EXPECT_TRUE(std::filesystem::exists(demo.path() + "/Data/CharaChip/Friend.png"));
     SetSystemString(11, sheet);
     EXPECT_EQ(CurrentHero().followers[0].graphicFile, sheet);
     EXPECT_EQ(GetSystemString(11), sheet);

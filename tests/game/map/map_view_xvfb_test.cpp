@@ -33,7 +33,9 @@
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
+#include "tests/support/game_state_reset.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -78,10 +80,8 @@ std::vector<uint32_t> CharacterSheet() {
     return p;
 }
 
-class MapOnXvfb : public testing::Test {
+class MapOnXvfb : public LibraryOnXvfb {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
         savedFolder_ = DataFolderPath;
@@ -89,27 +89,14 @@ class MapOnXvfb : public testing::Test {
         TileSize = 32;
         DisplayScale = 1;
         FramesPerTick = 1;
-        window::Install(nullptr);
-        ddraw::InstallPresenter(nullptr);
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        SetAlwaysRunFlag(1);  // no window manager gives the window the focus
-        ASSERT_EQ(ChangeWindowMode(1), 0);
+        ASSERT_EQ(UseRealWindow(), 0);
     }
     void TearDown() override {
         ReleaseAllGraphics();
-        TheCurrentMap() = CurrentMap();
-        CurrentHero() = Hero();
-        BasicData() = GameBasicData();
-        SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
-        CommonEvents() = CommonEventTable();
-        MainInterpreter() = MainInterpreterState();
+        ResetLoadedGameState();
         RebuildMapView();
         DataFolderPath = savedFolder_;
-        SetUseDirectDrawFlag(1);
-        SetUseHardwareRenderFlag(1);
-        SetAlwaysRunFlag(0);
-        Hooks() = LibraryHooks{};
+        RestoreLibraryFlags();
     }
 
     bool Start(bool software) {
@@ -155,38 +142,13 @@ class MapOnXvfb : public testing::Test {
         RebuildMapView();
     }
 
-    // The back screen as the renderer left it.
-    static Frame Shot() {
-        Frame shot(640 * 480);
-        ScreenState& screen = Screen();
-        if (screen.softImages) {
-            const MemImg& img = screen.backImg;
-            for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < 640; ++x) {
-                    uint32_t v = 0;
-                    std::memcpy(&v,
-                                img.Pixels + ptrdiff_t(y) * img.Pitch +
-                                    ptrdiff_t(x) * img.Format->PixelBytes,
-                                size_t(img.Format->PixelBytes));
-                    int r = 0, g = 0, b = 0;
-                    GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
-                    shot[size_t(y * 640 + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-                }
-            return shot;
-        }
-        EndDirect3DScene(D3D().currentDevice);
-        if (D3D().object->ReadBack(D3D().drawTarget, {0, 0, 640, 480}, shot.data()) != 0) return {};
-        for (uint32_t& p : shot) p &= 0xFFFFFF;
-        return shot;
-    }
-
     Frame DrawFixture(bool software) {
         Frame shot;
         if (Start(software)) {
             FixtureMap();
             DrawBox(0, 0, 640, 480, int(GetColorCode(0, 0, 0)), 1);
             DrawMap();
-            shot = Shot();
+            shot = BackScreenShot();
         }
         End();
         return shot;
@@ -194,12 +156,10 @@ class MapOnXvfb : public testing::Test {
 
     TempDir dir;
     ScopedCwd cwd{dir.path()};
-    static std::unique_ptr<XvfbServer> server;
 
   private:
     std::string savedFolder_;
 };
-std::unique_ptr<XvfbServer> MapOnXvfb::server;
 
 int Off(uint32_t a, uint32_t b) {
     int d = 0;

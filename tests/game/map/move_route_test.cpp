@@ -156,27 +156,22 @@ TEST_F(MoveRouteTest, RepeatingRouteWithoutMovesEndsEachCall) {
 
 TEST_F(MoveRouteTest, ApproachFarAwayOnlyWandersAndNearbyCloses) {
     MapEventCharacter& far = Add(1, 0, 0);
-    CurrentHero().PlaceHero(12, 0);
-    int closer = 0;
-    for (int i = 0; i < 60; ++i) {
-        far.x = 0;
-        far.y = 0;
-        far.drawnX = far.drawnY = 0;
-        ApproachHero(far);
-        if (far.x > 0 && far.y == 0) ++closer;
-    }
+    // How many of 60 approaches from the corner step right, toward the hero.
+    auto stepsCloser = [&far](int heroX) {
+        CurrentHero().PlaceHero(heroX, 0);
+        int closer = 0;
+        for (int i = 0; i < 60; ++i) {
+            far.x = 0;
+            far.y = 0;
+            far.drawnX = far.drawnY = 0;
+            ApproachHero(far);
+            if (far.x > 0 && far.y == 0) ++closer;
+        }
+        return closer;
+    };
     // A random step goes right a quarter of the time at most.
-    EXPECT_LT(closer, 40);
-    CurrentHero().PlaceHero(4, 0);
-    closer = 0;
-    for (int i = 0; i < 60; ++i) {
-        far.x = 0;
-        far.y = 0;
-        far.drawnX = far.drawnY = 0;
-        ApproachHero(far);
-        if (far.x > 0 && far.y == 0) ++closer;
-    }
-    EXPECT_GT(closer, 30);
+    EXPECT_LT(stepsCloser(12), 40);
+    EXPECT_GT(stepsCloser(4), 30);
 }
 
 TEST_F(MoveRouteTest, RandomMoverWaitsItsPauseAndSometimesOnlyWaitsAgain) {

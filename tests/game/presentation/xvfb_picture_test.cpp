@@ -32,6 +32,7 @@
 #include "platform/window/window.h"
 #include "tests/game/presentation/picture_fixture.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -83,10 +84,8 @@ std::vector<uint32_t> Cloud(int w, int h) {
 
 int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
 
-class PicturesOnXvfb : public testing::Test {
+class PicturesOnXvfb : public LibraryOnXvfb {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
         ASSERT_EQ(std::system("mkdir -p Data"), 0);
@@ -107,12 +106,7 @@ class PicturesOnXvfb : public testing::Test {
         Services().map = std::move(map);
         savedPictures_ = std::move(Services().pictures);
         InstallPictureServices();
-        window::Install(nullptr);
-        ddraw::InstallPresenter(nullptr);
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        SetAlwaysRunFlag(1);  // no window manager gives the window the focus
-        ASSERT_EQ(ChangeWindowMode(1), 0);
+        ASSERT_EQ(UseRealWindow(), 0);
     }
     void TearDown() override {
         ClearPictureList(Pictures(), true);
@@ -122,10 +116,7 @@ class PicturesOnXvfb : public testing::Test {
         Services().pictures = std::move(savedPictures_);
         Services().map = std::move(savedMap_);
         DataFolderPath = savedFolder_;
-        SetUseDirectDrawFlag(1);
-        SetUseHardwareRenderFlag(1);
-        SetAlwaysRunFlag(0);
-        Hooks() = LibraryHooks{};
+        RestoreLibraryFlags();
     }
 
     // A frame drawn: the background, then the band.
@@ -133,7 +124,7 @@ class PicturesOnXvfb : public testing::Test {
         EXPECT_EQ(SetDrawScreen(-2), 0);
         EXPECT_EQ(DrawBox(0, 0, 640, 480, int(GetColorCode(60, 70, 90)), 1), 0);
         DrawPictureBand(Pictures(), 0);
-        return Shot();
+        return BackScreenShot();
     }
 
     // The demo's kinds of pictures, stepped as the frame loop steps them.
@@ -212,40 +203,14 @@ class PicturesOnXvfb : public testing::Test {
         return shots;
     }
 
-    // The back screen as the renderer left it: the software screen's image,
-    // or the OpenGL draw target read back.
-    static Frame Shot() {
-        Frame shot(640 * 480);
-        ScreenState& screen = Screen();
-        if (screen.softImages) {
-            const MemImg& img = screen.backImg;
-            for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < 640; ++x) {
-                    uint32_t v = 0;
-                    std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
-                                size_t(img.Format->PixelBytes));
-                    int r = 0, g = 0, b = 0;
-                    GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
-                    shot[size_t(y * 640 + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-                }
-            return shot;
-        }
-        EndDirect3DScene(D3D().currentDevice);
-        if (D3D().object->ReadBack(D3D().drawTarget, {0, 0, 640, 480}, shot.data()) != 0) return {};
-        for (uint32_t& p : shot) p &= 0xFFFFFF;
-        return shot;
-    }
-
     TempDir dir;
     ScopedCwd cwd{dir.path()};
-    static std::unique_ptr<XvfbServer> server;
 
   private:
     std::string savedFolder_;
     std::unique_ptr<MapServices> savedMap_;
     std::unique_ptr<PictureServices> savedPictures_;
 };
-std::unique_ptr<XvfbServer> PicturesOnXvfb::server;
 
 int Distance(uint32_t p, uint32_t q) {
     int d = 0;

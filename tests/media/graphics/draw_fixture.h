@@ -2,6 +2,8 @@
 // recording doubles that may pass each call on to a real path.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +160,27 @@ class DrawTest : public GraphicsTest {
     }
 
     std::shared_ptr<RecordingPath> texture, twoD, soft;
+
+    // After a draw in subtract (mode 3, parameter 100, bright 10, 20, 30) on
+    // the texture path: white fills over `fill` in subtract with `fillParam`
+    // before and after the draw, which runs inverted (mode 5) with the
+    // caller's parameter and bright; the caller's state is put back.
+    void ExpectSubtractAroundTheDraw(const std::vector<double>& fill, int fillParam) const {
+        const std::vector<PathCall>& c = texture->calls;
+        ASSERT_EQ(c.size(), 3u);
+        for (const size_t i : {size_t(0), size_t(2)}) {
+            EXPECT_EQ(c[i].args, fill);
+            EXPECT_EQ(c[i].blendMode, 3);
+            EXPECT_EQ(c[i].blendParam, fillParam);
+            EXPECT_EQ(c[i].bright, 0xFFFFFFu);
+        }
+        EXPECT_EQ(c[1].blendMode, 5);
+        EXPECT_EQ(c[1].blendParam, 100);
+        EXPECT_EQ(c[1].bright, 0x0A141Eu);
+        EXPECT_EQ(GetDrawState().blendMode, 3);
+        EXPECT_EQ(GetDrawState().blendParam, 100);
+        EXPECT_EQ(GetDrawState().bright, 0x0A141Eu);
+    }
 };
 
 }  // namespace vorn::test

@@ -143,20 +143,8 @@ TEST_F(DrawFront, SubtractOnTheTexturePathInvertsAroundTheDrawAndRestores) {
     SetDrawBrightBody(10, 20, 30);
     DrawGraphBody(5, 6, textured, 1);
     ASSERT_EQ(texture->Ops(), (Ops{"box", "graph", "box"}));
-    const auto& c = texture->calls;
     // The white fills cover the work rectangle in full subtract.
-    for (const size_t i : {size_t(0), size_t(2)}) {
-        EXPECT_EQ(c[i].args, (std::vector<double>{5, 6, 9, 10, double(0xFFFFFF), 1}));
-        EXPECT_EQ(c[i].blendMode, 3);
-        EXPECT_EQ(c[i].blendParam, 255);
-        EXPECT_EQ(c[i].bright, 0xFFFFFFu);
-    }
-    EXPECT_EQ(c[1].blendMode, 5);
-    EXPECT_EQ(c[1].blendParam, 100);
-    EXPECT_EQ(c[1].bright, 0x0A141Eu);
-    EXPECT_EQ(GetDrawState().blendMode, 3);
-    EXPECT_EQ(GetDrawState().blendParam, 100);
-    EXPECT_EQ(GetDrawState().bright, 0x0A141Eu);
+    ExpectSubtractAroundTheDraw({5, 6, 9, 10, double(0xFFFFFF), 1}, 255);
     // A 2D graph is not wrapped.
     ClearCalls();
     DrawGraphBody(5, 6, source, 1);

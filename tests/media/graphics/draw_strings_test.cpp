@@ -84,21 +84,9 @@ TEST_F(DrawStrings, SubtractOnOpenGlInvertsAroundTheTextAndPutsBrightAndModeBack
     ClearCalls();
     EXPECT_EQ(DrawStringFront(Plain(5, 6), 16), 0);
     ASSERT_EQ(texture->Ops(), (Ops{"box", "string", "box"}));
-    const auto& c = texture->calls;
     // The fills run from the text to the area's right edge, a font size and
     // three pixels down; both in subtract with the caller's parameter.
-    for (const size_t i : {size_t(0), size_t(2)}) {
-        EXPECT_EQ(c[i].args, (Args{5, 6, 640, 25, double(0xFFFFFF), 1}));
-        EXPECT_EQ(c[i].blendMode, 3);
-        EXPECT_EQ(c[i].blendParam, 100);
-        EXPECT_EQ(c[i].bright, 0xFFFFFFu);
-    }
-    EXPECT_EQ(c[1].blendMode, 5);
-    EXPECT_EQ(c[1].blendParam, 100);
-    EXPECT_EQ(c[1].bright, 0x0A141Eu);
-    EXPECT_EQ(GetDrawState().blendMode, 3);
-    EXPECT_EQ(GetDrawState().blendParam, 100);
-    EXPECT_EQ(GetDrawState().bright, 0x0A141Eu);
+    ExpectSubtractAroundTheDraw(Args{5, 6, 640, 25, double(0xFFFFFF), 1}, 100);
     // Text right of the area draws nothing at all.
     ClearCalls();
     EXPECT_EQ(DrawStringFront(Plain(640, 6), 16), 0);

@@ -17,6 +17,7 @@
 #include "media/media.h"
 #include "platform/text/text.h"
 #include "tests/game/presentation/window_fixture.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -27,12 +28,8 @@ class DemoDialogue : public test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = false}, &error)) << error;
-        cwd = std::make_unique<test::ScopedCwd>(dir.path());
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
-        ArcInitialize();
+        demo = std::make_unique<test::DemoGameFolder>();
+        ASSERT_TRUE(demo->Written());
         ASSERT_TRUE(LoadMapFile(village, "Data\\", "MapData\\Village.map"));
         ClearCommandHandlers();
         InstallEventStartCommands();
@@ -45,18 +42,11 @@ protected:
     void TearDown() override {
         Services().presentation = std::move(savedPresentation_);
         ClearCommandHandlers();
-        ArcInitialize();
         BasicData() = GameBasicData();
-        cwd.reset();
+        demo.reset();
         WindowTest::TearDown();
     }
-    const std::vector<EventCommand>& Page(int32_t id) {
-        for (const MapEvent& e : village.events)
-            if (e.id == id) return e.pages.at(0).commands;
-        ADD_FAILURE() << "no event " << id;
-        static const std::vector<EventCommand> none;
-        return none;
-    }
+    const std::vector<EventCommand>& Page(int32_t id) { return test::FirstPageOf(village, id); }
     // One frame: the talker, the parallel lookout (started again when it
     // ends, as a parallel page is), then the windows.
     void Step(const test::Keys& keys = {}) {
@@ -69,8 +59,7 @@ protected:
     }
     static int32_t V(int32_t n) { return Variables().ReadVariable(2000000 + n); }
 
-    test::TempDir dir;
-    std::unique_ptr<test::ScopedCwd> cwd;
+    std::unique_ptr<test::DemoGameFolder> demo;
     MapData village;
     EventInterpreter talker, lookout;
     bool lookoutOn = false;

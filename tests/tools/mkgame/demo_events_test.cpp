@@ -22,6 +22,7 @@
 #include "tests/game/core/input_fixture.h"
 #include "tests/support/interpreter_doubles.h"
 #include "tests/support/report_recorder.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -33,49 +34,34 @@ constexpr int kPadLeft = 2, kPadRight = 4;
 
 class DemoEvents : public ::testing::TestWithParam<bool> {
 protected:
-    test::TempDir dir;
     test::InterpreterWorld world;
     test::ReportRecorder reports;
-    std::unique_ptr<test::ScopedCwd> cwd;
+    std::unique_ptr<test::DemoGameFolder> demo;
     test::ScriptedDevices* dev = nullptr;
-    std::unique_ptr<InputDevices> previousDevices;
+    std::unique_ptr<test::ScopedScriptedDevices> devices;
     MapData village;
 
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = GetParam()}, &error)) << error;
-        cwd = std::make_unique<test::ScopedCwd>(dir.path());
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
-        ArcInitialize();
+        demo = std::make_unique<test::DemoGameFolder>(GetParam());
+        ASSERT_TRUE(demo->Written());
         ASSERT_TRUE(LoadGameDat("Game.dat"));
         SetArchiveExtension("vorn");
         SetArchiveKeyString(BasicData().String(kStringArchiveKey).c_str());
         ASSERT_TRUE(CommonEvents().LoadCommonEventFile(kCommonEventFileName));
         ASSERT_TRUE(LoadMapFile(village, "Data\\", "MapData\\Village.map"));
         InstallEventStartCommands();
-        auto scripted = std::make_unique<test::ScriptedDevices>();
-        dev = scripted.get();
-        previousDevices = SetInputDevices(std::move(scripted));
-        ResetInputPollMemory();
+        devices = std::make_unique<test::ScopedScriptedDevices>();
+        dev = devices->get();
     }
     void TearDown() override {
-        SetInputDevices(std::move(previousDevices));
-        ResetInputPollMemory();
-        ArcInitialize();
+        devices.reset();
         BasicData() = GameBasicData();
-        cwd.reset();
+        demo.reset();
         EXPECT_TRUE(reports.errorBoxes().empty());
         EXPECT_TRUE(reports.messageBoxes().empty());
     }
 
-    const std::vector<EventCommand>& Page(int32_t id) {
-        for (const MapEvent& e : village.events)
-            if (e.id == id) return e.pages.at(0).commands;
-        ADD_FAILURE() << "no event " << id;
-        static const std::vector<EventCommand> none;
-        return none;
-    }
+    const std::vector<EventCommand>& Page(int32_t id) { return test::FirstPageOf(village, id); }
     static int32_t V(int32_t n) { return Variables().ReadVariable(kV0 + n); }
     static std::string S(int32_t n) { return Variables().ReadStringVariable(kS0 + n); }
 };

@@ -31,6 +31,7 @@
 #include "platform/text/text.h"
 #include "tests/support/interpreter_doubles.h"
 #include "tests/support/report_recorder.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -83,20 +84,15 @@ bool RecordScenarioCommand(EventInterpreter& it) {
 
 class DemoScenario : public ::testing::TestWithParam<bool> {
 protected:
-    test::TempDir dir;
     test::InterpreterWorld world;
     test::ReportRecorder reports;
-    std::unique_ptr<test::ScopedCwd> cwd;
+    std::unique_ptr<test::DemoGameFolder> demo;
     MapData village;
 
     void SetUp() override {
         Seen() = Windows();
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = GetParam()}, &error)) << error;
-        cwd = std::make_unique<test::ScopedCwd>(dir.path());
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
-        ArcInitialize();
+        demo = std::make_unique<test::DemoGameFolder>(GetParam());
+        ASSERT_TRUE(demo->Written());
         ASSERT_TRUE(LoadGameDat("Game.dat"));
         SetArchiveExtension("vorn");
         SetArchiveKeyString(BasicData().String(kStringArchiveKey).c_str());
@@ -115,11 +111,10 @@ protected:
     void TearDown() override {
         SetScenarioServices({});
         RestartScenarioEngine();
-        ArcInitialize();
         BasicData() = GameBasicData();
         SystemDatabase() = UserDatabase() = VariableDatabase() = Database();
         CommonEvents() = CommonEventTable();
-        cwd.reset();
+        demo.reset();
         EXPECT_TRUE(reports.errorBoxes().empty());
         for (const auto& box : reports.errorBoxes())
             ADD_FAILURE() << text::Cp932ToUtf8(box.line1) << " / " << text::Cp932ToUtf8(box.line2);
@@ -132,13 +127,7 @@ protected:
     }
     int folderLoads = 0;
 
-    const std::vector<EventCommand>& Page(int32_t id) {
-        for (const MapEvent& e : village.events)
-            if (e.id == id) return e.pages.at(0).commands;
-        ADD_FAILURE() << "no event " << id;
-        static const std::vector<EventCommand> none;
-        return none;
-    }
+    const std::vector<EventCommand>& Page(int32_t id) { return test::FirstPageOf(village, id); }
     // Runs a village event on the main interpreter until it has ended.
     void Talk(int32_t id) {
         MainInterpreterState& main = MainInterpreter();

@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/mkgame/source_commands.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
 namespace {
 
-std::vector<EventCommand> Commands(const std::string& text) { return BuildCommandList(ParseSource(text, "m.txt")); }
-
-EventCommand Command(std::vector<int32_t> arguments, std::vector<std::string> strings = {}) {
-    EventCommand c(std::move(arguments), 0);
-    c.strings = std::move(strings);
-    return c;
-}
-
-std::string ErrorOf(const std::string& text) {
-    try {
-        Commands(text);
-    } catch (const SourceError& e) {
-        return e.what();
-    }
-    return "";
-}
+using namespace test;
 
 TEST(MkgameMapCommands, TilesAndMoves) {
     EXPECT_EQ(Commands("moves-during-events on\n"
@@ -48,7 +34,7 @@ TEST(MkgameMapCommands, DatabaseOperations) {
                        "db-init 2 V[5]\n"),
               (std::vector<EventCommand>{
                   Command({250, 0, 2000001, 2, 1 << 4, 5}),
-                  Command({250, 0, 1, 3, 2, 0}, {"lid"}),
+                  Command({250, 0, 1, 3, 2, 0}, 0, {"lid"}),
                   Command({250, 0, 1, 3, 1 << 4, 3000004}),
                   Command({250, 2, 3, 4, 0x1100, 2000009}),
                   Command({250, 0, 2000002, 1, 0x1210, 3000001}),
@@ -95,16 +81,16 @@ TEST(MkgameMapCommands, MistakesNameTheirPlace) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"moves-during-events maybe\n", "m.txt:1: moves-during-events on or off"},
-        {"paint-tiles 3 0 0 1 1 9\n", "m.txt:1: a layer is 0 to 2"},
-        {"db-set 0 0 0 abs= 1\n", "m.txt:1: unknown assignment"},
-        {"db-get V[0] = other 0 0 0\n", "m.txt:1: unknown database"},
-        {"db-count V[0] = var 0 rows\n", "m.txt:1: db-count counts data or contents"},
-        {"shake 16 0 10\n", "m.txt:1: a shake strength is 0 to 15"},
-        {"shake 1 1 10 channel 2\n", "m.txt:1: a shake channel is 0 or 1"},
-        {"scroll 1 1 speed 9\n", "m.txt:1: a scroll speed is 0 to 8"},
-        {"effect colour -3 0 0 0 10\n", "m.txt:1: a character is hero, this or an event id"},
-        {"effect sparkle\n", "m.txt:1: effect pictures, colour, shake or zoom"},
+        {"moves-during-events maybe\n", "test.txt:1: moves-during-events on or off"},
+        {"paint-tiles 3 0 0 1 1 9\n", "test.txt:1: a layer is 0 to 2"},
+        {"db-set 0 0 0 abs= 1\n", "test.txt:1: unknown assignment"},
+        {"db-get V[0] = other 0 0 0\n", "test.txt:1: unknown database"},
+        {"db-count V[0] = var 0 rows\n", "test.txt:1: db-count counts data or contents"},
+        {"shake 16 0 10\n", "test.txt:1: a shake strength is 0 to 15"},
+        {"shake 1 1 10 channel 2\n", "test.txt:1: a shake channel is 0 or 1"},
+        {"scroll 1 1 speed 9\n", "test.txt:1: a scroll speed is 0 to 8"},
+        {"effect colour -3 0 0 0 10\n", "test.txt:1: a character is hero, this or an event id"},
+        {"effect sparkle\n", "test.txt:1: effect pictures, colour, shake or zoom"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text).rfind(c.error, 0), 0u) << ErrorOf(c.text);
 }

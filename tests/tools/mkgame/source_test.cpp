@@ -7,30 +7,13 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tests/tools/mkgame/source_commands.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
 namespace {
 
-std::vector<EventCommand> Commands(const std::string& text) {
-    return BuildCommandList(ParseSource(text, "test.txt"));
-}
-
-EventCommand Command(std::vector<int32_t> arguments, uint8_t indent = 0,
-                     std::vector<std::string> strings = {}) {
-    EventCommand c(std::move(arguments), indent);
-    c.strings = std::move(strings);
-    return c;
-}
-
-std::string ErrorOf(const std::string& text) {
-    try {
-        Commands(text);
-    } catch (const SourceError& e) {
-        return e.what();
-    }
-    return "";
-}
+using namespace test;
 
 TEST(MkgameSource, StatementsBlocksAndQuotedText) {
     std::vector<Statement> s = ParseSource(

@@ -40,7 +40,9 @@
 #include "platform/window/window.h"
 #include "tests/game/core/input_fixture.h"
 #include "tests/support/interpreter_doubles.h"
+#include "tests/support/library_on_xvfb.h"
 #include "tests/support/report_recorder.h"
+#include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
 #include "tools/mkgame/mkgame.h"
@@ -50,19 +52,13 @@ namespace {
 
 constexpr int kPadDown = 1;
 
-class DemoDialogueOnXvfb : public ::testing::Test {
+class DemoDialogueOnXvfb : public test::LibraryOnXvfb {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {.pack = false}, &error)) << error;
-        cwd = std::make_unique<test::ScopedCwd>(dir.path());
-        SetUseArchiveFlag(1);
-        SetFileFunctionTable(nullptr);
-        ArcInitialize();
+        demo = std::make_unique<test::DemoGameFolder>();
+        ASSERT_TRUE(demo->Written());
         ASSERT_TRUE(LoadGameDat("Game.dat"));
         ASSERT_TRUE(LoadGameDatabases());
         ASSERT_TRUE(LoadMapFile(village, "Data\\", "MapData\\Village.map"));
@@ -73,16 +69,9 @@ protected:
         InstallEventStartCommands();
         InstallMessageCommands();
         InstallPresentationServices();
-        auto scripted = std::make_unique<test::ScriptedDevices>();
-        dev = scripted.get();
-        previousDevices = SetInputDevices(std::move(scripted));
-        ResetInputPollMemory();
-        window::Install(nullptr);
-        ddraw::InstallPresenter(nullptr);
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        SetAlwaysRunFlag(1);  // no window manager gives the window the focus
-        ASSERT_EQ(ChangeWindowMode(1), 0);
+        devices = std::make_unique<test::ScopedScriptedDevices>();
+        dev = devices->get();
+        ASSERT_EQ(UseRealWindow(), 0);
         ASSERT_EQ(SetUseDirectDrawFlag(0), 0);
         ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
         ASSERT_EQ(LibraryInit(), 0);
@@ -97,27 +86,17 @@ protected:
         MessageFonts() = FontSet();
         ResetMessageColorTable();
         if (started) LibraryEnd();
-        SetUseDirectDrawFlag(1);
-        SetAlwaysRunFlag(0);
-        Hooks() = LibraryHooks{};
-        SetInputDevices(std::move(previousDevices));
-        ResetInputPollMemory();
-        ArcInitialize();
+        RestoreLibraryFlags();
+        devices.reset();
         BasicData() = GameBasicData();
         SystemDatabase() = Database();
         DataFolderPath.clear();
-        cwd.reset();
+        demo.reset();
         EXPECT_TRUE(reports.errorBoxes().empty());
         EXPECT_TRUE(reports.messageBoxes().empty());
     }
 
-    const std::vector<EventCommand>& Page(int32_t id) {
-        for (const MapEvent& e : village.events)
-            if (e.id == id) return e.pages.at(0).commands;
-        ADD_FAILURE() << "no event " << id;
-        static const std::vector<EventCommand> none;
-        return none;
-    }
+    const std::vector<EventCommand>& Page(int32_t id) { return test::FirstPageOf(village, id); }
 
     // One frame as the frame step runs it: input, the interpreter, the
     // choice window, the message window, then the drawing.
@@ -175,18 +154,15 @@ protected:
             }
     }
 
-    test::TempDir dir;
     test::InterpreterWorld world;
     test::ReportRecorder reports;
-    std::unique_ptr<test::ScopedCwd> cwd;
+    std::unique_ptr<test::DemoGameFolder> demo;
     test::ScriptedDevices* dev = nullptr;
-    std::unique_ptr<InputDevices> previousDevices;
+    std::unique_ptr<test::ScopedScriptedDevices> devices;
     MapData village;
     EventInterpreter girl;
     bool started = false;
-    static std::unique_ptr<test::XvfbServer> server;
 };
-std::unique_ptr<test::XvfbServer> DemoDialogueOnXvfb::server;
 
 TEST_F(DemoDialogueOnXvfb, MessageAndChoiceOpenTogetherAndTheSecondItemTakesHerSecondBranch) {
     girl.StartInterpreterCopy(Page(1), 1, -1);

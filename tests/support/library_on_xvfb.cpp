@@ -1,0 +1,56 @@
+#include "tests/support/library_on_xvfb.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "media/base/hooks.h"
+#include "media/gpu/gpu.h"
+#include "media/gpu/gpu_state.h"
+#include "media/image/color_format.h"
+#include "media/media.h"
+#include "media/screen/screen.h"
+#include "media/system/window.h"
+#include "platform/ddraw/presenter.h"
+#include "platform/window/window.h"
+
+namespace vorn::test {
+
+int LibraryOnXvfb::UseRealWindow() {
+    window::Install(nullptr);
+    ddraw::InstallPresenter(nullptr);
+    Hooks() = LibraryHooks{};
+    InstallMediaHooks();
+    SetAlwaysRunFlag(1);  // no window manager gives the window the focus
+    return ChangeWindowMode(1);
+}
+
+void LibraryOnXvfb::RestoreLibraryFlags() {
+    SetUseDirectDrawFlag(1);
+    SetUseHardwareRenderFlag(1);
+    SetAlwaysRunFlag(0);
+    Hooks() = LibraryHooks{};
+}
+
+std::vector<uint32_t> LibraryOnXvfb::BackScreenShot() {
+    std::vector<uint32_t> shot(640 * 480);
+    ScreenState& screen = Screen();
+    if (screen.softImages) {
+        const MemImg& img = screen.backImg;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
+                            size_t(img.Format->PixelBytes));
+                int r = 0, g = 0, b = 0;
+                GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
+                shot[size_t(y * 640 + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            }
+        return shot;
+    }
+    EndDirect3DScene(D3D().currentDevice);
+    if (D3D().object->ReadBack(D3D().drawTarget, {0, 0, 640, 480}, shot.data()) != 0) return {};
+    for (uint32_t& p : shot) p &= 0xFFFFFF;
+    return shot;
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,35 @@
+// Fixtures that run the library with its real window on a private X server:
+// one server for the suite, the library's window entries made ready for it,
+// and the back screen read back whichever renderer drew it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tests/support/xvfb.h"
+
+namespace vorn::test {
+
+class LibraryOnXvfb : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    // Points the library at the real window and presenter with fresh hooks,
+    // in a window; 0 when the window mode was taken.
+    static int UseRealWindow();
+    // Puts back the start-up flags and hooks UseRealWindow and the
+    // renderer choice changed.
+    static void RestoreLibraryFlags();
+    // The 640 x 480 back screen as the renderer left it, 0x00RRGGBB row by
+    // row: the software screen's image, or the OpenGL draw target read back
+    // (empty when that fails).
+    static std::vector<uint32_t> BackScreenShot();
+
+    static inline std::unique_ptr<XvfbServer> server;
+};
+
+}  // namespace vorn::test
