@@ -463,6 +463,10 @@ TEST_F(LibraryTest, WaitTimerRunsStepsWithoutHoldingTheLock) {
     ASSERT_EQ(WaitTimer(30), 0);
     EXPECT_GE(clock::NowMilliseconds() - start, 30);
     fake.UserClose();
+    // The close reaches the library through its message step; a slow run
+    // (ThreadSanitizer under load) must not count that time as the wait's.
+    for (int i = 0; i < 100000 && ProcessMessage() == 0; ++i) {
+    }
     start = clock::NowMilliseconds();
     ASSERT_EQ(WaitTimer(1000), 0);
     EXPECT_LT(clock::NowMilliseconds() - start, 1000) << "the end of the application ends the wait";
