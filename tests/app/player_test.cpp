@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -164,25 +165,29 @@ int GreetingPixels(const BaseImage& shot) {
 // it, ends the player and checks the picture.
 void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     PlayerProcess player(game(), errFile());
+    // Its visible window whose title holds `word`; looked up at each use, as
+    // the start-up may replace the window.
+    auto windowTitled = [&](const char* word) {
+        std::istringstream ids(Capture("xdotool search --onlyvisible --pid " + std::to_string(player.pid()) + " 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);)
+            if (!id.empty() && Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
+                return id;
+        return std::string();
+    };
+    // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
-    ASSERT_TRUE(PollUntil(player, [&] {
-        window = Capture("xdotool search --onlyvisible --pid " + std::to_string(player.pid()) + " 2>/dev/null");
-        // The first drawn frame puts the game's title in place of the start-up text.
-        return !window.empty() &&
-               Capture("xdotool getwindowname " + window).find("VORN") != std::string::npos;
-    })) << Said();
-    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(PollUntil(player, [&] { return !(window = windowTitled("VORN")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
 
     // The status title, shown at the next count of frames; pressed again
     // when the key came while an event's wait did not look at it.
-    auto statusShown = [&] { return Capture("xdotool getwindowname " + window).find("FPS") != std::string::npos; };
+    auto statusShown = [&] { return !windowTitled("FPS").empty(); };
     bool status = false;
     for (int attempt = 0; attempt < 5 && !status; ++attempt) {
         HoldKey("F8");
         status = PollUntil(player, statusShown, 30);
     }
-    EXPECT_TRUE(status) << Capture("xdotool getwindowname " + window);
+    EXPECT_TRUE(status);
     HoldKey("F8");
 
     // Screenshots until the starting event's greeting is up (its banner
