@@ -147,6 +147,8 @@ void InstallMediaHooks() {
     // After the screen: the device starts once graphics run, and a device
     // that cannot start leaves the library running without it.
     InstallGpuHooks();
+    // Texture drawing on the screen lands in the back surface the screen shows.
+    SetBackScreenSurfaceLink(BackSurface);
     // Last: it wraps the graph-table reset so that movies go with their graphs.
     InstallMovieHooks();
 }

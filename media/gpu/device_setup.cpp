@@ -246,6 +246,7 @@ int InitDirect3D() {
     Log("Direct3D 関連の初期化は正常に終了しました\n");
     s.initialised = 1;
     InstallTextureGraphs();
+    AttachBackScreenMirror();
     GetGraphicsPlatform().direct3D = true;
     UpdateDrawDiffuseColor();
     return 0;
@@ -255,6 +256,7 @@ int EndDirect3D() {
     Direct3DState& s = D3D();
     if (!s.object) return -1;
     Log("Direct3D 関連の終了処理を行います\n");
+    DetachBackScreenMirror();
     EndDirect3DScene(s.currentDevice);
     s.endSceneAfterDraw = 0;
     if (Direct3DDeviceRecord* r = UsedDevice(s.currentDevice); r && (r->stageTexture || r->force)) {
@@ -416,6 +418,7 @@ int SetDirect3DViewport(int left, int top, int right, int bottom) {
 void BeginDirect3DScene() {
     Direct3DDeviceRecord* r = D3D().object ? UsedDevice(D3D().currentDevice) : nullptr;
     if (!r || r->sceneOpen || !r->device) return;
+    SyncBackScreenToTarget(true);
     r->device->BeginScene();
     r->sceneOpen = 1;
 }

@@ -7,6 +7,10 @@
 
 #include "media/gpu/gpu_state.h"
 
+namespace vorn::ddraw {
+class Surface;
+}
+
 namespace vorn {
 
 struct GraphCreateFlags;
@@ -39,6 +43,16 @@ const d3d::PixelFormat* GetTextureFormatEntry(int index);
 const ColorFormat* GetTextureColorFormat(int index);
 const d3d::PixelFormat* GetZBufferPixelFormat();
 int ReturnZeroStub();
+
+// The screen's memory back surface (NULL without one) and the device's
+// render target kept as one picture while the device runs.
+void SetBackScreenSurfaceLink(ddraw::Surface* (*link)());
+void AttachBackScreenMirror();
+// The device's last picture is copied to the back surface first.
+void DetachBackScreenMirror();
+// Before the device draws into (or reads) its render target: the back
+// surface's newer picture is copied in.
+void SyncBackScreenToTarget(bool drawing);
 
 // Surfaces of this path (graph textures, blend graphs): made on the running
 // adapter and brought back, pixels and colour keys, by a device restore.

@@ -29,6 +29,7 @@ int DrawOnTarget(Draw&& draw) {
     Direct3DState& s = D3D();
     if (!s.object || s.drawingSuspended) return -1;
     EndDirect3DScene(s.currentDevice);
+    SyncBackScreenToTarget(true);
     Direct3DDeviceRecord* r = UsedDevice(s.currentDevice);
     const d3d::SurfaceDesc* desc = r ? s.object->Describe(r->currentTarget) : nullptr;
     if (!desc) return -1;

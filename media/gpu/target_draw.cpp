@@ -155,6 +155,7 @@ int CaptureDrawScreenToGraph(int x1, int y1, int x2, int y2, int graph) {
     if (x1 < 0 || y1 < 0 || w <= 0 || h <= 0 || g->Width < w || g->Height < h) return -1;
     const int sx = x1 + in.originX, sy = y1 + in.originY;
     if (sx + w > source->width || sy + h > source->height) return -1;
+    SyncBackScreenToTarget(false);
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     if (s.object->ReadBack(r->currentTarget, d3d::Rect{sx, sy, sx + w, sy + h}, pixels.data()) < 0)
         return -1;

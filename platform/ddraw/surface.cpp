@@ -53,12 +53,21 @@ bool Surface::Inside(const Rect& r) const {
            r.left < r.right && r.top < r.bottom;
 }
 
+void Surface::PullMirror() const {
+    if (mirror_) mirror_->Pull(pixels_.data(), pitch_, width_, height_, format_);
+}
+
+void Surface::MirrorChanged() const {
+    if (mirror_) mirror_->Changed();
+}
+
 Result Surface::Lock(const Rect* rect, LockedRect* out) {
     if (!out) return Result::kInvalidParams;
     if (lost_) return Result::kSurfaceLost;
     if (locked_) return Result::kLocked;
     Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (!Inside(r)) return Result::kInvalidRect;
+    PullMirror();
     locked_ = true;
     out->pixels = pixels_.data() + size_t(r.top) * pitch_ + size_t(r.left) * FormatInfo(format_).bytes;
     out->pitch = pitch_;
@@ -68,6 +77,8 @@ Result Surface::Lock(const Rect* rect, LockedRect* out) {
 Result Surface::Unlock() {
     if (!locked_) return Result::kNotLocked;
     locked_ = false;
+    // The lock may have written.
+    MirrorChanged();
     return Result::kOk;
 }
 
@@ -96,6 +107,9 @@ Result Surface::BltFast(int x, int y, const Surface& source, const Rect* srcRect
     if (!source.Inside(s)) return Result::kInvalidRect;
     Rect d{x, y, x + s.Width(), y + s.Height()};
     if (!Inside(d)) return Result::kInvalidRect;
+    source.PullMirror();
+    if (&source != this) PullMirror();
+    MirrorChanged();
     const int bytes = FormatInfo(format_).bytes;
     const size_t rowBytes = size_t(s.Width()) * bytes;
     const bool keyed = useSourceKey && source.colorKey_.has_value();
@@ -139,6 +153,8 @@ Result Surface::Fill(const Rect* rect, uint32_t value) {
     if (locked_) return Result::kLocked;
     Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (!Inside(r)) return Result::kInvalidRect;
+    PullMirror();
+    MirrorChanged();
     const int bytes = FormatInfo(format_).bytes;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = pixels_.data() + size_t(y) * pitch_ + size_t(r.left) * bytes;
@@ -161,6 +177,7 @@ Result Surface::Restore() {
     if (lost_) {
         std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
         lost_ = false;
+        MirrorChanged();
     }
     return Result::kOk;
 }
@@ -178,7 +195,11 @@ std::unique_ptr<FlipChain> FlipChain::Create(int width, int height, PixelFormat 
 Result FlipChain::Flip() {
     if (front_->lost_ || back_->lost_) return Result::kSurfaceLost;
     if (front_->locked_ || back_->locked_) return Result::kLocked;
+    front_->PullMirror();
+    back_->PullMirror();
     front_->pixels_.swap(back_->pixels_);
+    front_->MirrorChanged();
+    back_->MirrorChanged();
     return Result::kOk;
 }
 

@@ -73,6 +73,16 @@ struct LockedRect {
 // Surfaces larger than this on either side are refused.
 constexpr int kMaxSurfaceSide = 16384;
 
+// A second store of a surface's picture that another device draws into (the
+// 3D device's render target): it brings its newer pixels in before the
+// surface's are used, and hears when the surface's pixels changed.
+class SurfaceMirror {
+  public:
+    virtual ~SurfaceMirror() = default;
+    virtual void Pull(uint8_t* pixels, int pitch, int width, int height, PixelFormat format) = 0;
+    virtual void Changed() = 0;
+};
+
 class Surface {
   public:
     // nullptr for a size outside 1..kMaxSurfaceSide.
@@ -107,6 +117,10 @@ class Surface {
     void SetPalette(std::shared_ptr<Palette> palette) { palette_ = std::move(palette); }
     const std::shared_ptr<Palette>& GetPalette() const { return palette_; }
 
+    // nullptr takes the mirror away.
+    void SetMirror(std::shared_ptr<SurfaceMirror> mirror) { mirror_ = std::move(mirror); }
+    const std::shared_ptr<SurfaceMirror>& Mirror() const { return mirror_; }
+
     bool IsLost() const { return lost_; }
     // Brings a lost surface back; its pixels are gone (zero).
     Result Restore();
@@ -114,12 +128,15 @@ class Surface {
     void TestSetLost() { lost_ = true; }
 
     // Read access to the pixels for presentation and tests; valid until the
-    // surface is flipped or destroyed.
+    // surface is flipped or destroyed. The mirror is not asked.
     const uint8_t* Pixels() const { return pixels_.data(); }
 
   private:
     Surface(int width, int height, PixelFormat format, Memory memory);
     bool Inside(const Rect& r) const;
+    // The mirror's newer pixels brought in; the mirror told of a change.
+    void PullMirror() const;
+    void MirrorChanged() const;
     friend class FlipChain;
 
     int width_, height_, pitch_;
@@ -129,7 +146,9 @@ class Surface {
     bool lost_ = false;
     std::optional<uint32_t> colorKey_;
     std::shared_ptr<Palette> palette_;
-    std::vector<uint8_t> pixels_;
+    std::shared_ptr<SurfaceMirror> mirror_;
+    // Mutable: a copy source reads its mirror's newer pixels in first.
+    mutable std::vector<uint8_t> pixels_;
 };
 
 // A front surface with one back buffer of the same size and format; a flip

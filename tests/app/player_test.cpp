@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -79,10 +80,11 @@ class PlayerProcess {
     int status_ = -1;
 };
 
-// Polls until `done` holds or the player has ended; false when it ended.
+// Polls until `done` holds or the player has ended (or `tries` tenths of a
+// second passed); false when it ended.
 template <typename Done>
-bool PollUntil(PlayerProcess& player, Done done) {
-    for (int i = 0; i < 600; ++i) {
+bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
+    for (int i = 0; i < tries; ++i) {
         if (done()) return true;
         if (!player.Running()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -119,6 +121,7 @@ class PlayerOnXvfb : public testing::Test {
     std::string errFile() const { return dir.path() + "/stderr.txt"; }
     // What the player said, and its log when it wrote one.
     std::string Said() const { return test::ReadFile(errFile()) + test::ReadFile(game() + "/Log.txt"); }
+    void PlayTheDemo(const char* softMode);
 
     static std::unique_ptr<test::XvfbServer> server;
     test::TempDir dir;
@@ -158,31 +161,47 @@ int GreetingPixels(const BaseImage& shot) {
     return n;
 }
 
-TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
-    // The software renderer, whose back screen the screenshot reads.
-    std::ofstream(game() + "/Game.ini") << "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
+// Plays the game folder until the greeting, takes the game's screenshot of
+// it, ends the player and checks the picture.
+void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     PlayerProcess player(game(), errFile());
+    // Its visible window whose title holds `word`; looked up at each use, as
+    // the start-up may replace the window.
+    auto windowTitled = [&](const char* word) {
+        std::istringstream ids(Capture("xdotool search --onlyvisible --pid " + std::to_string(player.pid()) + " 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);)
+            if (!id.empty() && Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
+                return id;
+        return std::string();
+    };
+    // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
-    ASSERT_TRUE(PollUntil(player, [&] {
-        window = Capture("xdotool search --onlyvisible --pid " + std::to_string(player.pid()) + " 2>/dev/null");
-        // The first drawn frame puts the game's title in place of the start-up text.
-        return !window.empty() &&
-               Capture("xdotool getwindowname " + window).find("VORN") != std::string::npos;
-    })) << Said();
-    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(PollUntil(player, [&] { return !(window = windowTitled("VORN")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
 
-    HoldKey("F8");  // the status title
-    EXPECT_NE(Capture("xdotool getwindowname " + window).find("FPS"), std::string::npos);
+    // The status title, shown at the next count of frames; pressed again
+    // when the key came while an event's wait did not look at it.
+    auto statusShown = [&] { return !windowTitled("FPS").empty(); };
+    bool status = false;
+    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+        HoldKey("F8");
+        status = PollUntil(player, statusShown, 30);
+    }
+    EXPECT_TRUE(status);
     HoldKey("F8");
 
     // Screenshots until the starting event's greeting is up (its banner
-    // and waits come first); each one's notice waits for a key.
+    // and waits come first); each one's notice waits for a key. A Return
+    // that came while the notice was still being drawn is not its key: the
+    // notice then takes the next Print, which is pressed again.
     BaseImage shot{};
     bool greeted = false;
-    for (int attempt = 0; attempt < 30 && !greeted; ++attempt) {
+    for (int attempt = 0; attempt < 40 && !greeted; ++attempt) {
         HoldKey("Print");
-        ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); })) << Said();
+        if (!PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 50)) {
+            ASSERT_TRUE(player.Running()) << Said();
+            continue;
+        }
         const std::string file = FindScreenshot(game());
         const std::string png = test::ReadFile(file);
         shot = BaseImage{};
@@ -196,6 +215,7 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     EXPECT_EQ(player.Wait(), 0) << Said();
     const std::string ini = test::ReadFile(game() + "/Game.ini");
     EXPECT_EQ(ini.rfind("Start=0\r\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find(softMode), std::string::npos) << ini;
 
     // The game's own picture, saved before the notice was drawn over it.
     ASSERT_TRUE(greeted) << "no greeting in any screenshot";
@@ -208,6 +228,28 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     ExpectTileAt(shot, sheet, 7, 12, 3);  // the roof, where nobody walks
     ReleaseBaseImageBody(&sheet);
     ReleaseBaseImageBody(&shot);
+}
+
+TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
+    struct Case {
+        const char* name;
+        const char* ini;  // NULL: a first start, without Game.ini
+        const char* softMode;  // as Game.ini keeps it after the run
+    } cases[] = {
+        // The hardware screen with the OpenGL device, as a first start runs.
+        {"first start", nullptr, "SoftModeFlag=0\r\n"},
+        {"software renderer", "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n",
+         "SoftModeFlag=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sfs::remove_all(game());
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        if (c.ini) std::ofstream(game() + "/Game.ini") << c.ini;
+        PlayTheDemo(c.softMode);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST_F(PlayerOnXvfb, DamagedGameDatExitsOne) {

@@ -18,9 +18,13 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
 #include "media/graphics/entries.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/graphics_platform.h"
+#include "media/gpu/gpu.h"
 #include "media/screen/draw_2d.h"
 #include "media/softrender/soft_render.h"
 #include "tests/media/screen/pattern.h"
+#include "tests/support/gl_display.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -119,6 +123,37 @@ class ScreenOnXvfb : public testing::Test {
             if (!matched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_TRUE(matched) << report << " window " << w << "x" << h;
+    }
+
+    // Flips until the server shows the 640 x 480 picture (the window may
+    // still be mapping); the real-time bound only turns a fault into a failure.
+    static void ExpectFlippedPicture(const std::vector<uint32_t>& want) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string report = "nothing captured";
+        bool matched = false;
+        while (!matched && std::chrono::steady_clock::now() < deadline) {
+            ProcessMessage();
+            ASSERT_EQ(FlipScreen(), 0);
+            int w = 0, h = 0;
+            std::vector<uint32_t> shot = server->CaptureWindow(XWindow(), &w, &h);
+            window::Rect r = window::Current().PresentRect();
+            matched = !shot.empty() && r.Width() == 640 && r.Height() == 480 && r.right <= w &&
+                      r.bottom <= h;
+            for (int y = 0; matched && y < 480; ++y)
+                for (int x = 0; matched && x < 640; ++x) {
+                    uint32_t got = shot[size_t(r.top + y) * w + r.left + x] & 0xFFFFFF;
+                    uint32_t expected = want[size_t(y) * 640 + x] & 0xFFFFFF;
+                    if (got != expected) {
+                        matched = false;
+                        char line[80];
+                        std::snprintf(line, sizeof line, "(%d,%d) %06x != %06x", x, y, got,
+                                      expected);
+                        report = line;
+                    }
+                }
+            if (!matched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(matched) << report;
     }
 
     test::TempDir dir;
@@ -252,38 +287,86 @@ TEST_F(ScreenOnXvfb, PngGraphsDrawnAndFlippedAsTheRendererDraws) {
         for (int y = 0; y < 480; ++y)
             ddraw::ConvertRowToArgb(format, ref.Pixels + ptrdiff_t(y) * ref.Pitch,
                                     want.data() + size_t(y) * 640, 640);
-        // Flips until the server shows the frame (the window may still be mapping).
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string report = "nothing captured";
-        bool matched = false;
-        while (!matched && std::chrono::steady_clock::now() < deadline) {
-            ProcessMessage();
-            ASSERT_EQ(FlipScreen(), 0);
-            int w = 0, h = 0;
-            std::vector<uint32_t> shot = server->CaptureWindow(XWindow(), &w, &h);
-            window::Rect r = window::Current().PresentRect();
-            matched = !shot.empty() && r.Width() == 640 && r.Height() == 480 && r.right <= w &&
-                      r.bottom <= h;
-            for (int y = 0; matched && y < 480; ++y)
-                for (int x = 0; matched && x < 640; ++x) {
-                    uint32_t got = shot[size_t(r.top + y) * w + r.left + x] & 0xFFFFFF;
-                    uint32_t expected = want[size_t(y) * 640 + x] & 0xFFFFFF;
-                    if (got != expected) {
-                        matched = false;
-                        char line[80];
-                        std::snprintf(line, sizeof line, "(%d,%d) %06x != %06x", x, y, got,
-                                      expected);
-                        report = line;
-                    }
-                }
-            if (!matched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(matched) << report;
+        ExpectFlippedPicture(want);
         for (MemImg* m : {&ref, &plainA, &plainB}) ReleaseMemImg(m);
         ASSERT_EQ(LibraryEnd(), 0);
         SetUseDirectDrawFlag(1);
         SetUseHardwareRenderFlag(1);
     }
+}
+
+// The hardware screen with the OpenGL device running, as the game draws a
+// frame: the back screen cleared, texture graphs drawn on it, a flip. The
+// window and the draw screen read back show the frame, the second frame's
+// clear included.
+TEST_F(ScreenOnXvfb, TextureGraphsOnTheHardwareScreenShowInTheWindow) {
+    InstallGpuHooks();
+    ASSERT_EQ(ChangeWindowMode(1), 0);
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_FALSE(Screen().softImages);
+    VORN_REQUIRE_GL(GetGraphicsPlatform().direct3D, "the device did not start");
+    ASSERT_EQ(SetDrawScreen(kDrawScreenBack), 0);
+    MemImg ref{}, plainA{}, plainB{};
+    ASSERT_EQ(CreateScreenMemImg(&ref, 640, 480, kMemImgXrgb32), 0);
+    struct Picture {
+        const char* file;
+        int w, h, seed;
+        MemImg* plain;
+    } pictures[] = {{"a.png", 64, 48, 3, &plainA}, {"b.png", 21, 17, 5, &plainB}};
+    int graphs[2];
+    for (int i = 0; i < 2; ++i) {
+        const Picture& p = pictures[i];
+        std::vector<uint32_t> pixels = test::Pattern(p.w, p.h, p.seed);
+        std::ofstream(p.file, std::ios::binary) << test::BuildPngRgb(p.w, p.h, pixels);
+        graphs[i] = LoadGraph(p.file);
+        ASSERT_GE(graphs[i], 0) << p.file;
+        ASSERT_EQ(GetGraphData(graphs[i])->Flags.TextureFlag, 1) << p.file;
+        ASSERT_EQ(test::PlainImage(p.plain, pixels, p.w, p.h, kMemImgXrgb32), 0);
+    }
+    struct Draw {
+        int x, y, picture, trans;
+    };
+    struct Frame {
+        uint32_t background;
+        std::vector<Draw> draws;
+    } frames[] = {
+        {0x203040, {{-10, -10, 0, 0}, {600, 450, 0, 1}, {100, 80, 1, 1}, {300, 200, 0, 0}}},
+        // Another background and other places: nothing of the first frame stays.
+        {0x605040, {{20, 30, 1, 0}, {400, 100, 0, 1}}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(testing::Message() << std::hex << f.background);
+        SetBackgroundColor2D(f.background);
+        ASSERT_EQ(ClearDrawScreen(), 0);
+        FillMemImg(&ref, nullptr,
+                   GetColorFormatCode(ref.Format, int(f.background >> 16), int(f.background >> 8 & 0xFF),
+                                      int(f.background & 0xFF), 255));
+        for (const Draw& d : f.draws) {
+            ASSERT_EQ(DrawGraph(d.x, d.y, graphs[d.picture], d.trans), 0);
+            DrawMemImg(&ref, pictures[d.picture].plain, d.x, d.y, d.trans, nullptr);
+        }
+        std::vector<uint32_t> want(size_t(640) * 480);
+        for (int y = 0; y < 480; ++y)
+            ddraw::ConvertRowToArgb(ddraw::PixelFormat::kX8R8G8B8, ref.Pixels + ptrdiff_t(y) * ref.Pitch,
+                                    want.data() + size_t(y) * 640, 640);
+        ExpectFlippedPicture(want);
+        // The draw screen as a capture reads it.
+        ddraw::LockedRect locked;
+        ASSERT_EQ(BackSurface()->Lock(nullptr, &locked), ddraw::Result::kOk);
+        std::vector<uint32_t> read(640);
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y) {
+            ddraw::ConvertRowToArgb(ddraw::PixelFormat::kX8R8G8B8, locked.pixels + ptrdiff_t(y) * locked.pitch,
+                                    read.data(), 640);
+            for (int x = 0; x < 640; ++x)
+                wrong += (read[size_t(x)] & 0xFFFFFF) != (want[size_t(y) * 640 + x] & 0xFFFFFF);
+        }
+        ASSERT_EQ(BackSurface()->Unlock(), ddraw::Result::kOk);
+        EXPECT_EQ(wrong, 0);
+    }
+    for (MemImg* m : {&ref, &plainA, &plainB}) ReleaseMemImg(m);
+    ASSERT_EQ(LibraryEnd(), 0);
 }
 
 }  // namespace

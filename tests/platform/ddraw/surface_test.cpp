@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace vorn::ddraw {
 namespace {
@@ -153,6 +155,67 @@ TEST(DdrawSurface, LostSurfaceRefusesUntilRestored) {
     EXPECT_FALSE(s->IsLost());
     EXPECT_EQ(Read(*s, 2, 2), 0u) << "a restored surface has lost its picture";
     EXPECT_EQ(s->Lock(nullptr, &l), Result::kOk);
+}
+
+// A mirror that holds a newer picture: one value for every pixel, handed
+// over at the next use of the surface.
+class ValueMirror : public SurfaceMirror {
+  public:
+    void Pull(uint8_t* pixels, int pitch, int width, int height, PixelFormat format) override {
+        ++pulls;
+        if (!newer) return;
+        newer = false;
+        const int bytes = FormatInfo(format).bytes;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(pixels + size_t(y) * pitch + size_t(x) * bytes, &value, bytes);
+    }
+    void Changed() override { ++changes; }
+    bool newer = false;
+    uint32_t value = 0;
+    int pulls = 0, changes = 0;
+};
+
+TEST(DdrawSurface, MirrorPicturesComeInBeforeUseAndChangesAreTold) {
+    struct Case {
+        const char* name;
+        bool changes;  // the operation writes the mirrored surface
+        std::function<void(Surface& mirrored, Surface& other)> use;
+    } cases[] = {
+        {"lock", true,
+         [](Surface& m, Surface&) {
+             LockedRect l;
+             ASSERT_EQ(m.Lock(nullptr, &l), Result::kOk);
+             ASSERT_EQ(m.Unlock(), Result::kOk);
+         }},
+        {"fill part", true, [](Surface& m, Surface&) { Rect r{0, 0, 1, 1}; ASSERT_EQ(m.Fill(&r, 0x0700), Result::kOk); }},
+        {"copy onto", true, [](Surface& m, Surface& o) { Rect r{0, 0, 1, 1}; ASSERT_EQ(m.BltFast(0, 0, o, &r, false), Result::kOk); }},
+        {"copy from", false, [](Surface& m, Surface& o) { ASSERT_EQ(o.BltFast(0, 0, m, nullptr, false), Result::kOk); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mirrored = Surface::Create(4, 2, PixelFormat::kR5G6B5, Memory::kVideo);
+        auto other = Surface::Create(4, 2, PixelFormat::kR5G6B5, Memory::kSystem);
+        other->Fill(nullptr, 0x1234);
+        auto mirror = std::make_shared<ValueMirror>();
+        mirrored->SetMirror(mirror);
+        mirror->newer = true;
+        mirror->value = 0xF800;
+        c.use(*mirrored, *other);
+        EXPECT_FALSE(mirror->newer);
+        EXPECT_EQ(mirror->changes, c.changes ? 1 : 0);
+        // Pixels the operation left alone show the mirror's picture.
+        EXPECT_EQ(Read(*mirrored, 3, 1), 0xF800u);
+        if (!c.changes) {
+            EXPECT_EQ(Read(*other, 3, 1), 0xF800u);
+        }
+        // Without the mirror nothing is asked.
+        mirrored->SetMirror(nullptr);
+        mirror->newer = true;
+        const int pulls = mirror->pulls;
+        c.use(*mirrored, *other);
+        EXPECT_EQ(mirror->pulls, pulls);
+    }
 }
 
 TEST(DdrawFlipChain, FlipShowsTheBackBuffer) {
