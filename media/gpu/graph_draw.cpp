@@ -78,6 +78,20 @@ int DrawAxisParts(const GraphData& g, float ox, float oy, float sx, float sy, bo
     return 0;
 }
 
+// Draws every part of a graph: `corner(surface, i)` places its four
+// vertices, `draw(surface, corners)` sends them; -1 at the first failure.
+template <class Corner, class Draw>
+int DrawEachPart(const GraphData& g, Corner corner, Draw draw) {
+    for (const GraphPart& part : g.Parts) {
+        const Surface3D* s = GetSurface3D(part.handle);
+        if (!s) return -1;
+        QuadCorner c[4];
+        for (int i = 0; i < 4; ++i) c[i] = corner(*s, i);
+        if (draw(*s, c) < 0) return -1;
+    }
+    return 0;
+}
+
 // Fraction of a value: its distance from the value truncated toward zero.
 double Fraction(double v) {
     return std::fabs(v - std::trunc(v));
@@ -167,20 +181,12 @@ int DrawRotaGraphDirect3D(float x, float y, double scale, double angle, int grap
         }
     }
     const bool nearAxis = !fractional && angle != 0.0 && NearAxis(angle);
-    int result = 0;
-    for (const GraphPart& part : g->Parts) {
-        const Surface3D* s = GetSurface3D(part.handle);
-        if (!s) {
-            result = -1;
-            break;
-        }
-        QuadCorner c[4];
-        for (int i = 0; i < 4; ++i) {
-            const d3d::Vertex1& v = s->vertices[i];
-            const double dx = (v.x - cx) * sxs, dy = (v.y - cy) * scale;
-            c[i] = QuadCorner{float(X + dx * cs - dy * sn), float(Y + dx * sn + dy * cs), v.u, v.v,
-                              v.x, v.y};
-        }
+    auto corner = [&](const Surface3D& s, int i) {
+        const d3d::Vertex1& v = s.vertices[i];
+        const double dx = (v.x - cx) * sxs, dy = (v.y - cy) * scale;
+        return QuadCorner{float(X + dx * cs - dy * sn), float(Y + dx * sn + dy * cs), v.u, v.v, v.x, v.y};
+    };
+    auto draw = [&](const Surface3D& s, QuadCorner (&c)[4]) {
         if (angle != 0.0 && GetVertexType() == 1) {
             // Edges that fall on pixel centres are moved half a pixel onto
             // pixel edges, so that pixel centres sample texel centres: moving
@@ -195,11 +201,9 @@ int DrawRotaGraphDirect3D(float x, float y, double scale, double angle, int grap
                     for (QuadCorner& q : c) (axis ? q.y : q.x) -= kHalf;
             }
         }
-        if (DrawPartQuad(*s, c) < 0) {
-            result = -1;
-            break;
-        }
-    }
+        return DrawPartQuad(s, c);
+    };
+    const int result = DrawEachPart(*g, corner, draw);
     EndGraphDraw();
     return result;
 }
@@ -220,27 +224,15 @@ int DrawModiGraphDirect3D(float x1, float y1, float x2, float y2, float x3, floa
     const double ox = in.originX, oy = in.originY;
     const double P[4][2] = {{x1 + ox, y1 + oy}, {x2 + ox, y2 + oy}, {x3 + ox, y3 + oy},
                             {x4 + ox, y4 + oy}};
-    int result = 0;
-    for (const GraphPart& part : g->Parts) {
-        const Surface3D* s = GetSurface3D(part.handle);
-        if (!s) {
-            result = -1;
-            break;
-        }
-        QuadCorner c[4];
-        for (int i = 0; i < 4; ++i) {
-            const d3d::Vertex1& v = s->vertices[i];
-            const double sS = v.x / g->Width, t = v.y / g->Height;
-            double lx = P[0][0] + (P[2][0] - P[0][0]) * t, ly = P[0][1] + (P[2][1] - P[0][1]) * t;
-            double rx = P[1][0] + (P[3][0] - P[1][0]) * t, ry = P[1][1] + (P[3][1] - P[1][1]) * t;
-            c[i] = QuadCorner{float(lx + (rx - lx) * sS), float(ly + (ry - ly) * sS), v.u, v.v, v.x,
-                              v.y};
-        }
-        if (DrawModiPart(*s, c) < 0) {
-            result = -1;
-            break;
-        }
-    }
+    auto corner = [&](const Surface3D& s, int i) {
+        const d3d::Vertex1& v = s.vertices[i];
+        const double sS = v.x / g->Width, t = v.y / g->Height;
+        double lx = P[0][0] + (P[2][0] - P[0][0]) * t, ly = P[0][1] + (P[2][1] - P[0][1]) * t;
+        double rx = P[1][0] + (P[3][0] - P[1][0]) * t, ry = P[1][1] + (P[3][1] - P[1][1]) * t;
+        return QuadCorner{float(lx + (rx - lx) * sS), float(ly + (ry - ly) * sS), v.u, v.v, v.x, v.y};
+    };
+    const int result =
+        DrawEachPart(*g, corner, [](const Surface3D& s, QuadCorner(&c)[4]) { return DrawModiPart(s, c); });
     EndGraphDraw();
     return result;
 }
@@ -264,35 +256,24 @@ int DrawModiGraphIntDirect3D(int x1, int y1, int x2, int y2, int x3, int y3, int
     const double P[4][2] = {{x1 + ox, y1 + oy}, {x2 + ox, y2 + oy}, {x3 + ox, y3 + oy},
                             {x4 + ox, y4 + oy}};
     const double W = g->Width, H = g->Height;
-    int result = 0;
-    for (const GraphPart& part : g->Parts) {
-        const Surface3D* s = GetSurface3D(part.handle);
-        if (!s) {
-            result = -1;
-            break;
+    // Two affine maps, one per triangle of the quad, split on the graph's
+    // diagonal.
+    auto corner = [&](const Surface3D& s, int i) {
+        const d3d::Vertex1& v = s.vertices[i];
+        double px, py;
+        if (s.upperLeft[i]) {
+            px = P[0][0] + (P[1][0] - P[0][0]) * v.x / W + (P[2][0] - P[0][0]) * v.y / H;
+            py = P[0][1] + (P[1][1] - P[0][1]) * v.x / W + (P[2][1] - P[0][1]) * v.y / H;
+        } else {
+            px = P[3][0] + (P[2][0] - P[3][0]) * (W - v.x) / W +
+                 (P[1][0] - P[3][0]) * (H - v.y) / H;
+            py = P[3][1] + (P[2][1] - P[3][1]) * (W - v.x) / W +
+                 (P[1][1] - P[3][1]) * (H - v.y) / H;
         }
-        // Two affine maps, one per triangle of the quad, split on the
-        // graph's diagonal.
-        QuadCorner c[4];
-        for (int i = 0; i < 4; ++i) {
-            const d3d::Vertex1& v = s->vertices[i];
-            double px, py;
-            if (s->upperLeft[i]) {
-                px = P[0][0] + (P[1][0] - P[0][0]) * v.x / W + (P[2][0] - P[0][0]) * v.y / H;
-                py = P[0][1] + (P[1][1] - P[0][1]) * v.x / W + (P[2][1] - P[0][1]) * v.y / H;
-            } else {
-                px = P[3][0] + (P[2][0] - P[3][0]) * (W - v.x) / W +
-                     (P[1][0] - P[3][0]) * (H - v.y) / H;
-                py = P[3][1] + (P[2][1] - P[3][1]) * (W - v.x) / W +
-                     (P[1][1] - P[3][1]) * (H - v.y) / H;
-            }
-            c[i] = QuadCorner{float(px), float(py), v.u, v.v, v.x, v.y};
-        }
-        if (DrawPartStrip(*s, c) < 0) {
-            result = -1;
-            break;
-        }
-    }
+        return QuadCorner{float(px), float(py), v.u, v.v, v.x, v.y};
+    };
+    const int result =
+        DrawEachPart(*g, corner, [](const Surface3D& s, QuadCorner(&c)[4]) { return DrawPartStrip(s, c); });
     EndGraphDraw();
     return result;
 }
