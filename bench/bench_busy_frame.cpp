@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/fake_window_library.h"
 #include "bench/support/ratio.h"
 #include "game/core/game_services.h"
 #include "game/core/run_values.h"
@@ -35,7 +36,6 @@
 #include "game/presentation/picture_list.h"
 #include "game/presentation/picture_services.h"
 #include "game/presentation/presentation_media.h"
-#include "media/base/hooks.h"
 #include "media/font/string_core.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_create.h"
@@ -43,7 +43,6 @@
 #include "media/image/mem_img.h"
 #include "media/media.h"
 #include "platform/text/text.h"
-#include "platform/window/fake_window.h"
 
 namespace {
 
@@ -473,25 +472,16 @@ void DrawFrame() {
 }
 
 struct Scene {
-    window::FakeWindowSystem fake;
-    std::unique_ptr<window::ScopedWindowSystem> scoped;
+    bench::FakeWindowLibrary library;
     std::string error;
     double agreement = 0;
     static constexpr double kAgreement = 0.999;
 
     Scene() {
-        scoped = std::make_unique<window::ScopedWindowSystem>(fake);
-        fake.SetDesktop({1280, 1024, 32});
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        ChangeWindowMode(1);
-        SetUseDirectDrawFlag(0);
-        SetScreenMode(kScreenW, kScreenH, 32);
-        if (LibraryInit() != 0) {
+        if (!library.Started()) {
             error = "the library did not start";
             return;
         }
-        SetDrawScreen(-2);
         TileSize = 32;
         Database& db = SystemDatabase();
         db.types.resize(14);
