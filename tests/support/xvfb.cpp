@@ -1,5 +1,7 @@
 #include "tests/support/xvfb.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -167,6 +169,14 @@ std::vector<uint32_t> XvfbServer::CaptureWindow(unsigned long xWindow, int* widt
     *width = a.width;
     *height = a.height;
     return pixels;
+}
+
+unsigned long XWindowOfSdlWindow(void* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    auto* w = static_cast<SDL_Window*>(sdlWindow);
+    if (!w || !SDL_GetWindowWMInfo(w, &info)) return 0;
+    return info.info.x11.window;
 }
 
 }  // namespace vorn::test

@@ -11,6 +11,10 @@
 
 namespace vorn::test {
 
+// The X window id behind an SDL window (the handle the library's window
+// entries give); 0 when there is none.
+unsigned long XWindowOfSdlWindow(void* sdlWindow);
+
 class XvfbServer {
   public:
     XvfbServer();

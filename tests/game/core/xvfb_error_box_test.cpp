@@ -4,8 +4,6 @@
 // input double's reads: this file's name keeps it last in the program.
 #include <gtest/gtest.h>
 // After gtest: the X11 headers behind it define macros that gtest's names clash with.
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <chrono>
 #include <functional>
@@ -72,13 +70,7 @@ class ErrorBoxOnXvfb : public testing::Test {
         Hooks() = LibraryHooks{};
     }
 
-    static unsigned long XWindow() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        auto* w = static_cast<SDL_Window*>(GetMainWindowHandle());
-        if (!w || !SDL_GetWindowWMInfo(w, &info)) return 0;
-        return info.info.x11.window;
-    }
+    static unsigned long XWindow() { return test::XWindowOfSdlWindow(GetMainWindowHandle()); }
 
     // What the server shows once the white frame has arrived (the window may
     // still be mapping); the real-time bound only turns a fault into a failure.

@@ -2,8 +2,6 @@
 // the back screen is read back from the server, not from our own surfaces.
 #include <gtest/gtest.h>
 // After gtest: the X11 headers behind it define macros that gtest's names clash with.
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <chrono>
 #include <fstream>
@@ -60,13 +58,7 @@ class ScreenOnXvfb : public testing::Test {
         Hooks() = LibraryHooks{};
     }
 
-    static unsigned long XWindow() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        auto* w = static_cast<SDL_Window*>(GetMainWindowHandle());
-        if (!w || !SDL_GetWindowWMInfo(w, &info)) return 0;
-        return info.info.x11.window;
-    }
+    static unsigned long XWindow() { return test::XWindowOfSdlWindow(GetMainWindowHandle()); }
 
     // Left half red, right half blue, a green 8 x 8 block at (40, 40).
     static void DrawFrame() {

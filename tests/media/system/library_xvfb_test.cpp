@@ -1,8 +1,6 @@
 // The library on the real window, on a private X server.
 #include <gtest/gtest.h>
 // After gtest: the X11 headers behind it define macros that gtest's names clash with.
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dirent.h>
 
 #include <chrono>
@@ -70,13 +68,7 @@ class LibraryOnXvfb : public testing::Test {
 
     static window::Rect Client() { return window::Current().ClientRect(); }
 
-    static unsigned long XWindow() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        auto* w = static_cast<SDL_Window*>(GetMainWindowHandle());
-        if (!w || !SDL_GetWindowWMInfo(w, &info)) return 0;
-        return info.info.x11.window;
-    }
+    static unsigned long XWindow() { return test::XWindowOfSdlWindow(GetMainWindowHandle()); }
 
     test::TempDir dir;
     test::ScopedCwd cwd{dir.path()};

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 // After gtest: the X11 headers behind it define macros that gtest's names clash with.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <chrono>
 #include <functional>
@@ -72,13 +71,7 @@ class SdlWindowTest : public testing::Test {
         });
     }
 
-    static unsigned long XWindow() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        auto* w = static_cast<SDL_Window*>(SdlSystem().NativeHandle());
-        if (!w || !SDL_GetWindowWMInfo(w, &info)) return 0;
-        return info.info.x11.window;
-    }
+    static unsigned long XWindow() { return test::XWindowOfSdlWindow(SdlSystem().NativeHandle()); }
 
     static std::unique_ptr<test::XvfbServer> server;
 };
