@@ -8,6 +8,8 @@ class NoMovies final : public MovieLink {
 public:
     int OpenMovieToGraph(const char*, int*, int*, int) override { return -1; }
     int CloseMovie(int) override { return 0; }
+    // No movie was ever opened, so no handle names one.
+    int CloseMovieHandle(int) override { return -1; }
     bool IsOverlay(int) override { return false; }
     int AlphaValue(int) override { return 0; }
 };

@@ -13,6 +13,9 @@ public:
     virtual int OpenMovieToGraph(const char* fileName, int* width, int* height, int option) = 0;
     // Closes the movie shown in the graph. 0, -1 for a bad graph.
     virtual int CloseMovie(int graphHandle) = 0;
+    // Closes a movie that no graph shows yet (its graph could not be made).
+    // 0, -1 for a bad movie handle.
+    virtual int CloseMovieHandle(int movieHandle) = 0;
     // Shown as an overlay instead of through its graph.
     virtual bool IsOverlay(int movieHandle) = 0;
     // The alpha request of the movie's graph.

@@ -29,11 +29,16 @@ public:
         closed.push_back(graphHandle);
         return 0;
     }
+    int CloseMovieHandle(int movieHandle) override {
+        closedMovies.push_back(movieHandle);
+        return 0;
+    }
     bool IsOverlay(int) override { return overlay; }
     int AlphaValue(int) override { return alpha; }
 
     std::vector<std::string> opened;
     std::vector<int> closed;
+    std::vector<int> closedMovies;
     int lastOption = 0, movieWidth = 16, movieHeight = 8, alpha = 0;
     bool playable = true, overlay = false;
 };
@@ -183,6 +188,7 @@ TEST_F(GraphLoad, EveryFailedMoviePathPutsSettingsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lines().clear();
+        movies_->closedMovies.clear();
         movies_->playable = c.playable;
         movies_->overlay = c.overlay;
         movies_->movieWidth = c.width;
@@ -193,6 +199,8 @@ TEST_F(GraphLoad, EveryFailedMoviePathPutsSettingsBack) {
         EXPECT_TRUE(Logged(c.log));
         ExpectSettingsAsBefore(before);
         EXPECT_EQ(GetGraphNum(), 0);
+        // A movie that opened but got no graph is closed again.
+        EXPECT_EQ(movies_->closedMovies, c.playable ? std::vector<int>{42} : std::vector<int>{}) << c.name;
     }
 }
 

@@ -24,6 +24,7 @@ class RestoringMovies final : public MovieLink {
   public:
     int OpenMovieToGraph(const char*, int*, int*, int) override { return -1; }
     int CloseMovie(int) override { return 0; }
+    int CloseMovieHandle(int) override { return -1; }
     bool IsOverlay(int) override { return false; }
     int AlphaValue(int) override { return 0; }
     int RestoreAllMovieSurfaces() override {
