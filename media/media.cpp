@@ -49,7 +49,7 @@ class Surface2DPath final : public DrawPath {
         return DrawGraphSurface2D(x, y, graph, trans);
     }
     // Strings on the 2D path are drawn in software onto the target.
-    int DrawString(const StringDraw& s) override { return DrawStringInSoftware(s); }
+    int DrawString(const StringDraw& s) override { return DrawString2D(s); }
     int SelectTarget(int target) override {
         return SetDrawScreenTarget(target, GetDrawScreenTarget());
     }

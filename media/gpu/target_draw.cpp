@@ -8,8 +8,9 @@
 #include "media/gpu/surface3d.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_surfaces.h"
-#include "media/graphics/surface_device.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/graphics/surface_data.h"
+#include "media/graphics/surface_device.h"
 #include "media/image/color_format.h"
 
 namespace vorn {
@@ -42,6 +43,13 @@ uint32_t BoxColour(uint32_t rgb) {
     for (int shift = 0; shift < 24; shift += 8)
         out |= ((rgb >> shift & 0xFF) * (diffuse >> shift & 0xFF) / 255) << shift;
     return out;
+}
+
+// Drawing on a target the device cannot render into is suspended; the
+// front end then draws boxes and strings on the 2D path.
+void SetSuspended(int on) {
+    D3D().drawingSuspended = on;
+    GetGraphicsPlatform().direct3DSuspended = on != 0;
 }
 
 int BeginBox() {
@@ -106,7 +114,7 @@ int SelectDirect3DDrawTarget(int target) {
     TargetGraph() = -1;
     if (target == -4 || target == -2) {
         s.endSceneAfterDraw = target == -4;
-        s.drawingSuspended = 0;
+        SetSuspended(0);
         return 0;
     }
     GraphData* g = GetGraphData(target);
@@ -114,7 +122,7 @@ int SelectDirect3DDrawTarget(int target) {
     if (g->Parts.size() > 1) return 0;
     if (!g->Flags.TextureFlag) {
         // 2D surfaces are not drawn by this path.
-        s.drawingSuspended = 1;
+        SetSuspended(1);
         return -1;
     }
     SurfaceData* d = FirstPartData(*g);
@@ -122,7 +130,7 @@ int SelectDirect3DDrawTarget(int target) {
     if (SetDeviceRenderTarget(index, d->SurfaceId) < 0) return -1;
     TargetGraph() = target;
     s.endSceneAfterDraw = 0;
-    s.drawingSuspended = 0;
+    SetSuspended(0);
     return 0;
 }
 

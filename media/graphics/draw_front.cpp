@@ -38,9 +38,11 @@ Rect Intersection(const Rect& a, const Rect& b) {
     return r;
 }
 
+// While the device cannot draw on the target, boxes are drawn in software.
 bool Direct3DBoxes() {
     const GraphicsPlatform& p = GetGraphicsPlatform();
-    return GetGraphCreateSettings().use3D && p.direct3D && !p.softwareRender;
+    return GetGraphCreateSettings().use3D && p.direct3D && !p.softwareRender &&
+           !p.direct3DSuspended;
 }
 
 // The blend graph must cover the graph drawn.

@@ -50,6 +50,16 @@ namespace {
 
 MemImg* (*g_screenImage)(int) = nullptr;
 
+// The blend graph's pixels when it is set and holds one byte a pixel.
+const MemImg* BlendGraphBytes() {
+    static MemImg view{};
+    const int blendGraph = GetDrawState().blendGraph;
+    ClearMemImg(&view);
+    if (blendGraph == -1 || !GraphSoftImage(blendGraph, &view) || view.FormatIndex != kMemImgByte)
+        return nullptr;
+    return &view;
+}
+
 // The texture path until the OpenGL drawing is installed: refuses all.
 class NoTexturePath : public DrawPath {};
 
@@ -94,15 +104,9 @@ class SoftwarePath : public DrawPath {
     template <class Blit>
     static int Draw(int graph, Blit blit) {
         MemImg* dest = GetDrawTargetImage();
-        MemImg src{}, blend{};
+        MemImg src{};
         if (!dest || !GraphSoftImage(graph, &src)) return -1;
-        const MemImg* blendImage = nullptr;
-        const int blendGraph = GetDrawState().blendGraph;
-        if (blendGraph != -1 && GraphSoftImage(blendGraph, &blend) &&
-            blend.FormatIndex == kMemImgByte) {
-            blendImage = &blend;
-        }
-        return blit(dest, &src, blendImage) == kDrawDone ? 0 : -1;
+        return blit(dest, &src, BlendGraphBytes()) == kDrawDone ? 0 : -1;
     }
     int CaptureToGraph(const Rect& r, int graph) override {
         MemImg* target = GetDrawTargetImage();
@@ -122,9 +126,15 @@ class TargetBoxes final : public BoxDrawTarget {
   public:
     bool CanDraw() override { return true; }
     MemImg* SoftwareImage() override { return GetDrawTargetImage(); }
-    // Surfaces of the memory-surface screen are not drawn here.
+    // Surfaces of the memory-surface screen are not drawn here: every
+    // target of these paths is a software image, drawn on directly.
     MemImg* BeginSurfaceDraw(const Rect&, bool, uint32_t*) override { return nullptr; }
+    MemImg* BeginGraphSurfaceDraw(int, const Rect&, const Rect&, const MemImg** image) override {
+        *image = nullptr;
+        return nullptr;
+    }
     void EndSurfaceDraw() override {}
+    const MemImg* BlendGraphImage() override { return BlendGraphBytes(); }
 };
 
 std::array<std::shared_ptr<DrawPath>, kPathCount>& Paths() {

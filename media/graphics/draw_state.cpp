@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "media/base/log.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/softrender/soft_render.h"
 #include "media/system/window.h"
+#include "platform/text/text.h"
 
 namespace vorn {
 
@@ -127,8 +129,13 @@ int SetDrawAreaBody(int x1, int y1, int x2, int y2) {
     s.areaF[3] = float(y2);
     s.emptyArea = x1 == x2 || y1 == y2;
     PublishDrawState();
-    if (!s.emptyArea && Direct3DRunning() && GetDrawStateLinks().setViewport) {
-        GetDrawStateLinks().setViewport(s.area);
+    if (!s.emptyArea && Direct3DRunning() && GetDrawStateLinks().setViewport &&
+        GetDrawStateLinks().setViewport(s.area) < 0) {
+        // The area stays set; the log names the target.
+        const char* name = s.target == kDrawFrontScreen  ? "Front Buffer"
+                           : s.target == kDrawBackScreen ? "Back Buffer"
+                                                         : "Image Buffer";
+        LogFmtAdd(text::Sjis("ビューポートの設定に失敗しました %s"), name);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "media/image/base_image.h"
 #include "tests/support/temp_dir.h"
@@ -161,8 +163,36 @@ int GreetingPixels(const BaseImage& shot) {
     return n;
 }
 
+// Pixels of the shot near a colour (each channel within 4) in a rectangle.
+int PixelsNear(const BaseImage& shot, uint32_t rgb, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const uint32_t p = GetBaseImagePixelPacked(&shot, x, y);
+            bool near = true;
+            for (int s : {0, 8, 16})
+                near = near && std::abs(int(p >> s & 0xFF) - int(rgb >> s & 0xFF)) <= 4;
+            n += near;
+        }
+    return n;
+}
+
+// Pixels of the night blue of the title banner's body in a rectangle.
+int BluePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const uint32_t p = GetBaseImagePixelPacked(&shot, x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            n += b >= 70 && b > r + 30 && b > g + 20;
+        }
+    return n;
+}
+
 // Plays the game folder until the greeting, takes the game's screenshot of
-// it, ends the player and checks the picture.
+// it, ends the player and checks the picture: the map, the greeting's text,
+// the enlarged title banner above it, Rina (an 8-bit character sheet) to the
+// left of the hero, and no pixel of the transparent colour anywhere.
 void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     PlayerProcess player(game(), errFile());
     // Its visible window whose title holds `word`; looked up at each use, as
@@ -227,6 +257,9 @@ void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     ExpectTileAt(shot, sheet, 0, 4, 4);  // grass
     ExpectTileAt(shot, sheet, 7, 12, 3);  // the roof, where nobody walks
     ReleaseBaseImageBody(&sheet);
+    EXPECT_GT(BluePixels(shot, 128, 96, 512, 211), 25000) << "the enlarged title banner";
+    EXPECT_GT(PixelsNear(shot, 0xE07AA6, 144, 208, 176, 256), 50) << "Rina's shirt, an 8-bit sheet";
+    EXPECT_EQ(PixelsNear(shot, 0xFE00FE, 0, 0, 640, 480), 0) << "the transparent colour";
     ReleaseBaseImageBody(&shot);
 }
 
@@ -250,6 +283,21 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         PlayTheDemo(c.softMode);
         if (HasFatalFailure()) return;
     }
+}
+
+// An X server without OpenGL: the device is refused and the library draws on
+// memory surfaces; the demo shows its map, text, pictures and characters as
+// it does with the device.
+class PlayerWithoutOpenGl : public PlayerOnXvfb {
+  protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<test::XvfbServer>(std::vector<std::string>{"-extension", "GLX"});
+    }
+};
+
+TEST_F(PlayerWithoutOpenGl, PlaysTheDemoOnMemorySurfaces) {
+    ASSERT_FALSE(server->HasExtension("GLX"));
+    PlayTheDemo("SoftModeFlag=0\r\n");
 }
 
 TEST_F(PlayerOnXvfb, DamagedGameDatExitsOne) {

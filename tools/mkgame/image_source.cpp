@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "tools/mkgame/autotile.h"
 #include "tools/mkgame/image.h"
@@ -523,7 +524,17 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
             look.dress = s.Flag("dress", 2);
             look.robe = s.Flag("robe", 2);
             look.beard = s.Flag("beard", 2);
-            Put(out, s, CharacterSheet(look));
+            const Image sheet = CharacterSheet(look);
+            if (!s.Flag("palette", 2)) {
+                Put(out, s, sheet);
+            } else {
+                // An 8-bit sheet: the outline's ink first, the key colour next.
+                try {
+                    PutFile(out, s, sheet.EncodePalettePng(kInk));
+                } catch (const std::invalid_argument& e) {
+                    s.Fail(e.what());
+                }
+            }
         } else if (k == "shadow") {
             Put(out, s, ShadowSheet());
         } else if (k == "key-cursor") {

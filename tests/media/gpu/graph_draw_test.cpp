@@ -224,6 +224,20 @@ TEST_F(GraphDraw, DrawTargetSelection) {
     ASSERT_EQ(SelectDirect3DDrawTarget(-4), 0);
     EXPECT_EQ(Record().currentTarget, Record().defaultTarget);
     EXPECT_EQ(D3D().endSceneAfterDraw, 1);
+    // A graph of 2D surfaces cannot be drawn into: drawing is suspended, and
+    // the front end told (it draws boxes and strings on the 2D path), until
+    // the next target.
+    GetGraphCreateSettings().systemMem = 1;
+    const int flat = MakeGraphCore(16, 16, 0, 0, 0);
+    GetGraphCreateSettings().systemMem = 0;
+    ASSERT_GE(flat, 0);
+    ASSERT_EQ(GetGraphData(flat)->Flags.TextureFlag, 0);
+    EXPECT_EQ(SelectDirect3DDrawTarget(flat), -1);
+    EXPECT_EQ(D3D().drawingSuspended, 1);
+    EXPECT_TRUE(GetGraphicsPlatform().direct3DSuspended);
+    ASSERT_EQ(SelectDirect3DDrawTarget(-2), 0);
+    EXPECT_EQ(D3D().drawingSuspended, 0);
+    EXPECT_FALSE(GetGraphicsPlatform().direct3DSuspended);
 }
 
 TEST_F(GraphDraw, CaptureRefusesRectanglesLargerThanTheGraph) {
