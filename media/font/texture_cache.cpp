@@ -48,7 +48,7 @@ const ColorFormat& TexelFormat(bool antialiased) {
 
 int TextureCacheWanted() {
     const FontHost& h = GetFontHost();
-    return GetGraphCreateSettings().use3D && h.textureCacheUsable && h.textureCacheUsable() ? 1 : 0;
+    return GetGraphCreateSettings().use3D && h.textureCacheUsable() ? 1 : 0;
 }
 
 bool MakeTextureCacheGraph(FontData& f) {

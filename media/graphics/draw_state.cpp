@@ -19,7 +19,7 @@ void PublishDrawState() {
     soft.BlendMode = s.blendMode;
     soft.BlendParam = s.blendParam;
     soft.Bright = s.bright;
-    if (GetDrawStateLinks().drawInputsChanged) GetDrawStateLinks().drawInputsChanged(s);
+    GetDrawStateLinks().drawInputsChanged(s);
 }
 
 namespace {
@@ -127,7 +127,7 @@ int SetDrawAreaBody(int x1, int y1, int x2, int y2) {
     s.areaF[3] = float(y2);
     s.emptyArea = x1 == x2 || y1 == y2;
     PublishDrawState();
-    if (!s.emptyArea && Direct3DRunning() && GetDrawStateLinks().setViewport) {
+    if (!s.emptyArea && Direct3DRunning()) {
         GetDrawStateLinks().setViewport(s.area);
     }
     return 0;
@@ -193,7 +193,7 @@ int SetDrawScreenBody(int target) {
 void RecomputeDrawMatrices() {
     DrawState& s = GetDrawState();
     ComputeMatrices(s);
-    if (Direct3DRunning() && GetDrawStateLinks().setMatrices) GetDrawStateLinks().setMatrices(s);
+    if (Direct3DRunning()) GetDrawStateLinks().setMatrices(s);
 }
 
 int SetDrawModeBody(int mode) {
@@ -201,8 +201,7 @@ int SetDrawModeBody(int mode) {
     if (s.drawMode == mode) return 0;
     s.drawMode = mode;
     PublishDrawState();
-    if (Direct3DRunning() && GetDrawStateLinks().setTextureFilter)
-        GetDrawStateLinks().setTextureFilter(mode);
+    if (Direct3DRunning()) GetDrawStateLinks().setTextureFilter(mode);
     return 0;
 }
 
@@ -236,12 +235,11 @@ int SetBlendGraphBody(int graph, int borderParam, int borderRange) {
     WaitWhileInactive();
     s.borderParam = std::clamp(borderParam, 0, 255);
     s.borderRange = std::clamp(borderRange, 0, 255);
-    if (Direct3DRunning() && GetDrawStateLinks().setBlendGraphTexture)
+    if (Direct3DRunning())
         GetDrawStateLinks().setBlendGraphTexture(graph, s.borderParam, s.borderRange);
     BuildBlendGraphBorderTable(SoftRenderDrawState().BlendGraphBorder, s.borderParam,
                                s.borderRange);
-    if (GetDrawStateLinks().blendGraphChanged)
-        GetDrawStateLinks().blendGraphChanged(graph, s.borderParam, s.borderRange);
+    GetDrawStateLinks().blendGraphChanged(graph, s.borderParam, s.borderRange);
     return 0;
 }
 

@@ -41,8 +41,9 @@ void ResetDrawState();
 // the OpenGL inputs.
 void PublishDrawState();
 
-// What the draw state tells the OpenGL device and the window. The library
-// wiring fills them; an empty slot is skipped.
+// What the draw state tells the OpenGL device and the window.
+// InstallMediaHooks fills every slot, and the library refuses to start while
+// one is empty.
 struct DrawStateLinks {
     // Blend mode, parameter, bright, filter or area changed.
     void (*drawInputsChanged)(const DrawState&) = nullptr;
@@ -53,10 +54,25 @@ struct DrawStateLinks {
     int (*setViewport)(const Rect& area) = nullptr;
     int (*setMatrices)(const DrawState&) = nullptr;
     void (*recreateFonts)() = nullptr;
-    // Parts of a graph brought back after the display lost them; empty:
-    // each lost surface of the graph is restored in place.
+    // Parts of a graph brought back after the display lost them.
     void (*restoreGraphSurfaces)(int graph) = nullptr;
+
+    template <class V>
+    void EachSlot(V&& v) {
+#define VORN_SLOT(name) v(name, "DrawStateLinks::" #name)
+        VORN_SLOT(drawInputsChanged);
+        VORN_SLOT(setTextureFilter);
+        VORN_SLOT(setBlendGraphTexture);
+        VORN_SLOT(blendGraphChanged);
+        VORN_SLOT(setViewport);
+        VORN_SLOT(setMatrices);
+        VORN_SLOT(recreateFonts);
+        VORN_SLOT(restoreGraphSurfaces);
+#undef VORN_SLOT
+    }
+    static constexpr int kSlotCount = 8;
 };
+static_assert(sizeof(DrawStateLinks) == DrawStateLinks::kSlotCount * sizeof(void (*)()));
 DrawStateLinks& GetDrawStateLinks();
 
 // A string handed to the drawing paths. software draws it without the
@@ -193,6 +209,8 @@ int ReloadFileGraphAllBody();
 int ReloadAllFileGraphs();
 int RestoreAllGraphs();
 int RestoreGraphSurfaces(int graph);
+// Each lost surface of the graph restored where it is.
+void RestoreGraphSurfacesInPlace(int graph);
 int RestoreAllGraphSurfaces();
 
 }  // namespace vorn

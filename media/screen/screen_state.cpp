@@ -48,6 +48,7 @@ void PublishScreenPlatform() {
     // Graph management comes up and goes with the screen.
     p.started = s.tablesBuilt != 0;
     p.directDraw = DirectDrawInUse() != 0;
+    p.directDrawMissing = !s.object && !s.noDirectDraw;
     p.softwareRender = s.softRender != 0;
     p.requestedScreenBits = s.requestedBits;
     GetDrawScreenSize(&p.screenWidth, &p.screenHeight);

@@ -17,10 +17,12 @@
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/movie_link.h"
 #include "media/graphics/surface_data.h"
+#include "media/graphics/draw_state.h"
 #include "media/graphics/surface_device.h"
 #include "media/image/color_format.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 
@@ -33,6 +35,9 @@ protected:
         SetMemorySurfaceDevice(nullptr);
         SetTextureDevice(nullptr);
         SetMovieLink(nullptr);
+        GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
         // Software rendering at 32 bits: every graph is a software image.
         GetGraphicsPlatform().started = true;
         GetGraphicsPlatform().softwareRender = true;

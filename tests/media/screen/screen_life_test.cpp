@@ -14,10 +14,15 @@
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "media/media.h"
+#include "media/graphics/graphics_system.h"
+#include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/surface_device.h"
 #include "media/screen/screen_hooks.h"
+#include "media/screen/screen_log.h"
+#include "media/screen/draw_2d.h"
+#include "media/graphics/draw_state.h"
 #include "media/screen/screen_surface_device.h"
 #include "media/system/library.h"
 #include "media/system/window.h"
@@ -27,6 +32,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -492,6 +498,9 @@ TEST(ScreenFatal, WindowLargerThanTheDesktopEndsTheProcess) {
             ddraw::ScopedPresenter scopedPresenter(presenter);
             Hooks() = LibraryHooks{};
             InstallScreenHooks();
+            test::FillEmptySlots(Hooks());
+            test::FillEmptySlots(Neighbours());
+            test::FillEmptySlots(GetGraphicsSystemLinks());
             SetOutputLogFlag(1);
             ChangeWindowMode(1);
             SetScreenMode(1024, 768, 32);
@@ -519,6 +528,9 @@ TEST(ScreenFatal, NoModeAtAllEndsTheProcess) {
             ddraw::ScopedPresenter scopedPresenter(presenter);
             Hooks() = LibraryHooks{};
             InstallScreenHooks();
+            test::FillEmptySlots(Hooks());
+            test::FillEmptySlots(Neighbours());
+            test::FillEmptySlots(GetGraphicsSystemLinks());
             SetOutputLogFlag(1);
             ChangeWindowMode(0);
             SetScreenMode(640, 480, 32);
@@ -531,6 +543,55 @@ TEST(ScreenFatal, NoModeAtAllEndsTheProcess) {
     // The log file is UTF-8 on this platform.
     std::string log = test::ReadFile(dir.path() + "/Log.txt");
     EXPECT_NE(log.find("予期せぬ画面モード変更不能現象が起きました2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Start-up ends with the drawing self-test: its last graph, black and
+// stretched over the front screen, covers the background the screen was
+// made with. Without it the background shows.
+TEST_F(ScreenLife, StartUpSelfTestDrawsOverTheFrontScreen) {
+    for (bool selfTest : {false, true}) {
+        SCOPED_TRACE(selfTest ? "self-test" : "no self-test");
+        Hooks() = LibraryHooks{};
+        InstallMediaHooks();
+        if (!selfTest) Hooks().drawSelfTest = [] {};
+        SetUseHardwareRenderFlag(0);
+        SetBackgroundColor2D(0x00FF00);
+        ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+        ASSERT_EQ(LibraryInit(), 0);
+        EXPECT_EQ(GetDrawScreen(), kDrawScreenFront);
+        EXPECT_EQ(GetDrawState().blendMode, 0);
+        ASSERT_EQ(ShowFrontScreen(1), 0);
+        const uint32_t want = selfTest ? 0xFF000000u : 0xFF00FF00u;
+        EXPECT_EQ(presenter.Pixel(0, 0), want);
+        EXPECT_EQ(presenter.Pixel(639, 479), want);
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetBackgroundColor2D(0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
+// The on-screen log holds a 16-pixel font from start-up to the end, made
+// again when a mode change deleted every font.
+TEST_F(ScreenLife, OnScreenLogFontLivesWithTheScreen) {
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_EQ(GetScreenLogActive(), 1);
+    const int font = GetScreenLogFontHandle();
+    ASSERT_GE(font, 0);
+    EXPECT_EQ(GetFontSizeToHandle(font), 16);
+    EXPECT_EQ(GetScreenLogFlag(), 0);
+    ASSERT_EQ(SetScreenMode(800, 600, 32), 0);
+    EXPECT_EQ(IsFontHandleValid(GetScreenLogFontHandle()), 1);
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(GetScreenLogActive(), 0);
+    EXPECT_EQ(GetScreenLogFontHandle(), -1);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "media/screen/screen_log.h"
+
+#include <array>
+
+#include "media/font/font_data.h"
+#include "media/screen/screen.h"
+#include "media/system/window.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kLines = 80;
+constexpr int kLineBytes = 255;
+constexpr int kFontSize = 16;
+
+struct ScreenLogState {
+    bool active = false;
+    int font = -1;
+    int fontLost = 1;  // set by the font table when the font is deleted
+    std::array<std::array<char, kLineBytes>, kLines> lines{};
+};
+
+ScreenLogState& Log() {
+    static ScreenLogState* s = new ScreenLogState;
+    return *s;
+}
+
+void CreateScreenLogFont() {
+    ScreenLogState& s = Log();
+    s.font = CreateFontToHandleBody(nullptr, kFontSize, -1, -1, -1, -1, 0, -1, 0);
+    if (s.font < 0) {
+        s.fontLost = 1;
+        return;
+    }
+    SetFontLostFlag(s.font, &s.fontLost);
+}
+
+}  // namespace
+
+int InitScreenLog() {
+    ScreenLogState& s = Log();
+    if (!Screen().object || !MainWindowExists()) return -1;
+    for (auto& line : s.lines) line.fill(0);
+    if (s.fontLost || IsFontHandleValid(s.font) != 1) CreateScreenLogFont();
+    s.active = true;
+    return 0;
+}
+
+void EndScreenLog() {
+    ScreenLogState& s = Log();
+    if (!s.active) return;
+    if (!s.fontLost) {
+        SetFontLostFlag(s.font, nullptr);
+        DeleteFontToHandle(s.font);
+    }
+    s.font = -1;
+    s.fontLost = 1;
+    s.active = false;
+}
+
+int GetScreenLogFlag() {
+    return 0;
+}
+
+int GetScreenLogActive() {
+    return Log().active ? 1 : 0;
+}
+
+int GetScreenLogFontHandle() {
+    return Log().active && !Log().fontLost ? Log().font : -1;
+}
+
+}  // namespace vorn

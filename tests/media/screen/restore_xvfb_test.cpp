@@ -1,0 +1,224 @@
+// Drawing stays visible after every kind of display restore, in each of the
+// three screen modes, through the public entries and the library's own
+// hooks on a private X server: text, a graph and a box drawn, the display
+// restored or switched, the scene drawn again and read from the window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/base/hooks.h"
+#include "media/graphics/graphics_platform.h"
+#include "media/media.h"
+#include "media/screen/screen.h"
+#include "media/screen/draw_2d.h"
+#include "media/screen/screen_log.h"
+#include "media/system/window.h"
+#include "platform/d3d/adapter.h"
+#include "platform/d3d/recording_adapter.h"
+#include "platform/ddraw/presenter.h"
+#include "platform/window/window.h"
+#include "tests/support/gl_display.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb.h"
+
+namespace vorn {
+namespace {
+
+enum class Mode { kDevice, kMemorySurfaces, kSoftware };
+enum class Restore { kFocusRoundTrip, kWindowModeSwitch, kScreenMode, kRenderFlagAfterStart };
+
+struct Case {
+    Mode mode;
+    Restore restore;
+};
+
+std::string Name(const testing::TestParamInfo<Case>& info) {
+    const char* modes[] = {"Device", "MemorySurfaces", "Software"};
+    const char* restores[] = {"FocusRoundTrip", "WindowModeSwitch", "ScreenMode", "RenderFlag"};
+    return std::string(modes[int(info.param.mode)]) + restores[int(info.param.restore)];
+}
+
+constexpr uint32_t kBackground = 0x283C50;
+constexpr uint32_t kGraphColour = 0x00C800;
+
+int Colour(uint32_t rgb) {
+    return int(GetColorCode(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)));
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        if (d < -8 || d > 8) return false;
+    }
+    return true;
+}
+
+class DisplayRestore : public testing::TestWithParam<Case> {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        window::Install(nullptr);
+        ddraw::InstallPresenter(nullptr);
+        d3d::Install(nullptr);
+        // No hook installed: LibraryInit installs the library's own.
+        Hooks() = LibraryHooks{};
+        SetAlwaysRunFlag(1);  // no window manager hands the focus back
+        std::ofstream("block.png", std::ios::binary)
+            << test::BuildPngRgb(32, 32, std::vector<uint32_t>(32 * 32, kGraphColour));
+    }
+    void TearDown() override {
+        LibraryEnd();
+        d3d::Install(nullptr);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+        SetAlwaysRunFlag(0);
+        ChangeWindowMode(1);
+        Hooks() = LibraryHooks{};
+    }
+
+    // Starts the library in the case's mode; false (with a skip) when this
+    // machine has no OpenGL display for the device mode.
+    bool Start(Mode mode) {
+        if (mode == Mode::kSoftware) SetUseHardwareRenderFlag(0);
+        if (mode == Mode::kMemorySurfaces) {
+            refusing.options().openFails = true;
+            d3d::Install(&refusing);
+        }
+        EXPECT_EQ(ChangeWindowMode(1), 0);
+        EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
+        EXPECT_EQ(LibraryInit(), 0);
+        EXPECT_EQ(SetRestoreGraphCallback(+[] {}), 0);
+        const GraphicsPlatform& p = GetGraphicsPlatform();
+        switch (mode) {
+            case Mode::kDevice:
+                return p.direct3D;
+            case Mode::kMemorySurfaces:
+                EXPECT_FALSE(p.direct3D);
+                EXPECT_FALSE(p.softwareRender);
+                return true;
+            case Mode::kSoftware:
+                EXPECT_TRUE(p.softwareRender);
+                return true;
+        }
+        return false;
+    }
+
+    // The scene as a game draws a frame: background box, a graph loaded
+    // from a file (graphs do not outlive a mode change), a string.
+    static void DrawScene() {
+        ASSERT_EQ(SetDrawScreen(kDrawScreenBack), 0);
+        ASSERT_EQ(ClearDrawScreen(), 0);
+        ASSERT_EQ(DrawBox(0, 0, 640, 480, Colour(kBackground), 1), 0);
+        const int graph = LoadGraph("block.png");
+        ASSERT_GE(graph, 0);
+        ASSERT_EQ(DrawGraph(100, 100, graph, 0), 0);
+        ASSERT_EQ(DrawString(300, 200, "VORN", Colour(0xFFFFFF), 0), 0);
+        ASSERT_EQ(DeleteGraph(graph, 0), 0);
+    }
+
+    // Flips until the window shows the scene; the real-time bound only
+    // turns a fault into a failure.
+    static void ExpectSceneInWindow(const char* when) {
+        SCOPED_TRACE(when);
+        std::string report = "nothing captured";
+        bool matched = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!matched && std::chrono::steady_clock::now() < deadline) {
+            ProcessMessage();
+            ASSERT_EQ(FlipScreen(), 0);
+            int w = 0, h = 0;
+            const std::vector<uint32_t> shot =
+                server->CaptureWindow(test::XWindowOfSdlWindow(GetMainWindowHandle()), &w, &h);
+            const window::Rect r = window::Current().PresentRect();
+            if (shot.empty() || r.Width() <= 0 || r.Height() <= 0) continue;
+            auto at = [&](int x, int y) {
+                const int sx = r.left + int((x + 0.5) * r.Width() / 640);
+                const int sy = r.top + int((y + 0.5) * r.Height() / 480);
+                return sx < w && sy < h ? shot[size_t(sy) * size_t(w) + size_t(sx)] & 0xFFFFFF
+                                        : 0xDEADu;
+            };
+            int lit = 0;
+            for (int y = 200; y < 220; ++y)
+                for (int x = 300; x < 360; ++x) lit += (at(x, y) & 0xFF) >= 0xC0 ? 1 : 0;
+            char line[160];
+            std::snprintf(line, sizeof line, "background %06x graph %06x, %d text pixels lit",
+                          at(5, 5), at(116, 116), lit);
+            report = line;
+            matched = Near(at(5, 5), kBackground) && Near(at(600, 400), kBackground) &&
+                      Near(at(116, 116), kGraphColour) && Near(at(90, 90), kBackground) &&
+                      lit >= 20;
+            if (!matched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(matched) << report;
+    }
+
+    d3d::RecordingAdapter refusing;
+    test::TempDir dir;
+    test::ScopedCwd cwd{dir.path()};
+    static inline std::unique_ptr<test::XvfbServer> server;
+};
+
+TEST_P(DisplayRestore, SceneStaysVisible) {
+    const Case c = GetParam();
+    const bool started = Start(c.mode);
+    if (c.mode == Mode::kDevice) VORN_REQUIRE_GL(started, "the device did not start");
+    DrawScene();
+    ExpectSceneInWindow("before");
+    switch (c.restore) {
+        case Restore::kFocusRoundTrip: {
+            ASSERT_EQ(ChangeWindowMode(0), 0);
+            DrawScene();
+            ExpectSceneInWindow("full screen");
+            // The focus leaves the full-screen window and comes back.
+            window::Current().Post(window::Message{window::MessageType::kActivate, 0, 0});
+            ProcessMessage();
+            window::Current().Post(window::Message{window::MessageType::kActivate, 1, 0});
+            ProcessMessage();
+            break;
+        }
+        case Restore::kWindowModeSwitch:
+            ASSERT_EQ(ChangeWindowMode(0), 0);
+            DrawScene();
+            ExpectSceneInWindow("full screen");
+            ASSERT_EQ(ChangeWindowMode(1), 0);
+            break;
+        case Restore::kScreenMode:
+            ASSERT_EQ(SetScreenMode(800, 600, 32), 0);
+            ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+            break;
+        case Restore::kRenderFlagAfterStart:
+            // A renderer request after start rebuilds the screen in the
+            // mode asked for: software stays software, hardware stays
+            // hardware.
+            ASSERT_EQ(SetUseHardwareRenderFlag(c.mode == Mode::kSoftware ? 0 : 1), 0);
+            break;
+    }
+    EXPECT_EQ(GetGraphicsPlatform().direct3D, c.mode == Mode::kDevice);
+    EXPECT_EQ(GetGraphicsPlatform().softwareRender, c.mode == Mode::kSoftware);
+    // The on-screen log's font is made again with the screen.
+    EXPECT_GE(GetScreenLogFontHandle(), 0);
+    DrawScene();
+    ExpectSceneInWindow("after");
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (Mode m : {Mode::kDevice, Mode::kMemorySurfaces, Mode::kSoftware})
+        for (Restore r : {Restore::kFocusRoundTrip, Restore::kWindowModeSwitch,
+                          Restore::kScreenMode, Restore::kRenderFlagAfterStart})
+            cases.push_back({m, r});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, DisplayRestore, testing::ValuesIn(Cases()), Name);
+
+}  // namespace
+}  // namespace vorn
