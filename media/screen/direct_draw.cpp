@@ -32,6 +32,7 @@ int CreateDirectDrawObject(std::unique_ptr<ddraw::DirectDraw>* out) {
     // original); nothing here holds the key, so the defaults stay.
     Screen().caps = object->GetCaps();
     *out = std::move(object);
+    PublishScreenObject();
     return 0;
 }
 
@@ -86,6 +87,7 @@ int EndDirectDraw() {
     s.clipper = false;
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
     s.object.reset();
+    PublishScreenObject();
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     RestoreDisplayModeBody();
     LogTabSub();
@@ -119,6 +121,7 @@ int EndDirectDrawObject() {
     s.paletteObject.reset();
     s.clipper = false;
     s.object.reset();
+    PublishScreenObject();
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     return 0;
 }

@@ -15,8 +15,9 @@ constexpr int kFontSize = 16;
 
 struct ScreenLogState {
     bool active = false;
+    // A deleted font's handle never names a later font: the table's check
+    // counter tells them apart.
     int font = -1;
-    int fontLost = 1;  // set by the font table when the font is deleted
     std::array<std::array<char, kLineBytes>, kLines> lines{};
 };
 
@@ -26,13 +27,7 @@ ScreenLogState& Log() {
 }
 
 void CreateScreenLogFont() {
-    ScreenLogState& s = Log();
-    s.font = CreateFontToHandleBody(nullptr, kFontSize, -1, -1, -1, -1, 0, -1, 0);
-    if (s.font < 0) {
-        s.fontLost = 1;
-        return;
-    }
-    SetFontLostFlag(s.font, &s.fontLost);
+    Log().font = CreateFontToHandleBody(nullptr, kFontSize, -1, -1, -1, -1, 0, -1, 0);
 }
 
 }  // namespace
@@ -41,7 +36,7 @@ int InitScreenLog() {
     ScreenLogState& s = Log();
     if (!Screen().object || !MainWindowExists()) return -1;
     for (auto& line : s.lines) line.fill(0);
-    if (s.fontLost || IsFontHandleValid(s.font) != 1) CreateScreenLogFont();
+    if (IsFontHandleValid(s.font) != 1) CreateScreenLogFont();
     s.active = true;
     return 0;
 }
@@ -49,12 +44,8 @@ int InitScreenLog() {
 void EndScreenLog() {
     ScreenLogState& s = Log();
     if (!s.active) return;
-    if (!s.fontLost) {
-        SetFontLostFlag(s.font, nullptr);
-        DeleteFontToHandle(s.font);
-    }
+    if (IsFontHandleValid(s.font) == 1) DeleteFontToHandle(s.font);
     s.font = -1;
-    s.fontLost = 1;
     s.active = false;
 }
 
@@ -67,7 +58,8 @@ int GetScreenLogActive() {
 }
 
 int GetScreenLogFontHandle() {
-    return Log().active && !Log().fontLost ? Log().font : -1;
+    const ScreenLogState& s = Log();
+    return s.active && IsFontHandleValid(s.font) == 1 ? s.font : -1;
 }
 
 }  // namespace vorn

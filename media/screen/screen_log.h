@@ -7,8 +7,8 @@
 namespace vorn {
 
 // With the screen object and the main window up: lines cleared and the font
-// made when it has none or lost it (a mode change deletes every font). 0,
-// or -1 without a screen or a window.
+// made when it has none or it was deleted (a mode change deletes every
+// font). 0, or -1 without a screen or a window.
 int InitScreenLog();
 // Deletes the font and marks the log inactive.
 void EndScreenLog();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/base/hooks.h"
 #include "media/base/log.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_surfaces.h"
@@ -38,6 +39,8 @@ protected:
         GetDrawStateLinks() = DrawStateLinks{};
         GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
         test::FillEmptySlots(GetDrawStateLinks());
+        // The window's calls into the library (a moved client rectangle).
+        test::FillEmptySlots(Hooks());
         // Software rendering at 32 bits: every graph is a software image.
         GetGraphicsPlatform().started = true;
         GetGraphicsPlatform().softwareRender = true;

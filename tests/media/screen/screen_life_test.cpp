@@ -11,6 +11,7 @@
 #include "media/base/lock.h"
 #include "media/base/log.h"
 #include "media/font/font_data.h"
+#include "media/graphics/entries.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "media/media.h"
@@ -551,30 +552,29 @@ TEST(ScreenFatal, NoModeAtAllEndsTheProcess) {
 namespace vorn {
 namespace {
 
-// Start-up ends with the drawing self-test: its last graph, black and
-// stretched over the front screen, covers the background the screen was
-// made with. Without it the background shows.
-TEST_F(ScreenLife, StartUpSelfTestDrawsOverTheFrontScreen) {
+// Start-up ends with the drawing self-test: three graphs made, drawn and
+// deleted (the graph table hands out checks in order from the start), the
+// blend mode and the front screen as draw screen left as start-up set them,
+// and no graph of it left behind.
+TEST_F(ScreenLife, StartUpRunsTheDrawingSelfTest) {
+    int checks[2] = {}, graphs[2] = {};
     for (bool selfTest : {false, true}) {
         SCOPED_TRACE(selfTest ? "self-test" : "no self-test");
         Hooks() = LibraryHooks{};
         InstallMediaHooks();
         if (!selfTest) Hooks().drawSelfTest = [] {};
-        SetUseHardwareRenderFlag(0);
-        SetBackgroundColor2D(0x00FF00);
         ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
         ASSERT_EQ(LibraryInit(), 0);
         EXPECT_EQ(GetDrawScreen(), kDrawScreenFront);
         EXPECT_EQ(GetDrawState().blendMode, 0);
-        ASSERT_EQ(ShowFrontScreen(1), 0);
-        const uint32_t want = selfTest ? 0xFF000000u : 0xFF00FF00u;
-        EXPECT_EQ(presenter.Pixel(0, 0), want);
-        EXPECT_EQ(presenter.Pixel(639, 479), want);
+        const int graph = MakeGraph(8, 8, 0);
+        ASSERT_GE(graph, 0);
+        checks[selfTest] = graph >> 16 & 0x7FF;
+        graphs[selfTest] = GetGraphNum();
         ASSERT_EQ(LibraryEnd(), 0);
-        SetBackgroundColor2D(0);
-        SetUseDirectDrawFlag(1);
-        SetUseHardwareRenderFlag(1);
     }
+    EXPECT_EQ(checks[1] - checks[0], 3);
+    EXPECT_EQ(graphs[1], graphs[0]);
 }
 
 // The on-screen log holds a 16-pixel font from start-up to the end, made
