@@ -16,6 +16,7 @@
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/movie_link.h"
 #include "media/input/input.h"
 #include "media/input/input_hooks.h"
 #include "media/movie/entries.h"
@@ -147,12 +148,27 @@ void InstallDrawHooks() {
     };
 }
 
-// The first empty slot of the tables beneath the graphics system.
+// The first empty slot of the tables beneath the graphics system, then of
+// the single links that the graphics layers are given.
 const char* FirstEmptyLink() {
     if (const char* empty = FirstEmptySlot(Neighbours())) return empty;
     if (const char* empty = FirstEmptySlot(GetGraphicsSystemLinks())) return empty;
     if (const char* empty = FirstEmptySlot(GetDrawStateLinks())) return empty;
-    return FirstEmptySlot(GetFontHost());
+    if (const char* empty = FirstEmptySlot(GetFontHost())) return empty;
+    const struct {
+        bool filled;
+        const char* name;
+    } links[] = {
+        {DrawPathInstalled(kPathTexture), "DrawPath (texture)"},
+        {DrawPathInstalled(kPath2D), "DrawPath (2D)"},
+        {ScreenDrawImageLinked(), "SetScreenDrawImage"},
+        {GetBoxDrawTarget() != nullptr, "SetBoxDrawTarget"},
+        {BackScreenSurfaceLinked(), "SetBackScreenSurfaceLink"},
+        {MovieLinkInstalled(), "SetMovieLink"},
+    };
+    for (const auto& link : links)
+        if (!link.filled) return link.name;
+    return nullptr;
 }
 
 }  // namespace

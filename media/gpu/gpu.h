@@ -47,6 +47,7 @@ int ReturnZeroStub();
 // The screen's memory back surface (NULL without one) and the device's
 // render target kept as one picture while the device runs.
 void SetBackScreenSurfaceLink(ddraw::Surface* (*link)());
+bool BackScreenSurfaceLinked();
 void AttachBackScreenMirror();
 // The device's last picture is copied to the back surface first.
 void DetachBackScreenMirror();

@@ -131,6 +131,10 @@ DrawPath& GetDrawPath(int kind);
 // The software image of the back or front screen for the built-in paths
 // (NULL: none).
 void SetScreenDrawImage(MemImg* (*image)(int target));
+// For the start-up check: a path of the kind was installed, and the screen's
+// images were linked.
+bool DrawPathInstalled(int kind);
+bool ScreenDrawImageLinked();
 // The current draw target as a MemImg (a view of a graph's pixels or the
 // screen image); NULL when it has none.
 MemImg* GetDrawTargetImage();

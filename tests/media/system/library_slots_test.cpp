@@ -9,7 +9,9 @@
 #include "media/base/lock.h"
 #include "media/font/font_host.h"
 #include "media/graphics/draw_state.h"
+#include "media/gpu/gpu.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/movie_link.h"
 #include "media/media.h"
 #include "media/screen/neighbours.h"
 #include "media/system/library.h"
@@ -58,7 +60,8 @@ class LibrarySlots : public testing::Test {
 };
 
 TEST_F(LibrarySlots, TheInstallersFillEverySlot) {
-    EXPECT_EQ(FirstEmptyLibrarySlot(), nullptr);
+    const char* empty = FirstEmptyLibrarySlot();
+    EXPECT_EQ(std::string(empty ? empty : "none"), "none");
 }
 
 // Each slot of each table, emptied alone, is the one the check names.
@@ -85,6 +88,9 @@ TEST_F(LibrarySlots, AnEmptySlotStopsTheStart) {
         {[] { Hooks().drawSelfTest = nullptr; }, "LibraryHooks::drawSelfTest"},
         {[] { Neighbours().startDirect3D = nullptr; }, "ScreenNeighbours::startDirect3D"},
         {[] { GetFontHost().textureCacheUsable = nullptr; }, "FontHost::textureCacheUsable"},
+        {[] { SetMovieLink(nullptr); }, "SetMovieLink"},
+        {[] { SetBackScreenSurfaceLink(nullptr); }, "SetBackScreenSurfaceLink"},
+        {[] { SetDrawPath(kPathTexture, nullptr); }, "DrawPath (texture)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
