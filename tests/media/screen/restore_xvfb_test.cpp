@@ -22,9 +22,9 @@
 #include "media/system/window.h"
 #include "platform/d3d/adapter.h"
 #include "platform/d3d/recording_adapter.h"
-#include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -61,29 +61,21 @@ bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
-class DisplayRestore : public testing::TestWithParam<Case> {
+class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInterface<Case> {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
-        window::Install(nullptr);
-        ddraw::InstallPresenter(nullptr);
         d3d::Install(nullptr);
+        ASSERT_EQ(UseRealWindow(), 0);
         // No hook installed: LibraryInit installs the library's own.
         Hooks() = LibraryHooks{};
-        SetAlwaysRunFlag(1);  // no window manager hands the focus back
         std::ofstream("block.png", std::ios::binary)
             << test::BuildPngRgb(32, 32, std::vector<uint32_t>(32 * 32, kGraphColour));
     }
     void TearDown() override {
         LibraryEnd();
         d3d::Install(nullptr);
-        SetUseDirectDrawFlag(1);
-        SetUseHardwareRenderFlag(1);
-        SetAlwaysRunFlag(0);
-        ChangeWindowMode(1);
-        Hooks() = LibraryHooks{};
+        RestoreLibraryFlags();
     }
 
     // Starts the library in the case's mode; false (with a skip) when this
@@ -94,7 +86,6 @@ class DisplayRestore : public testing::TestWithParam<Case> {
             refusing.options().openFails = true;
             d3d::Install(&refusing);
         }
-        EXPECT_EQ(ChangeWindowMode(1), 0);
         EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
         EXPECT_EQ(LibraryInit(), 0);
         EXPECT_EQ(SetRestoreGraphCallback(+[] {}), 0);
@@ -212,7 +203,6 @@ class DisplayRestore : public testing::TestWithParam<Case> {
     d3d::RecordingAdapter refusing;
     test::TempDir dir;
     test::ScopedCwd cwd{dir.path()};
-    static inline std::unique_ptr<test::XvfbServer> server;
 };
 
 TEST_P(DisplayRestore, SceneStaysVisible) {
