@@ -3,7 +3,9 @@
 // whether the glyph cache may be a texture graph. The draw area, blend mode
 // and bright come from the renderer's SoftRenderDrawState(), the screen
 // size, depth and presence from GetGraphicsPlatform(). InstallMediaHooks
-// fills both slots, and the library refuses to start while one is empty.
+// fills both slots, and the library refuses to start while one is empty;
+// fonts made and strings drawn before the library installed them get no
+// draw target and no texture cache.
 #pragma once
 
 #include <cstdint>

@@ -159,7 +159,7 @@ namespace {
 // host's draw target.
 int DrawOnHostTarget(const StringDraw& s) {
     const FontHost& host = GetFontHost();
-    MemImg* target = host.drawTarget();
+    MemImg* target = host.drawTarget ? host.drawTarget() : nullptr;
     if (!target) return -1;
     if (s.extend) {
         return DrawExtendStringSoftware(target, s.x, s.y, s.xScale, s.yScale, s.text, s.colour,

@@ -48,7 +48,8 @@ const ColorFormat& TexelFormat(bool antialiased) {
 
 int TextureCacheWanted() {
     const FontHost& h = GetFontHost();
-    return GetGraphCreateSettings().use3D && h.textureCacheUsable() ? 1 : 0;
+    // Fonts made before the library installed its links get no texture cache.
+    return GetGraphCreateSettings().use3D && h.textureCacheUsable && h.textureCacheUsable() ? 1 : 0;
 }
 
 bool MakeTextureCacheGraph(FontData& f) {

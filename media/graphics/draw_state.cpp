@@ -19,7 +19,10 @@ void PublishDrawState() {
     soft.BlendMode = s.blendMode;
     soft.BlendParam = s.blendParam;
     soft.Bright = s.bright;
-    GetDrawStateLinks().drawInputsChanged(s);
+    // The library installs its links at start-up; the draw state also
+    // serves callers before it (options set before LibraryInit), when no
+    // device or 2D path exists to be told.
+    if (GetDrawStateLinks().drawInputsChanged) GetDrawStateLinks().drawInputsChanged(s);
 }
 
 namespace {
@@ -239,7 +242,8 @@ int SetBlendGraphBody(int graph, int borderParam, int borderRange) {
         GetDrawStateLinks().setBlendGraphTexture(graph, s.borderParam, s.borderRange);
     BuildBlendGraphBorderTable(SoftRenderDrawState().BlendGraphBorder, s.borderParam,
                                s.borderRange);
-    GetDrawStateLinks().blendGraphChanged(graph, s.borderParam, s.borderRange);
+    if (GetDrawStateLinks().blendGraphChanged)
+        GetDrawStateLinks().blendGraphChanged(graph, s.borderParam, s.borderRange);
     return 0;
 }
 

@@ -43,7 +43,8 @@ void PublishDrawState();
 
 // What the draw state tells the OpenGL device and the window.
 // InstallMediaHooks fills every slot, and the library refuses to start while
-// one is empty.
+// one is empty. Before that (options set before LibraryInit) the draw state
+// tells no one of its inputs and blend graph: there is nothing to tell yet.
 struct DrawStateLinks {
     // Blend mode, parameter, bright, filter or area changed.
     void (*drawInputsChanged)(const DrawState&) = nullptr;

@@ -15,6 +15,7 @@
 #include "media/graphics/graph_surfaces.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/graphics/graphics_system.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/movie_link.h"
 #include "media/graphics/surface_data.h"
@@ -39,6 +40,8 @@ protected:
         GetDrawStateLinks() = DrawStateLinks{};
         GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
         test::FillEmptySlots(GetDrawStateLinks());
+        GetGraphicsSystemLinks() = GraphicsSystemLinks{};
+        test::FillEmptySlots(GetGraphicsSystemLinks());
         // The window's calls into the library (a moved client rectangle).
         test::FillEmptySlots(Hooks());
         // Software rendering at 32 bits: every graph is a software image.

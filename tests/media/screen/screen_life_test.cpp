@@ -368,11 +368,16 @@ TEST_F(ScreenLife, GraphsFollowTheScreen) {
         EXPECT_EQ(GetGraphNum(), 1);
         ASSERT_EQ(SetScreenMode(800, 600, c.bits), 0);
         // A mode change deletes every graph; graph management then makes the
-        // default font again, whose glyph cache may be a graph of its own.
+        // default font again and the on-screen log its own, whose glyph
+        // caches may be graphs of their own.
         EXPECT_EQ(GetGraphData(graph), nullptr);
-        const FontData* font = GetFontData(GetDefaultFontHandle());
-        ASSERT_NE(font, nullptr);
-        EXPECT_EQ(GetGraphNum(), GetGraphData(font->CacheGraph) ? 1 : 0);
+        int cacheGraphs = 0;
+        for (int handle : {GetDefaultFontHandle(), GetScreenLogFontHandle()}) {
+            const FontData* font = GetFontData(handle);
+            ASSERT_NE(font, nullptr);
+            cacheGraphs += GetGraphData(font->CacheGraph) ? 1 : 0;
+        }
+        EXPECT_EQ(GetGraphNum(), cacheGraphs);
         EXPECT_EQ(p.screenWidth, 800);
         EXPECT_EQ(p.screenHeight, 600);
         int w = 0, h = 0;
