@@ -150,8 +150,11 @@ std::shared_ptr<DrawPath> BuiltIn(int kind) {
 
 }  // namespace
 
+std::array<bool, kPathCount> g_pathInstalled{};
+
 void SetDrawPath(int kind, std::shared_ptr<DrawPath> path) {
     if (kind < 0 || kind >= kPathCount) return;
+    g_pathInstalled[size_t(kind)] = path != nullptr;
     Paths()[size_t(kind)] = path ? std::move(path) : BuiltIn(kind);
 }
 
@@ -164,6 +167,14 @@ DrawPath& GetDrawPath(int kind) {
 
 void SetScreenDrawImage(MemImg* (*image)(int target)) {
     g_screenImage = image;
+}
+
+bool DrawPathInstalled(int kind) {
+    return kind >= 0 && kind < kPathCount && g_pathInstalled[size_t(kind)];
+}
+
+bool ScreenDrawImageLinked() {
+    return g_screenImage != nullptr;
 }
 
 BoxDrawTarget* DrawTargetBoxes() {

@@ -15,11 +15,6 @@ void Log(const char* utf8) {
     LogAdd(text::Sjis(utf8));
 }
 
-template <class F>
-void Call(F* f) {
-    if (f) f();
-}
-
 }  // namespace
 
 int CreateDirectDrawObject(std::unique_ptr<ddraw::DirectDraw>* out) {
@@ -37,6 +32,7 @@ int CreateDirectDrawObject(std::unique_ptr<ddraw::DirectDraw>* out) {
     // original); nothing here holds the key, so the defaults stay.
     Screen().caps = object->GetCaps();
     *out = std::move(object);
+    PublishScreenObject();
     return 0;
 }
 
@@ -46,8 +42,8 @@ int InitDirectDraw() {
     Log("DirectDraw 関連の初期化を行います\n");
     LogTabAdd();
     if (s.noDirectDraw) {
-        if (Neighbours().setUse3D) Neighbours().setUse3D(0);
-        if (Neighbours().setSystemMemGraphs) Neighbours().setSystemMemGraphs(0);
+        Neighbours().setUse3D(0);
+        Neighbours().setSystemMemGraphs(0);
         SetUseHardwareRenderFlagBody(0);
     }
     if (CreateDirectDrawObject(&s.object) == -1)
@@ -63,7 +59,7 @@ int InitDirectDraw() {
         EndDirectDraw();
         return -1;
     }
-    Call(Neighbours().clearBackThenFront);
+    Neighbours().clearBackThenFront();
     s.mmx = GetMMXFlag();
     // No driver here offers overlays: the stretch factors say none.
     s.overlayIndex = -1;
@@ -82,15 +78,16 @@ int EndDirectDraw() {
     LogTabAdd();
     s.paletteObject.reset();
     DeleteAllGraphs();
-    Call(Neighbours().endGraphManagement);
-    Call(Neighbours().release2DSurfaces);
-    if (DirectDrawInUse()) Call(Neighbours().endDirect3D);
+    Neighbours().endGraphManagement();
+    Neighbours().release2DSurfaces();
+    if (DirectDrawInUse()) Neighbours().endDirect3D();
     ReleaseMainSurfaces();
     // What was made for the window goes before the window does.
     ddraw::CurrentPresenter().Release();
     s.clipper = false;
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
     s.object.reset();
+    PublishScreenObject();
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     RestoreDisplayModeBody();
     LogTabSub();
@@ -107,7 +104,7 @@ int InitDirectDrawObject() {
     if (CreateDirectDrawObject(&s.object) != 0)
         FatalErrorExit(text::Sjis("DirectDraw オブジェクトの作成処理時にエラーが発生しました"));
     RestoreDisplayModeSetup();
-    Call(Neighbours().recreate2DSurfaces);
+    Neighbours().recreate2DSurfaces();
     s.clipper = !s.noDirectDraw;
     return 0;
 }
@@ -119,11 +116,12 @@ int EndDirectDrawObject() {
         Log("既に解放されています\n");
         return 0;
     }
-    Call(Neighbours().release2DSurfaces);
+    Neighbours().release2DSurfaces();
     RestoreDesktopModeOnDeactivate();
     s.paletteObject.reset();
     s.clipper = false;
     s.object.reset();
+    PublishScreenObject();
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     return 0;
 }
@@ -134,7 +132,7 @@ int SetGDIVisibleFlag(int flag) {
     int effective = flag == 1 ? 1 : 0;
     s.gdiVisible = flag;
     if (effective == s.gdiVisibleApplied) return 0;
-    if (DirectDrawInUse()) Call(Neighbours().reselectDrawTarget);
+    if (DirectDrawInUse()) Neighbours().reselectDrawTarget();
     s.gdiVisibleApplied = effective;
     return 0;
 }

@@ -16,11 +16,6 @@ void Log(const char* utf8) {
     LogAdd(text::Sjis(utf8));
 }
 
-template <class F>
-void Call(F* f) {
-    if (f) f();
-}
-
 ddraw::PixelFormat FormatForDepth(int bits) {
     return bits == 16 ? ddraw::PixelFormat::kR5G6B5 : ddraw::PixelFormat::kX8R8G8B8;
 }
@@ -160,7 +155,7 @@ int FirstModeSetup(int oldW, int oldH, int oldBits, int oldRefresh) {
 int LaterModeSetup(int oldW, int oldH, int oldBits) {
     ScreenState& s = Screen();
     bool window = GetWindowModeFlag() != 0;
-    Call(Neighbours().release2DSurfaces);
+    Neighbours().release2DSurfaces();
     if (!s.noDirectDraw) {
         Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
         if (s.object) s.object->SetCooperativeLevel(ddraw::kNormal);
@@ -206,7 +201,7 @@ int LaterModeSetup(int oldW, int oldH, int oldBits) {
 
 int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     ScreenState& s = Screen();
-    if (s.tablesBuilt) Call(Neighbours().saveTransColor);
+    if (s.tablesBuilt) Neighbours().saveTransColor();
     if (width == -1) width = s.width;
     if (height == -1) height = s.height;
     if (depth == -1) depth = s.bits;
@@ -217,7 +212,6 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
 
     Log("画面モード変更処理を開始します\n");
     LogTabAdd();
-    Call(Neighbours().saveDefaultFont);
     const int oldW = s.width, oldH = s.height, oldBits = s.bits, oldRefresh = s.refresh;
     s.width = width;
     s.height = height;
@@ -229,6 +223,8 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
         LogTabSub();
         return 0;
     }
+    // Only a started library has a default font to remember.
+    Neighbours().saveDefaultFont();
 
     int64_t now = clock::NowMilliseconds();
     clock::SleepMilliseconds(ModeChangePause(s.modeChangeTimeKnown, now - s.lastModeChangeMs));
@@ -236,8 +232,8 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     s.modeChangeTimeKnown = true;
 
     DeleteAllGraphs();
-    Call(Neighbours().endGraphManagement);
-    Call(Neighbours().endDirect3D);
+    Neighbours().endGraphManagement();
+    Neighbours().endDirect3D();
     s.paletteObject.reset();
     ReleaseMainSurfaces();
 
@@ -254,21 +250,21 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
         return -1;
     }
     if (DirectDrawInUse() && !GetScreenModeChangeOption() && !s.softRender &&
-        Neighbours().startDirect3D && Neighbours().startDirect3D() < 0) {
+        Neighbours().startDirect3D() < 0) {
         ReleaseMainSurfaces();
         LogTabSub();
         return -1;
     }
-    if (Neighbours().startGraphManagement) Neighbours().startGraphManagement();
-    Call(Neighbours().restoreDefaultFont);
-    Call(Neighbours().setupScreenLog);
+    Neighbours().startGraphManagement();
+    Neighbours().restoreDefaultFont();
+    Neighbours().setupScreenLog();
     CreateScreenPalette();
 
     if (!s.softRender || s.bits == 8) MeasureBlitChoice();
     MeasureRefreshRate();
     MeasureFrameTime();
 
-    Call(Neighbours().restoreTransColor);
+    Neighbours().restoreTransColor();
     LogTabSub();
     Log("画面モード変更処理は正常に終了しました\n");
     s.frameCounter = 0;
@@ -302,8 +298,11 @@ int SetScreenModeBody(int width, int height, int depth, int refresh) {
 int SetUseHardwareRenderFlagBody(int flag) {
     ScreenState& s = Screen();
     if (flag == 0 || s.noDirectDraw) {
-        if (Neighbours().setUse3D) Neighbours().setUse3D(0);
-        if (Neighbours().setSystemMemGraphs) Neighbours().setSystemMemGraphs(0);
+        // Before the screen exists InitDirectDraw turns both off itself.
+        if (s.object) {
+            Neighbours().setUse3D(0);
+            Neighbours().setSystemMemGraphs(0);
+        }
         s.noDirectDraw = 1;
         s.softRender = 1;
     } else {
@@ -313,7 +312,7 @@ int SetUseHardwareRenderFlagBody(int flag) {
     if (s.object) {
         DeleteAllGraphs();
         int r = ChangeScreenMode(-1, -1, -1, 1, -1);
-        Call(Neighbours().reselectDrawTarget);
+        Neighbours().reselectDrawTarget();
         return r < 0 ? -1 : 0;
     }
     return 0;

@@ -63,6 +63,10 @@ int EndMusicPlayback() { return 0; }
 
 int UpdateMidiPlayState() { return GetSoundState().device ? 0 : -1; }
 
+// No song of the library plays through the MCI device, the only player that
+// sends an end notice: the game's MIDI player watches its own songs.
+int HandleMidiEndNotify() { return 0; }
+
 void InstallSoundHooks() {
     LibraryHooks& h = Hooks();
     h.initSound = InitDirectSound;
@@ -70,6 +74,7 @@ void InstallSoundHooks() {
     h.endMusic = [] { EndMusicPlayback(); };
     h.streamSoundStep = [] { ProcessStreamSounds(); };
     h.midiStateStep = [] { UpdateMidiPlayState(); };
+    h.midiEndNotice = [] { HandleMidiEndNotify(); };
 }
 
 }  // namespace vorn

@@ -60,6 +60,8 @@ int InitDirectSound();
 int EndDirectSound();
 int EndMusicPlayback();
 int UpdateMidiPlayState();
+// The MIDI device's end notice. 0.
+int HandleMidiEndNotify();
 // Fills the library's sound slots (start-up, end, message step).
 void InstallSoundHooks();
 

@@ -27,6 +27,7 @@
 #include "platform/font/fake_font.h"
 #include "platform/text/text.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -98,6 +99,7 @@ class GlCross : public testing::Test {
     static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
+        FillEmptySlots(GetFontHost());
         VORN_REQUIRE_GL(server->ok(), server->error());
         ResetGraphicsPlatform();
         ResetGraphTables();
@@ -379,7 +381,7 @@ TEST_F(GlCross, StringThroughTheTextureCacheMatchesTheSoftwareRenderer) {
     InstallGpuStringHooks();
     const int plain = CreateFontToHandleBody("", 16, -1, 0, -1, -1, 0, -1, -1);
     const int edged = CreateFontToHandleBody("", 12, -1, 1, -1, 2, 0, -1, -1);
-    GetFontHost().textureCacheUsable = nullptr;
+    GetFontHost().textureCacheUsable = [] { return 0; };
     ASSERT_GE(plain, 0);
     ASSERT_GE(edged, 0);
     ASSERT_EQ(GetFontData(plain)->TextureCacheFlag, 1);

@@ -11,6 +11,7 @@
 #include "media/softrender/soft_render.h"
 #include "platform/font/fake_font.h"
 #include "tests/media/gpu/texture_graph_fixture.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -22,11 +23,12 @@ class GlyphTexture : public TextureGraphs {
         ResetFontTables();
         SetFontOemCodePage(932);
         SoftRenderDrawState() = SoftDrawState{};
+        FillEmptySlots(GetFontHost());
         InstallGpuStringHooks();
     }
     void TearDown() override {
         ResetFontTables();
-        GetFontHost().textureCacheUsable = nullptr;
+        GetFontHost().textureCacheUsable = [] { return 0; };
         TextureGraphs::TearDown();
     }
     // Size 16: cell 24, single-byte glyphs advance 8 with a 6 x 11 box one

@@ -9,6 +9,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/media/gpu/gpu_fixture.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -24,6 +25,7 @@ TEST_F(LibraryStart, StartsAndEndsWithTheLibrary) {
     window::ScopedWindowSystem scopedWindow{fake};
     Hooks() = LibraryHooks{};
     InstallGpuHooks();
+    FillEmptySlots(Hooks());
     GetGraphicsPlatform().requestedScreenBits = 32;
     d3d::Install(&adapter);
     ASSERT_EQ(LibraryInit(), 0);
@@ -49,6 +51,7 @@ TEST_F(LibraryStart, OpenGlStartsAndEndsWithTheLibrary) {
     window::ScopedWindowSystem scopedWindow{fake};
     Hooks() = LibraryHooks{};
     InstallGpuHooks();
+    FillEmptySlots(Hooks());
     GetGraphicsPlatform().requestedScreenBits = 32;
     d3d::Install(nullptr);
     ASSERT_EQ(LibraryInit(), 0);

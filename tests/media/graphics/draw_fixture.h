@@ -14,6 +14,7 @@
 #include "media/softrender/soft_render.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 
@@ -110,6 +111,8 @@ class DrawTest : public GraphicsTest {
     void SetUp() override {
         GraphicsTest::SetUp();
         GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
         for (int kind = 0; kind < kPathCount; ++kind) SetDrawPath(kind, nullptr);
         texture = std::make_shared<RecordingPath>();
         twoD = std::make_shared<RecordingPath>(Real(kPath2D));
@@ -127,6 +130,8 @@ class DrawTest : public GraphicsTest {
         for (int kind = 0; kind < kPathCount; ++kind) SetDrawPath(kind, nullptr);
         SetBoxDrawTarget(nullptr);
         GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
         ResetDrawState();
         SoftRenderDrawState().DrawArea = SoftDrawState{}.DrawArea;
         GraphicsTest::TearDown();

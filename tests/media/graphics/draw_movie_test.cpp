@@ -32,6 +32,7 @@ class RecordingMovies final : public MovieLink {
     }
     std::vector<std::string> calls;
     bool overlay = false;
+    int RestoreAllMovieSurfaces() override { return 0; }
 };
 
 class MovieDraw : public DrawTest {

@@ -44,6 +44,9 @@ public:
     std::vector<int> closedMovies;
     int lastOption = 0, movieWidth = 16, movieHeight = 8, alpha = 0;
     bool playable = true, overlay = false;
+    int UpdateMovie(int) override { return 0; }
+    int DrawOverlayFrame(int, int, int, int) override { return 0; }
+    int RestoreAllMovieSurfaces() override { return 0; }
 };
 
 // 0xAARRGGBB of a 4 x 3 picture: every pixel different.

@@ -31,6 +31,8 @@ class RestoringMovies final : public MovieLink {
         Steps().push_back("movies");
         return 0;
     }
+    int UpdateMovie(int) override { return 0; }
+    int DrawOverlayFrame(int, int, int, int) override { return 0; }
 };
 
 class GraphicsSystem : public DrawTest {

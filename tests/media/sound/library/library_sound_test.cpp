@@ -15,6 +15,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -23,6 +24,7 @@ class LibrarySound : public testing::Test {
   protected:
     void SetUp() override {
         InstallSoundHooks();
+        test::FillEmptySlots(Hooks());
         SetOutputLogFlagBody(1);
         ChangeWindowMode(1);
         SetAlwaysRunFlag(1);
