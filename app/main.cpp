@@ -10,6 +10,7 @@
 
 #include "app/game_modules.h"
 #include "app/program.h"
+#include "app/seam_check.h"
 
 namespace {
 
@@ -76,5 +77,6 @@ int main(int argc, char** argv) {
     }
     RouteTerminationToWindowClose();
     vorn::app::InstallGameModules();
+    if (vorn::app::RefuseEmptySeams(stderr)) return 1;
     return vorn::app::RunProgram(args);
 }

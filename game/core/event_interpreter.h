@@ -124,6 +124,10 @@ CommandKind KindOfCommand(int32_t code);
 // handler removes it. A known code without a handler is passed over.
 bool RegisterCommandHandler(int32_t code, CommandHandler handler);
 void ClearCommandHandlers();
+// Every code of the dispatch table, ascending; and those of them that have
+// no handler now.
+std::vector<int32_t> KnownCommandCodes();
+std::vector<int32_t> CommandCodesWithoutHandler();
 
 // Set while a loaded game must stop every interpreter of this frame.
 inline bool InterpreterStopFlag = false;

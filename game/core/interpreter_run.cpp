@@ -99,6 +99,23 @@ void ClearCommandHandlers() {
     Table().scenario.handler = nullptr;
 }
 
+std::vector<int32_t> KnownCommandCodes() {
+    std::vector<int32_t> codes;
+    for (size_t code = 0; code < kTableSize; ++code)
+        if (Table().low[code].kind != CommandKind::Unknown) codes.push_back(int32_t(code));
+    codes.push_back(kScenarioCode);
+    return codes;
+}
+
+std::vector<int32_t> CommandCodesWithoutHandler() {
+    std::vector<int32_t> missing;
+    for (int32_t code : KnownCommandCodes())
+        if (!Table().Find(code)->handler) missing.push_back(code);
+    return missing;
+}
+
+InterpreterHooks CurrentInterpreterHooks() { return Hooks(); }
+
 InterpreterHooks SetInterpreterHooks(InterpreterHooks hooks) {
     InterpreterHooks old = Hooks();
     Hooks() = hooks;

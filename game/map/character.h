@@ -145,8 +145,9 @@ class Character {
     // A step of the hero: the trail or, in formation mode, the formation
     // direction; then the stepped byte.
     virtual void RecordTrailStep(int32_t direction);
-    // Called before every straight or diagonal step is tried (the map
-    // events' touch test hooks in here).
+    // Called before every straight or diagonal step is tried: the map
+    // events test their touch trigger here; the hero and the followers have
+    // nothing to test before a step.
     virtual void BeforeStep(int32_t /*direction*/) {}
 
     // The character's section of a save.
@@ -181,6 +182,7 @@ void ResetAnimationThresholds();
 // The forced-route step the route runner installs; none until then.
 using ForcedRouteStep = void (*)(Character&);
 void SetForcedRouteStep(ForcedRouteStep step);
+ForcedRouteStep CurrentForcedRouteStep();
 // Runs the installed step on the character; nothing without one.
 void RunForcedRouteStep(Character& character);
 

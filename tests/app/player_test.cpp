@@ -13,12 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "media/image/base_image.h"
+#include "tests/support/player_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tileset_fixture.h"
 #include "tests/support/xvfb.h"
@@ -29,85 +29,17 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using test::Capture;
+using test::FindScreenshot;
+using test::HoldKey;
+using test::PollUntil;
 
-// The player as a child process with its standard error in a file.
-class PlayerProcess {
+// The player built with the tests, on a game folder.
+class PlayerProcess : public test::PlayerProcess {
   public:
-    PlayerProcess(const std::string& folder, const std::string& errFile) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
-            execl(VORN_PLAYER, VORN_PLAYER, folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PlayerProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    pid_t pid() const { return pid_; }
-    // The exit status, -1 after a signal.
-    int Wait() {
-        int s = 0;
-        waitpid(pid_, &s, 0);
-        exited_ = true;
-        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    }
-    bool Running() {
-        int s = 0;
-        if (exited_) return false;
-        if (waitpid(pid_, &s, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-            return false;
-        }
-        return true;
-    }
-    int status() const { return status_; }
-
-  private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
+    PlayerProcess(const std::string& folder, const std::string& errFile)
+        : test::PlayerProcess(VORN_PLAYER, folder, errFile) {}
 };
-
-// Polls until `done` holds or the player has ended (or `tries` tenths of a
-// second passed); false when it ended.
-template <typename Done>
-bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
-    for (int i = 0; i < tries; ++i) {
-        if (done()) return true;
-        if (!player.Running()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
-
-// Held long enough for the game's poll, once a frame, to see it.
-void HoldKey(const std::string& key) {
-    std::system(("xdotool keydown " + key).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::system(("xdotool keyup " + key).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
-
-std::string FindScreenshot(const std::string& folder) {
-    std::error_code ec;
-    for (const auto& e : sfs::directory_iterator(folder, ec))
-        if (e.path().filename().string().rfind("ScreenShot_", 0) == 0) return e.path().string();
-    return "";
-}
 
 class PlayerOnXvfb : public testing::Test {
   protected:
@@ -138,17 +70,10 @@ constexpr int kViewX = 12 * 32 + 16 - 320, kViewY = 9 * 32 + 16 - 240;
 // Whether the shot shows tile `tile` of the village's sheet on map cell
 // (cellX, cellY), sampled across the cell.
 void ExpectTileAt(const BaseImage& shot, const BaseImage& sheet, int tile, int cellX, int cellY) {
-    int compared = 0;
-    for (int py = 0; py < 32; py += 5)
-        for (int px = 0; px < 32; px += 5) {
-            const uint32_t want =
-                GetBaseImagePixelPacked(&sheet, (tile % 8) * 32 + px, (tile / 8) * 32 + py) & 0xFFFFFF;
-            EXPECT_EQ(GetBaseImagePixelPacked(&shot, cellX * 32 - kViewX + px, cellY * 32 - kViewY + py) & 0xFFFFFF,
-                      want)
-                << "cell " << cellX << "," << cellY << " +" << px << "," << py;
-            ++compared;
-        }
-    EXPECT_GT(compared, 30);
+    const test::BlockMatch m = test::CompareBlock(shot, sheet, (tile % 8) * 32, (tile / 8) * 32, 32,
+                                                  cellX * 32 - kViewX, cellY * 32 - kViewY, 1, test::kRgb, 0, 5);
+    EXPECT_GT(m.compared, 30) << "cell " << cellX << "," << cellY;
+    EXPECT_EQ(m.matching, m.compared) << "cell " << cellX << "," << cellY;
 }
 
 // Near-white pixels of the band where the message window writes its first
@@ -195,15 +120,7 @@ int BluePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
 // left of the hero, and no pixel of the transparent colour anywhere.
 void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     PlayerProcess player(game(), errFile());
-    // Its visible window whose title holds `word`; looked up at each use, as
-    // the start-up may replace the window.
-    auto windowTitled = [&](const char* word) {
-        std::istringstream ids(Capture("xdotool search --onlyvisible --pid " + std::to_string(player.pid()) + " 2>/dev/null"));
-        for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
-                return id;
-        return std::string();
-    };
+    auto windowTitled = [&](const char* word) { return player.WindowTitled(word); };
     // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = windowTitled("VORN")).empty(); })) << Said();
@@ -233,9 +150,7 @@ void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
             continue;
         }
         const std::string file = FindScreenshot(game());
-        const std::string png = test::ReadFile(file);
-        shot = BaseImage{};
-        ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, png.data(), png.size(), 1, &shot), 0);
+        ASSERT_TRUE(test::LoadPng(file, shot)) << file;
         greeted = GreetingPixels(shot) > 300;
         if (!greeted) sfs::remove(file);
         HoldKey("Return");
@@ -251,9 +166,8 @@ void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     ASSERT_TRUE(greeted) << "no greeting in any screenshot";
     EXPECT_EQ(shot.Width, 640);
     EXPECT_EQ(shot.Height, 480);
-    const std::string sheetBytes = test::ReadFile(game() + "/Data/MapChip/Village.png");
     BaseImage sheet{};
-    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, sheetBytes.data(), sheetBytes.size(), 1, &sheet), 0);
+    ASSERT_TRUE(test::LoadPng(game() + "/Data/MapChip/Village.png", sheet));
     ExpectTileAt(shot, sheet, 0, 4, 4);  // grass
     ExpectTileAt(shot, sheet, 7, 12, 3);  // the roof, where nobody walks
     ReleaseBaseImageBody(&sheet);

@@ -28,6 +28,7 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/text/text.h"
 #include "platform/window/fake_window.h"
+#include "tests/support/app/quiet_modules.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -68,7 +69,7 @@ class ProgramLife : public testing::Test {
         EXPECT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         fake.SetDesktop({1280, 1024, 32});
         Hooks() = LibraryHooks{};
-        app::ResetGameModules();
+        test::InstallQuietModules();
         app::InstallGameModules();
         auto keys = std::make_unique<PolledKeys>();
         keys_ = keys.get();
@@ -76,7 +77,7 @@ class ProgramLife : public testing::Test {
     }
     ~ProgramLife() override {
         SetInputDevices(std::move(previousDevices_));
-        app::ResetGameModules();
+        test::InstallQuietModules();
         Hooks() = LibraryHooks{};
         SoftModeFlag = 0;
         WindowModeFlag = 1;

@@ -39,7 +39,7 @@ protected:
     ~RouteCallTest() override {
         CommonEvents() = CommonEventTable();
         TestPlayFlag = 0;
-        Services().presentation = std::make_unique<PresentationServices>();
+        Services().presentation.reset();
     }
 
     // Common event n adds `amount` to variable `variable` (121 of the fixture).

@@ -9,6 +9,7 @@
 #include "game/data/database.h"
 #include "platform/text/text.h"
 #include "tests/game/commands/commands_fixture.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn {
 namespace {
@@ -313,7 +314,7 @@ TEST_F(VariableCommandTest, EventUnderTheMouse) {
     EXPECT_EQ(V(1), -1);
 }
 
-class TablePictures : public PictureServices {
+class TablePictures : public vorn::test::QuietPictures {
 public:
     int32_t GetPictureProperty(int32_t number, int32_t kind) override { return number == 12 && kind == 3 ? 77 : -1; }
 };

@@ -8,6 +8,7 @@
 #include "game/core/system_state.h"
 #include "game/data/game_basic_data.h"
 #include "tests/support/map_grid.h"
+#include "tests/support/quiet_services.h"
 #include "tests/support/report_recorder.h"
 
 namespace vorn {
@@ -343,7 +344,7 @@ TEST(Camera, ClampsKeepTheViewInsideUnlessTheMapLoops) {
 }
 
 // Records the sound requests.
-class RecordingSound : public SoundServices {
+class RecordingSound : public vorn::test::QuietSound {
   public:
     struct Request {
         int kind;

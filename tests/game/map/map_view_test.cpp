@@ -9,13 +9,14 @@
 #include "game/core/game_services.h"
 #include "game/map/map_services.h"
 #include "tests/game/map/map_view_recorder.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn {
 namespace {
 
 using test::CallsOf;
 
-class BandRecorder : public PictureServices {
+class BandRecorder : public vorn::test::QuietPictures {
   public:
     std::vector<std::string>* calls;
     explicit BandRecorder(std::vector<std::string>* c) : calls(c) {}

@@ -395,7 +395,7 @@ TEST_F(SoundChannelsTest, TheSeamAnswersForTheChannelsAndTheRestartClearsEveryth
     EXPECT_EQ(MainInterpreter().currentBgm, -1);
     EXPECT_TRUE(ch().seQueueHandles.empty());
     EXPECT_EQ(ch().fadeCounter[0], -1);
-    Services().sound = std::make_unique<SoundServices>();
+    Services().sound.reset();
 }
 
 }  // namespace
