@@ -29,7 +29,7 @@ void Say(const std::string& utf8) {
 }  // namespace
 
 int CannotStart(const std::string& why) {
-    Say("the game could not start: " + why);
+    Say(why);
     return 1;
 }
 
@@ -40,9 +40,10 @@ int SayEnd(const std::string& why) {
 
 std::string EnterFolder(const sfs::path& folder) {
     std::error_code ec;
-    sfs::current_path(folder, ec);
-    if (!ec) return "";
-    return "\"" + folder.string() + "\": " + ec.message();
+    const sfs::file_status status = sfs::status(folder, ec);
+    if (!ec && !sfs::is_directory(status)) return folder.string() + ": not a folder";
+    if (!ec) sfs::current_path(folder, ec);
+    return ec ? folder.string() + ": " + ec.message() : "";
 }
 
 int WarnUnreadableArchives(const std::string& extension) {

@@ -10,8 +10,8 @@
 
 namespace vorn::app {
 
-// Prints "vorn-player: " and the reason; the exit status of a game that
-// could not start (1).
+// Prints "vorn-player: " and why the game could not start; the exit status
+// of such a game (1).
 int CannotStart(const std::string& why);
 
 // Prints "vorn-player: " and why a game that ran ended by its data; the

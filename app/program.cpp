@@ -109,7 +109,8 @@ int Run::Start() {
     TestLog("フォント読み込み完了\n");
 
     // A reader that fails has shown its box; one that only reports goes on.
-    if (!LoadGameDat("Game.dat")) return CannotStart("\"Game.dat\" could not be read");
+    if (!LoadGameDat("Game.dat"))
+        return CannotStart("could not be read: \"Game.dat\" (missing or damaged); the game could not start");
     SetAlwaysRunFlag(1);
     GameBasicData& basic = BasicData();
     for (size_t i : {size_t{kSettingMoveSpeed1}, size_t{kSettingMoveSpeed2}}) {
@@ -167,13 +168,14 @@ int Run::Start() {
 
     InstallMediaHooks();
     if (LibraryInit() == -1) {
+        if (Terminating()) return 0;  // its window was closed while it started
         ShowMessageBox(text::Sjis("起動に失敗しました"), text::Sjis("エラー"), MessageBoxButtons::Ok);
         return CannotStart("the media library could not start");
     }
     libraryStarted = true;
-    // A signal that came while the window was being made found no window
-    // to close.
-    if (Terminating()) RequestWindowClose();
+    // Ended while the library started (the window did not exist yet to be
+    // closed): straight to the shutdown.
+    if (Terminating()) return 0;
     SetErrorBoxScreen(MakeMediaErrorBoxScreen());
     SetFatalEndHandler([this](int) { Shutdown(false); });
     if (basic.Setting(kSettingMidiUse) == 1) {
@@ -253,7 +255,8 @@ int RunProgram(const ProgramArguments& arguments) {
         Run run{arguments, {}, {}, 0, false, {}};
         status = run.Start();
         if (run.libraryStarted) {
-            if (status == 0 && run.endedByData.empty()) run.MainLoop();
+            // No screen: the start-up ended early, by a signal or the data.
+            if (status == 0 && run.screen) run.MainLoop();
             run.Shutdown(true);
             if (!run.endedByData.empty()) status = SayEnd(run.endedByData);
         } else {

@@ -93,7 +93,8 @@ TEST_F(DamagedGame, MapsNobodyEntersAreNotRead) {
     PlayerProcess player(g, errFile());
     ASSERT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
     EXPECT_EQ(Terminate(player), 0) << Err();
-    for (const char* box : {"マップファイル", "改竄", "could not"}) EXPECT_FALSE(ErrHas(box)) << box << "\n" << Err();
+    for (const char* box : {"マップファイル", "改竄", "could not"})
+        EXPECT_FALSE(ErrHas(box)) << box << "\n" << Err();
 }
 
 // The starting event moves the hero into a map whose file fails its
@@ -185,7 +186,7 @@ TEST_F(DamagedGame, AGameThatCannotStartSaysWhyAndExitsOne) {
              sfs::remove(g + "/Game.ini");
              return g;
          },
-         {"the game could not start: \"Game.dat\" could not be read"}},
+         {"could not be read: \"Game.dat\" (missing or damaged); the game could not start"}},
         {"missing database",
          [&] {
              const std::string g = Copy("nodb");

@@ -190,7 +190,8 @@ TEST_F(ProgramLife, AFileMissingWhenNeededEndsTheGameWithStatusOne) {
     } cases[] = {
         {"the start map", "game/Data/MapData/Village.map", -1, "マップファイル"},
         // Removed in play; the return to the title loads the databases again.
-        {"a database at the title", "game/Data/BasicData/DataBase.project", 10, "データベースファイル読み込みに失敗"},
+        {"a database at the title", "game/Data/BasicData/DataBase.project", 10,
+         "データベースファイル読み込みに失敗"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
