@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "game/core/error_box.h"
@@ -27,15 +28,19 @@ std::string EnterFolder(const std::filesystem::path& folder);
 // file from it. The number of such archives.
 int WarnUnreadableArchives(const std::string& extension);
 
-// While it lives, every error box also prints its lines on standard error.
+// While it lives, every error box also prints its lines on standard error;
+// once `ending` holds (the player is ending), a box is neither shown nor
+// printed: it would only hold up the end, many times over when an event
+// reports on every command.
 class ErrorBoxEcho {
   public:
-    ErrorBoxEcho();
+    explicit ErrorBoxEcho(std::function<bool()> ending);
     ~ErrorBoxEcho();
     ErrorBoxEcho(const ErrorBoxEcho&) = delete;
     ErrorBoxEcho& operator=(const ErrorBoxEcho&) = delete;
 
   private:
+    std::function<bool()> ending_;
     ErrorBoxSink previous_;
 };
 

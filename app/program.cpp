@@ -16,8 +16,8 @@
 #include "game/core/error_box.h"
 #include "game/core/game_ini.h"
 #include "game/core/main_interpreter.h"
-#include "game/core/program_end.h"
 #include "game/core/message_box.h"
+#include "game/core/program_end.h"
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "game/data/database.h"
@@ -50,8 +50,8 @@ void ShowSystemBox(const std::string& text, const std::string& caption, MessageB
     window::Current().MessageBox(caption, text, window::MessageBoxButtons::kOk, window::MessageBoxIcon::kNone);
 }
 
-// Set by a termination signal; read at each point of the start-up where the
-// game could wait for the player.
+// Set by a termination signal, for the rest of the process; read where the
+// start-up could otherwise go on into the library or the game.
 std::atomic<bool> terminationRequested{false};
 
 bool Terminating() { return terminationRequested.load(); }
@@ -251,7 +251,7 @@ int RunProgram(const ProgramArguments& arguments) {
     MessageBoxSink previous = SetMessageBoxSink(&ShowSystemBox);
     int status = 0;
     {
-        ErrorBoxEcho echo;
+        ErrorBoxEcho echo(&Terminating);
         Run run{arguments, {}, {}, 0, false, {}};
         status = run.Start();
         if (run.libraryStarted) {

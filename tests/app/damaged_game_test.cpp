@@ -141,29 +141,43 @@ TEST_F(DamagedGame, AGameFolderNamedOutsideShiftJisPlays) {
     }
 }
 
-// A termination signal while a system box waits ends the player through its
-// normal shutdown: during the first-start notice nothing has started and
-// nothing is written; during a database's report the library has started and
+// A termination signal while a box waits ends the player through its normal
+// shutdown: during the first-start notice nothing has started and nothing is
+// written; during a database's report, or the in-game error box of a starting
+// event that reads a variable no one may read, the library has started and
 // its end writes "Game.ini".
 TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
+    const auto damagedDatabase = [](const std::string& g) {
+        test::XorByteFromEnd(g + "/Data/BasicData/DataBase.dat", 0, 0xC1);
+    };
     const struct {
         const char* name;
         bool firstStart;
+        std::function<void(const std::string&)> damage;
+        const char* systemBoxes;  // error boxes wait for the player in any case
         const char* box;
         bool iniAfter;
+        // Tenths of a second it has to end: 5 s while a system box waits; the
+        // error box may still be drawing its first text (slow under the
+        // sanitizers) when its lines are printed and the signal comes.
+        int tenths;
     } cases[] = {
-        {"first-start notice", true, "初回起動メッセージ", false},
-        {"database report", false, "破損しているか", true},
+        {"first-start notice", true, damagedDatabase, "wait", "初回起動メッセージ", false, 50},
+        {"database report", false, damagedDatabase, "wait", "破損しているか", true, 50},
+        // V[0] = the variable 1500000, which may not be read.
+        {"error box", false,
+         [](const std::string& g) { test::ReplaceCommonEventCommands(g, 0, "raw 121 2000000 1500000 0 8\n"); },
+         "confirm", "読込先ID", true, 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string g = Copy("waiting", c.firstStart);
-        test::XorByteFromEnd(g + "/Data/BasicData/DataBase.dat", 0, 0xC1);
-        PlayerProcess player(g, errFile(), {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", "wait"}}});
+        c.damage(g);
+        PlayerProcess player(g, errFile(), {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", c.systemBoxes}}});
         ASSERT_TRUE(PollUntil(player, [&] { return ErrHas(c.box); })) << Said();
         ASSERT_TRUE(player.Running());
         kill(player.pid(), SIGTERM);
-        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }, 50)) << "ends within 5 s";
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }, c.tenths)) << "ends in time";
         EXPECT_EQ(player.Wait(), 0) << Err();
         EXPECT_EQ(sfs::exists(g + "/Game.ini"), c.iniAfter);
     }
