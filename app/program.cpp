@@ -198,6 +198,8 @@ int Run::Start() {
         endedByData = "the game could not start: a database file is missing";
         return 0;
     }
+    // Ended while a report of the data waited: no first frame.
+    if (Terminating()) return 0;
     screen = std::make_unique<GameScreen>();
     Modules().loadIconList();
     SetRestoreGraphCallback(&RestoreGraphicsCallback);

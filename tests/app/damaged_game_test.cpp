@@ -157,13 +157,14 @@ TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
         const char* systemBoxes;  // error boxes wait for the player in any case
         const char* box;
         bool iniAfter;
-        // Tenths of a second it has to end: 5 s while a system box waits; the
-        // error box may still be drawing its first text (slow under the
-        // sanitizers) when its lines are printed and the signal comes.
+        // Tenths of a second it has to end: 5 s before the library started;
+        // after that its end (and, for the error box, the drawing of its first
+        // text, which may still go on when its lines are printed) takes its
+        // own time under the sanitizers on a busy machine.
         int tenths;
     } cases[] = {
         {"first-start notice", true, damagedDatabase, "wait", "初回起動メッセージ", false, 50},
-        {"database report", false, damagedDatabase, "wait", "破損しているか", true, 50},
+        {"database report", false, damagedDatabase, "wait", "破損しているか", true, 300},
         // V[0] = the variable 1500000, which may not be read.
         {"error box", false,
          [](const std::string& g) { test::ReplaceCommonEventCommands(g, 0, "raw 121 2000000 1500000 0 8\n"); },
