@@ -108,14 +108,18 @@ void StepFrame(GameScreen& screen) {
         Draw(screen, m, main, sys);
 }
 
-void ChangeMap(GameScreen& /*screen*/) {
+void ChangeMap(GameScreen& screen) {
     GameModules& m = Modules();
     SystemState& sys = System();
     sys.mapChangeRequest = 0;
     bool changed = false;
     if (m.currentMapId() != sys.pendingMap) {
+        const bool quitting = sys.SceneNumber == -1;
         m.setUpMap(sys.pendingMap);
-        if (sys.SceneNumber == -1) return;
+        if (sys.SceneNumber == -1) {
+            screen.mapLoadFailed = !quitting;
+            return;
+        }
         m.stopMapSounds();
         m.playMapSounds();
         changed = true;

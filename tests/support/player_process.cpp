@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -26,11 +25,16 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile) {
+PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
+                             const Options& options) {
     pid_ = fork();
     if (pid_ == 0) {
         if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
-        execl(player.c_str(), player.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(folder.c_str())};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(player.c_str(), argv.data());
         _exit(127);
     }
 }
@@ -43,6 +47,7 @@ PlayerProcess::~PlayerProcess() {
 }
 
 int PlayerProcess::Wait() {
+    if (exited_) return status_;
     int s = 0;
     waitpid(pid_, &s, 0);
     exited_ = true;
