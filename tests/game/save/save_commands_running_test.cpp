@@ -18,8 +18,10 @@
 #include "game/data/common_event.h"
 #include "game/data/database.h"
 #include "game/map/current_map.h"
+#include "game/map/hero.h"
 #include "game/presentation/choice_window.h"
 #include "game/presentation/message_window.h"
+#include "game/presentation/picture_list.h"
 #include "game/save/save_slot_store.h"
 #include "game/save/slot_variables.h"
 #include "platform/text/text.h"
@@ -163,24 +165,46 @@ TEST_F(RunningSaveCommandsTest, AParallelEventUsesASlotWhileTheMainEventWaitsOnI
 }
 
 TEST_F(RunningSaveCommandsTest, AFailedLoadByAParallelEventChangesNothing) {
-    SetCommonEvent(kParallel, {{220, 1, 9}, {121, V(2), 1, 0, 0x100}});
-    Variables().WriteVariable(V(4), 40);
-    const uint64_t main = MainWaitsOn({101}, {"wait"});
-    const uint64_t parallel = Runner().handle();
-    const RunningGame before = RunningGame::Take();
-    TheCurrentMap().commonEventRunners.RunAll();
-    EXPECT_FALSE(InterpreterStopFlag);
-    // The same interpreter went on with the command after the load.
-    EXPECT_EQ(Runner().handle(), parallel);
-    EXPECT_EQ(Variables().ReadVariable(V(2)), 1);
-    EXPECT_EQ(RunningGame::Take(), before);
-    EXPECT_EQ(Variables().ReadVariable(V(4)), 40);
-    EXPECT_EQ(System().messageWaiter, main);
-    EXPECT_EQ(System().messageWaitKind, 1);
-    EXPECT_TRUE(MainInterpreter().IsInterpreterRunning());
-    ReleaseMessageWait(System());
-    EXPECT_EQ(MainInterpreter().suspended, 0);
-    EXPECT_EQ(Boxes(), 0u);
+    // Slot 9 has no file; slot 8 holds slot 1's file cut short.
+    std::vector<uint8_t> cut = ReadBytes("Save/SaveData01.sav");
+    cut.resize(cut.size() - 12);
+    WriteBytes("Save/SaveData08.sav", cut);
+    const struct {
+        int32_t slot;
+        size_t boxes;  // the damaged save is reported
+    } cases[] = {{9, 0}, {8, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const size_t boxesBefore = Boxes();
+        SetCommonEvent(kParallel, {{220, 1, c.slot}, {121, V(2), 1, 0, 0x100}});
+        TheCurrentMap().commonEventRunners.Clear();
+        Variables().WriteVariable(V(2), 0);
+        Variables().WriteVariable(2000003, 33);
+        Pictures().pictures.emplace_back().number = 5;
+        TheCurrentMap().mapId = 3;
+        CurrentHero().x = 14;
+        const uint64_t main = MainWaitsOn({101}, {"wait"});
+        keyInput->inputs[6] = {0, ""};
+        MainInterpreter().textInputHandle = 6;
+        const uint64_t parallel = Runner().handle();
+        const RunningGame before = RunningGame::Take();
+        TheCurrentMap().commonEventRunners.RunAll();
+        EXPECT_EQ(MainInterpreter().textInputHandle, 6);
+        EXPECT_TRUE(keyInput->deleted.empty());
+        MainInterpreter().textInputHandle = 0;
+        EXPECT_FALSE(InterpreterStopFlag);
+        // The same interpreter went on with the command after the load.
+        EXPECT_EQ(Runner().handle(), parallel);
+        EXPECT_EQ(Variables().ReadVariable(V(2)), 1);
+        EXPECT_EQ(RunningGame::Take(), before);
+        EXPECT_EQ(System().messageWaiter, main);
+        EXPECT_EQ(System().messageWaitKind, 1);
+        EXPECT_TRUE(MainInterpreter().IsInterpreterRunning());
+        ReleaseMessageWait(System());
+        EXPECT_EQ(MainInterpreter().suspended, 0);
+        EXPECT_EQ(Boxes() - boxesBefore, c.boxes);
+        System().pendingMessageText.clear();
+    }
 }
 
 TEST_F(RunningSaveCommandsTest, ALoadByAParallelEventReportsItsPendingDatabaseErrorAndStopsIt) {
