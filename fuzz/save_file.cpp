@@ -69,10 +69,18 @@ std::vector<uint8_t> PictureBytes(const PictureList& list) {
     return w.Take();
 }
 
+// A save stores every variable-database type with the marker -2, whatever
+// lead the type was read with.
+Database WithSavedMarkers(Database db) {
+    for (DbTypeData& type : db.types) type.formatMarker = -2;
+    return db;
+}
+
 bool SameSnapshot(const GameStateSnapshot& a, const GameStateSnapshot& b) {
     return fuzz::SameMapSection(a.map, b.map) && fuzz::SameInterpreterValues(a.interpreter, b.interpreter) &&
            a.variables == b.variables && fuzz::SameHero(a.hero, b.hero) &&
-           PictureBytes(a.pictures) == PictureBytes(b.pictures) && a.variableDb == b.variableDb &&
+           PictureBytes(a.pictures) == PictureBytes(b.pictures) &&
+           WithSavedMarkers(a.variableDb) == WithSavedMarkers(b.variableDb) &&
            a.inputLog.kinds == b.inputLog.kinds && a.inputLog.values == b.inputLog.values;
 }
 
