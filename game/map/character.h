@@ -154,6 +154,8 @@ class Character {
     void SaveCharacter(RecordWriter& writer) const;
     bool LoadCharacter(SaveStreamCursor& cursor);
 
+    bool operator==(const Character&) const = default;
+
   private:
     void UpdateWalkMotion();
     void UpdateStanding();

@@ -45,7 +45,7 @@ void Character::SaveCharacter(RecordWriter& writer) const {
     writer.WriteUint8(facingLock);
     writer.WriteUint8(aboveAll);
     writer.WriteUint8(turnedForEvent);
-    writer.WriteInt32(int32_t(reservedValues.size()));
+    writer.WriteCount<int32_t>(reservedValues.size());
     for (int32_t value : reservedValues) writer.WriteInt32(value);
 }
 
