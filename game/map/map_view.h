@@ -57,5 +57,8 @@ void UpdateParallaxAndFog();
 // box after the map, neither the brightness before it.
 void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset);
 void DrawScreenTint(bool additive, bool reset);
+// After a sprite's own brightness and blending: no blending, and the
+// brightness the tone gives the map (full where a component is positive).
+void RestoreScreenTone(const MainInterpreterState& state);
 
 }  // namespace vorn
