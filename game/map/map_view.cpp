@@ -108,6 +108,10 @@ void RebuildMapView() {
     ViewSlot() = std::make_unique<MapView>();
 }
 
+void DestroyMapView() {
+    ViewSlot().reset();
+}
+
 void ResetMapView() {
     TheMapView().ResetMapView();
 }

@@ -45,6 +45,8 @@ class MapView {
 // data it draws); tests and the title restart rebuild it with RebuildMapView.
 MapView& TheMapView();
 void RebuildMapView();
+// The view goes with the game screen; a later use builds a fresh one.
+void DestroyMapView();
 
 // The program entry's calls on the run's view.
 void ResetMapView();
