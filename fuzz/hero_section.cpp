@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the hero's save section (the hero, five
+// Feeds arbitrary bytes to the hero's save section (the hero, its
 // followers, the trail). What reads must write back to bytes that read again
 // to the same bytes; what does not must have marked the cursor.
 #include <cstdint>
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!cursor.overrun()) std::abort();
         return 0;
     }
-    if (hero.followers.size() != size_t(kFollowerCount)) std::abort();
+    // Every follower claimed came with its section.
+    if (hero.followers.size() * MinCharacterSectionBytes() > size) std::abort();
     RecordWriter first;
     hero.SaveHero(first);
     SaveStreamCursor again(first.bytes());
