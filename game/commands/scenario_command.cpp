@@ -100,8 +100,6 @@ bool CallCommonEventFromScript(EventInterpreter& caller, int32_t number, const s
                          "");
         return true;
     }
-    EventInterpreter* innermost = &MainInterpreter();
-    while (!innermost->children.empty()) innermost = &innermost->children.front();
     const int32_t base = kCommonSelfBase + 100 * (number % 100'000);
     for (size_t j = 0; j < integers.size(); ++j) {
         const int32_t slot = j < size_t(kFirstStringSlot) ? int32_t(j) : int32_t(j) + kStringSlots;
@@ -114,6 +112,8 @@ bool CallCommonEventFromScript(EventInterpreter& caller, int32_t number, const s
     // The caller's record has no field for the called common event; taking
     // its common event number instead would turn its own self-variable
     // operands to the called event's, so the call leaves it.
+    EventInterpreter* innermost = &MainInterpreter();
+    while (!innermost->children.empty()) innermost = &innermost->children.front();
     EventInterpreter child;
     // Too deep a nesting is reported by the child's set-up itself.
     if (!child.InitInterpreter(innermost->callDepth + 1, 0)) return true;
