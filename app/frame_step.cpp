@@ -99,10 +99,8 @@ void StepFrame(GameScreen& screen) {
 
     float speed = main.gameSpeed;
     const InputState& input = CurrentInputState();
-    if (ReplayFlag && input.physicalHeld[kInDecision]) {
-        speed = main.gameSpeed / 3.0f;
-        if (input.physicalHeld[kInSub]) speed /= 5.0f;
-    }
+    if (ReplayFlag && input.physicalHeld[kInDecision]) speed = main.gameSpeed / 3.0f;
+    if (ReplayFlag && input.physicalHeld[kInSub]) speed /= 5.0f;
     screen.speedAccumulator += speed;
     if (screen.drawNext == 1 && screen.speedAccumulator > 1.0f && sys.screenHidden == 0)
         Draw(screen, m, main, sys);

@@ -172,6 +172,10 @@ class Character {
     bool CanMovePass(int32_t fromX, int32_t fromY, int32_t direction) const;
 };
 
+// The fewest bytes a character's save section takes (empty name, routes and
+// list): the bound on how many sections a count in a save may claim.
+size_t MinCharacterSectionBytes();
+
 // The figure's speed in quarter pixels per frame before the game's speed
 // multiplier: never 0, so a wait for moves always ends.
 int32_t WalkSpeed(int32_t moveSpeed, int32_t multiplier, int32_t framesPerTick);

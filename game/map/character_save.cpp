@@ -49,6 +49,15 @@ void Character::SaveCharacter(RecordWriter& writer) const {
     for (int32_t value : reservedValues) writer.WriteInt32(value);
 }
 
+size_t MinCharacterSectionBytes() {
+    static const size_t bytes = [] {
+        RecordWriter writer;
+        Character().SaveCharacter(writer);
+        return writer.bytes().size();
+    }();
+    return bytes;
+}
+
 bool Character::LoadCharacter(SaveStreamCursor& cursor) {
     if (!cursor.ReadInt32(id) || !cursor.ReadInt32(x) || !cursor.ReadInt32(y) ||
         !cursor.ReadInt32(heightOffset) || !cursor.ReadUint8(erased))
