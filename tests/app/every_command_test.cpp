@@ -86,6 +86,10 @@ const struct {
     // A forced close without its exit flag gives the current item (the first,
     // result 2, case 1); with it, 102; two closes counted 10 each.
     {"102", "1 2 21"},
+    // Slot 2 written with 444 by the called event and 555 by the parallel
+    // one, each read back; the running variable keeps its 5; the message
+    // closed as before (a count of 22); the failed load left 7 where it was.
+    {"slots", "5 444 1 555 1 22 7"},
     // BGM 1, BGS 0, the stop leaves no BGM (-1).
     {"140", "1 0 -1"},
     // Map 1 at (4, 6); the registered place 0 is map 0 at (5, 5).
