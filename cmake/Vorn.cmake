@@ -25,7 +25,16 @@ function(vorn_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main)
+  # A layer's tests use that layer and those below: the platform and media
+  # tests do without the game fixtures (tests/support), and so without the
+  # game's libraries.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^(platform|media)/")
+    set(support test_support)
+  else()
+    set(support test_game_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")

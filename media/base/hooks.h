@@ -98,4 +98,10 @@ struct LibraryHooks {
 // The one table. Subsystems fill their slots before LibraryInit.
 LibraryHooks& Hooks();
 
+// Runs a slot of this table or of a subsystem's own, skipping an empty one.
+template <class F>
+void CallHook(F* f) {
+    if (f) f();
+}
+
 }  // namespace vorn

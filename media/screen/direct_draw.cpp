@@ -1,5 +1,6 @@
 // Start and end of the screen: the DirectDraw object, its first mode set-up,
 // the overlay choice and the lookup tables.
+#include "media/base/hooks.h"
 #include "media/base/log.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
@@ -9,18 +10,6 @@
 #include "platform/text/text.h"
 
 namespace vorn {
-namespace {
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
-template <class F>
-void Call(F* f) {
-    if (f) f();
-}
-
-}  // namespace
 
 int CreateDirectDrawObject(std::unique_ptr<ddraw::DirectDraw>* out) {
     Log("DirectDraw オブジェクトの取得を行います....  ");
@@ -63,7 +52,7 @@ int InitDirectDraw() {
         EndDirectDraw();
         return -1;
     }
-    Call(Neighbours().clearBackThenFront);
+    CallHook(Neighbours().clearBackThenFront);
     s.mmx = GetMMXFlag();
     // No driver here offers overlays: the stretch factors say none.
     s.overlayIndex = -1;
@@ -82,9 +71,9 @@ int EndDirectDraw() {
     LogTabAdd();
     s.paletteObject.reset();
     DeleteAllGraphs();
-    Call(Neighbours().endGraphManagement);
-    Call(Neighbours().release2DSurfaces);
-    if (DirectDrawInUse()) Call(Neighbours().endDirect3D);
+    CallHook(Neighbours().endGraphManagement);
+    CallHook(Neighbours().release2DSurfaces);
+    if (DirectDrawInUse()) CallHook(Neighbours().endDirect3D);
     ReleaseMainSurfaces();
     // What was made for the window goes before the window does.
     ddraw::CurrentPresenter().Release();
@@ -107,7 +96,7 @@ int InitDirectDrawObject() {
     if (CreateDirectDrawObject(&s.object) != 0)
         FatalErrorExit(text::Sjis("DirectDraw オブジェクトの作成処理時にエラーが発生しました"));
     RestoreDisplayModeSetup();
-    Call(Neighbours().recreate2DSurfaces);
+    CallHook(Neighbours().recreate2DSurfaces);
     s.clipper = !s.noDirectDraw;
     return 0;
 }
@@ -119,7 +108,7 @@ int EndDirectDrawObject() {
         Log("既に解放されています\n");
         return 0;
     }
-    Call(Neighbours().release2DSurfaces);
+    CallHook(Neighbours().release2DSurfaces);
     RestoreDesktopModeOnDeactivate();
     s.paletteObject.reset();
     s.clipper = false;
@@ -134,7 +123,7 @@ int SetGDIVisibleFlag(int flag) {
     int effective = flag == 1 ? 1 : 0;
     s.gdiVisible = flag;
     if (effective == s.gdiVisibleApplied) return 0;
-    if (DirectDrawInUse()) Call(Neighbours().reselectDrawTarget);
+    if (DirectDrawInUse()) CallHook(Neighbours().reselectDrawTarget);
     s.gdiVisibleApplied = effective;
     return 0;
 }

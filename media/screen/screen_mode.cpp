@@ -1,5 +1,6 @@
 // Display-mode changes: the mode switch, the pacing between changes and the
 // fall-back ladder that ends at 640 x 480 x 16.
+#include "media/base/hooks.h"
 #include "media/base/lock.h"
 #include "media/base/log.h"
 #include "media/screen/neighbours.h"
@@ -11,15 +12,6 @@
 
 namespace vorn {
 namespace {
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
-template <class F>
-void Call(F* f) {
-    if (f) f();
-}
 
 ddraw::PixelFormat FormatForDepth(int bits) {
     return bits == 16 ? ddraw::PixelFormat::kR5G6B5 : ddraw::PixelFormat::kX8R8G8B8;
@@ -160,7 +152,7 @@ int FirstModeSetup(int oldW, int oldH, int oldBits, int oldRefresh) {
 int LaterModeSetup(int oldW, int oldH, int oldBits) {
     ScreenState& s = Screen();
     bool window = GetWindowModeFlag() != 0;
-    Call(Neighbours().release2DSurfaces);
+    CallHook(Neighbours().release2DSurfaces);
     if (!s.noDirectDraw) {
         Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
         if (s.object) s.object->SetCooperativeLevel(ddraw::kNormal);
@@ -206,7 +198,7 @@ int LaterModeSetup(int oldW, int oldH, int oldBits) {
 
 int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     ScreenState& s = Screen();
-    if (s.tablesBuilt) Call(Neighbours().saveTransColor);
+    if (s.tablesBuilt) CallHook(Neighbours().saveTransColor);
     if (width == -1) width = s.width;
     if (height == -1) height = s.height;
     if (depth == -1) depth = s.bits;
@@ -217,7 +209,7 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
 
     Log("画面モード変更処理を開始します\n");
     LogTabAdd();
-    Call(Neighbours().saveDefaultFont);
+    CallHook(Neighbours().saveDefaultFont);
     const int oldW = s.width, oldH = s.height, oldBits = s.bits, oldRefresh = s.refresh;
     s.width = width;
     s.height = height;
@@ -236,8 +228,8 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     s.modeChangeTimeKnown = true;
 
     DeleteAllGraphs();
-    Call(Neighbours().endGraphManagement);
-    Call(Neighbours().endDirect3D);
+    CallHook(Neighbours().endGraphManagement);
+    CallHook(Neighbours().endDirect3D);
     s.paletteObject.reset();
     ReleaseMainSurfaces();
 
@@ -260,15 +252,15 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
         return -1;
     }
     if (Neighbours().startGraphManagement) Neighbours().startGraphManagement();
-    Call(Neighbours().restoreDefaultFont);
-    Call(Neighbours().setupScreenLog);
+    CallHook(Neighbours().restoreDefaultFont);
+    CallHook(Neighbours().setupScreenLog);
     CreateScreenPalette();
 
     if (!s.softRender || s.bits == 8) MeasureBlitChoice();
     MeasureRefreshRate();
     MeasureFrameTime();
 
-    Call(Neighbours().restoreTransColor);
+    CallHook(Neighbours().restoreTransColor);
     LogTabSub();
     Log("画面モード変更処理は正常に終了しました\n");
     s.frameCounter = 0;
@@ -313,7 +305,7 @@ int SetUseHardwareRenderFlagBody(int flag) {
     if (s.object) {
         DeleteAllGraphs();
         int r = ChangeScreenMode(-1, -1, -1, 1, -1);
-        Call(Neighbours().reselectDrawTarget);
+        CallHook(Neighbours().reselectDrawTarget);
         return r < 0 ? -1 : 0;
     }
     return 0;

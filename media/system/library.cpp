@@ -51,15 +51,6 @@ LibraryState& L() {
     return *s;
 }
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
-template <class F>
-void Call(F* f) {
-    if (f) f();
-}
-
 // "PRETTY_NAME" of /etc/os-release, or empty.
 std::string DistributionName() {
     FILE* f = std::fopen("/etc/os-release", "r");
@@ -102,20 +93,20 @@ int CpuMhz() {
 void EndStartedParts() {
     LibraryState& l = L();
     LibraryHooks& h = Hooks();
-    Call(h.endScreenLog);
+    CallHook(h.endScreenLog);
     DeleteAllWebConnections();
     EndNetWork();
-    Call(h.endMusic);
+    CallHook(h.endMusic);
     if (l.parts.graphics) {
-        Call(h.endDirect3D);
-        Call(h.endGraphics);
+        CallHook(h.endDirect3D);
+        CallHook(h.endGraphics);
     }
     l.parts.graphics = false;
-    Call(h.resetGraphTables);
-    Call(h.resetFontTables);
-    if (l.parts.input) Call(h.endInput);
+    CallHook(h.resetGraphTables);
+    CallHook(h.resetFontTables);
+    if (l.parts.input) CallHook(h.endInput);
     l.parts.input = false;
-    if (l.parts.sound) Call(h.endSound);
+    if (l.parts.sound) CallHook(h.endSound);
     l.parts.sound = false;
     if (l.parts.window) EndMainWindow();
     l.parts.window = false;
@@ -141,8 +132,8 @@ int LibraryInitBody() {
     LibraryHooks& h = Hooks();
     if (GetLibraryStartedFlag()) return 0;
     l.initialising = 1;
-    Call(h.applyScreenModeOption);
-    Call(h.buildMovieColorTables);
+    CallHook(h.applyScreenModeOption);
+    CallHook(h.buildMovieColorTables);
     ArcInitialize();
     SetFileFunctionTable(nullptr);
     char dir[kMaxPathBytes] = {};
@@ -160,9 +151,9 @@ int LibraryInitBody() {
 
     SetPerformanceCounterState(1'000'000, 1);
     OutputSystemInfo();
-    Call(h.resetRestoreGraphCallback);
-    Call(h.resetGraphTables);
-    Call(h.resetFontTables);
+    CallHook(h.resetRestoreGraphCallback);
+    CallHook(h.resetGraphTables);
+    CallHook(h.resetFontTables);
 
     bool ok = StartCom() == 0;
     if (ok) {
@@ -188,11 +179,11 @@ int LibraryInitBody() {
         l.initialising = 0;
         return -1;
     }
-    Call(h.initKeyInput);
+    CallHook(h.initKeyInput);
     SetLibraryStartedFlag(1);
-    Call(h.afterStart);
+    CallHook(h.afterStart);
     if (!GetWindowModeFlag()) ForceForegroundWindow(1);
-    Call(h.drawSelfTest);
+    CallHook(h.drawSelfTest);
     l.initialising = 0;
     return 0;
 }

@@ -71,10 +71,6 @@ window::WindowSystem& W() {
     return window::Current();
 }
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 void ScreenSize(int* width, int* height, int* bits = nullptr) {
     int w = 640, h = 480, b = 32;
     if (Hooks().screenState) Hooks().screenState(&w, &h, &b);
@@ -90,11 +86,6 @@ void ScaledScreenSize(int* width, int* height) {
     double rate = S().settings.rate > 0 ? S().settings.rate : 1.0;
     *width = int(w * rate);
     *height = int(h * rate);
-}
-
-template <class F>
-void Call(F* f) {
-    if (f) f();
 }
 
 // The quit flag goes up only here, so the message thread, which may be
@@ -129,30 +120,30 @@ void OnActivate(bool active, bool minimised) {
     if (s.r.creating) return;
     bool full = !s.settings.windowMode;
     if (active) {
-        Call(h.markInputMethodRestore);
-        Call(h.restoreSurfaces);
-        if (full && GetLibraryStartedFlag() && !minimised) Call(h.restoreGraphSystem);
-        Call(h.resumeMovies);
+        CallHook(h.markInputMethodRestore);
+        CallHook(h.restoreSurfaces);
+        if (full && GetLibraryStartedFlag() && !minimised) CallHook(h.restoreGraphSystem);
+        CallHook(h.resumeMovies);
         if (h.setInputCooperation) h.setInputCooperation(1);
     } else {
         bool modeChanged = full && h.displayModeChanged && h.displayModeChanged();
         bool directDraw = h.drawingUsesDirectDraw && h.drawingUsesDirectDraw();
         if (modeChanged && !directDraw) {
-            Call(h.releaseDirectDraw);
+            CallHook(h.releaseDirectDraw);
             W().Minimize();
         } else if (modeChanged) {
             if (!(h.hasRestoreGraphCallback && h.hasRestoreGraphCallback())) {
                 Log("復元関数が登録されていないため終了します\n");
                 if (!s.r.closing) PostClose();
             } else {
-                Call(h.pauseMovies);
+                CallHook(h.pauseMovies);
             }
         } else {
-            Call(h.pauseMovies);
+            CallHook(h.pauseMovies);
             if (h.setInputCooperation) h.setInputCooperation(0);
         }
     }
-    Call(h.applyPadEffects);
+    CallHook(h.applyPadEffects);
 }
 
 void OnDisplayChange(int width, int height, int bits) {
@@ -170,7 +161,7 @@ void OnDisplayChange(int width, int height, int bits) {
                 Log("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n");
                 if (!s.r.closing) PostClose();
             } else {
-                Call(h.followDisplayChange);
+                CallHook(h.followDisplayChange);
             }
         }
         s.r.desktopWidth = width;
@@ -199,7 +190,7 @@ void OnUserMessage(const window::Message& m) {
     } else if (id == kNetworkSelectMessage) {
         NetWorkSelectMessage(static_cast<unsigned long>(m.b), m.c);
     } else if (id == kMessageMidiNotify) {
-        Call(Hooks().midiEndNotice);
+        CallHook(Hooks().midiEndNotice);
     }
 }
 
@@ -274,22 +265,22 @@ int ProcessMessageBody() {
         if (!s.r.active) {
             ProcessNetWorkMessages(0);
             ProcessWebConnections();
-            Call(h.streamSoundStep);
+            CallHook(h.streamSoundStep);
             clock::SleepMilliseconds(1);
         }
         if (s.quit || !windowThread) break;
     }
     if (windowThread && s.r.exists && !s.settings.windowMode) {
-        Call(h.applyGdiVisibleRequest);
+        CallHook(h.applyGdiVisibleRequest);
         SetMouseVisibleFlagBody(s.r.mouseVisible);
     }
-    Call(h.streamSoundStep);
-    Call(h.midiStateStep);
-    Call(h.padEffectStep);
+    CallHook(h.streamSoundStep);
+    CallHook(h.midiStateStep);
+    CallHook(h.padEffectStep);
     ProcessNetWorkMessages(0);
     ProcessWebConnections();
     s.r.keyInputRunning = 1;
-    Call(h.keyInputStep);
+    CallHook(h.keyInputStep);
     s.r.keyInputRunning = 0;
     return s.quit ? -1 : 0;
 }
@@ -502,7 +493,7 @@ int EndMainWindow() {
     // The message thread ends on the quit flag; whatever closed the window
     // has set it, but make sure.
     if (!s.quit) SetQuit();
-    Call(Hooks().endKeyInput);
+    CallHook(Hooks().endKeyInput);
     if (s.messageThread.joinable()) {
         if (s.messageThread.get_id() == std::this_thread::get_id()) {
             s.messageThread.detach();
@@ -524,7 +515,7 @@ void WaitWhileInactive() {
         return;
     while (ProcessMessageBody() == 0 && !s.r.active) {
     }
-    Call(Hooks().restoreAllGraphSurfaces);
+    CallHook(Hooks().restoreAllGraphSurfaces);
 }
 
 int SetWindowModeFlag(int flag) {
