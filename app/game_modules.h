@@ -1,8 +1,8 @@
 // The calls of the start-up, the title restart, the frame step and the
 // shutdown into the subsystems that own the map, the characters, the
 // windows, the pictures and the game sound. Each subsystem installs its
-// members (InstallGameModules); until then the quiet defaults stand in:
-// no map to load, nothing to update or draw, no sound.
+// members (InstallGameModules); a member left empty keeps the program from
+// starting (EmptyModuleSlots).
 #pragma once
 
 #include <cstdint>
@@ -97,10 +97,10 @@ struct GameModules {
     std::function<std::vector<std::string>()> graphicCacheFiles;
 };
 
-// The run's table; a fresh one holds the quiet defaults.
+// The run's table; empty until installed.
 GameModules& Modules();
-// Puts the quiet defaults back (tests).
-void ResetGameModules();
+// The names of the members nobody filled, in member order.
+std::vector<std::string> EmptyModuleSlots();
 
 // Installs every subsystem that exists into the table, and the command
 // handlers and seams of the game core the program entry wires.

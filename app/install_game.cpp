@@ -5,6 +5,7 @@
 #include "game/commands/download_party_commands.h"
 #include "game/commands/event_start_commands.h"
 #include "game/commands/flow_commands.h"
+#include "game/commands/map_commands.h"
 #include "game/commands/message_commands.h"
 #include "game/commands/route_call_commands.h"
 #include "game/commands/save_commands.h"
@@ -33,9 +34,14 @@
 namespace vorn::app {
 namespace {
 
+// Nothing to hand over: the map view takes the camera from the current map
+// each time it draws.
+void KeepViewCamera(int32_t, int32_t) {}
+
 void InstallServicesAndCommands() {
     InstallInterpreterSources();
     Services().platform = MakeMediaPlatformServices();
+    Services().keyInput = MakeMediaKeyStringInput();
     // The scenario engine reads and writes the variables and calls common
     // events through the interpreter.
     InstallScenarioCommand();
@@ -48,6 +54,7 @@ void InstallServicesAndCommands() {
     InstallPictureServices();
     InstallEventStartCommands();
     InstallFlowAndMediaCommands();
+    InstallMapAndDatabaseCommands();
     InstallDownloadAndPartyCommands();
     InstallMessageCommands();
     InstallRouteCallCommands();
@@ -61,7 +68,6 @@ void InstallServicesAndCommands() {
 }
 
 void InstallRestartMembers(GameModules& m) {
-    // The map view is built with the game screen, after the databases.
     // The map view, the message window and the choice window are built with
     // the game screen, after the databases; destroyed backwards.
     m.constructScreenParts = [] {
@@ -69,7 +75,10 @@ void InstallRestartMembers(GameModules& m) {
         TheMessageWindow();
         TheChoiceWindow();
     };
-    m.destroyScreenParts = [] { DestroyDialogueWindows(); };
+    m.destroyScreenParts = [] {
+        DestroyDialogueWindows();
+        DestroyMapView();
+    };
     m.rebuildScenarioStates = [] { RestartScenarioEngine(); };
     m.loadIconList = [] { Services().presentation->LoadIconList(); };
     m.restoreGraphicsAfterDeviceLoss = [] { RestoreGraphicsAfterDeviceLoss(); };
@@ -109,8 +118,8 @@ void InstallFrameMembers(GameModules& m) {
     m.resetMapView = [] { ResetMapView(); };
     m.buildTileDrawFlags = [] { BuildTileDrawFlags(); };
     m.updateParallaxAndFog = [] { UpdateParallaxAndFog(); };
-    // The view takes the camera from the current map as it draws.
     m.drawMap = [] { DrawMap(); };
+    m.setViewCamera = KeepViewCamera;
     m.camera = [](int32_t* x, int32_t* y) {
         *x = TheCurrentMap().cameraX;
         *y = TheCurrentMap().cameraY;

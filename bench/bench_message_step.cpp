@@ -5,30 +5,30 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "bench/support/fake_window_library.h"
 #include "bench/support/ratio.h"
 #include "media/media.h"
-#include "platform/window/fake_window.h"
 
 namespace {
 
+// The library as the program runs it, every subsystem's hooks installed,
+// on the window double.
 struct Library {
-    vorn::window::FakeWindowSystem fake;
     std::string dir;
+    std::unique_ptr<vorn::bench::FakeWindowLibrary> library;
     Library() {
         char tmpl[] = "/tmp/vorn-bench-window-XXXXXX";
         dir = ::mkdtemp(tmpl);
         std::filesystem::current_path(dir);
-        vorn::window::Install(&fake);
         vorn::SetOutputLogFlag(0);
-        vorn::ChangeWindowMode(1);
-        vorn::LibraryInit();
+        library = std::make_unique<vorn::bench::FakeWindowLibrary>();
         vorn::ProcessMessage();
     }
     ~Library() {
-        vorn::LibraryEnd();
-        vorn::window::Install(nullptr);
+        library.reset();
         std::filesystem::remove_all(dir);
     }
 };

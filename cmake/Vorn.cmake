@@ -27,14 +27,14 @@ function(vorn_test name)
   add_executable(${name} ${srcs})
   # A layer's tests use that layer and those below: the platform and media
   # tests do without the game fixtures (tests/support), and so without the
-  # game's libraries.
+  # game's libraries and the main that fills the game's services.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   if(folder MATCHES "^(platform|media)/")
-    set(support test_support)
+    set(support test_support GTest::gtest_main)
   else()
-    set(support test_game_support)
+    set(support test_game_support test_main)
   endif()
-  target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")

@@ -14,6 +14,7 @@
 #include "game/presentation/coded_text.h"
 #include "game/presentation/escape_text.h"
 #include "game/presentation/text_box.h"
+#include "tests/support/quiet_services.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void Walk(const std::string& coded) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vorn;
     static bool once = [] {
+        test::FillEmptyServicesQuietly();
         SetPresentationMedia(std::make_unique<fuzz::QuietPresentation>());
         SetErrorBoxSink([](const std::string&, const std::string&, const std::string&) {});
         return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "media/base/hooks.h"
+#include "media/base/lock.h"
 #include "media/font/font_data.h"
 #include "media/font/font_hooks.h"
 #include "media/font/font_host.h"
@@ -14,6 +16,7 @@
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/movie_link.h"
 #include "media/input/input.h"
 #include "media/input/input_hooks.h"
 #include "media/movie/entries.h"
@@ -24,6 +27,7 @@
 #include "media/screen/surface_2d.h"
 #include "media/softrender/box_line.h"
 #include "media/sound/sound_play.h"
+#include "media/system/library.h"
 
 namespace vorn {
 namespace {
@@ -49,12 +53,12 @@ class Surface2DPath final : public DrawPath {
         return DrawGraphSurface2D(x, y, graph, trans);
     }
     // Strings on the 2D path are drawn in software onto the target.
-    int DrawString(const StringDraw& s) override { return DrawStringInSoftware(s); }
+    int DrawString(const StringDraw& s) override { return DrawString2D(s); }
     int SelectTarget(int target) override {
         return SetDrawScreenTarget(target, GetDrawScreenTarget());
     }
     int ClearTarget() override { return ClearDrawTarget2D(); }
-    int CaptureToGraph(const Rect& r, int graph) override {
+    int CaptureToGraph(const Rect& r, int graph, int /*flag*/) override {
         // The transfer takes a rectangle of the graph's size.
         int w = 0, h = 0;
         if (GetGraphSizeBody(graph, &w, &h) != 0) return -1;
@@ -94,6 +98,9 @@ void InstallDrawHooks() {
     SetDrawPath(kPath2D, std::make_shared<Surface2DPath>());
 
     ScreenNeighbours& n = Neighbours();
+    n.startDirect3D = RestartDirect3D;
+    n.endDirect3D = [] { EndDirect3D(); };
+    n.setSystemMemGraphs = [](int flag) { SetSystemMemGraphCreateFlag(flag); };
     n.startGraphManagement = InitGraphManageBody;
     n.endGraphManagement = [] { EndGraphManageBody(); };
     n.setUse3D = [](int flag) { SetUse3DFlagBody(flag); };
@@ -131,6 +138,37 @@ void InstallDrawHooks() {
     GetFontHost().drawTarget = GetDrawTargetImage;
     SetScreenDrawImage(ScreenImage);
     SetBoxDrawTarget(DrawTargetBoxes());
+
+    // The window moved: a front-screen target follows it on the desktop.
+    Hooks().clientRectChanged = [](int left, int top, int right, int bottom) {
+        if (GetDrawScreenBody() != kDrawFrontScreen) return;
+        SetDrawTargetScreenRect(Rect{left, top, right, bottom});
+        const Rect area = GetDrawState().area;
+        SetDrawAreaBody(area.left, area.top, area.right, area.bottom);
+    };
+}
+
+// The first empty slot of the tables beneath the graphics system, then of
+// the single links that the graphics layers are given.
+const char* FirstEmptyLink() {
+    if (const char* empty = FirstEmptySlot(Neighbours())) return empty;
+    if (const char* empty = FirstEmptySlot(GetGraphicsSystemLinks())) return empty;
+    if (const char* empty = FirstEmptySlot(GetDrawStateLinks())) return empty;
+    if (const char* empty = FirstEmptySlot(GetFontHost())) return empty;
+    const struct {
+        bool filled;
+        const char* name;
+    } links[] = {
+        {DrawPathInstalled(kPathTexture), "DrawPath (texture)"},
+        {DrawPathInstalled(kPath2D), "DrawPath (2D)"},
+        {ScreenDrawImageLinked(), "SetScreenDrawImage"},
+        {GetBoxDrawTarget() != nullptr, "SetBoxDrawTarget"},
+        {BackScreenSurfaceLinked(), "SetBackScreenSurfaceLink"},
+        {MovieLinkInstalled(), "SetMovieLink"},
+    };
+    for (const auto& link : links)
+        if (!link.filled) return link.name;
+    return nullptr;
 }
 
 }  // namespace
@@ -151,6 +189,17 @@ void InstallMediaHooks() {
     SetBackScreenSurfaceLink(BackSurface);
     // Last: it wraps the graph-table reset so that movies go with their graphs.
     InstallMovieHooks();
+    Hooks().firstEmptyLink = FirstEmptyLink;
+}
+
+int LibraryInit() {
+    if (GetLibraryStartedFlag()) return 0;
+    return Locked([] {
+        // A program that installed nothing gets the library's own hooks; one
+        // that installed some of its own must fill them all.
+        if (AllSlotsEmpty(Hooks())) InstallMediaHooks();
+        return LibraryInitBody();
+    });
 }
 
 }  // namespace vorn

@@ -17,8 +17,10 @@
 namespace vorn {
 
 // Lets the library's start-up, end and message step reach every subsystem
-// built on top of its core. Call once before LibraryInit; calling it again
-// changes nothing.
+// built on top of its core. LibraryInit (declared in media/system/entries.h,
+// defined with this function) runs it when no hook is installed, so a
+// program needs it only to put its own hooks over some of them afterwards;
+// calling it again changes nothing.
 void InstallMediaHooks();
 
 }  // namespace vorn

@@ -40,18 +40,24 @@ public:
 
 std::unique_ptr<PlatformServices> MakeMediaPlatformServices() { return std::make_unique<MediaPlatformServices>(); }
 
-void PresentationServices::RePictureControl() { Services().pictures->RestorePictureImages(); }
-
 GameServices& Services() {
     static GameServices services;
     return services;
 }
 
-KeyStringInput& KeyInput() {
-    GameServices& s = Services();
-    if (!s.keyInput) s.keyInput = MakeMediaKeyStringInput();
-    return *s.keyInput;
+std::vector<std::string> EmptyServiceSlots() {
+    const GameServices& s = Services();
+    std::vector<std::string> empty;
+    if (!s.map) empty.push_back("game services: map");
+    if (!s.sound) empty.push_back("game services: sound");
+    if (!s.presentation) empty.push_back("game services: presentation");
+    if (!s.pictures) empty.push_back("game services: pictures");
+    if (!s.keyInput) empty.push_back("game services: keyInput");
+    if (!s.platform) empty.push_back("game services: platform");
+    return empty;
 }
+
+KeyStringInput& KeyInput() { return *Services().keyInput; }
 
 std::unique_ptr<KeyStringInput> MakeMediaKeyStringInput() { return std::make_unique<MediaKeyStringInput>(); }
 

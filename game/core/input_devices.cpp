@@ -28,6 +28,10 @@ MainStateSettingsSource SetMainStateSettingsSource(MainStateSettingsSource sourc
     return std::exchange(InstalledSink<MainStateSettingsSource>(), std::move(source));
 }
 
+bool MainStateSettingsSourceInstalled() {
+    return static_cast<bool>(InstalledSink<MainStateSettingsSource>());
+}
+
 MainStateSettings CurrentMainStateSettings() {
     const MainStateSettingsSource& source = InstalledSink<MainStateSettingsSource>();
     return source ? source() : MainStateSettings{};

@@ -41,7 +41,8 @@ std::unique_ptr<InputDevices> SetInputDevices(std::unique_ptr<InputDevices> devi
 
 // What the poll and the error box read of the main interpreter state: the
 // key records and the font size (system variable 8). The interpreter
-// installs the source; until then the defaults serve.
+// installs the source (the program refuses to start without it); tests that
+// install none read the defaults.
 struct MainStateSettings {
     KeyConfig keys;
     KeyRepeat repeat;
@@ -49,6 +50,7 @@ struct MainStateSettings {
 };
 using MainStateSettingsSource = std::function<MainStateSettings()>;
 MainStateSettingsSource SetMainStateSettingsSource(MainStateSettingsSource source);
+bool MainStateSettingsSourceInstalled();
 MainStateSettings CurrentMainStateSettings();
 
 }  // namespace vorn

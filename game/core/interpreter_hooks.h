@@ -14,5 +14,7 @@ struct InterpreterHooks {
 
 // Installs the hooks and returns those they replace.
 InterpreterHooks SetInterpreterHooks(InterpreterHooks hooks);
+// The hooks installed now (a null one is passed over).
+InterpreterHooks CurrentInterpreterHooks();
 
 }  // namespace vorn

@@ -71,6 +71,10 @@ void SetForcedRouteStep(ForcedRouteStep step) {
     RouteStepHook() = step;
 }
 
+ForcedRouteStep CurrentForcedRouteStep() {
+    return RouteStepHook();
+}
+
 void RunForcedRouteStep(Character& character) {
     if (RouteStepHook()) RouteStepHook()(character);
 }

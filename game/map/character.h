@@ -145,13 +145,16 @@ class Character {
     // A step of the hero: the trail or, in formation mode, the formation
     // direction; then the stepped byte.
     virtual void RecordTrailStep(int32_t direction);
-    // Called before every straight or diagonal step is tried (the map
-    // events' touch test hooks in here).
+    // Called before every straight or diagonal step is tried: the map
+    // events test their touch trigger here; the hero and the followers have
+    // nothing to test before a step.
     virtual void BeforeStep(int32_t /*direction*/) {}
 
     // The character's section of a save.
     void SaveCharacter(RecordWriter& writer) const;
     bool LoadCharacter(SaveStreamCursor& cursor);
+
+    bool operator==(const Character&) const = default;
 
   private:
     void UpdateWalkMotion();
@@ -169,6 +172,10 @@ class Character {
     bool CanMovePass(int32_t fromX, int32_t fromY, int32_t direction) const;
 };
 
+// The fewest bytes a character's save section takes (empty name, routes and
+// list): the bound on how many sections a count in a save may claim.
+size_t MinCharacterSectionBytes();
+
 // The figure's speed in quarter pixels per frame before the game's speed
 // multiplier: never 0, so a wait for moves always ends.
 int32_t WalkSpeed(int32_t moveSpeed, int32_t multiplier, int32_t framesPerTick);
@@ -181,6 +188,7 @@ void ResetAnimationThresholds();
 // The forced-route step the route runner installs; none until then.
 using ForcedRouteStep = void (*)(Character&);
 void SetForcedRouteStep(ForcedRouteStep step);
+ForcedRouteStep CurrentForcedRouteStep();
 // Runs the installed step on the character; nothing without one.
 void RunForcedRouteStep(Character& character);
 

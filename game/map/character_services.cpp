@@ -66,6 +66,14 @@ void CurrentMapServices::RestoreFacingAfterEvent(int32_t eventId) {
     if (MapEventCharacter* e = FindLiveEvent(eventId)) e->RestoreFacingAfterEvent();
 }
 
+void CurrentMapServices::PlaceCharacter(int32_t id, int32_t x, int32_t y) {
+    if (Character* c = FindCharacter(id)) c->PlaceCharacter(x, y);
+}
+
+int32_t CurrentMapServices::HeroFacing() const {
+    return CurrentHero().facing;
+}
+
 const std::vector<EventCommand>* CurrentMapServices::PageCommands(int32_t eventId,
                                                                   int32_t page) const {
     const MapEventCharacter* e = FindLiveEvent(eventId);

@@ -171,8 +171,9 @@ class CurrentMap {
 };
 
 // What the map events do at the map's steps (the common-event runners
-// follow each of them). Their module fills the entries; an empty entry does
-// nothing.
+// follow each of them). Their module fills the entries and the program
+// refuses to start while one is empty; a test may leave one empty, which
+// then does nothing.
 struct MapEventSteps {
     // SetUpMap: the live events from the map data.
     void (*buildLiveEvents)(CurrentMap&) = nullptr;

@@ -54,7 +54,7 @@ void DeleteAll(const std::vector<int32_t>& list) {
 }
 
 std::unique_ptr<PictureImageSource>& InstalledPictureImages() {
-    static std::unique_ptr<PictureImageSource> source = std::make_unique<PictureImageSource>();
+    static std::unique_ptr<PictureImageSource> source;
     return source;
 }
 
@@ -167,9 +167,12 @@ PictureImageSource& PictureImages() {
     return *InstalledPictureImages();
 }
 
+bool PictureImageSourceInstalled() {
+    return InstalledPictureImages() != nullptr;
+}
+
 std::unique_ptr<PictureImageSource> SetPictureImageSource(
     std::unique_ptr<PictureImageSource> source) {
-    if (!source) source = std::make_unique<PictureImageSource>();
     std::swap(source, InstalledPictureImages());
     return source;
 }

@@ -49,7 +49,8 @@ bool ReLoadGraphic();
 bool ReleaseAllGraphics();
 
 // The picture list and the picture image cache as the release of one file's
-// images sees them; the pictures module installs its own.
+// images sees them; the pictures module installs its own (none is there
+// until then).
 class PictureImageSource {
   public:
     struct PictureFile {
@@ -58,15 +59,16 @@ class PictureImageSource {
     };
     virtual ~PictureImageSource() = default;
     // Every picture's number and image file, in list order.
-    virtual std::vector<PictureFile> PictureFiles() const { return {}; }
+    virtual std::vector<PictureFile> PictureFiles() const = 0;
     // The file name of every picture image cache entry, in entry order.
-    virtual std::vector<std::string> CachedImageFiles() const { return {}; }
+    virtual std::vector<std::string> CachedImageFiles() const = 0;
     // Removes entry `index` from every list of the cache and hands back its
     // handles (whole image and cells), which the caller deletes.
-    virtual std::vector<int32_t> TakeCachedImage(size_t /*index*/) { return {}; }
+    virtual std::vector<int32_t> TakeCachedImage(size_t index) = 0;
 };
 
 PictureImageSource& PictureImages();
+bool PictureImageSourceInstalled();
 std::unique_ptr<PictureImageSource> SetPictureImageSource(
     std::unique_ptr<PictureImageSource> source);
 

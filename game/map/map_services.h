@@ -53,6 +53,8 @@ class CurrentMapServices : public MapServices {
     bool HeroMoving() const override;
     bool AnyForcedRouteRunning() const override;
     void RestoreFacingAfterEvent(int32_t eventId) override;
+    void PlaceCharacter(int32_t id, int32_t x, int32_t y) override;
+    int32_t HeroFacing() const override;
     const std::vector<EventCommand>* PageCommands(int32_t eventId, int32_t page) const override;
     int32_t CharacterFacing(int32_t id) const override;
     std::optional<CharacterScreen> GetCharacterScreen(int32_t id, bool wrap) const override;

@@ -18,6 +18,10 @@ class RunPictureServices final : public PictureServices {
     }
     void ClearPictures(bool releaseImages) override { ClearPictureList(Pictures(), releaseImages); }
     void RestorePictureImages() override { RePictureControl(Pictures()); }
+    void StartPictureEffectRange(int32_t first, int32_t last, int32_t kind, int32_t p1, int32_t p2, int32_t p3,
+                                 int32_t frames) override {
+        vorn::StartPictureEffectRange(Pictures(), first, last, kind, p1, p2, p3, frames);
+    }
 };
 
 }  // namespace

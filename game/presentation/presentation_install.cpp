@@ -25,6 +25,7 @@ public:
     void LoadIconList() override { MessageFonts().LoadIconList(); }
     void LoadChoiceWindowImages() override { vorn::LoadChoiceWindowImages(); }
     void LoadMessageWindowImage() override { vorn::LoadMessageWindowImage(); }
+    void RePictureControl() override { Services().pictures->RestorePictureImages(); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/data/database.h"
 #include "game/scenario/dungeon.h"
 #include "game/scenario/event_parser.h"
+#include "game/scenario/scenario_files.h"
 #include "game/scenario/scenario_library.h"
 #include "game/scenario/scenario_line.h"
 #include "media/media.h"
@@ -191,12 +192,14 @@ void RestartScenarioEngine() {
 
 void LoadDungeon(DungeonScenario& dungeon, const std::string& folder, const std::string& fileName) {
     ClearEvents(dungeon);
-    std::string path = "Data\\" + folder + "\\Dungeon\\" + fileName;
-    StreamHandle stream = FileReadOpen(path.c_str(), 0);
+    std::string relative = folder + "\\Dungeon\\" + fileName;
+    StreamHandle stream = OpenScenarioFile(relative);
     if (stream == 0 && folder == kOfficialScenarioFolder) {
-        path = "Data\\" + folder + "\\" + fileName;
-        stream = FileReadOpen(path.c_str(), 0);
+        relative = folder + "\\" + fileName;
+        stream = OpenScenarioFile(relative);
     }
+    // The events are named after the path that opened, from "Data\" on.
+    const std::string path = "Data\\" + relative;
     if (stream != 0) {
         DungeonReader(dungeon, stream, path).Read();
         FileReadClose(stream);

@@ -11,6 +11,7 @@
 #include "game/core/error_box.h"
 #include "game/data/database.h"
 #include "game/scenario/name_maps.h"
+#include "game/scenario/scenario_files.h"
 #include "game/scenario/scenario_line.h"
 #include "game/scenario/scenario_parameters.h"
 #include "game/scenario/scenario_services.h"
@@ -287,10 +288,9 @@ bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream) {
     event.dungeonEventIndex = dungeonEventIndex;
     const bool ownFile = stream == 0;
     if (ownFile) {
-        const std::string fileName = "Data\\" + event.path;
-        stream = FileReadOpen(fileName.c_str(), 0);
+        stream = OpenScenarioFile(event.path);
         if (stream == 0) {
-            ShowErrorBox(text::Sjis("エラー：以下の公式シナリオファイルが存在しません"), fileName, "");
+            ShowErrorBox(text::Sjis("エラー：以下の公式シナリオファイルが存在しません"), "Data\\" + event.path, "");
             event.programCounter = kScenarioNotStarted;
             return true;
         }

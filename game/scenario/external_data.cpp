@@ -4,6 +4,7 @@
 
 #include "game/core/error_box.h"
 #include "game/core/message_box.h"
+#include "game/scenario/scenario_files.h"
 #include "media/media.h"
 #include "platform/text/text.h"
 
@@ -70,10 +71,9 @@ void ReadExternalDataFile(ExternalDataFile& file) {
         &ExternalDataFile::CheckCharacterDataLine, &ExternalDataFile::CheckCharacterDataLine,
         &ExternalDataFile::CheckCircleDataLine,    &ExternalDataFile::CheckHomeDataLine,
         &ExternalDataFile::CheckEventPositionDataLine, &ExternalDataFile::CheckTrainingDataLine};
-    const std::string fileName = "Data\\" + file.path;
-    const StreamHandle stream = FileReadOpen(fileName.c_str(), 0);
+    const StreamHandle stream = OpenScenarioFile(file.path);
     if (stream == 0) {
-        ShowErrorBox(text::Sjis("エラー：以下の公式外部データが存在しません"), fileName, "");
+        ShowErrorBox(text::Sjis("エラー：以下の公式外部データが存在しません"), "Data\\" + file.path, "");
         return;
     }
     std::string line;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/scenario/event_parser.h"
+#include "game/scenario/scenario_files.h"
 #include "game/scenario/scenario_line.h"
 #include "media/media.h"
 #include "platform/clock/clock.h"
@@ -18,8 +19,7 @@ namespace {
 
 constexpr int kEventLists = 4;
 
-// Whether "Data\" + relative stays inside the game's "Data" folder.
-bool InsideData(const std::string& relative) { return fs::ConfineToFolder("Data", relative).has_value(); }
+bool InsideData(const std::string& relative) { return ScenarioDataPath(relative).has_value(); }
 
 // The first word of a list line: leading blanks skipped, up to the next
 // blank or tab. Empty for a line of blanks only.
@@ -34,8 +34,7 @@ std::string FirstWord(const std::string& line) {
 // list cannot be opened. The list ends at its first empty line.
 template <typename Add>
 bool ReadListFile(const std::string& listPath, Add add) {
-    const std::string fileName = "Data\\" + listPath;
-    const StreamHandle stream = FileReadOpen(fileName.c_str(), 0);
+    const StreamHandle stream = OpenScenarioFile(listPath);
     if (stream == 0) return false;
     std::string line;
     while (FileReadEof(stream) == 0) {
@@ -57,7 +56,9 @@ bool MatchesScan(const std::string& name) {
 // included), in listing order; false when it is no folder.
 template <typename Add>
 bool ScanFolder(const std::string& folderPath, Add add) {
-    const std::optional<std::vector<fs::DirEntry>> entries = fs::ListDirectory("Data\\" + folderPath);
+    const std::optional<std::string> path = ScenarioDataPath(folderPath);
+    if (!path) return false;
+    const std::optional<std::vector<fs::DirEntry>> entries = fs::ListDirectory(*path);
     if (!entries) return false;
     for (const fs::DirEntry& entry : *entries)
         if (MatchesScan(entry.name) && InsideData(folderPath + "\\" + entry.name)) add(entry.name);

@@ -67,6 +67,8 @@ ScenarioServices SetScenarioServices(ScenarioServices services) {
     return std::exchange(Installed(), std::move(services));
 }
 
+const ScenarioServices& InstalledScenarioServices() { return Installed(); }
+
 int32_t ScenarioReadVariable(int32_t id) {
     const ScenarioServices& s = Installed();
     return s.readVariable ? s.readVariable(id) : DefaultScenarioReadVariable(id);

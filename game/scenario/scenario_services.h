@@ -24,6 +24,8 @@ struct ScenarioServices {
 // Installs readers (an empty member restores that default) and returns the
 // previous set.
 ScenarioServices SetScenarioServices(ScenarioServices services);
+// The installed set (members left empty fall back to the defaults below).
+const ScenarioServices& InstalledScenarioServices();
 
 int32_t ScenarioReadVariable(int32_t id);
 // "<<ERROR>>" when the ID names no string.

@@ -7,4 +7,10 @@ LibraryHooks& Hooks() {
     return *hooks;
 }
 
+const char* FirstEmptyLibrarySlot() {
+    LibraryHooks& h = Hooks();
+    if (const char* empty = FirstEmptySlot(h)) return empty;
+    return h.firstEmptyLink();
+}
+
 }  // namespace vorn

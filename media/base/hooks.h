@@ -1,10 +1,12 @@
 // Calls from the library core into the subsystems built on top of it
-// (input, key-string input, sound and movies, graphics). The core
-// cannot link against them, so each subsystem fills its slots once, before
-// LibraryInit; a slot left empty (nullptr) is skipped, and a start slot left
-// empty counts as a success.
+// (input, key-string input, sound and movies, graphics). The core cannot
+// link against them, so each subsystem's installer fills its slots
+// (InstallMediaHooks runs them all). LibraryInitBody refuses to start while
+// any slot, or any slot of the link tables beneath graphics, is empty, and
+// names it; the slots are therefore called without a test.
 #pragma once
 
+#include "media/base/slots.h"
 #include "platform/window/window.h"
 
 namespace vorn {
@@ -13,8 +15,7 @@ struct LibraryHooks {
     // --- Library start-up, in the order LibraryInitBody runs them ---
     void (*applyScreenModeOption)() = nullptr;  // graphics: software rendering when asked for
     void (*buildMovieColorTables)() = nullptr;  // movies: YUV to RGB tables
-    int (*requestedScreenBits)() =
-        nullptr;  // graphics: colour bits asked of the screen (32 if empty)
+    int (*requestedScreenBits)() = nullptr;  // graphics: colour bits asked of the screen
     void (*resetRestoreGraphCallback)() = nullptr;  // graphics: the default graph-restore function
     // graphics: empties the graph and surface-data tables (also run at the end)
     void (*resetGraphTables)() = nullptr;
@@ -29,7 +30,7 @@ struct LibraryHooks {
     int (*initDirect3D)() = nullptr;
     void (*initKeyInput)() = nullptr;               // key-string input
     // graphics: vertical-sync wait on, on-screen log, back then front screen
-    // as draw screen
+    // as draw screen (the foreground request for full screen comes after it)
     void (*afterStart)() = nullptr;
     void (*drawSelfTest)() = nullptr;  // graphics: proves the drawing path
 
@@ -50,7 +51,7 @@ struct LibraryHooks {
     // graphics, full screen on the window thread: re-apply the request to
     // keep system drawing visible
     void (*applyGdiVisibleRequest)() = nullptr;
-    int (*gdiVisibleRequested)() = nullptr;  // graphics: that request (0 if empty)
+    int (*gdiVisibleRequested)() = nullptr;  // graphics: that request
 
     // --- Window procedure ---
     // Key-string input: one byte into the character ring (-1 when full),
@@ -66,7 +67,7 @@ struct LibraryHooks {
     void (*restoreAllGraphSurfaces)() = nullptr;
     // Graphics, deactivation in full screen: whether the library changed the
     // display mode, whether drawing goes through DirectDraw, releasing it, and
-    // whether a graph-restore function is registered (each 0 if empty).
+    // whether a graph-restore function is registered.
     int (*displayModeChanged)() = nullptr;
     int (*drawingUsesDirectDraw)() = nullptr;
     void (*releaseDirectDraw)() = nullptr;
@@ -83,25 +84,87 @@ struct LibraryHooks {
     void (*setKeyStateException)(int index, int flag) = nullptr;
     // Graphics: paint the window (started 0: before start-up), the window's
     // new client rectangle, the window timer, the screen's size and colour
-    // bits (640 x 480 x 32 if empty), a display change it can follow.
+    // bits, a display change it can follow.
     void (*paintWindow)(int started) = nullptr;
     void (*clientRectChanged)(int left, int top, int right, int bottom) = nullptr;
     void (*windowTimer)(int id) = nullptr;
     void (*screenState)(int* width, int* height, int* bits) = nullptr;
     void (*followDisplayChange)() = nullptr;
     // Graphics: sets the screen mode again with every parameter unchanged
-    // (window mode switch); its result is ChangeWindowMode's (0 if empty).
+    // (window mode switch); its result is ChangeWindowMode's.
     int (*resetScreenMode)() = nullptr;
     void (*midiEndNotice)() = nullptr;  // MIDI: a song reached its end
-};
 
-// The one table. Subsystems fill their slots before LibraryInit.
+    // --- Start-up check ---
+    // Graphics: the name of the first empty slot of the link tables beneath
+    // the graphics system, or nullptr when every one is filled.
+    const char* (*firstEmptyLink)() = nullptr;
+
+    template <class V>
+    void EachSlot(V&& v) {
+#define VORN_SLOT(name) v(name, "LibraryHooks::" #name)
+        VORN_SLOT(applyScreenModeOption);
+        VORN_SLOT(buildMovieColorTables);
+        VORN_SLOT(requestedScreenBits);
+        VORN_SLOT(resetRestoreGraphCallback);
+        VORN_SLOT(resetGraphTables);
+        VORN_SLOT(resetFontTables);
+        VORN_SLOT(initInput);
+        VORN_SLOT(initSound);
+        VORN_SLOT(initGraphics);
+        VORN_SLOT(initDirect3D);
+        VORN_SLOT(initKeyInput);
+        VORN_SLOT(afterStart);
+        VORN_SLOT(drawSelfTest);
+        VORN_SLOT(endScreenLog);
+        VORN_SLOT(endMusic);
+        VORN_SLOT(endDirect3D);
+        VORN_SLOT(endGraphics);
+        VORN_SLOT(endInput);
+        VORN_SLOT(endSound);
+        VORN_SLOT(endKeyInput);
+        VORN_SLOT(streamSoundStep);
+        VORN_SLOT(midiStateStep);
+        VORN_SLOT(padEffectStep);
+        VORN_SLOT(keyInputStep);
+        VORN_SLOT(applyGdiVisibleRequest);
+        VORN_SLOT(gdiVisibleRequested);
+        VORN_SLOT(putKeyInputChar);
+        VORN_SLOT(inputMethodMessage);
+        VORN_SLOT(markInputMethodRestore);
+        VORN_SLOT(restoreSurfaces);
+        VORN_SLOT(restoreGraphSystem);
+        VORN_SLOT(restoreAllGraphSurfaces);
+        VORN_SLOT(displayModeChanged);
+        VORN_SLOT(drawingUsesDirectDraw);
+        VORN_SLOT(releaseDirectDraw);
+        VORN_SLOT(hasRestoreGraphCallback);
+        VORN_SLOT(pauseMovies);
+        VORN_SLOT(resumeMovies);
+        VORN_SLOT(setInputCooperation);
+        VORN_SLOT(applyPadEffects);
+        VORN_SLOT(setKeyStateException);
+        VORN_SLOT(paintWindow);
+        VORN_SLOT(clientRectChanged);
+        VORN_SLOT(windowTimer);
+        VORN_SLOT(screenState);
+        VORN_SLOT(followDisplayChange);
+        VORN_SLOT(resetScreenMode);
+        VORN_SLOT(midiEndNotice);
+        VORN_SLOT(firstEmptyLink);
+#undef VORN_SLOT
+    }
+    static constexpr int kSlotCount = 49;
+};
+// A slot added without its line in EachSlot fails here.
+static_assert(sizeof(LibraryHooks) == LibraryHooks::kSlotCount * sizeof(void (*)()));
+
+// The one table.
 LibraryHooks& Hooks();
 
-// Runs a slot of this table or of a subsystem's own, skipping an empty one.
-template <class F>
-void CallHook(F* f) {
-    if (f) f();
-}
+// The name of the empty slot that keeps the library from starting: one of
+// the table, else the first of the link tables beneath it; nullptr when
+// every slot is filled.
+const char* FirstEmptyLibrarySlot();
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #include "media/font/font_host.h"
 
+#include "media/graphics/graphics_platform.h"
+
 namespace vorn {
 
 FontHost& GetFontHost() {
@@ -8,8 +10,7 @@ FontHost& GetFontHost() {
 }
 
 int FontDirectDrawMissing() {
-    const FontHost& h = GetFontHost();
-    return h.directDrawMissing ? h.directDrawMissing() : 0;
+    return GetGraphicsPlatform().directDrawMissing ? 1 : 0;
 }
 
 }  // namespace vorn

@@ -1,9 +1,11 @@
 // What font creation and string drawing need of the draw state and the
 // screen that the graphics front end owns: the software draw target and
-// whether a memory-surface screen is wanted but missing. The draw area,
-// blend mode and bright come from the renderer's SoftRenderDrawState(), the
-// screen size and depth from GetGraphicsPlatform(). Slots left empty give:
-// no draw target, the screen present, no texture cache.
+// whether the glyph cache may be a texture graph. The draw area, blend mode
+// and bright come from the renderer's SoftRenderDrawState(), the screen
+// size, depth and presence from GetGraphicsPlatform(). InstallMediaHooks
+// fills both slots, and the library refuses to start while one is empty;
+// fonts made and strings drawn before the library installed them get no
+// draw target and no texture cache.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +15,20 @@
 namespace vorn {
 
 struct FontHost {
-    MemImg* (*drawTarget)() = nullptr;  // the MemImg strings are drawn on
-    int (*directDrawMissing)() = nullptr;
+    // The MemImg strings are drawn on; NULL while the target has none.
+    MemImg* (*drawTarget)() = nullptr;
     // 1 while Direct3D draws and gives the 16-bit texture formats the cache
     // graph needs (A4R4G4B4 with an alpha channel, A1R5G5B5 for alpha test).
     int (*textureCacheUsable)() = nullptr;
+
+    template <class V>
+    void EachSlot(V&& v) {
+        v(drawTarget, "FontHost::drawTarget");
+        v(textureCacheUsable, "FontHost::textureCacheUsable");
+    }
+    static constexpr int kSlotCount = 2;
 };
+static_assert(sizeof(FontHost) == FontHost::kSlotCount * sizeof(void (*)()));
 
 FontHost& GetFontHost();
 

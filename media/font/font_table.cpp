@@ -225,6 +225,16 @@ int RebuildFontToHandle(int handle) {
         f->TextSurface = std::move(image);
         f->TextSurfaceKey = 0;
     }
+    // A cache graph that went (graph tables emptied) is made again while
+    // the device can hold it, and the glyphs are cached anew.
+    if (f->TextureCacheFlag && f->CacheGraphLost && TextureCacheWanted()) {
+        if (!MakeTextureCacheGraph(*f)) {
+            f->CacheGraph = f->EdgeCacheGraph = -1;
+            f->CacheGraphLost = 1;
+            return -1;
+        }
+        ResetFontGlyphCache(handle);
+    }
     return 0;
 }
 

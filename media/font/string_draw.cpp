@@ -33,7 +33,9 @@ bool Blending(const SoftDrawState& s) {
 bool RenderToTextSurface(FontData& f, int handle, const MemImg* target, const char* text,
                          uint32_t colour, uint32_t edgeColour, int vertical, const int size[2],
                          MemImg* view) {
-    if (RebuildFontToHandle(handle) != 0 || !f.TextSurface) {
+    // A cache graph that cannot be made again does not keep the text surface.
+    RebuildFontToHandle(handle);
+    if (!f.TextSurface) {
         LogAdd(text::Sjis("フォント用描画スクリーンの作成に失敗しました\n"));
         return false;
     }

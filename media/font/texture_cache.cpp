@@ -48,6 +48,7 @@ const ColorFormat& TexelFormat(bool antialiased) {
 
 int TextureCacheWanted() {
     const FontHost& h = GetFontHost();
+    // Fonts made before the library installed its links get no texture cache.
     return GetGraphCreateSettings().use3D && h.textureCacheUsable && h.textureCacheUsable() ? 1 : 0;
 }
 

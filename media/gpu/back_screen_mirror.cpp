@@ -93,6 +93,10 @@ void SetBackScreenSurfaceLink(ddraw::Surface* (*link)()) {
     BackSurfaceLink() = link;
 }
 
+bool BackScreenSurfaceLinked() {
+    return BackSurfaceLink() != nullptr;
+}
+
 void AttachBackScreenMirror() {
     ddraw::Surface* back = BackSurfaceLink() ? BackSurfaceLink()() : nullptr;
     if (back) back->SetMirror(std::make_shared<BackScreenMirror>());

@@ -73,7 +73,11 @@ int CreateDirect3DObject() {
         r->defaultTarget = s.drawTarget;
         r->currentTarget = s.drawTarget;
     }
-    return RestoreDirect3DDevice(s.currentDevice);
+    const int result = RestoreDirect3DDevice(s.currentDevice);
+    // The screen made a new back surface: the device's picture reaches it
+    // only through a mirror attached to it.
+    AttachBackScreenMirror();
+    return result;
 }
 
 int RestoreDirect3DDevice(int index) {

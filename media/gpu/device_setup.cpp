@@ -244,6 +244,7 @@ int InitDirect3D() {
     InstallTextureGraphs();
     AttachBackScreenMirror();
     GetGraphicsPlatform().direct3D = true;
+    GetGraphicsPlatform().direct3DSuspended = false;
     UpdateDrawDiffuseColor();
     return 0;
 }
@@ -271,6 +272,7 @@ int EndDirect3D() {
     Log("Direct3D 関連の終了処理は正常に終了しました\n");
     s.initialised = 0;
     GetGraphicsPlatform().direct3D = false;
+    GetGraphicsPlatform().direct3DSuspended = false;
     return 0;
 }
 

@@ -47,6 +47,7 @@ int ReturnZeroStub();
 // The screen's memory back surface (NULL without one) and the device's
 // render target kept as one picture while the device runs.
 void SetBackScreenSurfaceLink(ddraw::Surface* (*link)());
+bool BackScreenSurfaceLinked();
 void AttachBackScreenMirror();
 // The device's last picture is copied to the back surface first.
 void DetachBackScreenMirror();
@@ -111,5 +112,9 @@ int DrawIndexedGridStrips(int index, int columns, const d3d::Vertex1* vertices, 
 
 // Library start-up and end run the device with the library.
 void InstallGpuHooks();
+// After a screen-mode change made new surfaces: the device started on them,
+// unless the library runs without one (software rendering, or a device that
+// could not start with the library). 0, or -1 when the device fails.
+int RestartDirect3D();
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
 #include "media/gpu/gpu_draw_inputs.h"
+#include "media/gpu/surface3d.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
@@ -46,8 +47,8 @@ class GpuPath final : public DrawPath {
     }
     int SelectTarget(int target) override { return SelectDirect3DDrawTarget(target); }
     int ClearTarget() override { return ClearGraphTargetDirect3D(0); }
-    int CaptureToGraph(const Rect& r, int graph) override {
-        return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph);
+    int CaptureToGraph(const Rect& r, int graph, int flag) override {
+        return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph, flag);
     }
 };
 
@@ -80,9 +81,13 @@ void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour)) {
         return SetDeviceProjectionMatrix(s.projection);
     };
     links.setBlendGraphTexture = [](int graph, int param, int range) {
+        // A texture graph's parts are 3D surfaces; the first one's surface
+        // data holds the texture. A blend graph of 2D surfaces binds none.
         int texture = 0;
-        if (const GraphData* g = GetGraphData(graph); g && !g->Parts.empty()) {
-            if (const SurfaceData* d = GetSurfaceData(g->Parts.front().handle))
+        if (const GraphData* g = GetGraphData(graph);
+            g && g->Flags.TextureFlag && !g->Parts.empty()) {
+            const Surface3D* s = GetSurface3D(g->Parts.front().handle);
+            if (const SurfaceData* d = s ? GetSurfaceData(s->surfaceData) : nullptr)
                 texture = d->SurfaceId;
         }
         return SetBlendGraphTexture(texture, param, range);

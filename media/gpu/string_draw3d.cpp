@@ -144,8 +144,9 @@ int DrawStringTexture(int x, int y, bool scaled, double scaleX, double scaleY, c
                       uint32_t colour, int font, uint32_t edgeColour, int vertical) {
     FontData* f = GetFontData(font);
     if (!f) return -1;
-    // A font whose cache graph went (graph tables emptied) draws as the
-    // bitmap-cache fonts do.
+    // The cache graph is made again when it went (graph tables emptied); a
+    // font without one draws as the bitmap-cache fonts do.
+    RebuildFontToHandle(font);
     const GraphData* g =
         f->TextureCacheFlag && !f->CacheGraphLost ? GetGraphData(f->CacheGraph) : nullptr;
     const Direct3DDeviceRecord* record = UsedDevice(D3D().currentDevice);

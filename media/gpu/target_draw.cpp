@@ -1,6 +1,5 @@
-// The draw target, boxes and screen capture of the OpenGL path.
+// The draw target and boxes of the OpenGL path.
 #include <algorithm>
-#include <vector>
 
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
@@ -8,8 +7,9 @@
 #include "media/gpu/surface3d.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_surfaces.h"
-#include "media/graphics/surface_device.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/graphics/surface_data.h"
+#include "media/graphics/surface_device.h"
 #include "media/image/color_format.h"
 
 namespace vorn {
@@ -18,6 +18,12 @@ namespace {
 int& TargetGraph() {
     static int graph = -1;
     return graph;
+}
+
+// -4 the front screen, -2 the back screen, or the graph drawn into.
+int& Target() {
+    static int target = -2;
+    return target;
 }
 
 // The surface data of the graph's first part, or NULL.
@@ -42,6 +48,13 @@ uint32_t BoxColour(uint32_t rgb) {
     for (int shift = 0; shift < 24; shift += 8)
         out |= ((rgb >> shift & 0xFF) * (diffuse >> shift & 0xFF) / 255) << shift;
     return out;
+}
+
+// Drawing on a target the device cannot render into is suspended; the
+// front end then draws boxes and strings on the 2D path.
+void SetSuspended(int on) {
+    D3D().drawingSuspended = on;
+    GetGraphicsPlatform().direct3DSuspended = on != 0;
 }
 
 int BeginBox() {
@@ -97,6 +110,8 @@ int DrawBoxDirect3D(int x1, int y1, int x2, int y2, uint32_t rgb) {
     return 0;
 }
 
+int Direct3DDrawTarget() { return Target(); }
+
 int SelectDirect3DDrawTarget(int target) {
     Direct3DState& s = D3D();
     if (!s.object) return 0;
@@ -104,9 +119,10 @@ int SelectDirect3DDrawTarget(int target) {
     CloseScene();
     SetDeviceRenderTarget(index, 0);
     TargetGraph() = -1;
+    Target() = target;
     if (target == -4 || target == -2) {
         s.endSceneAfterDraw = target == -4;
-        s.drawingSuspended = 0;
+        SetSuspended(0);
         return 0;
     }
     GraphData* g = GetGraphData(target);
@@ -114,7 +130,7 @@ int SelectDirect3DDrawTarget(int target) {
     if (g->Parts.size() > 1) return 0;
     if (!g->Flags.TextureFlag) {
         // 2D surfaces are not drawn by this path.
-        s.drawingSuspended = 1;
+        SetSuspended(1);
         return -1;
     }
     SurfaceData* d = FirstPartData(*g);
@@ -122,7 +138,7 @@ int SelectDirect3DDrawTarget(int target) {
     if (SetDeviceRenderTarget(index, d->SurfaceId) < 0) return -1;
     TargetGraph() = target;
     s.endSceneAfterDraw = 0;
-    s.drawingSuspended = 0;
+    SetSuspended(0);
     return 0;
 }
 
@@ -139,29 +155,6 @@ int ClearGraphTargetDirect3D(uint32_t rgb) {
     if (!format) return -1;
     return device->Fill(d->SurfaceId, GetColorFormatCode(format, int(rgb >> 16 & 0xFF),
                                                          int(rgb >> 8 & 0xFF), int(rgb & 0xFF), 0));
-}
-
-int CaptureDrawScreenToGraph(int x1, int y1, int x2, int y2, int graph) {
-    Direct3DState& s = D3D();
-    if (!s.object) return -1;
-    if (s.drawingSuspended) return 0;
-    CloseScene();
-    GraphData* g = GetGraphData(graph);
-    Direct3DDeviceRecord* r = UsedDevice(s.currentDevice);
-    const d3d::SurfaceDesc* source = r ? s.object->Describe(r->currentTarget) : nullptr;
-    if (!g || !FirstPartData(*g) || !source) return -1;
-    const GpuDrawInputs& in = GetGpuDrawInputs();
-    const int w = x2 - x1, h = y2 - y1;
-    if (x1 < 0 || y1 < 0 || w <= 0 || h <= 0 || g->Width < w || g->Height < h) return -1;
-    const int sx = x1 + in.originX, sy = y1 + in.originY;
-    if (sx + w > source->width || sy + h > source->height) return -1;
-    SyncBackScreenToTarget(false);
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    if (s.object->ReadBack(r->currentTarget, d3d::Rect{sx, sy, sx + w, sy + h}, pixels.data()) < 0)
-        return -1;
-    ColorFormat rgb{};
-    CreateColorFormatFromMaskBody(&rgb, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    return GetGraphSurfaceMaker(*g).TransferPixels(*g, pixels.data(), w * 4, rgb, Rect{0, 0, w, h});
 }
 
 }  // namespace vorn

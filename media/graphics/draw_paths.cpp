@@ -42,13 +42,23 @@ int DrawPath::SelectTarget(int) {
 int DrawPath::ClearTarget() {
     return -1;
 }
-int DrawPath::CaptureToGraph(const Rect&, int) {
+int DrawPath::CaptureToGraph(const Rect&, int, int) {
     return -1;
 }
 
 namespace {
 
 MemImg* (*g_screenImage)(int) = nullptr;
+
+// The blend graph's pixels when it is set and holds one byte a pixel.
+const MemImg* BlendGraphBytes() {
+    static MemImg view{};
+    const int blendGraph = GetDrawState().blendGraph;
+    ClearMemImg(&view);
+    if (blendGraph == -1 || !GraphSoftImage(blendGraph, &view) || view.FormatIndex != kMemImgByte)
+        return nullptr;
+    return &view;
+}
 
 // The texture path until the OpenGL drawing is installed: refuses all.
 class NoTexturePath : public DrawPath {};
@@ -94,17 +104,11 @@ class SoftwarePath : public DrawPath {
     template <class Blit>
     static int Draw(int graph, Blit blit) {
         MemImg* dest = GetDrawTargetImage();
-        MemImg src{}, blend{};
+        MemImg src{};
         if (!dest || !GraphSoftImage(graph, &src)) return -1;
-        const MemImg* blendImage = nullptr;
-        const int blendGraph = GetDrawState().blendGraph;
-        if (blendGraph != -1 && GraphSoftImage(blendGraph, &blend) &&
-            blend.FormatIndex == kMemImgByte) {
-            blendImage = &blend;
-        }
-        return blit(dest, &src, blendImage) == kDrawDone ? 0 : -1;
+        return blit(dest, &src, BlendGraphBytes()) == kDrawDone ? 0 : -1;
     }
-    int CaptureToGraph(const Rect& r, int graph) override {
+    int CaptureToGraph(const Rect& r, int graph, int /*flag*/) override {
         MemImg* target = GetDrawTargetImage();
         MemImg part{}, dest{};
         if (!target || !GraphSoftImage(graph, &dest) ||
@@ -122,9 +126,15 @@ class TargetBoxes final : public BoxDrawTarget {
   public:
     bool CanDraw() override { return true; }
     MemImg* SoftwareImage() override { return GetDrawTargetImage(); }
-    // Surfaces of the memory-surface screen are not drawn here.
+    // Surfaces of the memory-surface screen are not drawn here: every
+    // target of these paths is a software image, drawn on directly.
     MemImg* BeginSurfaceDraw(const Rect&, bool, uint32_t*) override { return nullptr; }
+    MemImg* BeginGraphSurfaceDraw(int, const Rect&, const Rect&, const MemImg** image) override {
+        *image = nullptr;
+        return nullptr;
+    }
     void EndSurfaceDraw() override {}
+    const MemImg* BlendGraphImage() override { return BlendGraphBytes(); }
 };
 
 std::array<std::shared_ptr<DrawPath>, kPathCount>& Paths() {
@@ -140,8 +150,11 @@ std::shared_ptr<DrawPath> BuiltIn(int kind) {
 
 }  // namespace
 
+std::array<bool, kPathCount> g_pathInstalled{};
+
 void SetDrawPath(int kind, std::shared_ptr<DrawPath> path) {
     if (kind < 0 || kind >= kPathCount) return;
+    g_pathInstalled[size_t(kind)] = path != nullptr;
     Paths()[size_t(kind)] = path ? std::move(path) : BuiltIn(kind);
 }
 
@@ -154,6 +167,14 @@ DrawPath& GetDrawPath(int kind) {
 
 void SetScreenDrawImage(MemImg* (*image)(int target)) {
     g_screenImage = image;
+}
+
+bool DrawPathInstalled(int kind) {
+    return kind >= 0 && kind < kPathCount && g_pathInstalled[size_t(kind)];
+}
+
+bool ScreenDrawImageLinked() {
+    return g_screenImage != nullptr;
 }
 
 BoxDrawTarget* DrawTargetBoxes() {

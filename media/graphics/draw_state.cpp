@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "media/base/log.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/softrender/soft_render.h"
 #include "media/system/window.h"
+#include "platform/text/text.h"
 
 namespace vorn {
 
@@ -19,6 +21,9 @@ void PublishDrawState() {
     soft.BlendMode = s.blendMode;
     soft.BlendParam = s.blendParam;
     soft.Bright = s.bright;
+    // The library installs its links at start-up; the draw state also
+    // serves callers before it (options set before LibraryInit), when no
+    // device or 2D path exists to be told.
     if (GetDrawStateLinks().drawInputsChanged) GetDrawStateLinks().drawInputsChanged(s);
 }
 
@@ -127,8 +132,12 @@ int SetDrawAreaBody(int x1, int y1, int x2, int y2) {
     s.areaF[3] = float(y2);
     s.emptyArea = x1 == x2 || y1 == y2;
     PublishDrawState();
-    if (!s.emptyArea && Direct3DRunning() && GetDrawStateLinks().setViewport) {
-        GetDrawStateLinks().setViewport(s.area);
+    if (!s.emptyArea && Direct3DRunning() && GetDrawStateLinks().setViewport(s.area) < 0) {
+        // The area stays set; the log names the target.
+        const char* name = s.target == kDrawFrontScreen  ? "Front Buffer"
+                           : s.target == kDrawBackScreen ? "Back Buffer"
+                                                         : "Image Buffer";
+        LogFmtAdd(text::Sjis("ビューポートの設定に失敗しました %s"), name);
     }
     return 0;
 }
@@ -193,7 +202,7 @@ int SetDrawScreenBody(int target) {
 void RecomputeDrawMatrices() {
     DrawState& s = GetDrawState();
     ComputeMatrices(s);
-    if (Direct3DRunning() && GetDrawStateLinks().setMatrices) GetDrawStateLinks().setMatrices(s);
+    if (Direct3DRunning()) GetDrawStateLinks().setMatrices(s);
 }
 
 int SetDrawModeBody(int mode) {
@@ -201,8 +210,7 @@ int SetDrawModeBody(int mode) {
     if (s.drawMode == mode) return 0;
     s.drawMode = mode;
     PublishDrawState();
-    if (Direct3DRunning() && GetDrawStateLinks().setTextureFilter)
-        GetDrawStateLinks().setTextureFilter(mode);
+    if (Direct3DRunning()) GetDrawStateLinks().setTextureFilter(mode);
     return 0;
 }
 
@@ -236,7 +244,7 @@ int SetBlendGraphBody(int graph, int borderParam, int borderRange) {
     WaitWhileInactive();
     s.borderParam = std::clamp(borderParam, 0, 255);
     s.borderRange = std::clamp(borderRange, 0, 255);
-    if (Direct3DRunning() && GetDrawStateLinks().setBlendGraphTexture)
+    if (Direct3DRunning())
         GetDrawStateLinks().setBlendGraphTexture(graph, s.borderParam, s.borderRange);
     BuildBlendGraphBorderTable(SoftRenderDrawState().BlendGraphBorder, s.borderParam,
                                s.borderRange);

@@ -41,8 +41,10 @@ void ResetDrawState();
 // the OpenGL inputs.
 void PublishDrawState();
 
-// What the draw state tells the OpenGL device and the window. The library
-// wiring fills them; an empty slot is skipped.
+// What the draw state tells the OpenGL device and the window.
+// InstallMediaHooks fills every slot, and the library refuses to start while
+// one is empty. Before that (options set before LibraryInit) the draw state
+// tells no one of its inputs and blend graph: there is nothing to tell yet.
 struct DrawStateLinks {
     // Blend mode, parameter, bright, filter or area changed.
     void (*drawInputsChanged)(const DrawState&) = nullptr;
@@ -53,10 +55,25 @@ struct DrawStateLinks {
     int (*setViewport)(const Rect& area) = nullptr;
     int (*setMatrices)(const DrawState&) = nullptr;
     void (*recreateFonts)() = nullptr;
-    // Parts of a graph brought back after the display lost them; empty:
-    // each lost surface of the graph is restored in place.
+    // Parts of a graph brought back after the display lost them.
     void (*restoreGraphSurfaces)(int graph) = nullptr;
+
+    template <class V>
+    void EachSlot(V&& v) {
+#define VORN_SLOT(name) v(name, "DrawStateLinks::" #name)
+        VORN_SLOT(drawInputsChanged);
+        VORN_SLOT(setTextureFilter);
+        VORN_SLOT(setBlendGraphTexture);
+        VORN_SLOT(blendGraphChanged);
+        VORN_SLOT(setViewport);
+        VORN_SLOT(setMatrices);
+        VORN_SLOT(recreateFonts);
+        VORN_SLOT(restoreGraphSurfaces);
+#undef VORN_SLOT
+    }
+    static constexpr int kSlotCount = 8;
 };
+static_assert(sizeof(DrawStateLinks) == DrawStateLinks::kSlotCount * sizeof(void (*)()));
 DrawStateLinks& GetDrawStateLinks();
 
 // A string handed to the drawing paths. software draws it without the
@@ -96,8 +113,9 @@ class DrawPath {
     // Makes target (-2, -4 or a graph) the place drawing goes to.
     virtual int SelectTarget(int target);
     virtual int ClearTarget();
-    // Copies rect of the target (inside it) to the graph's top-left.
-    virtual int CaptureToGraph(const Rect& rect, int graph);
+    // Copies rect of the target (inside it) to the graph's top-left; flag as
+    // GetDrawScreenGraphBody's.
+    virtual int CaptureToGraph(const Rect& rect, int graph, int flag);
     // The front screen kept in software and copied to the window.
     virtual int FrontScreenReadFlag() { return 0; }
     virtual void ReadFrontScreenToSoftScreen() {}
@@ -115,6 +133,10 @@ DrawPath& GetDrawPath(int kind);
 // The software image of the back or front screen for the built-in paths
 // (NULL: none).
 void SetScreenDrawImage(MemImg* (*image)(int target));
+// For the start-up check: a path of the kind was installed, and the screen's
+// images were linked.
+bool DrawPathInstalled(int kind);
+bool ScreenDrawImageLinked();
 // The current draw target as a MemImg (a view of a graph's pixels or the
 // screen image); NULL when it has none.
 MemImg* GetDrawTargetImage();
@@ -193,6 +215,8 @@ int ReloadFileGraphAllBody();
 int ReloadAllFileGraphs();
 int RestoreAllGraphs();
 int RestoreGraphSurfaces(int graph);
+// Each lost surface of the graph restored where it is.
+void RestoreGraphSurfacesInPlace(int graph);
 int RestoreAllGraphSurfaces();
 
 }  // namespace vorn

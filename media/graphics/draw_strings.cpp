@@ -14,8 +14,10 @@
 namespace vorn {
 namespace {
 
+// While the device cannot draw on the target, strings go to the 2D path.
 bool Direct3DStrings() {
-    return GetGraphCreateSettings().use3D && GetGraphicsPlatform().direct3D;
+    const GraphicsPlatform& p = GetGraphicsPlatform();
+    return GetGraphCreateSettings().use3D && p.direct3D && !p.direct3DSuspended;
 }
 
 int ClampToInt(double v) {

@@ -72,6 +72,8 @@ int LoadMovieGraph(const char* fileName, int textureRequest, int movieOption) {
     if (handle < 0) {
         LogFmtAdd(text::Sjis("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s"),
                   fileName);
+        // Nothing else would ever close it: its slot, decoder and sound go.
+        movies.CloseMovieHandle(movie);
         return -1;
     }
     GetGraphData(handle)->MovieHandle = movie;

@@ -72,7 +72,7 @@ int InitGraphManageBody() {
     ResetDrawState();
     ResetGraphCreateSettings();
     const GraphicsSystemLinks& links = GetGraphicsSystemLinks();
-    if (links.resetFonts) links.resetFonts();
+    links.resetFonts();
     LogAdd(p.direct3D ? text::Sjis("３Ｄグラフィック描画機能を使用します\n")
                       : text::Sjis("３Ｄグラフィック描画機能は使用しません\n"));
     DrawState& s = GetDrawState();
@@ -83,7 +83,7 @@ int InitGraphManageBody() {
     int w = 0, h = 0;
     GetGraphSizeBody(s.target, &w, &h);
     SetDrawAreaBody(0, 0, w, h);
-    if (links.initFonts) links.initFonts();
+    links.initFonts();
     LogTabSub();
     LogAdd(text::Sjis("グラフィック管理系の初期化は正常に終了しました\n"));
     return 0;
@@ -94,8 +94,8 @@ int EndGraphManageBody() {
     InitGraphBody(0);
     // Every font goes, the default one made anew by the reset too.
     const GraphicsSystemLinks& links = GetGraphicsSystemLinks();
-    if (links.initFonts) links.initFonts();
-    if (links.deleteDefaultFont) links.deleteDefaultFont();
+    links.initFonts();
+    links.deleteDefaultFont();
     Manage().started = 0;
     GetGraphicsPlatform().started = false;
     LogAdd(text::Sjis("グラフィック管理系の終了処理は正常に終了しました\n"));
@@ -163,20 +163,22 @@ int RestoreAllGraphs() {
         if (GraphData* g = GetGraphDataAtSlot(slot)) g->ReloadPending = 1;
     }
     if (Manage().restoreCallback) Manage().restoreCallback();
-    if (GetDrawStateLinks().recreateFonts) GetDrawStateLinks().recreateFonts();
+    GetDrawStateLinks().recreateFonts();
     return 0;
 }
 
 int RestoreGraphSurfaces(int graph) {
     const GraphData* g = GetGraphData(graph);
     if (!g) return -1;
-    if (GetDrawStateLinks().restoreGraphSurfaces) {
-        GetDrawStateLinks().restoreGraphSurfaces(graph);
-        return 0;
-    }
+    GetDrawStateLinks().restoreGraphSurfaces(graph);
+    return 0;
+}
+
+void RestoreGraphSurfacesInPlace(int graph) {
+    const GraphData* g = GetGraphData(graph);
+    if (!g) return;
     // Surfaces that cannot be brought back are not reported.
     for (const GraphPart& part : g->Parts) RestoreLostSurface(part.handle);
-    return 0;
 }
 
 int RestoreAllGraphSurfaces() {

@@ -35,6 +35,26 @@ private:
     const ColorFormat* format_ = nullptr;
 };
 
+// A palette image's key is the index of its first entry that holds the
+// transparent colour (in the image's own pixel format; 32-bit entries by
+// their colour bytes), or 0 when none does.
+void SetPaletteKey(MemImg& m, uint32_t rgb) {
+    const bool is565 = m.FormatIndex == kMemImg565;
+    const uint32_t key =
+        GetColorFormatCode(GetMemImgColorFormat(m.FormatIndex, 0, 0), int(rgb >> 16 & 0xFF),
+                           int(rgb >> 8 & 0xFF), int(rgb & 0xFF), 255);
+    m.TransColor = 0;
+    for (uint32_t i = 0; i < 256; ++i) {
+        const bool match = is565 ? MemImgPalette16(&m)[i] == (key & 0xFFFF)
+                                 : (MemImgPalette32(&m)[i] & 0xFFFFFF) == (key & 0xFFFFFF);
+        if (match) {
+            m.TransColor = i;
+            break;
+        }
+    }
+    if (m.LineTableValid) BuildMemImgLineTable(&m);
+}
+
 class SharedDataParts final : public GraphSurfaceMaker {
 public:
     int Create(GraphData& graph) override;
@@ -87,10 +107,12 @@ int SharedDataParts::TransferImage(GraphData& graph, const BaseImage& image,
     const GraphPart& part = graph.Parts[0];
     if (IsMemImgValid(&data->SoftImage)) {
         // The software image rebuilds its run tables itself.
-        return ConvertImageToMemImg(&image, alphaImage, &data->SoftImage, srcX, srcY, width, height,
-                                    part.x, part.y, 0) < 0
-                   ? -1
-                   : 0;
+        if (ConvertImageToMemImg(&image, alphaImage, &data->SoftImage, srcX, srcY, width, height,
+                                 part.x, part.y, 0) < 0)
+            return -1;
+        if (data->SoftImage.UsePalette)
+            SetPaletteKey(data->SoftImage, GetGraphCreateSettings().transColor);
+        return 0;
     }
     PartLock lock(part, 0, 0, width, height);
     if (!lock.ok()) return -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "media/graphics/draw_state.h"
 #include "media/graphics/graph_source.h"
 #include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
@@ -132,6 +133,9 @@ int DrawExtendGraphSoftware(int x1, int y1, int x2, int y2, const GraphData* gra
     const int64_t left = std::min(x1, x2), top = std::min(y1, y2);
     const int64_t w = int64_t(std::max(x1, x2)) - left, h = int64_t(std::max(y1, y2)) - top;
     if (w == 0 || h == 0) return -1;
+    // The graph's own size, not mirrored: the plain drawing of the 2D path.
+    if (!part && w == sw && h == sh && !mirrorX && !mirrorY)
+        return GetDrawPath(kPath2D).DrawGraph(x1, y1, graph->Handle, trans);
     Rect read = size;
     Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     if (w != sw || h != sh || mirrorX || mirrorY) {

@@ -8,8 +8,13 @@ namespace vorn {
 struct GraphicsPlatform {
     bool started = false;         // graphics management is up
     bool directDraw = false;      // the memory-surface screen is in use
+    // The memory-surface screen is to be used and none exists (fonts wait).
+    bool directDrawMissing = false;
     bool softwareRender = false;  // drawing goes to the software screen
     bool direct3D = false;        // the OpenGL device is running
+    // The device cannot draw on the current target (a graph of 2D
+    // surfaces): boxes and strings go to the 2D path meanwhile.
+    bool direct3DSuspended = false;
     int requestedScreenBits = 0;  // 0: none asked for yet (counts as 16)
     int screenWidth = 640;
     int screenHeight = 480;

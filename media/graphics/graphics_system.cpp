@@ -10,14 +10,8 @@
 namespace vorn {
 namespace {
 
-template <class F, class... A>
-void Call(F* f, A... args) {
-    if (f) f(args...);
-}
-
 int StartScreen() {
-    const GraphicsSystemLinks& l = GetGraphicsSystemLinks();
-    return l.initScreen ? l.initScreen() : 0;
+    return GetGraphicsSystemLinks().initScreen();
 }
 
 }  // namespace
@@ -30,11 +24,11 @@ GraphicsSystemLinks& GetGraphicsSystemLinks() {
 int InitGraphicsSystem() {
     const GraphicsSystemLinks& l = GetGraphicsSystemLinks();
     if (StartScreen() < 0) {
-        const bool software = l.softwareRender && l.softwareRender();
+        const bool software = l.softwareRender() != 0;
         bool started = false;
         if (!software) {
             LogAdd(text::Sjis("ソフトウエアレンダリングモードに変更します\n"));
-            Call(l.useSoftwareRender);
+            l.useSoftwareRender();
             started = StartScreen() >= 0;
         }
         if (!started) FatalErrorExit(text::Sjis("DirectDraw の初期化に失敗しました"));
@@ -44,7 +38,7 @@ int InitGraphicsSystem() {
 }
 
 int EndGraphicsSystem() {
-    Call(GetGraphicsSystemLinks().endScreen);
+    GetGraphicsSystemLinks().endScreen();
     SetGraphManageStarted(0);
     return 0;
 }
@@ -55,15 +49,15 @@ int RestoreGraphSystem() {
     // ends with it.
     LogTabAdd();
     // No mask surface is ever made: there is none to release or make again.
-    Call(l.releaseDirect3D);
-    Call(l.releaseMainSurfaces);
-    Call(l.endDirectInput);
-    Call(l.rebuildScreen);
-    Call(l.createOutputSurfaces);
-    Call(l.selectScreenTarget, GetDrawState().target);
-    Call(l.createDirect3D);
+    l.releaseDirect3D();
+    l.releaseMainSurfaces();
+    l.endDirectInput();
+    l.rebuildScreen();
+    l.createOutputSurfaces();
+    l.selectScreenTarget(GetDrawState().target);
+    l.createDirect3D();
     ClearDrawScreenBody();
-    Call(l.flipScreen);
+    l.flipScreen();
     RestoreAllGraphs();
     GetMovieLink().RestoreAllMovieSurfaces();
     RecomputeDrawMatrices();

@@ -7,8 +7,8 @@
 namespace vorn {
 
 // What the graphics system needs of the screen, the OpenGL device, input and
-// fonts. The library wiring fills them; an empty slot is skipped, and an
-// empty start slot counts as a success.
+// fonts. InstallMediaHooks fills every slot, and the library refuses to
+// start while one is empty.
 struct GraphicsSystemLinks {
     int (*initScreen)() = nullptr;  // 0, or negative when the screen cannot start
     void (*endScreen)() = nullptr;
@@ -30,7 +30,31 @@ struct GraphicsSystemLinks {
     void (*resetFonts)() = nullptr;
     void (*initFonts)() = nullptr;
     void (*deleteDefaultFont)() = nullptr;
+
+    template <class V>
+    void EachSlot(V&& v) {
+#define VORN_SLOT(name) v(name, "GraphicsSystemLinks::" #name)
+        VORN_SLOT(initScreen);
+        VORN_SLOT(endScreen);
+        VORN_SLOT(softwareRender);
+        VORN_SLOT(useSoftwareRender);
+        VORN_SLOT(releaseDirect3D);
+        VORN_SLOT(releaseMainSurfaces);
+        VORN_SLOT(endDirectInput);
+        VORN_SLOT(rebuildScreen);
+        VORN_SLOT(createOutputSurfaces);
+        VORN_SLOT(selectScreenTarget);
+        VORN_SLOT(createDirect3D);
+        VORN_SLOT(flipScreen);
+        VORN_SLOT(resetFonts);
+        VORN_SLOT(initFonts);
+        VORN_SLOT(deleteDefaultFont);
+#undef VORN_SLOT
+    }
+    static constexpr int kSlotCount = 15;
 };
+static_assert(sizeof(GraphicsSystemLinks) ==
+              GraphicsSystemLinks::kSlotCount * sizeof(void (*)()));
 GraphicsSystemLinks& GetGraphicsSystemLinks();
 
 // Starts the screen, in software when it cannot start otherwise; a screen

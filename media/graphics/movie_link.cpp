@@ -8,8 +8,15 @@ class NoMovies final : public MovieLink {
 public:
     int OpenMovieToGraph(const char*, int*, int*, int) override { return -1; }
     int CloseMovie(int) override { return 0; }
+    // No movie was ever opened, so no handle names one.
+    int CloseMovieHandle(int) override { return -1; }
     bool IsOverlay(int) override { return false; }
     int AlphaValue(int) override { return 0; }
+    // No graph shows a movie, so there is no frame to bring up to date,
+    // show or open again.
+    int UpdateMovie(int) override { return 0; }
+    int DrawOverlayFrame(int, int, int, int) override { return 0; }
+    int RestoreAllMovieSurfaces() override { return 0; }
 };
 
 std::shared_ptr<MovieLink>& Slot() {
@@ -17,10 +24,17 @@ std::shared_ptr<MovieLink>& Slot() {
     return *slot;
 }
 
+bool g_installed = false;
+
 }  // namespace
 
 void SetMovieLink(std::shared_ptr<MovieLink> link) {
+    g_installed = link != nullptr;
     Slot() = link ? std::move(link) : std::make_shared<NoMovies>();
+}
+
+bool MovieLinkInstalled() {
+    return g_installed;
 }
 
 MovieLink& GetMovieLink() {

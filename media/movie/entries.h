@@ -20,6 +20,8 @@ int ResumeAllMovies();
 // What the entries run, under the library lock.
 int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int surfaceMode);
 int CloseMovieBody(int graph);
+// Closes a movie by its own handle (one whose graph was never made).
+int CloseMovieHandleBody(int movieHandle);
 int PlayMovieToGraphBody(int graph, int playType, int resumeOnly);
 int PauseMovieToGraphBody(int graph, int keepMark);
 int UpdateMovieBody(int graph);

@@ -56,10 +56,12 @@ void CloseMovieRecord(std::unique_ptr<MovieData> m) {
     ReleaseBaseImageBody(&m->frameImage);
 }
 
+// A picture that reaches no graph stays due: the next update of a graph
+// that shows the movie transfers it.
 void TransferToGraph(MovieData* m, int graph) {
     GraphData* g = GetGraphData(graph);
-    if (!g || !m->image || !m->image->Pixels) return;
-    if (GetGraphSurfaceMaker(*g).TransferImage(*g, *m->image, nullptr, 0, 0) == 0) m->graphHasPicture = 1;
+    m->graphHasPicture = g && m->image && m->image->Pixels &&
+                         GetGraphSurfaceMaker(*g).TransferImage(*g, *m->image, nullptr, 0, 0) == 0;
 }
 
 // The Theora frame due now, moved to; the picture into the graph.
@@ -123,6 +125,12 @@ int CloseMovieBody(int graph) {
     if (!valid) return -1;
     if (!m) return GetGraphData(graph)->MovieHandle == -1 ? 0 : -1;
     CloseMovieRecord(RemoveMovieHandle(GetGraphData(graph)->MovieHandle));
+    return 0;
+}
+
+int CloseMovieHandleBody(int movieHandle) {
+    if (!GetMovieData(movieHandle)) return -1;
+    CloseMovieRecord(RemoveMovieHandle(movieHandle));
     return 0;
 }
 
@@ -192,16 +200,18 @@ int PauseMovieToGraphBody(int graph, int keepMark) {
     return PauseMovie(m, graph, keepMark);
 }
 
-// Graphs sharing one movie (derived graphs) would pause or resume it once
-// anyway: a second pause of a stopped movie, or play of a running one, does
-// nothing. So the movie table is walked instead of the graph table.
+// Through the graphs, so that the picture of the paused frame lands in the
+// graph that shows it. Graphs sharing one movie (derived graphs) pause it
+// once: a second pause of a stopped movie does nothing.
 int PauseAllMoviesBody() {
-    for (int slot = 0; slot < kMovieTableSize; ++slot) {
-        if (MovieData* m = GetMovieData(MovieHandleOfSlot(slot))) PauseMovie(m, -1, 1);
+    for (int slot = 0; slot < GetGraphHighWater(); ++slot) {
+        const GraphData* g = GetGraphDataAtSlot(slot);
+        if (g && g->MovieHandle != -1) PauseMovieToGraphBody(GetGraphDataHandle(g), 1);
     }
     return 0;
 }
 
+// A second play of a running movie does nothing, so the movie table serves.
 int ResumeAllMoviesBody() {
     for (int slot = 0; slot < kMovieTableSize; ++slot) {
         if (MovieData* m = GetMovieData(MovieHandleOfSlot(slot))) PlayMovie(m, -1, 1);

@@ -16,6 +16,7 @@ public:
         return OpenMovieToGraphBody(fileName, width, height, option);
     }
     int CloseMovie(int graphHandle) override { return CloseMovieBody(graphHandle); }
+    int CloseMovieHandle(int movieHandle) override { return CloseMovieHandleBody(movieHandle); }
     // There are no overlays on this system.
     bool IsOverlay(int) override { return false; }
     int AlphaValue(int) override { return 0; }

@@ -69,15 +69,17 @@ void IndexTheoraFile(TheoraMovie* m) {
     bool newPage = false;
     for (;;) {
         while (ogg_stream_packetout(&m->streamState, &packet) != 1) {
-            const int r = ogg_sync_pageout(&m->sync, &page);
+            // pageseek, not pageout: it tells how many bytes it skipped
+            // while looking for a page, and those move the offsets of the
+            // pages after them.
+            const long r = ogg_sync_pageseek(&m->sync, &page);
             if (r > 0) {
                 lastPageOffset = offset;
                 newPage = true;
-                offset += page.header_len + page.body_len;
+                offset += r;
                 ogg_stream_pagein(&m->streamState, &page);
             } else if (r < 0) {
-                // Bytes skipped while looking for a page still count.
-                continue;
+                offset += -r;
             } else if (FeedTheoraSyncBuffer(m, kFeedBytes) == 0) {
                 return;
             }

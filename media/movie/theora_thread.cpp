@@ -40,13 +40,19 @@ void SeekInThread(TheoraMovie* m) {
     int32_t first = pages[p].firstFrame;
     if (p > 0) {
         ogg_page page;
+        bool got = false;
         for (;;) {
             const int r = ogg_sync_pageout(&m->sync, &page);
-            if (r > 0) break;
+            if (r > 0) {
+                got = true;
+                break;
+            }
             if (r == 0 && FeedTheoraSyncBuffer(m, kFeedBytes) == 0) break;
         }
-        if (ogg_page_continued(&page)) ++first;  // its first packet began on the page before
-        ogg_stream_pagein(&m->streamState, &page);
+        if (got) {
+            if (ogg_page_continued(&page)) ++first;  // its first packet began on the page before
+            ogg_stream_pagein(&m->streamState, &page);
+        }
     }
     m->decodedFrame = first - 1;
     if (target > m->decodedFrame) DecodeTheoraPackets(m, target - m->decodedFrame);

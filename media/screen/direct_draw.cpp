@@ -1,6 +1,5 @@
 // Start and end of the screen: the DirectDraw object, its first mode set-up,
 // the overlay choice and the lookup tables.
-#include "media/base/hooks.h"
 #include "media/base/log.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
@@ -26,6 +25,7 @@ int CreateDirectDrawObject(std::unique_ptr<ddraw::DirectDraw>* out) {
     // original); nothing here holds the key, so the defaults stay.
     Screen().caps = object->GetCaps();
     *out = std::move(object);
+    PublishScreenObject();
     return 0;
 }
 
@@ -35,8 +35,8 @@ int InitDirectDraw() {
     Log("DirectDraw 関連の初期化を行います\n");
     LogTabAdd();
     if (s.noDirectDraw) {
-        if (Neighbours().setUse3D) Neighbours().setUse3D(0);
-        if (Neighbours().setSystemMemGraphs) Neighbours().setSystemMemGraphs(0);
+        Neighbours().setUse3D(0);
+        Neighbours().setSystemMemGraphs(0);
         SetUseHardwareRenderFlagBody(0);
     }
     if (CreateDirectDrawObject(&s.object) == -1)
@@ -52,7 +52,7 @@ int InitDirectDraw() {
         EndDirectDraw();
         return -1;
     }
-    CallHook(Neighbours().clearBackThenFront);
+    Neighbours().clearBackThenFront();
     s.mmx = GetMMXFlag();
     // No driver here offers overlays: the stretch factors say none.
     s.overlayIndex = -1;
@@ -71,15 +71,16 @@ int EndDirectDraw() {
     LogTabAdd();
     s.paletteObject.reset();
     DeleteAllGraphs();
-    CallHook(Neighbours().endGraphManagement);
-    CallHook(Neighbours().release2DSurfaces);
-    if (DirectDrawInUse()) CallHook(Neighbours().endDirect3D);
+    Neighbours().endGraphManagement();
+    Neighbours().release2DSurfaces();
+    if (DirectDrawInUse()) Neighbours().endDirect3D();
     ReleaseMainSurfaces();
     // What was made for the window goes before the window does.
     ddraw::CurrentPresenter().Release();
     s.clipper = false;
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
     s.object.reset();
+    PublishScreenObject();
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     RestoreDisplayModeBody();
     LogTabSub();
@@ -96,7 +97,7 @@ int InitDirectDrawObject() {
     if (CreateDirectDrawObject(&s.object) != 0)
         FatalErrorExit(text::Sjis("DirectDraw オブジェクトの作成処理時にエラーが発生しました"));
     RestoreDisplayModeSetup();
-    CallHook(Neighbours().recreate2DSurfaces);
+    Neighbours().recreate2DSurfaces();
     s.clipper = !s.noDirectDraw;
     return 0;
 }
@@ -108,11 +109,12 @@ int EndDirectDrawObject() {
         Log("既に解放されています\n");
         return 0;
     }
-    CallHook(Neighbours().release2DSurfaces);
+    Neighbours().release2DSurfaces();
     RestoreDesktopModeOnDeactivate();
     s.paletteObject.reset();
     s.clipper = false;
     s.object.reset();
+    PublishScreenObject();
     Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     return 0;
 }
@@ -123,7 +125,7 @@ int SetGDIVisibleFlag(int flag) {
     int effective = flag == 1 ? 1 : 0;
     s.gdiVisible = flag;
     if (effective == s.gdiVisibleApplied) return 0;
-    if (DirectDrawInUse()) CallHook(Neighbours().reselectDrawTarget);
+    if (DirectDrawInUse()) Neighbours().reselectDrawTarget();
     s.gdiVisibleApplied = effective;
     return 0;
 }

@@ -13,6 +13,7 @@
 namespace vorn {
 
 struct GraphData;
+struct StringDraw;
 
 // Draw targets that are not graphs.
 enum : int { kDrawScreenFront = -4, kDrawScreenBack = -2 };
@@ -54,6 +55,11 @@ enum : int {
 // software images and nothing is locked. EndSurfaceDraw follows only a
 // kBracketReady result. colour (may be NULL) is a screen-format value.
 int BeginSurfaceDraw(const GraphData* source, const Rect& dest, int writeOnly, uint32_t* colour);
+// The bracket with a surface-data record as the source: *wholeSource is an
+// image of the whole record, locked until EndSurfaceDraw, when its pixels
+// are held by the memory-surface device, and NULL when they are a software
+// image (read them there). kBracketFailed for a bad handle too.
+int BeginSurfaceDrawFromSurface(int surface, const Rect& dest, const MemImg** wholeSource);
 int EndSurfaceDraw();
 MemImg* SurfaceDrawTargetMemImg();
 MemImg* SurfaceDrawSourceMemImg();
@@ -62,6 +68,10 @@ MemImg* SurfaceDrawSourceMemImg();
 // The graph's first part at (x, y) on the draw target. 0 (also when it lies
 // outside the draw area), -1 for a bad handle or a failed bracket.
 int DrawGraphSurface2D(int x, int y, int graph, int trans);
+// A string on the draw target: in software drawing straight onto its image,
+// otherwise inside the bracket over the draw area. 0 also when the area is
+// empty; -1 when the bracket fails or the font layer refuses.
+int DrawString2D(const StringDraw& s);
 // The target filled with the background colour, its Z buffer with 0xFFFF.
 int ClearDrawTarget2D();
 // Colour of ClearDrawTarget2D, 0x00RRGGBB.

@@ -1,6 +1,7 @@
 // Graphs drawn and the draw target cleared on the 2D path; the box and
 // string layers' view of the draw target.
 #include "media/font/font_host.h"
+#include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "media/screen/draw_2d.h"
@@ -23,7 +24,15 @@ class Draw2DBoxTarget final : public BoxDrawTarget {
             return nullptr;
         return SurfaceDrawTargetMemImg();
     }
+    MemImg* BeginGraphSurfaceDraw(int surface, const Rect& /*source*/, const Rect& target,
+                                  const MemImg** surfaceImage) override {
+        // The whole record is locked: the renderer reads the part's rectangle of it.
+        if (BeginSurfaceDrawFromSurface(surface, target, surfaceImage) != kBracketReady)
+            return nullptr;
+        return SurfaceDrawTargetMemImg();
+    }
     void EndSurfaceDraw() override { vorn::EndSurfaceDraw(); }
+    const MemImg* BlendGraphImage() override { return GetBlendGraphMemImg(); }
 };
 
 uint32_t PackRgb(const ColorFormat* format, uint32_t rgb) {
@@ -80,6 +89,19 @@ int DrawGraphSurface2D(int x, int y, int graph, int trans) {
     return 0;
 }
 
+int DrawString2D(const StringDraw& s) {
+    if (SoftwareDrawing()) return DrawStringInSoftware(s);
+    if (!ScreenUp()) return -1;
+    // The text stays inside the draw area: the bracket prepares all of it,
+    // and the font layer draws on the bracket's image meanwhile.
+    const int r = BeginSurfaceDraw(nullptr, SoftRenderDrawState().DrawArea, 1, nullptr);
+    if (r == kBracketEmpty) return 0;
+    if (r != kBracketReady) return -1;
+    const int result = DrawStringInSoftware(s);
+    EndSurfaceDraw();
+    return result;
+}
+
 void SetBackgroundColor2D(uint32_t rgb) {
     // The output surfaces are cleared with the same colour.
     Screen().backgroundColor = rgb & 0xFFFFFF;
@@ -116,7 +138,10 @@ void InstallDraw2DHooks() {
     InstallSurface2DMaker();
     Neighbours().release2DSurfaces = ReleaseAllSurface2DSurfaces;
     Neighbours().recreate2DSurfaces = RecreateAllSurface2DSurfaces;
-    GetFontHost().drawTarget = [] { return SoftwareDrawing() ? DrawTargetMemImg() : nullptr; };
+    // Outside software drawing, the image of the bracket DrawString2D opens.
+    GetFontHost().drawTarget = [] {
+        return SoftwareDrawing() ? DrawTargetMemImg() : SurfaceDrawTargetMemImg();
+    };
 }
 
 }  // namespace vorn

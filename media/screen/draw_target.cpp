@@ -188,6 +188,28 @@ bool LockTarget(Draw2DState& d) {
                      FormatIndexOf(*format), format->AlphaWidth ? 1 : 0, 0);
 }
 
+// Locks rect of a surface held by the memory-surface device and lays the
+// bracket's source record over it, keyed with the surface's key colour.
+bool LockSurfaceSource(Draw2DState& d, int surface, const SurfaceData& data, const Rect& rect) {
+    int pitch = 0;
+    uint8_t* pixels = nullptr;
+    const ColorFormat* format = nullptr;
+    const int r = LockSurfaceData(surface, &pitch, &pixels, 0, &rect, &format);
+    if ((r != 0 && r != -2) || !format) return false;
+    d.lockedSourceData = surface;
+    d.lockedSourceRect = rect;
+    const int index = FormatIndexOf(*format);
+    const int alpha = format->AlphaWidth ? 1 : 0;
+    const uint32_t key =
+        GetColorFormatCode(GetMemImgColorFormat(index, alpha, 0), int((data.KeyColor >> 16) & 0xFF),
+                           int((data.KeyColor >> 8) & 0xFF), int(data.KeyColor & 0xFF), 255);
+    if (!ImageOver(&d.bracketSource, pixels, rect.right - rect.left, rect.bottom - rect.top, pitch,
+                   index, alpha, key))
+        return false;
+    d.bracketSourcePtr = &d.bracketSource;
+    return true;
+}
+
 bool LockSource(Draw2DState& d, const GraphData& source) {
     SurfaceData* data = GetSurfaceData(source.Parts.empty() ? -1 : source.Parts[0].handle);
     if (!data) return false;
@@ -196,31 +218,12 @@ bool LockSource(Draw2DState& d, const GraphData& source) {
         return true;
     }
     const GraphPart& part = source.Parts[0];
-    const Rect rect{part.x, part.y, part.x + source.Width, part.y + source.Height};
-    int pitch = 0;
-    uint8_t* pixels = nullptr;
-    const ColorFormat* format = nullptr;
-    const int r = LockSurfaceData(part.handle, &pitch, &pixels, 0, &rect, &format);
-    if ((r != 0 && r != -2) || !format) return false;
-    d.lockedSourceData = part.handle;
-    d.lockedSourceRect = rect;
-    const int index = FormatIndexOf(*format);
-    const int alpha = format->AlphaWidth ? 1 : 0;
-    const uint32_t key = GetColorFormatCode(GetMemImgColorFormat(index, alpha, 0),
-                                            int((data->KeyColor >> 16) & 0xFF),
-                                            int((data->KeyColor >> 8) & 0xFF),
-                                            int(data->KeyColor & 0xFF), 255);
-    if (!ImageOver(&d.bracketSource, pixels, source.Width, source.Height, pitch, index, alpha, key))
-        return false;
-    d.bracketSourcePtr = &d.bracketSource;
-    return true;
+    return LockSurfaceSource(d, part.handle, *data,
+                             Rect{part.x, part.y, part.x + source.Width, part.y + source.Height});
 }
 
-}  // namespace
-
-int BeginSurfaceDraw(const GraphData* source, const Rect& dest, int /*writeOnly*/,
-                     uint32_t* /*colour*/) {
-    Draw2DState& d = Draw2D();
+// The target half of the bracket.
+int OpenTarget(Draw2DState& d, const Rect& dest) {
     if (d.bracketOpen) EndSurfaceDraw();
     d.bracketTargetPtr = nullptr;
     d.bracketSourcePtr = nullptr;
@@ -237,10 +240,39 @@ int BeginSurfaceDraw(const GraphData* source, const Rect& dest, int /*writeOnly*
         }
         d.bracketTargetPtr = &d.bracketTarget;
     }
-    if (source && !LockSource(d, *source)) {
-        Unlock(d);
-        d.bracketTargetPtr = nullptr;
-        return kBracketFailed;
+    return kBracketReady;
+}
+
+int FailSource(Draw2DState& d) {
+    Unlock(d);
+    d.bracketTargetPtr = nullptr;
+    d.bracketSourcePtr = nullptr;
+    return kBracketFailed;
+}
+
+}  // namespace
+
+int BeginSurfaceDraw(const GraphData* source, const Rect& dest, int /*writeOnly*/,
+                     uint32_t* /*colour*/) {
+    Draw2DState& d = Draw2D();
+    const int r = OpenTarget(d, dest);
+    if (r != kBracketReady) return r;
+    if (source && !LockSource(d, *source)) return FailSource(d);
+    d.bracketOpen = true;
+    return kBracketReady;
+}
+
+int BeginSurfaceDrawFromSurface(int surface, const Rect& dest, const MemImg** wholeSource) {
+    Draw2DState& d = Draw2D();
+    *wholeSource = nullptr;
+    const int r = OpenTarget(d, dest);
+    if (r != kBracketReady) return r;
+    const SurfaceData* data = GetSurfaceData(surface);
+    if (!data) return FailSource(d);
+    if (!IsMemImgValid(&data->SoftImage)) {
+        if (!LockSurfaceSource(d, surface, *data, Rect{0, 0, data->Width, data->Height}))
+            return FailSource(d);
+        *wholeSource = d.bracketSourcePtr;
     }
     d.bracketOpen = true;
     return kBracketReady;

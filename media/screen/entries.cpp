@@ -24,8 +24,6 @@ int SetUseDirectDrawFlag(int flag) {
         // The switch may rebuild a running screen, which needs the lock.
         LibraryLockScope lock;
         SetUseHardwareRenderFlagBody(0);
-        if (Neighbours().setUse3D) Neighbours().setUse3D(0);
-        if (Neighbours().setSystemMemGraphs) Neighbours().setSystemMemGraphs(0);
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // What the screen asks of the graphics layers built around it (graph
-// management, Direct3D, 2D surfaces, the default font, the draw target).
-// Each layer fills its slots when it starts; an empty slot is skipped and a
-// start slot left empty counts as a success.
+// management, the OpenGL device, 2D surfaces, the default font, the
+// on-screen log, the draw target). InstallMediaHooks fills every slot, and
+// the library refuses to start while one is empty, so the screen calls
+// them without a test.
 #pragma once
 
 namespace vorn {
@@ -22,7 +23,30 @@ struct ScreenNeighbours {
     void (*clearBackThenFront)() = nullptr;    // first set-up: clear the back screen
     void (*saveTransColor)() = nullptr;
     void (*restoreTransColor)() = nullptr;
+
+    template <class V>
+    void EachSlot(V&& v) {
+#define VORN_SLOT(name) v(name, "ScreenNeighbours::" #name)
+        VORN_SLOT(endGraphManagement);
+        VORN_SLOT(startGraphManagement);
+        VORN_SLOT(endDirect3D);
+        VORN_SLOT(startDirect3D);
+        VORN_SLOT(release2DSurfaces);
+        VORN_SLOT(recreate2DSurfaces);
+        VORN_SLOT(saveDefaultFont);
+        VORN_SLOT(restoreDefaultFont);
+        VORN_SLOT(setupScreenLog);
+        VORN_SLOT(setUse3D);
+        VORN_SLOT(setSystemMemGraphs);
+        VORN_SLOT(reselectDrawTarget);
+        VORN_SLOT(clearBackThenFront);
+        VORN_SLOT(saveTransColor);
+        VORN_SLOT(restoreTransColor);
+#undef VORN_SLOT
+    }
+    static constexpr int kSlotCount = 15;
 };
+static_assert(sizeof(ScreenNeighbours) == ScreenNeighbours::kSlotCount * sizeof(void (*)()));
 
 ScreenNeighbours& Neighbours();
 

@@ -79,6 +79,9 @@ ddraw::Surface* BackSurface();
 int DirectDrawInUse();
 // Tells the graph layer what the screen now is (its platform answers) and
 // gives it the memory-surface device while DirectDraw surfaces are in use.
+// Tells fonts whether the memory-surface screen they wait for exists; run
+// whenever the screen object comes or goes.
+void PublishScreenObject();
 void PublishScreenPlatform();
 // Every graph deleted, as each mode change and the screen's end do.
 void DeleteAllGraphs();

@@ -3,8 +3,12 @@
 #include "media/base/hooks.h"
 #include "media/graphics/graphics_hooks.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/draw_self_test.h"
+#include "media/graphics/draw_state.h"
 #include "media/screen/draw_2d.h"
+#include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
+#include "media/screen/screen_log.h"
 #include "media/screen/surface_2d.h"
 
 namespace vorn {
@@ -40,6 +44,29 @@ void FillGraphicsSystemLinks() {
     l.flipScreen = [] { FlipScreenBody(); };
 }
 
+// Start-up after the started flag: vertical sync on, the on-screen log, then
+// the back and the front screen selected as draw screen.
+void AfterStart() {
+    SetWaitVSyncFlag(1);
+    InitScreenLog();
+    SetDrawScreenBody(kDrawBackScreen);
+    SetDrawScreenBody(kDrawFrontScreen);
+}
+
+// The desktop changed in a way the screen can follow: the screen's colour
+// format read again and every surface made anew. Movies decode into graphs,
+// whose surfaces the rebuild restores: there are no movie surfaces of their
+// own to release first.
+void FollowDisplayChange() {
+    LogColorFormatInfo();
+    RestoreGraphSystem();
+    Hooks().resumeMovies();
+}
+
+// The only window timer is the work-surface mode's, which runs on the OS of
+// id 264 alone; none is started here.
+void NoWindowTimer(int) {}
+
 }  // namespace
 
 void InstallScreenHooks() {
@@ -52,7 +79,14 @@ void InstallScreenHooks() {
         if (GetScreenModeChangeOption()) SetUseHardwareRenderFlagBody(0);
     };
     h.requestedScreenBits = [] { return GetRequestedColorBitDepth(); };
-    h.afterStart = [] { SetWaitVSyncFlag(1); };
+    h.afterStart = AfterStart;
+    h.drawSelfTest = RunDrawSelfTest;
+    h.endScreenLog = EndScreenLog;
+    Neighbours().setupScreenLog = [] { InitScreenLog(); };
+    h.applyGdiVisibleRequest = [] { SetGDIVisibleFlag(GetGDIVisibleFlag()); };
+    h.gdiVisibleRequested = GetGDIVisibleFlag;
+    h.followDisplayChange = FollowDisplayChange;
+    h.windowTimer = NoWindowTimer;
     h.restoreSurfaces = [] { RestoreMainSurfaces(); };
     h.displayModeChanged = [] { return GetDisplayModeChangedFlag(); };
     h.drawingUsesDirectDraw = [] { return DirectDrawInUse(); };

@@ -1,5 +1,5 @@
 // Fills the library's start-up, end and window slots that belong to the
-// screen. Call once before LibraryInit (tests call it after clearing the slots).
+// screen (InstallMediaHooks runs it).
 #pragma once
 
 namespace vorn {

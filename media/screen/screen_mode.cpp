@@ -1,6 +1,5 @@
 // Display-mode changes: the mode switch, the pacing between changes and the
 // fall-back ladder that ends at 640 x 480 x 16.
-#include "media/base/hooks.h"
 #include "media/base/lock.h"
 #include "media/base/log.h"
 #include "media/screen/neighbours.h"
@@ -152,7 +151,7 @@ int FirstModeSetup(int oldW, int oldH, int oldBits, int oldRefresh) {
 int LaterModeSetup(int oldW, int oldH, int oldBits) {
     ScreenState& s = Screen();
     bool window = GetWindowModeFlag() != 0;
-    CallHook(Neighbours().release2DSurfaces);
+    Neighbours().release2DSurfaces();
     if (!s.noDirectDraw) {
         Log("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
         if (s.object) s.object->SetCooperativeLevel(ddraw::kNormal);
@@ -198,7 +197,7 @@ int LaterModeSetup(int oldW, int oldH, int oldBits) {
 
 int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     ScreenState& s = Screen();
-    if (s.tablesBuilt) CallHook(Neighbours().saveTransColor);
+    if (s.tablesBuilt) Neighbours().saveTransColor();
     if (width == -1) width = s.width;
     if (height == -1) height = s.height;
     if (depth == -1) depth = s.bits;
@@ -209,7 +208,6 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
 
     Log("画面モード変更処理を開始します\n");
     LogTabAdd();
-    CallHook(Neighbours().saveDefaultFont);
     const int oldW = s.width, oldH = s.height, oldBits = s.bits, oldRefresh = s.refresh;
     s.width = width;
     s.height = height;
@@ -221,6 +219,8 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
         LogTabSub();
         return 0;
     }
+    // Only a started library has a default font to remember.
+    Neighbours().saveDefaultFont();
 
     int64_t now = clock::NowMilliseconds();
     clock::SleepMilliseconds(ModeChangePause(s.modeChangeTimeKnown, now - s.lastModeChangeMs));
@@ -228,8 +228,8 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     s.modeChangeTimeKnown = true;
 
     DeleteAllGraphs();
-    CallHook(Neighbours().endGraphManagement);
-    CallHook(Neighbours().endDirect3D);
+    Neighbours().endGraphManagement();
+    Neighbours().endDirect3D();
     s.paletteObject.reset();
     ReleaseMainSurfaces();
 
@@ -246,21 +246,21 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
         return -1;
     }
     if (DirectDrawInUse() && !GetScreenModeChangeOption() && !s.softRender &&
-        Neighbours().startDirect3D && Neighbours().startDirect3D() < 0) {
+        Neighbours().startDirect3D() < 0) {
         ReleaseMainSurfaces();
         LogTabSub();
         return -1;
     }
-    if (Neighbours().startGraphManagement) Neighbours().startGraphManagement();
-    CallHook(Neighbours().restoreDefaultFont);
-    CallHook(Neighbours().setupScreenLog);
+    Neighbours().startGraphManagement();
+    Neighbours().restoreDefaultFont();
+    Neighbours().setupScreenLog();
     CreateScreenPalette();
 
     if (!s.softRender || s.bits == 8) MeasureBlitChoice();
     MeasureRefreshRate();
     MeasureFrameTime();
 
-    CallHook(Neighbours().restoreTransColor);
+    Neighbours().restoreTransColor();
     LogTabSub();
     Log("画面モード変更処理は正常に終了しました\n");
     s.frameCounter = 0;
@@ -271,6 +271,7 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
 int SetScreenModeBody(int width, int height, int depth, int refresh) {
     ScreenState& s = Screen();
     if (width == 0 || height == 0) return -1;
+    // No 8-bit screen: a Linux desktop has no palettised mode to show it in.
     if (depth != -1 && depth != 16 && depth != 32) return -1;
     DeleteAllGraphs();
     if (depth != -1) s.requestedBits = depth;
@@ -294,8 +295,11 @@ int SetScreenModeBody(int width, int height, int depth, int refresh) {
 int SetUseHardwareRenderFlagBody(int flag) {
     ScreenState& s = Screen();
     if (flag == 0 || s.noDirectDraw) {
-        if (Neighbours().setUse3D) Neighbours().setUse3D(0);
-        if (Neighbours().setSystemMemGraphs) Neighbours().setSystemMemGraphs(0);
+        // Before the screen exists InitDirectDraw turns both off itself.
+        if (s.object) {
+            Neighbours().setUse3D(0);
+            Neighbours().setSystemMemGraphs(0);
+        }
         s.noDirectDraw = 1;
         s.softRender = 1;
     } else {
@@ -305,7 +309,7 @@ int SetUseHardwareRenderFlagBody(int flag) {
     if (s.object) {
         DeleteAllGraphs();
         int r = ChangeScreenMode(-1, -1, -1, 1, -1);
-        CallHook(Neighbours().reselectDrawTarget);
+        Neighbours().reselectDrawTarget();
         return r < 0 ? -1 : 0;
     }
     return 0;

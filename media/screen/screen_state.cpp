@@ -42,12 +42,18 @@ int DirectDrawInUse() {
     return Screen().object && !Screen().noDirectDraw ? 1 : 0;
 }
 
+void PublishScreenObject() {
+    const ScreenState& s = Screen();
+    GetGraphicsPlatform().directDrawMissing = !s.object && !s.noDirectDraw;
+}
+
 void PublishScreenPlatform() {
     const ScreenState& s = Screen();
     GraphicsPlatform& p = GetGraphicsPlatform();
     // Graph management comes up and goes with the screen.
     p.started = s.tablesBuilt != 0;
     p.directDraw = DirectDrawInUse() != 0;
+    PublishScreenObject();
     p.softwareRender = s.softRender != 0;
     p.requestedScreenBits = s.requestedBits;
     GetDrawScreenSize(&p.screenWidth, &p.screenHeight);

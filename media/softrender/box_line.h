@@ -61,15 +61,14 @@ class BoxDrawTarget {
     // surface-data handle drawn from and source the rectangle of it that is
     // read. When the surface's pixels are not a software image, the bracket
     // sets *surfaceImage to an image of the whole surface (locked until
-    // EndSurfaceDraw); else it leaves it NULL. The graph drawings of the
-    // software renderer use it too.
-    virtual MemImg* BeginGraphSurfaceDraw(int /*surface*/, const Rect& /*source*/,
-                                          const Rect& target, const MemImg** surfaceImage) {
-        *surfaceImage = nullptr;
-        return BeginSurfaceDraw(target, false, nullptr);
-    }
-    // The image of the current blend graph (GetBlendGraphMemImg), or NULL.
-    virtual const MemImg* BlendGraphImage() { return nullptr; }
+    // EndSurfaceDraw); else it sets it to NULL. NULL as BeginSurfaceDraw, and
+    // when the surface cannot be read. The graph drawings of the software
+    // renderer use it too.
+    virtual MemImg* BeginGraphSurfaceDraw(int surface, const Rect& source, const Rect& target,
+                                          const MemImg** surfaceImage) = 0;
+    // The image of the current blend graph (GetBlendGraphMemImg): one byte a
+    // pixel; NULL when none is set or it has no software image.
+    virtual const MemImg* BlendGraphImage() = 0;
 };
 
 // Not owned; NULL (the start) makes the box entries and the graph drawings

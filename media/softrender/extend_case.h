@@ -14,12 +14,13 @@
 
 namespace vorn {
 
-// The copy loops and the full-strength subtract advance over a source
-// position whose error term reaches exactly 0 later than the others do
-// (stepping "B"); every other loop steps "A".
+// The plain copy loops (no blend graph, bright white, a source without alpha
+// channel, 32- or 16-bit) and the full-strength subtract advance over a
+// source position whose error term reaches exactly 0 later than the others
+// do (stepping "B"); every other loop steps "A".
 constexpr bool ExtendStepsB(BlitCaseKey k) {
     if (k.Rule == kRuleSubWhole || k.Rule == kRuleSubSat) return true;
-    return k.Rule == kRuleCopy && !k.Graph && !k.Bright && k.Source != kSourceAlpha32;
+    return k.Rule == kRuleCopy && !k.Graph && !k.Bright && !IsAlphaSource(k.Source);
 }
 
 // The scaled key of an unscaled one: no halving and no whole-pixel add (the

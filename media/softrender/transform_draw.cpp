@@ -56,6 +56,8 @@ int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* 
 
     job->Pixel = BlitJob{};
     SetBlitJobState(state, source, &job->Pixel);
+    // An index is compared with the whole key: a key above 255 skips none.
+    if (source->UsePalette) job->Pixel.Key = source->TransColor;
     job->DestPixels = dest->Pixels;
     job->SourcePixels = source->Pixels;
     job->GraphPixels = blendGraph ? blendGraph->Pixels : nullptr;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "media/base/log.h"
 #include "media/sound/decoder_internal.h"
 #include "media/sound/sound_data.h"
+#include "platform/audio/mixer.h"
+#include "platform/text/text.h"
 
 namespace vorn {
 
@@ -53,7 +56,16 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     state->open = true;
     const vorbis_info* info = ov_info(&state->file, -1);
     const int width = GetSoundState().decodedSampleWidth == 1 ? 1 : 2;
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 100 || info->rate > 200000) return -1;
+    if (!info) return -1;
+    // The play buffers take mono and stereo at the rates the platform plays.
+    if (info->channels < 1 || info->channels > 2) {
+        LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません\n"), info->channels);
+        return -1;
+    }
+    if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
+        LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません\n"), info->rate);
+        return -1;
+    }
     const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
     WaveFormat f;
     f.formatTag = acm::kTagPcm;

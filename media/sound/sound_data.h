@@ -33,6 +33,14 @@ struct StreamSoundPart {
     SoundDecoder decoder;
 };
 
+// Where the decoding of a stream sound stood at a position of its buffer.
+struct StreamDecodeMark {
+    int position = 0;  // buffer byte
+    int part = 0;
+    int repeatCount = 0;
+    int partBytePosition = 0;
+};
+
 // One play buffer: a mixer buffer id while in use.
 struct SoundBuffer {
     int inUse = 0;
@@ -78,6 +86,12 @@ struct SoundData {
     // offset), oldest first: a short loop restarts several times within
     // the data written ahead.
     std::deque<std::pair<int, int>> laterLoopRestarts;
+    // The decoding state at the start of each fill and after each part
+    // change or loop restart written since, oldest first (the first one at
+    // or behind the play cursor): a sound whose shared buffer another sound
+    // wrote into refills from where its cursor stood, not from where its
+    // decoding had got to.
+    std::deque<StreamDecodeMark> decodeMarks;
     HandleListNode listNode;
     // Whole sounds.
     int pcmSize = 0;

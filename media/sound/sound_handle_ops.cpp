@@ -6,6 +6,7 @@
 #include "media/base/log.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_play.h"
+#include "platform/audio/mixer.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -80,6 +81,13 @@ int SetSoundFrequencyBody(int frequency, int handle) {
     SoundData* d = GetSoundData(handle);
     if (!d) return -1;
     const int hz = frequency == -1 ? 0 : frequency;
+    // 0 plays at the recorded rate like -1; other rates only inside the
+    // range the platform plays, else the buffers keep their rate.
+    if (hz != 0 && (hz < audio::kMinFrequency || hz > audio::kMaxFrequency)) {
+        LogFmtAdd(text::Sjis("再生周波数 %d Hz は範囲外です（%d から %d Hz まで） in SetSoundFrequency\n"), frequency,
+                  audio::kMinFrequency, audio::kMaxFrequency);
+        return -1;
+    }
     for (SoundBuffer& b : d->buffers)
         if (b.inUse) SoundBufferSetFrequency(&b, hz);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_play.h"
+#include "media/sound/stream_sound_internal.h"
 
 namespace vorn {
 
@@ -78,6 +79,14 @@ void MarkLoopRestart(SoundData& d, const StreamRegion& r, int offset) {
     d.laterLoopRestarts.emplace_back(r.WritePoint(), offset);
 }
 
+// Notes the decoding state for the data written from buffer byte position on.
+void NoteDecodePoint(SoundData& d, int position) {
+    // A loop far shorter than a fill restarts many times in one.
+    constexpr size_t kMaxMarks = 1024;
+    if (d.decodeMarks.size() >= kMaxMarks) d.decodeMarks.pop_front();
+    d.decodeMarks.push_back({position, d.currentPart, d.repeatCount, d.partBytePosition});
+}
+
 void RewindPart(SoundData& d, int part) {
     d.partBytePosition = 0;
     SeekSoundDecoder(&d.parts[size_t(part)].decoder, 0);
@@ -128,7 +137,40 @@ int CyclicDistance(int from, int to, int size) {
     return d >= 0 ? d : d + size;
 }
 
+// Whether the cursor has reached a mark: going on from the mark it meets the
+// cursor no later than the write position.
+bool MarkReached(const StreamDecodeMark& m, int cursor, int write, int size) {
+    return CyclicDistance(m.position, cursor, size) <= CyclicDistance(m.position, write, size);
+}
+
+// Keeps the last mark the cursor has reached and those after it.
+void DropPassedMarks(SoundData& d, int cursor) {
+    if (d.writePosition < 0) return;
+    const int size = BufferBytes(d);
+    while (d.decodeMarks.size() >= 2 && MarkReached(d.decodeMarks[1], cursor, d.writePosition, size))
+        d.decodeMarks.pop_front();
+}
+
 }  // namespace
+
+namespace stream_detail {
+
+void RewindStreamToCursor(SoundData& d) {
+    if (d.prefilled && d.writePosition >= 0) {
+        const int size = BufferBytes(d);
+        DropPassedMarks(d, d.lastCursor);
+        if (!d.decodeMarks.empty() && MarkReached(d.decodeMarks.front(), d.lastCursor, d.writePosition, size)) {
+            const StreamDecodeMark& m = d.decodeMarks.front();
+            d.currentPart = m.part;
+            d.repeatCount = m.repeatCount;
+            d.partBytePosition = m.partBytePosition + CyclicDistance(m.position, d.lastCursor, size);
+        }
+    }
+    d.decodeMarks.clear();
+    d.prefilled = 0;
+}
+
+}  // namespace stream_detail
 
 void UpdateStreamPlayPosition(int handle, int cursor) {
     SoundData* d = GetSoundData(handle);
@@ -157,6 +199,7 @@ void UpdateStreamPlayPosition(int handle, int cursor) {
     }
     if (!jumped) d->playPosition += moved;
     d->lastCursor = cursor;
+    DropPassedMarks(*d, cursor);
 }
 
 int ProcessStreamSound(int handle) {
@@ -206,6 +249,7 @@ int ProcessStreamSound(int handle) {
     if (d->endWritten) {
         WriteStreamSilence(*d, r, bytes);
     } else {
+        NoteDecodePoint(*d, at);
         int emptyAdvances = 0;
         while (r.done < r.size && !d->endWritten) {
             const int n = d->currentPart < d->partCount
@@ -218,6 +262,7 @@ int ProcessStreamSound(int handle) {
                 EndStreamData(*d, r, cursor);
             } else {
                 AdvanceStreamPart(*d, r, cursor);
+                if (!d->endWritten) NoteDecodePoint(*d, r.WritePoint());
             }
         }
     }
@@ -259,6 +304,7 @@ int PrefillStreamSound(int handle) {
     // Restarts written by an earlier fill are gone with it.
     d->loopJumpPending = 0;
     d->laterLoopRestarts.clear();
+    d->decodeMarks.clear();
     if (d->currentPart < d->partCount)
         SeekSoundDecoder(&d->parts[size_t(d->currentPart)].decoder, d->partBytePosition / Align(*d));
     d->prefilled = 1;

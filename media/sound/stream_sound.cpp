@@ -209,8 +209,9 @@ int AcquireStreamBuffer(int handle, SoundData** owner, SoundBuffer** buffer, int
     }
     o->currentUser = handle;
     if (o->lastUser != handle) {
-        // Another sound wrote into the buffer since this one did.
-        if (o->lastUser != -1) d->prefilled = 0;
+        // Another sound wrote into the buffer since this one did: what this
+        // one had written ahead of its cursor is gone.
+        if (o->lastUser != -1) stream_detail::RewindStreamToCursor(*d);
         o->lastUser = handle;
     }
     *owner = o;

@@ -13,11 +13,6 @@ int NowCount() { return int(uint32_t(clock::NowMilliseconds())); }
 
 }  // namespace
 
-int LibraryInit() {
-    if (GetLibraryStartedFlag()) return 0;
-    return Locked(LibraryInitBody);
-}
-
 int LibraryEnd() {
     if (!GetLibraryStartedFlag()) return 0;
     int result = Locked(LibraryEndBody);

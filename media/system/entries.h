@@ -9,7 +9,10 @@ namespace vorn {
 // ---- library life, window and time ----
 
 // Starts the library once: 0 at once (without the lock) when it is already
-// started; otherwise the start-up, 0 or -1.
+// started; otherwise the start-up, 0 or -1. With no hook installed it
+// installs the library's own (InstallMediaHooks); a slot left empty makes
+// it refuse (-1), naming the slot in the log and on standard error. It is
+// defined with InstallMediaHooks in the `media` target (media/media.cpp).
 int LibraryInit();
 // Ends the library and tears the lock down; 0 when it was not started.
 int LibraryEnd();

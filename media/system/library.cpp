@@ -93,20 +93,20 @@ int CpuMhz() {
 void EndStartedParts() {
     LibraryState& l = L();
     LibraryHooks& h = Hooks();
-    CallHook(h.endScreenLog);
+    h.endScreenLog();
     DeleteAllWebConnections();
     EndNetWork();
-    CallHook(h.endMusic);
+    h.endMusic();
     if (l.parts.graphics) {
-        CallHook(h.endDirect3D);
-        CallHook(h.endGraphics);
+        h.endDirect3D();
+        h.endGraphics();
     }
     l.parts.graphics = false;
-    CallHook(h.resetGraphTables);
-    CallHook(h.resetFontTables);
-    if (l.parts.input) CallHook(h.endInput);
+    h.resetGraphTables();
+    h.resetFontTables();
+    if (l.parts.input) h.endInput();
     l.parts.input = false;
-    if (l.parts.sound) CallHook(h.endSound);
+    if (l.parts.sound) h.endSound();
     l.parts.sound = false;
     if (l.parts.window) EndMainWindow();
     l.parts.window = false;
@@ -131,9 +131,16 @@ int LibraryInitBody() {
     LibraryState& l = L();
     LibraryHooks& h = Hooks();
     if (GetLibraryStartedFlag()) return 0;
+    // A program that left a seam empty would fail somewhere in play; it
+    // fails here instead, naming the seam.
+    if (const char* empty = FirstEmptyLibrarySlot()) {
+        LogFmtAdd(text::Sjis("ライブラリの接続口 %s が設定されていないため起動できません"), empty);
+        std::fprintf(stderr, "vorn: the media library cannot start: %s is not filled\n", empty);
+        return -1;
+    }
     l.initialising = 1;
-    CallHook(h.applyScreenModeOption);
-    CallHook(h.buildMovieColorTables);
+    h.applyScreenModeOption();
+    h.buildMovieColorTables();
     ArcInitialize();
     SetFileFunctionTable(nullptr);
     char dir[kMaxPathBytes] = {};
@@ -142,7 +149,7 @@ int LibraryInitBody() {
 
     window::DesktopInfo desktop;
     int desktopBits = window::Current().Desktop(&desktop) ? desktop.bits : 0;
-    int requested = h.requestedScreenBits ? h.requestedScreenBits() : 32;
+    int requested = h.requestedScreenBits();
     if ((desktopBits == 24 && GetWindowModeFlag()) || requested == 24) {
         Log("DEdizedは２４ビットカラーモードに対応していません\n");
         l.initialising = 0;
@@ -151,9 +158,9 @@ int LibraryInitBody() {
 
     SetPerformanceCounterState(1'000'000, 1);
     OutputSystemInfo();
-    CallHook(h.resetRestoreGraphCallback);
-    CallHook(h.resetGraphTables);
-    CallHook(h.resetFontTables);
+    h.resetRestoreGraphCallback();
+    h.resetGraphTables();
+    h.resetFontTables();
 
     bool ok = StartCom() == 0;
     if (ok) {
@@ -164,26 +171,26 @@ int LibraryInitBody() {
     }
     if (ok) {
         InitWebConnections();
-        ok = !h.initInput || h.initInput() == 0;
+        ok = h.initInput() == 0;
         l.parts.input = ok;
     }
     if (ok) {
-        if (h.initSound) h.initSound();
+        h.initSound();
         l.parts.sound = true;
-        ok = !h.initGraphics || h.initGraphics() >= 0;
+        ok = h.initGraphics() >= 0;
         l.parts.graphics = ok;
-        if (ok && h.initDirect3D) h.initDirect3D();
+        if (ok) h.initDirect3D();
     }
     if (!ok) {
         EndStartedParts();
         l.initialising = 0;
         return -1;
     }
-    CallHook(h.initKeyInput);
+    h.initKeyInput();
     SetLibraryStartedFlag(1);
-    CallHook(h.afterStart);
+    h.afterStart();
     if (!GetWindowModeFlag()) ForceForegroundWindow(1);
-    CallHook(h.drawSelfTest);
+    h.drawSelfTest();
     l.initialising = 0;
     return 0;
 }

@@ -22,7 +22,6 @@ namespace {
 constexpr int kTitleBytes = 255;
 constexpr unsigned kMessageKeyException1 = 0x46F;
 constexpr unsigned kMessageKeyException2 = 0x470;
-constexpr unsigned kMessageMidiNotify = 0x3B9;
 
 // What start-up and the game set before the window exists; kept when the
 // window is made.
@@ -73,7 +72,7 @@ window::WindowSystem& W() {
 
 void ScreenSize(int* width, int* height, int* bits = nullptr) {
     int w = 640, h = 480, b = 32;
-    if (Hooks().screenState) Hooks().screenState(&w, &h, &b);
+    Hooks().screenState(&w, &h, &b);
     *width = w;
     *height = h;
     if (bits) *bits = b;
@@ -120,30 +119,30 @@ void OnActivate(bool active, bool minimised) {
     if (s.r.creating) return;
     bool full = !s.settings.windowMode;
     if (active) {
-        CallHook(h.markInputMethodRestore);
-        CallHook(h.restoreSurfaces);
-        if (full && GetLibraryStartedFlag() && !minimised) CallHook(h.restoreGraphSystem);
-        CallHook(h.resumeMovies);
-        if (h.setInputCooperation) h.setInputCooperation(1);
+        h.markInputMethodRestore();
+        h.restoreSurfaces();
+        if (full && GetLibraryStartedFlag() && !minimised) h.restoreGraphSystem();
+        h.resumeMovies();
+        h.setInputCooperation(1);
     } else {
-        bool modeChanged = full && h.displayModeChanged && h.displayModeChanged();
-        bool directDraw = h.drawingUsesDirectDraw && h.drawingUsesDirectDraw();
+        bool modeChanged = full && h.displayModeChanged();
+        bool directDraw = h.drawingUsesDirectDraw();
         if (modeChanged && !directDraw) {
-            CallHook(h.releaseDirectDraw);
+            h.releaseDirectDraw();
             W().Minimize();
         } else if (modeChanged) {
-            if (!(h.hasRestoreGraphCallback && h.hasRestoreGraphCallback())) {
+            if (!h.hasRestoreGraphCallback()) {
                 Log("復元関数が登録されていないため終了します\n");
                 if (!s.r.closing) PostClose();
             } else {
-                CallHook(h.pauseMovies);
+                h.pauseMovies();
             }
         } else {
-            CallHook(h.pauseMovies);
-            if (h.setInputCooperation) h.setInputCooperation(0);
+            h.pauseMovies();
+            h.setInputCooperation(0);
         }
     }
-    CallHook(h.applyPadEffects);
+    h.applyPadEffects();
 }
 
 void OnDisplayChange(int width, int height, int bits) {
@@ -153,7 +152,7 @@ void OnDisplayChange(int width, int height, int bits) {
         int sw, sh, sb;
         ScreenSize(&sw, &sh, &sb);
         if (bits != s.r.desktopBits || width != s.r.desktopWidth || height != s.r.desktopHeight) {
-            bool restorable = h.hasRestoreGraphCallback && h.hasRestoreGraphCallback();
+            bool restorable = h.hasRestoreGraphCallback();
             if (!restorable || bits == 24 || (bits == 8 && bits != s.r.desktopBits) || width < sw ||
                 height < sh) {
                 Log("復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了しま"
@@ -161,7 +160,7 @@ void OnDisplayChange(int width, int height, int bits) {
                 Log("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n");
                 if (!s.r.closing) PostClose();
             } else {
-                CallHook(h.followDisplayChange);
+                h.followDisplayChange();
             }
         }
         s.r.desktopWidth = width;
@@ -172,7 +171,7 @@ void OnDisplayChange(int width, int height, int bits) {
 }
 
 void PutKeyInputChar(int code) {
-    if (Hooks().putKeyInputChar) Hooks().putKeyInputChar(code);
+    Hooks().putKeyInputChar(code);
 }
 
 // The control codes the window turns into characters; the rest of 0-31 is
@@ -185,12 +184,11 @@ bool DroppedControlCode(int c) {
 void OnUserMessage(const window::Message& m) {
     unsigned id = unsigned(m.a);
     if (id == kMessageKeyException1 || id == kMessageKeyException2) {
-        if (Hooks().setKeyStateException)
-            Hooks().setKeyStateException(id == kMessageKeyException1 ? 0 : 1, m.b == 1 ? 1 : 0);
+        Hooks().setKeyStateException(id == kMessageKeyException1 ? 0 : 1, m.b == 1 ? 1 : 0);
     } else if (id == kNetworkSelectMessage) {
         NetWorkSelectMessage(static_cast<unsigned long>(m.b), m.c);
     } else if (id == kMessageMidiNotify) {
-        CallHook(Hooks().midiEndNotice);
+        Hooks().midiEndNotice();
     }
 }
 
@@ -265,22 +263,22 @@ int ProcessMessageBody() {
         if (!s.r.active) {
             ProcessNetWorkMessages(0);
             ProcessWebConnections();
-            CallHook(h.streamSoundStep);
+            h.streamSoundStep();
             clock::SleepMilliseconds(1);
         }
         if (s.quit || !windowThread) break;
     }
     if (windowThread && s.r.exists && !s.settings.windowMode) {
-        CallHook(h.applyGdiVisibleRequest);
+        h.applyGdiVisibleRequest();
         SetMouseVisibleFlagBody(s.r.mouseVisible);
     }
-    CallHook(h.streamSoundStep);
-    CallHook(h.midiStateStep);
-    CallHook(h.padEffectStep);
+    h.streamSoundStep();
+    h.midiStateStep();
+    h.padEffectStep();
     ProcessNetWorkMessages(0);
     ProcessWebConnections();
     s.r.keyInputRunning = 1;
-    CallHook(h.keyInputStep);
+    h.keyInputStep();
     s.r.keyInputRunning = 0;
     return s.quit ? -1 : 0;
 }
@@ -298,7 +296,7 @@ void MainWindowProc(const window::Message& m) {
             OnActivate(m.a != 0, m.b != 0);
             break;
         case T::kPaint:
-            if (s.settings.windowMode && h.paintWindow) {
+            if (s.settings.windowMode) {
                 s.r.inPaint = 1;
                 h.paintWindow(GetLibraryStartedFlag());
                 s.r.inPaint = 0;
@@ -347,14 +345,14 @@ void MainWindowProc(const window::Message& m) {
         case T::kImeStartComposition:
         case T::kImeComposition:
         case T::kImeEndComposition:
-            if (h.inputMethodMessage) h.inputMethodMessage(m);
+            h.inputMethodMessage(m);
             break;
         case T::kMouseWheel:
             if (m.a > 0) ++s.r.wheel;
             if (m.a < 0) --s.r.wheel;
             break;
         case T::kTimer:
-            if (h.windowTimer) h.windowTimer(m.a);
+            h.windowTimer(m.a);
             break;
         case T::kUser:
             OnUserMessage(m);
@@ -493,7 +491,7 @@ int EndMainWindow() {
     // The message thread ends on the quit flag; whatever closed the window
     // has set it, but make sure.
     if (!s.quit) SetQuit();
-    CallHook(Hooks().endKeyInput);
+    Hooks().endKeyInput();
     if (s.messageThread.joinable()) {
         if (s.messageThread.get_id() == std::this_thread::get_id()) {
             s.messageThread.detach();
@@ -511,11 +509,11 @@ void WaitWhileInactive() {
     // Only the window thread sees the window come back.
     if (s.r.inPaint || s.r.active || !W().OnWindowThread()) return;
     if (s.settings.alwaysRun &&
-        (s.settings.windowMode || (Hooks().gdiVisibleRequested && Hooks().gdiVisibleRequested())))
+        (s.settings.windowMode || Hooks().gdiVisibleRequested()))
         return;
     while (ProcessMessageBody() == 0 && !s.r.active) {
     }
-    CallHook(Hooks().restoreAllGraphSurfaces);
+    Hooks().restoreAllGraphSurfaces();
 }
 
 int SetWindowModeFlag(int flag) {
@@ -567,7 +565,7 @@ void UpdateClientRect(int left, int top) {
     MainWindowState& s = S();
     int w = s.r.client.right - s.r.client.left, h = s.r.client.bottom - s.r.client.top;
     s.r.client = {left, top, left + w, top + h};
-    if (Hooks().clientRectChanged) Hooks().clientRectChanged(left, top, left + w, top + h);
+    Hooks().clientRectChanged(left, top, left + w, top + h);
 }
 
 void ForceForegroundWindow(int topmost) {
@@ -637,7 +635,7 @@ int ChangeWindowModeBody(int flag) {
     s.r.modeChanging = 1;
     s.r.displayChanged = 0;
     SetWindowStyle();
-    int result = Hooks().resetScreenMode ? Hooks().resetScreenMode() : 0;
+    int result = Hooks().resetScreenMode();
     // A display-change notice may never come (this platform switches without
     // changing the display mode), so the wait is bounded.
     int64_t start = clock::NowMilliseconds();

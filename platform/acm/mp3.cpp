@@ -1,5 +1,6 @@
 // MP3 through libmpg123 in feed mode: the decoder takes the source in
 // blocks and keeps what it cannot hand out yet; Reset starts a fresh feed.
+// Nothing is trimmed, as a frame-by-frame converter gives it.
 #include <mpg123.h>
 
 #include <mutex>
@@ -19,6 +20,11 @@ class Mp3Converter : public Converter {
         handle_ = mpg123_new(nullptr, &err);
         if (!handle_) return;
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        // Every frame gives its whole 1152 (or 576) samples, the encoder's
+        // info frame and its delay and padding included: the sound's length
+        // and loop points count in frames of the file.
+        mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
         mpg123_format_none(handle_);
         mpg123_format(handle_, long(l_.format.samplesPerSec), l_.format.channels == 1 ? MPG123_MONO : MPG123_STEREO,
                       MPG123_ENC_SIGNED_16);

@@ -15,13 +15,14 @@
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "tests/app/recording_host.h"
+#include "tests/support/app/quiet_modules.h"
 
 namespace vorn::test {
 
 class AppTest : public testing::Test {
   protected:
     AppTest() {
-        app::ResetGameModules();
+        InstallQuietModules();
         app::ResetTestPlayCounters();
         System() = SystemState{};
         MainInterpreter() = MainInterpreterState();
@@ -35,7 +36,7 @@ class AppTest : public testing::Test {
         InterpreterStopFlag = false;
     }
     ~AppTest() override {
-        app::ResetGameModules();
+        InstallQuietModules();
         app::ResetTestPlayCounters();
         System() = SystemState{};
         MainInterpreter() = MainInterpreterState();

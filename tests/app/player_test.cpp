@@ -3,131 +3,31 @@
 // game's own Print Screen screenshot, and the end by a termination signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "media/image/base_image.h"
+#include "tests/app/player_process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/tileset_fixture.h"
-#include "tests/support/xvfb.h"
-#include "tools/mkgame/mkgame.h"
 
 namespace vorn {
 namespace {
 
 namespace sfs = std::filesystem;
+using test::FindScreenshot;
+using test::HoldKey;
+using test::PollUntil;
+using PlayerProcess = test::Player;
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-// The player as a child process with its standard error in a file.
-class PlayerProcess {
-  public:
-    PlayerProcess(const std::string& folder, const std::string& errFile) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
-            execl(VORN_PLAYER, VORN_PLAYER, folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PlayerProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    pid_t pid() const { return pid_; }
-    // The exit status, -1 after a signal.
-    int Wait() {
-        int s = 0;
-        waitpid(pid_, &s, 0);
-        exited_ = true;
-        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    }
-    bool Running() {
-        int s = 0;
-        if (exited_) return false;
-        if (waitpid(pid_, &s, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-            return false;
-        }
-        return true;
-    }
-    int status() const { return status_; }
-
-  private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
-};
-
-// Polls until `done` holds or the player has ended (or `tries` tenths of a
-// second passed); false when it ended.
-template <typename Done>
-bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
-    for (int i = 0; i < tries; ++i) {
-        if (done()) return true;
-        if (!player.Running()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
-
-// Held long enough for the game's poll, once a frame, to see it.
-void HoldKey(const std::string& key) {
-    std::system(("xdotool keydown " + key).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::system(("xdotool keyup " + key).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
-
-std::string FindScreenshot(const std::string& folder) {
-    std::error_code ec;
-    for (const auto& e : sfs::directory_iterator(folder, ec))
-        if (e.path().filename().string().rfind("ScreenShot_", 0) == 0) return e.path().string();
-    return "";
-}
-
-class PlayerOnXvfb : public testing::Test {
+class DemoOnXvfb : public test::PlayerOnXvfb {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(server->ok()) << server->error();
-        ASSERT_FALSE(Capture("command -v xdotool").empty()) << "xdotool is missing (scripts/install-deps)";
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
-    }
-    std::string game() const { return dir.path() + "/game"; }
-    std::string errFile() const { return dir.path() + "/stderr.txt"; }
-    // What the player said, and its log when it wrote one.
-    std::string Said() const { return test::ReadFile(errFile()) + test::ReadFile(game() + "/Log.txt"); }
     void PlayTheDemo(const char* softMode);
-
-    static std::unique_ptr<test::XvfbServer> server;
-    test::TempDir dir;
 };
-
-std::unique_ptr<test::XvfbServer> PlayerOnXvfb::server;
 
 // The screen opens on the start cell (12, 9) of the village with the hero
 // in the middle: the view's top-left corner is at (80, 64) of the map.
@@ -136,17 +36,10 @@ constexpr int kViewX = 12 * 32 + 16 - 320, kViewY = 9 * 32 + 16 - 240;
 // Whether the shot shows tile `tile` of the village's sheet on map cell
 // (cellX, cellY), sampled across the cell.
 void ExpectTileAt(const BaseImage& shot, const BaseImage& sheet, int tile, int cellX, int cellY) {
-    int compared = 0;
-    for (int py = 0; py < 32; py += 5)
-        for (int px = 0; px < 32; px += 5) {
-            const uint32_t want =
-                GetBaseImagePixelPacked(&sheet, (tile % 8) * 32 + px, (tile / 8) * 32 + py) & 0xFFFFFF;
-            EXPECT_EQ(GetBaseImagePixelPacked(&shot, cellX * 32 - kViewX + px, cellY * 32 - kViewY + py) & 0xFFFFFF,
-                      want)
-                << "cell " << cellX << "," << cellY << " +" << px << "," << py;
-            ++compared;
-        }
-    EXPECT_GT(compared, 30);
+    const test::BlockMatch m = test::CompareBlock(shot, sheet, (tile % 8) * 32, (tile / 8) * 32, 32,
+                                                  cellX * 32 - kViewX, cellY * 32 - kViewY, 1, test::kRgb, 0, 5);
+    EXPECT_GT(m.compared, 30) << "cell " << cellX << "," << cellY;
+    EXPECT_EQ(m.matching, m.compared) << "cell " << cellX << "," << cellY;
 }
 
 // Near-white pixels of the band where the message window writes its first
@@ -161,19 +54,33 @@ int GreetingPixels(const BaseImage& shot) {
     return n;
 }
 
+// Pixels of the shot near a colour (each channel within 4) in a rectangle.
+int PixelsNear(const BaseImage& shot, uint32_t rgb, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) n += test::PixelNear(shot, x, y, rgb, 4);
+    return n;
+}
+
+// Pixels of the night blue of the title banner's body in a rectangle.
+int BluePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const uint32_t p = GetBaseImagePixelPacked(&shot, x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            n += b >= 70 && b > r + 30 && b > g + 20;
+        }
+    return n;
+}
+
 // Plays the game folder until the greeting, takes the game's screenshot of
-// it, ends the player and checks the picture.
-void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
+// it, ends the player and checks the picture: the map, the greeting's text,
+// the enlarged title banner above it, Rina (an 8-bit character sheet) to the
+// left of the hero, and no pixel of the transparent colour anywhere.
+void DemoOnXvfb::PlayTheDemo(const char* softMode) {
     PlayerProcess player(game(), errFile());
-    // Its visible window whose title holds `word`; looked up at each use, as
-    // the start-up may replace the window.
-    auto windowTitled = [&](const char* word) {
-        std::istringstream ids(Capture("xdotool search --onlyvisible --pid " + std::to_string(player.pid()) + " 2>/dev/null"));
-        for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
-                return id;
-        return std::string();
-    };
+    auto windowTitled = [&](const char* word) { return player.WindowTitled(word); };
     // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = windowTitled("VORN")).empty(); })) << Said();
@@ -203,9 +110,7 @@ void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
             continue;
         }
         const std::string file = FindScreenshot(game());
-        const std::string png = test::ReadFile(file);
-        shot = BaseImage{};
-        ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, png.data(), png.size(), 1, &shot), 0);
+        ASSERT_TRUE(test::LoadPng(file, shot)) << file;
         greeted = GreetingPixels(shot) > 300;
         if (!greeted) sfs::remove(file);
         HoldKey("Return");
@@ -221,16 +126,18 @@ void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     ASSERT_TRUE(greeted) << "no greeting in any screenshot";
     EXPECT_EQ(shot.Width, 640);
     EXPECT_EQ(shot.Height, 480);
-    const std::string sheetBytes = test::ReadFile(game() + "/Data/MapChip/Village.png");
     BaseImage sheet{};
-    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, sheetBytes.data(), sheetBytes.size(), 1, &sheet), 0);
+    ASSERT_TRUE(test::LoadPng(game() + "/Data/MapChip/Village.png", sheet));
     ExpectTileAt(shot, sheet, 0, 4, 4);  // grass
     ExpectTileAt(shot, sheet, 7, 12, 3);  // the roof, where nobody walks
     ReleaseBaseImageBody(&sheet);
+    EXPECT_GT(BluePixels(shot, 128, 96, 512, 211), 25000) << "the enlarged title banner";
+    EXPECT_GT(PixelsNear(shot, 0xE07AA6, 144, 208, 176, 256), 50) << "Rina's shirt, an 8-bit sheet";
+    EXPECT_EQ(PixelsNear(shot, 0xFE00FE, 0, 0, 640, 480), 0) << "the transparent colour";
     ReleaseBaseImageBody(&shot);
 }
 
-TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
+TEST_F(DemoOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     struct Case {
         const char* name;
         const char* ini;  // NULL: a first start, without Game.ini
@@ -252,72 +159,19 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     }
 }
 
-TEST_F(PlayerOnXvfb, DamagedGameDatExitsOne) {
-    const std::string dat = game() + "/Game.dat";
-    sfs::resize_file(dat, sfs::file_size(dat) / 2);
-    PlayerProcess player(game(), errFile());
-    EXPECT_EQ(player.Wait(), 1);
-    const std::string err = test::ReadFile(errFile());
-    EXPECT_NE(err.find("could not be read: \"Game.dat\""), std::string::npos) << err;
-    EXPECT_FALSE(sfs::exists(game() + "/Game.ini")) << "the library never started";
-}
-
-TEST_F(PlayerOnXvfb, ADamagedMapIsNamedAndExitsOneAfterPlay) {
-    sfs::remove(game() + "/Data/MapData/House.map");
-    PlayerProcess player(game(), errFile());
-    // The error box names the map and waits for the player.
-    ASSERT_TRUE(PollUntil(player, [&] {
-        return test::ReadFile(errFile()).find("MapData/House.map") != std::string::npos;
-    })) << Said();
-    kill(player.pid(), SIGTERM);
-    EXPECT_EQ(player.Wait(), 1);
-    const std::string err = test::ReadFile(errFile());
-    EXPECT_NE(err.find("could not be read: map \"MapData/House.map\""), std::string::npos) << Said();
-}
-
-// Games damaged in one place each: the player names what it could not read
-// and ends with 1, by itself or, while a box waits, on a termination signal.
-TEST_F(PlayerOnXvfb, DamagedGamesNameWhatCouldNotBeRead) {
-    std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path() + "/packed", {.pack = true}, &error)) << error;
-    const struct {
-        const char* name;
-        std::function<void(const std::string&)> damage;
-        const char* says;
-        const char* waitFor;
-    } cases[] = {
-        {"truncated",
-         [](const std::string& g) { sfs::resize_file(g + "/Data.vorn", sfs::file_size(g + "/Data.vorn") / 2); },
-         "could not be read: the archive \"Data.vorn\" (damaged, or not made under the game's key)", ""},
-        {"emptyarc", [](const std::string& g) { sfs::resize_file(g + "/Data.vorn", 0); },
-         "could not be read: the archive \"Data.vorn\" (an empty file)", ""},
-        // A tileset record with a wrong check byte: the loader reports it in a
-        // box and reads on, so only the box tells that something was not read.
-        {"boxed",
-         [](const std::string& g) {
-             test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
-             const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
-             std::ofstream(g + "/Data/BasicData/TileSetData.dat", std::ios::binary)
-                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-         },
-         "could not be read: the tileset file", "タイルセット"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string g = dir.path() + "/" + c.name;
-        sfs::copy(std::string(c.name) == "boxed" ? game() : dir.path() + "/packed", g, sfs::copy_options::recursive);
-        c.damage(g);
-        PlayerProcess player(g, errFile());
-        // Ends by itself, or shows the box that says what it waits for.
-        PollUntil(player, [&] { return *c.waitFor && test::ReadFile(errFile()).find(c.waitFor) != std::string::npos; });
-        int status = player.status();
-        if (player.Running()) {
-            kill(player.pid(), SIGTERM);
-            status = player.Wait();
-        }
-        EXPECT_EQ(status, 1) << Said();
-        EXPECT_NE(test::ReadFile(errFile()).find(c.says), std::string::npos) << Said();
+// An X server without OpenGL: the device is refused and the library draws on
+// memory surfaces; the demo shows its map, text, pictures and characters as
+// it does with the device.
+class PlayerWithoutOpenGl : public DemoOnXvfb {
+  protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<test::XvfbServer>(std::vector<std::string>{"-extension", "GLX"});
     }
+};
+
+TEST_F(PlayerWithoutOpenGl, PlaysTheDemoOnMemorySurfaces) {
+    ASSERT_FALSE(server->HasExtension("GLX"));
+    PlayTheDemo("SoftModeFlag=0\r\n");
 }
 
 }  // namespace

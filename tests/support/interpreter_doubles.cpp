@@ -237,12 +237,12 @@ InterpreterWorld::InterpreterWorld()
 InterpreterWorld::~InterpreterWorld() {
     ResetState();
     GameServices& s = Services();
-    s.map = std::make_unique<MapServices>();
-    s.sound = std::make_unique<SoundServices>();
-    s.presentation = std::make_unique<PresentationServices>();
-    s.platform = std::make_unique<PlatformServices>();
+    s.map.reset();
+    s.sound.reset();
+    s.presentation.reset();
+    s.platform.reset();
     // The fake key input stays until the state that may hold its handles is
-    // gone; then the media library's is made again on first use.
+    // gone.
     s.keyInput.reset();
 }
 

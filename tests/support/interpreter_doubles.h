@@ -14,8 +14,13 @@
 
 #include "game/core/game_services.h"
 #include "game/core/interpreter_hooks.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn::test {
+
+// Normal variable 0 and variable n (2000000 + n).
+inline constexpr int32_t kV0 = 2000000;
+inline constexpr int32_t V(int32_t n) { return kV0 + n; }
 
 // A plain stand-in handler (tests register it as 121): variable (argument 1)
 // += argument 2.
@@ -34,7 +39,7 @@ private:
     std::vector<EventCommand> commands_;
 };
 
-class FakeMap : public MapServices {
+class FakeMap : public QuietMap {
 public:
     int32_t mapNumber = 0;
     int32_t width = 20, height = 15;
@@ -129,7 +134,7 @@ private:
     }
 };
 
-class FakeSound : public SoundServices {
+class FakeSound : public QuietSound {
 public:
     struct VolumeChange {
         int kind;
@@ -163,7 +168,7 @@ public:
 
 // Expands the value codes \v[n], \s[n], \self[n] and \cself[n] through the
 // variable store, and the "@" line as the message window does.
-class FakePresentation : public PresentationServices {
+class FakePresentation : public QuietPresentation {
 public:
     std::string ExpandMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent, int32_t map,
                                   bool valuesOnly, bool firstLine) override;
@@ -190,7 +195,7 @@ public:
     void SetFontSize(int size) override { fontSize = size; }
 };
 
-class FakePlatform : public PlatformServices {
+class FakePlatform : public QuietPlatform {
 public:
     double rate = 1.0;
     std::vector<std::pair<int, int>> mousePoints;
@@ -213,8 +218,8 @@ T& InstallDouble(Slot& slot) {
     return ref;
 }
 
-// Installs the doubles and fresh run-wide state for a test's life; puts the
-// quiet services, a fresh state and no handlers back afterwards.
+// Installs the doubles and fresh run-wide state for a test's life; empties
+// the service slots, and puts a fresh state and no handlers back afterwards.
 class InterpreterWorld {
 public:
     InterpreterWorld();

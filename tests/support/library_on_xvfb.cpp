@@ -31,22 +31,42 @@ void LibraryOnXvfb::RestoreLibraryFlags() {
     Hooks() = LibraryHooks{};
 }
 
-std::vector<uint32_t> LibraryOnXvfb::BackScreenShot() {
+namespace {
+
+// 640 x 480 pixels of an image in a colour format, as 0x00RRGGBB.
+std::vector<uint32_t> ReadPixels(const uint8_t* pixels, int pitch, const ColorFormat* format) {
     std::vector<uint32_t> shot(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, pixels + ptrdiff_t(y) * pitch + ptrdiff_t(x) * format->PixelBytes,
+                        size_t(format->PixelBytes));
+            int r = 0, g = 0, b = 0;
+            GetColorComponents(format, v, &r, &g, &b, nullptr);
+            shot[size_t(y * 640 + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+        }
+    return shot;
+}
+
+}  // namespace
+
+std::vector<uint32_t> LibraryOnXvfb::BackScreenShot() {
     ScreenState& screen = Screen();
     if (screen.softImages) {
         const MemImg& img = screen.backImg;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                uint32_t v = 0;
-                std::memcpy(&v, img.Pixels + ptrdiff_t(y) * img.Pitch + ptrdiff_t(x) * img.Format->PixelBytes,
-                            size_t(img.Format->PixelBytes));
-                int r = 0, g = 0, b = 0;
-                GetColorComponents(img.Format, v, &r, &g, &b, nullptr);
-                shot[size_t(y * 640 + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-            }
+        return ReadPixels(img.Pixels, img.Pitch, img.Format);
+    }
+    if (!D3D().object) {
+        // Memory surfaces: the back surface in the screen's format.
+        ddraw::Surface* back = BackSurface();
+        ddraw::LockedRect locked;
+        if (!back || back->Lock(nullptr, &locked) != ddraw::Result::kOk) return {};
+        std::vector<uint32_t> shot =
+            ReadPixels(locked.pixels, locked.pitch, GetScreenColorFormat());
+        back->Unlock();
         return shot;
     }
+    std::vector<uint32_t> shot(640 * 480);
     EndDirect3DScene(D3D().currentDevice);
     if (D3D().object->ReadBack(D3D().drawTarget, {0, 0, 640, 480}, shot.data()) != 0) return {};
     for (uint32_t& p : shot) p &= 0xFFFFFF;

@@ -25,8 +25,8 @@ class LibraryOnXvfb : public ::testing::Test {
     // renderer choice changed.
     static void RestoreLibraryFlags();
     // The 640 x 480 back screen as the renderer left it, 0x00RRGGBB row by
-    // row: the software screen's image, or the OpenGL draw target read back
-    // (empty when that fails).
+    // row: the software screen's image, the memory surface, or the OpenGL
+    // draw target read back (empty when that fails).
     static std::vector<uint32_t> BackScreenShot();
 
     static inline std::unique_ptr<XvfbServer> server;

@@ -38,7 +38,7 @@ extern "C" const char* __lsan_default_options() {
 
 namespace vorn::test {
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error_ = "pipe failed";
@@ -53,6 +53,7 @@ XvfbServer::XvfbServer() {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -142,6 +143,12 @@ bool XvfbServer::RequestClose(unsigned long xWindow) {
     XSendEvent(c.d, Window(xWindow), False, NoEventMask, &ev);
     XSync(c.d, False);
     return true;
+}
+
+bool XvfbServer::HasExtension(const char* name) {
+    Connection c(display_);
+    int opcode = 0, event = 0, error = 0;
+    return c.d && XQueryExtension(c.d, name, &opcode, &event, &error);
 }
 
 bool XvfbServer::ClearFocus() {

@@ -17,7 +17,9 @@ unsigned long XWindowOfSdlWindow(void* sdlWindow);
 
 class XvfbServer {
   public:
-    XvfbServer();
+    // extraArgs go to the server after the standard ones (for example
+    // {"-extension", "GLX"}, which leaves OpenGL out).
+    explicit XvfbServer(const std::vector<std::string>& extraArgs = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -36,6 +38,8 @@ class XvfbServer {
     bool RequestClose(unsigned long xWindow);
     // Takes the keyboard focus away from every window.
     bool ClearFocus();
+    // Whether the server offers the X extension (for example "GLX").
+    bool HasExtension(const char* name);
     // What the server shows in a window: width x height pixels 0x00RRGGBB,
     // row by row; empty when the window cannot be read.
     std::vector<uint32_t> CaptureWindow(unsigned long xWindow, int* width, int* height);

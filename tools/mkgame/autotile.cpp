@@ -7,10 +7,10 @@ constexpr int kShapes = 5;
 constexpr int kShore = 4;
 
 int AutotileShape(bool sameHorizontal, bool sameVertical, bool sameDiagonal) {
-    if (!sameHorizontal && !sameVertical) return 4;
-    if (!sameHorizontal) return 2;
-    if (!sameVertical) return 3;
-    return sameDiagonal ? 0 : 1;
+    if (sameVertical && sameHorizontal) return sameDiagonal ? 4 : 3;
+    if (sameVertical) return 1;
+    if (sameHorizontal) return 2;
+    return 0;
 }
 
 int32_t AutotileShapeCode(const std::function<bool(int dx, int dy)>& same) {
@@ -34,23 +34,23 @@ Image WaterAutotile(int frames) {
                             const int outY = lower ? kQuarter - 1 - py : py;
                             bool land = false, beach = false;
                             switch (shape) {
-                                case 1:
-                                    land = outX + outY < kShore;
-                                    beach = outX + outY < kShore + 2;
-                                    break;
-                                case 2:
-                                    land = outX < kShore;
-                                    beach = outX < kShore + 2;
-                                    break;
-                                case 3:
-                                    land = outY < kShore;
-                                    beach = outY < kShore + 2;
-                                    break;
-                                case 4:
+                                case 0:  // an outer corner: land on both outer sides
                                     land = outX < kShore || outY < kShore;
                                     beach = outX < kShore + 2 || outY < kShore + 2;
                                     break;
-                                default:
+                                case 1:  // water above or below only: land at the side
+                                    land = outX < kShore;
+                                    beach = outX < kShore + 2;
+                                    break;
+                                case 2:  // water beside only: land above or below
+                                    land = outY < kShore;
+                                    beach = outY < kShore + 2;
+                                    break;
+                                case 3:  // an inner corner: land in the corner
+                                    land = outX + outY < kShore;
+                                    beach = outX + outY < kShore + 2;
+                                    break;
+                                default:  // open water
                                     break;
                             }
                             // Waves in the cell's own coordinates, drifting with the frame.

@@ -9,9 +9,11 @@
 
 namespace vorn::mkgame {
 
-// The shape of one quarter: 0 open water, 1 an inner corner (only the
-// diagonal neighbour differs), 2 a shore at the quarter's outer column,
-// 3 a shore at its outer row, 4 an outer corner.
+// The shape of one quarter, as the game's tile painting shapes it: 4 open
+// water (the vertical, horizontal and diagonal neighbours all the same), 3 an
+// inner corner (only the diagonal one differs), 1 a shore at the quarter's
+// outer column (only the vertical one is the same), 2 a shore at its outer
+// row (only the horizontal one), 0 an outer corner (neither).
 int AutotileShape(bool sameHorizontal, bool sameVertical, bool sameDiagonal);
 // The four decimal digits of a cell (top-left, top-right, bottom-left,
 // bottom-right quarter) from whether the neighbour at (dx, dy) is the same.

@@ -142,12 +142,17 @@ namespace {
 // Everything libpng may jump out of, kept apart from the caller's vectors:
 // no local here changes after setjmp, so none can be clobbered by the jump.
 // False when libpng reported an error.
+// A palette (entries and count) makes an 8-bit palette image; without one
+// the rows are RGBA.
 bool WritePngRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
-                  png_bytepp rows, std::vector<uint8_t>* out) {
+                  png_bytepp rows, std::vector<uint8_t>* out, png_colorp palette = nullptr,
+                  int paletteCount = 0) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, WriteToVector, nullptr);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) png_set_PLTE(png, info, palette, paletteCount);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -155,9 +160,10 @@ bool WritePngRows(png_structp png, png_infop info, png_uint_32 width, png_uint_3
     return true;
 }
 
-}  // namespace
-
-std::vector<uint8_t> Image::EncodePng() const {
+// The PNG file of rows of `bytes` bytes a pixel: RGBA, or palette indices
+// when a palette is given.
+std::vector<uint8_t> EncodeRows(int width, int height, std::vector<uint8_t>& rows, int bytes,
+                                std::vector<png_color>* palette = nullptr) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -165,6 +171,21 @@ std::vector<uint8_t> Image::EncodePng() const {
         png_destroy_write_struct(&png, nullptr);
         throw std::runtime_error("libpng could not start");
     }
+    std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rowPointers[static_cast<size_t>(y)] = &rows[static_cast<size_t>(y) * width * bytes];
+    const bool written =
+        WritePngRows(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     rowPointers.data(), &out, palette ? palette->data() : nullptr,
+                     palette ? static_cast<int>(palette->size()) : 0);
+    png_destroy_write_struct(&png, &info);
+    if (!written) throw std::runtime_error("libpng could not write an image");
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Image::EncodePng() const {
     std::vector<uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     for (size_t i = 0; i < pixels_.size(); ++i) {
         const Rgba& p = pixels_[i];
@@ -173,14 +194,27 @@ std::vector<uint8_t> Image::EncodePng() const {
         rows[i * 4 + 2] = p.b;
         rows[i * 4 + 3] = p.a;
     }
-    std::vector<png_bytep> rowPointers(static_cast<size_t>(height_));
-    for (int y = 0; y < height_; ++y)
-        rowPointers[static_cast<size_t>(y)] = &rows[static_cast<size_t>(y) * width_ * 4];
-    const bool written = WritePngRows(png, info, static_cast<png_uint_32>(width_),
-                                      static_cast<png_uint_32>(height_), rowPointers.data(), &out);
-    png_destroy_write_struct(&png, &info);
-    if (!written) throw std::runtime_error("libpng could not write an image");
-    return out;
+    return EncodeRows(width_, height_, rows, 4);
+}
+
+std::vector<uint8_t> Image::EncodePalettePng(Rgba first) const {
+    const Rgba key;  // the transparent colour (254, 0, 254)
+    std::vector<png_color> palette;
+    auto indexOf = [&](Rgba c) {
+        for (size_t i = 0; i < palette.size(); ++i)
+            if (palette[i].red == c.r && palette[i].green == c.g && palette[i].blue == c.b)
+                return static_cast<uint8_t>(i);
+        if (palette.size() == 256)
+            throw std::invalid_argument("more than 256 colours for an 8-bit image");
+        palette.push_back(png_color{c.r, c.g, c.b});
+        return static_cast<uint8_t>(palette.size() - 1);
+    };
+    indexOf(first);
+    indexOf(key);
+    std::vector<uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    for (size_t i = 0; i < pixels_.size(); ++i)
+        rows[i] = indexOf(pixels_[i].a < 128 ? key : pixels_[i]);
+    return EncodeRows(width_, height_, rows, 1, &palette);
 }
 
 double Noise(int x, int y, uint32_t seed) {

@@ -48,6 +48,11 @@ class Image {
 
     // The PNG file of the image (8-bit RGBA).
     std::vector<uint8_t> EncodePng() const;
+    // The PNG file as 8-bit palette indices without a transparency chunk:
+    // pixels of alpha below 128 become the transparent colour (254, 0, 254),
+    // the others keep their colour. The palette begins with `first` and the
+    // transparent colour. Throws std::invalid_argument past 256 colours.
+    std::vector<uint8_t> EncodePalettePng(Rgba first) const;
 
   private:
     int width_, height_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "tools/mkgame/autotile.h"
 #include "tools/mkgame/image.h"
@@ -523,7 +524,17 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
             look.dress = s.Flag("dress", 2);
             look.robe = s.Flag("robe", 2);
             look.beard = s.Flag("beard", 2);
-            Put(out, s, CharacterSheet(look));
+            const Image sheet = CharacterSheet(look);
+            if (!s.Flag("palette", 2)) {
+                Put(out, s, sheet);
+            } else {
+                // An 8-bit sheet: the outline's ink first, the key colour next.
+                try {
+                    PutFile(out, s, sheet.EncodePalettePng(kInk));
+                } catch (const std::invalid_argument& e) {
+                    s.Fail(e.what());
+                }
+            }
         } else if (k == "shadow") {
             Put(out, s, ShadowSheet());
         } else if (k == "key-cursor") {
@@ -567,6 +578,15 @@ void DrawImages(const std::vector<Statement>& source, const std::vector<TilesetS
             Put(out, s, WaterAutotile(frames));
         } else if (k == "clouds") {
             Put(out, s, Clouds(320, 240));
+        } else if (k == "swatch") {
+            // One opaque colour: a picture whose every pixel is known.
+            int32_t w = s.Option("width", 32, 2), h = s.Option("height", 32, 2);
+            if (w < 1 || h < 1 || w > 640 || h > 480) s.Fail("a swatch is 1 x 1 to 640 x 480");
+            Image img(w, h);
+            const Rgba c = Color(s, "color", 0xffffff);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) img.Set(x, y, c);
+            Put(out, s, img);
         } else {
             s.Fail("unknown image kind: " + k);
         }

@@ -37,9 +37,9 @@ CommandTest::CommandTest()
 
 CommandTest::~CommandTest() {
     ResetState();
-    Services().map = std::make_unique<MapServices>();
-    Services().sound = std::make_unique<SoundServices>();
-    Services().platform = std::make_unique<PlatformServices>();
+    Services().map.reset();
+    Services().sound.reset();
+    Services().platform.reset();
 }
 
 EventInterpreter CommandTest::With(std::vector<int32_t> arguments) {

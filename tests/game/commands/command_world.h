@@ -10,6 +10,7 @@
 #include "game/core/event_interpreter.h"
 #include "game/core/game_services.h"
 #include "tests/support/interpreter_doubles.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn::test {
 
@@ -51,7 +52,7 @@ public:
     }
 };
 
-class CommandSound : public SoundServices {
+class CommandSound : public vorn::test::QuietSound {
 public:
     CallLog calls;
     void PlayGameSound(int kind, int32_t id, int32_t fade, int32_t start) override {
@@ -87,8 +88,7 @@ protected:
     CommandPlatform& platform;
 };
 
-// Variable n (2000000 + n) and its value.
-inline constexpr int32_t V(int32_t n) { return 2000000 + n; }
+// Variable n (V(n)) and its value.
 int32_t ReadV(int32_t n);
 void WriteV(int32_t n, int32_t value);
 

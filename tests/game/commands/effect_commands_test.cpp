@@ -3,11 +3,12 @@
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "tests/game/commands/command_world.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn::test {
 namespace {
 
-class RecordingPictures : public PictureServices {
+class RecordingPictures : public vorn::test::QuietPictures {
 public:
     CallLog calls;
     void StartPictureEffectRange(int32_t first, int32_t last, int32_t kind, int32_t p1, int32_t p2, int32_t p3,
@@ -20,7 +21,7 @@ class EffectCommandTest : public CommandTest {
 protected:
     EffectCommandTest() : pictures(InstallPictures()) { InstallMapAndDatabaseCommands(); }
     ~EffectCommandTest() override {
-        Services().pictures = std::make_unique<PictureServices>();
+        Services().pictures.reset();
         TileSize = 32;
     }
 

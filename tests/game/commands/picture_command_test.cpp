@@ -6,12 +6,13 @@
 #include "game/core/variable_store.h"
 #include "tests/game/presentation/picture_fixture.h"
 #include "tests/support/interpreter_doubles.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn::test {
 namespace {
 
 // Marks what went through each presentation step.
-class MarkingPresentation : public PresentationServices {
+class MarkingPresentation : public vorn::test::QuietPresentation {
 public:
     std::string ExpandMessageText(const std::string& text, int32_t mapEvent, int32_t commonEvent, int32_t map,
                                   bool valuesOnly, bool firstLine) override {

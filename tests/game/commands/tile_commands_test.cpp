@@ -37,7 +37,7 @@ protected:
     ~TileCommandTest() override {
         ClearCommandHandlers();
         TheCurrentMap() = CurrentMap();
-        Services().map = std::make_unique<MapServices>();
+        Services().map.reset();
         System() = SystemState();
         MainInterpreter() = MainInterpreterState();
         Variables() = VariableStore();

@@ -12,6 +12,7 @@
 #include "game/data/game_basic_data.h"
 #include "game/map/current_map.h"
 #include "media/media.h"
+#include "tests/support/quiet_services.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/demo_game.h"
 #include "tests/support/temp_dir.h"
@@ -20,7 +21,7 @@
 namespace vorn {
 namespace {
 
-class RecordingSound : public SoundServices {
+class RecordingSound : public vorn::test::QuietSound {
   public:
     std::vector<std::pair<int, int32_t>> played;
     void PlayGameSound(int kind, int32_t id, int32_t, int32_t) override {

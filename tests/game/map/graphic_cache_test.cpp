@@ -6,6 +6,7 @@
 #include "game/core/run_values.h"
 #include "platform/text/text.h"
 #include "tests/support/graphic_double.h"
+#include "tests/support/quiet_services.h"
 #include "tests/support/report_recorder.h"
 
 namespace vorn {
@@ -281,7 +282,7 @@ TEST_F(ReleaseByNameTest, KeepsAFileThatAPictureStillShows) {
 }
 
 // Records the window, icon and picture steps into the graph double's log.
-class RecordingPresentation : public PresentationServices {
+class RecordingPresentation : public vorn::test::QuietPresentation {
   public:
     explicit RecordingPresentation(std::vector<std::string>& log) : log_(log) {}
     void LoadChoiceWindowImages() override { log_.push_back("choice"); }

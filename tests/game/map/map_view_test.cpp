@@ -9,13 +9,14 @@
 #include "game/core/game_services.h"
 #include "game/map/map_services.h"
 #include "tests/game/map/map_view_recorder.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn {
 namespace {
 
 using test::CallsOf;
 
-class BandRecorder : public PictureServices {
+class BandRecorder : public vorn::test::QuietPictures {
   public:
     std::vector<std::string>* calls;
     explicit BandRecorder(std::vector<std::string>* c) : calls(c) {}
@@ -130,6 +131,10 @@ TEST_F(MapViewTest, ResetBuildsASpriteForEveryCharacter) {
     EXPECT_TRUE(calls.empty());
     ResetMapView();
     EXPECT_EQ(view.eventSprites.size(), 1u);
+    // Destroyed with the game screen, the next use builds a fresh view.
+    view.followerSprites.clear();
+    DestroyMapView();
+    EXPECT_EQ(TheMapView().followerSprites.size(), 5u);
 }
 
 TEST_F(MapViewTest, TheCoreReachesTheViewThroughTheMapServices) {

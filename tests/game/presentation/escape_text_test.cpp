@@ -310,7 +310,7 @@ TEST_F(EscapeTest, TheInstalledServicesExpand) {
     EXPECT_EQ(p.ExpandMessageText(R"(\v[1]\E)", 0, 0, 0, false, false), "5" + Code(kCodeEdgeOn));
     EXPECT_EQ(p.ExpandWrappedMessageText("@2\n\\v[1]", 0, 0, 0, "[", "\\!"), "[5" + Code(kCodeKeyWait));
     EXPECT_EQ(p.RestoreEscapeText(Code(kCodeKeyWait)), "\\!");
-    Services().presentation = std::make_unique<PresentationServices>();
+    Services().presentation.reset();
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(FontSetTest, TheInstalledServicesReachTheFontSet) {
     media->images["BasicData\\icon001.png"] = {4, 4};
     p.LoadIconList();
     EXPECT_EQ(MessageFonts().iconHandles.size(), 2u);
-    Services().presentation = std::make_unique<PresentationServices>();
+    Services().presentation.reset();
 }
 
 class IconTest : public PresentationTest {

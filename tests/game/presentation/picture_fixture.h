@@ -19,10 +19,11 @@
 #include "game/presentation/picture_services.h"
 #include "tests/support/graphic_double.h"
 #include "tests/game/presentation/presentation_fixture.h"
+#include "tests/support/quiet_services.h"
 
 namespace vorn::test {
 
-struct FakePictureMap : MapServices {
+struct FakePictureMap : vorn::test::QuietMap {
     int32_t cameraX = 0, cameraY = 0;  // quarter pixels
     int32_t width = 20, height = 15;
     bool loopH = false, loopV = false;

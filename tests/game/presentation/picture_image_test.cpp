@@ -3,6 +3,7 @@
 #include "game/map/graphic_cache.h"
 #include "game/presentation/picture_image.h"
 #include "game/presentation/picture_list.h"
+#include "game/presentation/presentation_install.h"
 #include "tests/game/presentation/picture_fixture.h"
 
 namespace vorn::test {
@@ -110,7 +111,10 @@ TEST_F(Images, RestoreReadsEveryEntryAgainAndBindsThePictures) {
     ShowPictures(Pictures(), 2, 2, "w.png", 200, 100, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0, kPictureNoChangeColour, 0,
                  false, true);
     const int32_t oldImage = Find(1)->imageHandle;
+    // The presentation's restore reaches the pictures' through the seam.
+    InstallPresentationServices();
     Services().presentation->RePictureControl();
+    Services().presentation.reset();
     EXPECT_EQ(fake->reads["Data\\a.png"], 2);
     EXPECT_NE(Find(1)->imageHandle, oldImage);
     EXPECT_EQ(Find(1)->imageHandle, Entries()[0].image);

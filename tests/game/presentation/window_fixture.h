@@ -15,6 +15,7 @@
 #include "game/presentation/message_window_canvas.h"
 #include "game/presentation/message_window_screen.h"
 #include "tests/game/presentation/presentation_fixture.h"
+#include "tests/support/quiet_services.h"
 #include "tests/support/graphic_double.h"
 
 namespace vorn::test {
@@ -29,7 +30,7 @@ struct RecordingWindowCanvas : WindowCanvas {
     std::vector<std::string> Of(int graph) const;
 };
 
-struct RecordingSound : SoundServices {
+struct RecordingSound : test::QuietSound {
     std::vector<std::string> played;  // "kind id fade start"
     void PlayGameSound(int kind, int32_t id, int32_t fade, int32_t start) override;
 };

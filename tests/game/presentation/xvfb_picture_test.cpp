@@ -23,25 +23,24 @@
 #include "media/base/hooks.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_state.h"
-#include "media/image/color_format.h"
-#include "media/screen/screen.h"
 #include "media/graphics/graphics_platform.h"
+#include "media/image/color_format.h"
 #include "media/media.h"
+#include "media/screen/screen.h"
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
+#include "platform/text/text.h"
 #include "platform/window/window.h"
 #include "tests/game/presentation/picture_fixture.h"
+#include "tests/support/frame_match.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
-#include "platform/text/text.h"
 
 namespace vorn::test {
 namespace {
-
-using Frame = std::vector<uint32_t>;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -212,44 +211,6 @@ class PicturesOnXvfb : public LibraryOnXvfb {
     std::unique_ptr<PictureServices> savedPictures_;
 };
 
-int Distance(uint32_t p, uint32_t q) {
-    int d = 0;
-    for (int s : {0, 8, 16}) d = std::max(d, std::abs(Channel(p, s) - Channel(q, s)));
-    return d;
-}
-
-// The pixels of a that no pixel of b within one pixel matches within 3 per
-// channel: the renderers may round an edge of a turned or stretched shape,
-// or of a glyph, to a neighbouring pixel, but no more. *worst is the largest
-// difference left.
-int Unmatched(const Frame& a, const Frame& b, int* worst) {
-    int far = 0;
-    *worst = 0;
-    if (a.size() != 640u * 480u || b.size() != a.size()) return int(a.size() + b.size());
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const uint32_t p = a[size_t(y * 640 + x)];
-            int best = Distance(p, b[size_t(y * 640 + x)]);
-            for (int dy = -1; dy <= 1 && best > 3; ++dy)
-                for (int dx = -1; dx <= 1 && best > 3; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && nx < 640 && ny >= 0 && ny < 480)
-                        best = std::min(best, Distance(p, b[size_t(ny * 640 + nx)]));
-                }
-            if (best > 3) ++far;
-            *worst = std::max(*worst, best);
-        }
-    return far;
-}
-
-// Both ways round.
-int Unmatched2(const Frame& a, const Frame& b, int* worst) {
-    int w1 = 0, w2 = 0;
-    const int far = std::max(Unmatched(a, b, &w1), Unmatched(b, a, &w2));
-    *worst = std::max(w1, w2);
-    return far;
-}
-
 TEST_F(PicturesOnXvfb, SoftwareAndOpenGlDrawTheSamePictures) {
     const std::vector<Frame> gls = Draw(false, Scene);
     VORN_REQUIRE_GL(gls.size() == 1 && !gls[0].empty(), "the OpenGL path did not start");
@@ -287,7 +248,7 @@ TEST_F(PicturesOnXvfb, SoftwareAndOpenGlDrawTheSamePictures) {
     };
     for (auto [x, y] : {std::pair{160, 140}, {480, 350}, {385, 305}, {85, 399}}) EXPECT_LE(off(x, y), 3) << x << "," << y;
     int worst = 0;
-    const int far = Unmatched2(soft, gl, &worst);
+    const int far = UnmatchedPixels(soft, gl, &worst);
     std::printf("pixels unmatched: %d, worst %d\n", far, worst);
     if (const char* dump = std::getenv("VORN_DUMP_FRAMES")) {
         for (auto [name, f] : {std::pair{"soft", &soft}, {"gl", &gl}}) {
@@ -328,7 +289,7 @@ TEST_F(PicturesOnXvfb, TheDemosPicturesAgreeBetweenTheRenderers) {
         for (uint32_t p : soft[f]) drawn += p != background;
         EXPECT_GT(drawn, 20000);  // the clouds, the banner and the window at least
         int worst = 0;
-        const int far = Unmatched2(soft[f], gl[f], &worst);
+        const int far = UnmatchedPixels(soft[f], gl[f], &worst);
         std::printf("demo frame %zu: pixels unmatched: %d, worst %d\n", f, far, worst);
         if (const char* dump = std::getenv("VORN_DUMP_FRAMES")) {
             for (auto [name, fr] : {std::pair{"soft", &soft[f]}, {"gl", &gl[f]}}) {

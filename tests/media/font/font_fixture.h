@@ -21,6 +21,7 @@
 #include "platform/font/fake_font.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 
@@ -63,6 +64,7 @@ class FontTest : public ::testing::Test {
         ResetGraphicsPlatform();
         SetFontOemCodePage(932);
         GetFontHost() = FontHost{};
+        test::FillEmptySlots(GetFontHost());
         SoftRenderDrawState() = SoftDrawState{};
         Lines().clear();
         SetStartupDirectory(logDir_.path());
@@ -73,6 +75,7 @@ class FontTest : public ::testing::Test {
         ResetGraphicsTables();
         ResetGraphicsPlatform();
         GetFontHost() = FontHost{};
+        test::FillEmptySlots(GetFontHost());
         SoftRenderDrawState() = SoftDrawState{};
         SetDebugOutputSink(nullptr);
         SetStartupDirectory("");

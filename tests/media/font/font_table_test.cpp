@@ -4,6 +4,7 @@
 #include "media/base/hooks.h"
 #include "media/font/font_hooks.h"
 #include "tests/media/font/font_fixture.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -243,7 +244,7 @@ TEST_F(FontTest, InitKeepsTheDefaultFontAndDeletesTheRest) {
 }
 
 TEST_F(FontTest, MissingScreenRefusesFontWork) {
-    GetFontHost().directDrawMissing = [] { return 1; };
+    GetGraphicsPlatform().directDrawMissing = true;
     EXPECT_EQ(MakeFont(), -1);
     EXPECT_EQ(InitFontToHandleBody(), -1);
     EXPECT_EQ(SetFontSizeAndThickness(0, 16, 6), -1);

@@ -10,6 +10,7 @@
 #include "media/graphics/draw_state.h"
 #include "media/softrender/soft_render.h"
 #include "tests/media/gpu/texture_graph_fixture.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -26,6 +27,8 @@ class FrontPath : public TextureGraphs {
     void TearDown() override {
         SetDrawPath(kPathTexture, nullptr);
         GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
         ResetDrawState();
         // The device's inputs and the renderer's area as other tests expect them.
         GetGpuDrawInputs() = GpuDrawInputs{};

@@ -27,6 +27,7 @@
 #include "platform/font/fake_font.h"
 #include "platform/text/text.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -98,6 +99,7 @@ class GlCross : public testing::Test {
     static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
+        FillEmptySlots(GetFontHost());
         VORN_REQUIRE_GL(server->ok(), server->error());
         ResetGraphicsPlatform();
         ResetGraphTables();
@@ -252,7 +254,7 @@ TEST_F(GlCross, CaptureReturnsTheScreensPixels) {
     ASSERT_EQ(DrawGraphDirect3D(20, 10, g, 0, 1), 0);
     const Pixels screen = Screen();
     const int shot = Graph(40, 30, Pixels(40 * 30, 0));
-    ASSERT_EQ(CaptureDrawScreenToGraph(15, 8, 55, 38, shot), 0);
+    ASSERT_EQ(CaptureDrawScreenToGraph(15, 8, 55, 38, shot, 0), 0);
     // Drawn back at the same place, the capture changes nothing.
     FillScreen([](int, int) { return 0x123456u; });
     ASSERT_EQ(DrawGraphDirect3D(15, 8, shot, 0, 1), 0);
@@ -379,7 +381,7 @@ TEST_F(GlCross, StringThroughTheTextureCacheMatchesTheSoftwareRenderer) {
     InstallGpuStringHooks();
     const int plain = CreateFontToHandleBody("", 16, -1, 0, -1, -1, 0, -1, -1);
     const int edged = CreateFontToHandleBody("", 12, -1, 1, -1, 2, 0, -1, -1);
-    GetFontHost().textureCacheUsable = nullptr;
+    GetFontHost().textureCacheUsable = [] { return 0; };
     ASSERT_GE(plain, 0);
     ASSERT_GE(edged, 0);
     ASSERT_EQ(GetFontData(plain)->TextureCacheFlag, 1);

@@ -11,6 +11,7 @@
 #include "media/softrender/soft_render.h"
 #include "platform/font/fake_font.h"
 #include "tests/media/gpu/texture_graph_fixture.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -22,11 +23,12 @@ class GlyphTexture : public TextureGraphs {
         ResetFontTables();
         SetFontOemCodePage(932);
         SoftRenderDrawState() = SoftDrawState{};
+        FillEmptySlots(GetFontHost());
         InstallGpuStringHooks();
     }
     void TearDown() override {
         ResetFontTables();
-        GetFontHost().textureCacheUsable = nullptr;
+        GetFontHost().textureCacheUsable = [] { return 0; };
         TextureGraphs::TearDown();
     }
     // Size 16: cell 24, single-byte glyphs advance 8 with a 6 x 11 box one
@@ -256,7 +258,10 @@ TEST_F(GlyphTexture, ScaledStringsStretchTheirQuads) {
     EXPECT_FLOAT_EQ(second, std::round(2.0f * a.OriginX + 2.0f * a.Advance) - 0.5f);
 }
 
-TEST_F(GlyphTexture, FontWhoseCacheGraphWentDrawsThroughTheSoftwarePath) {
+// A font whose cache graph went (graph tables emptied) gets a new one at its
+// next string, which is drawn as quads again rather than by reading the
+// target back; glyphs cached while it was gone leave the gone graph alone.
+TEST_F(GlyphTexture, FontWhoseCacheGraphWentGetsANewOne) {
     ASSERT_EQ(StartWide(), 0);
     const int h = Font(0);
     ASSERT_GE(h, 0);
@@ -265,13 +270,19 @@ TEST_F(GlyphTexture, FontWhoseCacheGraphWentDrawsThroughTheSoftwarePath) {
     ResetGraphTables();
     EXPECT_EQ(f.CacheGraphLost, 1);
     EXPECT_EQ(GetGraphData(graph), nullptr);
+    FontChar c{{'Q', 0, 0}};
+    EXPECT_GE(CacheFontGlyph(h, 1, &c), 0);
+
     const size_t mark = Calls().size();
     EXPECT_EQ(DrawStringDirect3D(0, 0, "AB", 0xFFFFFF, h, 0, 0), 0);
     FlushVertexBuffer();
-    EXPECT_TRUE(DrawnVertices(mark).empty());
-    // Glyphs cached now leave the gone graph alone; deleting the font too.
-    FontChar c{{'Q', 0, 0}};
-    EXPECT_GE(CacheFontGlyph(h, 1, &c), 0);
+    EXPECT_EQ(f.CacheGraphLost, 0);
+    const GraphData* fresh = GetGraphData(f.CacheGraph);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Flags.TextureFlag, 1);
+    EXPECT_FALSE(DrawnVertices(mark).empty());
+    // The glyphs were cached anew into the new graph, "A" in cell 0.
+    EXPECT_EQ(Texel(f, 1, 0) & 0x8000, 0x8000u);
     EXPECT_EQ(DeleteFontToHandle(h), 0);
 }
 

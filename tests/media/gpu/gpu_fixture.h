@@ -10,6 +10,10 @@
 #include "media/gpu/gpu_draw_inputs.h"
 #include "media/graphics/graphics_platform.h"
 #include "platform/d3d/recording_adapter.h"
+#include "media/font/font_host.h"
+#include "media/graphics/draw_state.h"
+#include "media/graphics/graphics_system.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 
@@ -24,6 +28,12 @@ class RecordingGpu : public testing::Test {
     static void Reset() {
         ResetGraphicsPlatform();
         GetGpuDrawInputs() = GpuDrawInputs{};
+        // The library's seams that these tests do not fill themselves.
+        if (!GetDrawStateLinks().restoreGraphSurfaces)
+            GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        FillEmptySlots(GetDrawStateLinks());
+        FillEmptySlots(GetGraphicsSystemLinks());
+        FillEmptySlots(GetFontHost());
     }
     // Starts the device on the double (with its options changed first).
     int Start(int screenBits = 32) {

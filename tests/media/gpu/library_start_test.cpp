@@ -10,6 +10,7 @@
 #include "tests/media/gpu/gpu_fixture.h"
 #include "tests/media/gpu/pixel_formats.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
@@ -22,6 +23,7 @@ TEST_F(LibraryStart, StartsAndEndsWithTheLibrary) {
     window::ScopedWindowSystem scopedWindow{fake};
     Hooks() = LibraryHooks{};
     InstallGpuHooks();
+    FillEmptySlots(Hooks());
     GetGraphicsPlatform().requestedScreenBits = 32;
     d3d::Install(&adapter);
     ASSERT_EQ(LibraryInit(), 0);
@@ -47,6 +49,7 @@ TEST_F(LibraryStart, OpenGlStartsAndEndsWithTheLibrary) {
     window::ScopedWindowSystem scopedWindow{fake};
     Hooks() = LibraryHooks{};
     InstallGpuHooks();
+    FillEmptySlots(Hooks());
     GetGraphicsPlatform().requestedScreenBits = 32;
     d3d::Install(nullptr);
     ASSERT_EQ(LibraryInit(), 0);

@@ -14,6 +14,7 @@
 #include "media/softrender/soft_render.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 
@@ -73,10 +74,10 @@ class RecordingPath : public DrawPath {
         Record("clear", {});
         return inner_ ? inner_->ClearTarget() : result;
     }
-    int CaptureToGraph(const Rect& r, int graph) override {
+    int CaptureToGraph(const Rect& r, int graph, int flag) override {
         Record("capture",
                {double(r.left), double(r.top), double(r.right), double(r.bottom), double(graph)});
-        return inner_ ? inner_->CaptureToGraph(r, graph) : result;
+        return inner_ ? inner_->CaptureToGraph(r, graph, flag) : result;
     }
     int FrontScreenReadFlag() override { return readFlag; }
     void ReadFrontScreenToSoftScreen() override { Record("read-front", {}); }
@@ -110,6 +111,8 @@ class DrawTest : public GraphicsTest {
     void SetUp() override {
         GraphicsTest::SetUp();
         GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
         for (int kind = 0; kind < kPathCount; ++kind) SetDrawPath(kind, nullptr);
         texture = std::make_shared<RecordingPath>();
         twoD = std::make_shared<RecordingPath>(Real(kPath2D));
@@ -127,6 +130,8 @@ class DrawTest : public GraphicsTest {
         for (int kind = 0; kind < kPathCount; ++kind) SetDrawPath(kind, nullptr);
         SetBoxDrawTarget(nullptr);
         GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
         ResetDrawState();
         SoftRenderDrawState().DrawArea = SoftDrawState{}.DrawArea;
         GraphicsTest::TearDown();

@@ -60,23 +60,33 @@ TEST_F(DrawFront, EachEntryGoesToThePathOfItsGraphKind) {
     }
 }
 
+// OpenGL draws boxes while it runs, is asked to and can draw on the target
+// (a graph of 2D surfaces suspends it); subtract boxes get its passes only
+// there.
 TEST_F(DrawFront, BoxesGoToOpenGlOnlyWhenItDrawsThem) {
     struct Case {
-        bool use3D, direct3D, softwareRender, toTexture;
+        bool use3D, direct3D, softwareRender, suspended, toTexture;
     } cases[] = {
-        {true, true, false, true},
-        {false, true, false, false},
-        {true, false, false, false},
-        {true, true, true, false},
+        {true, true, false, false, true},   {false, true, false, false, false},
+        {true, false, false, false, false}, {true, true, true, false, false},
+        {true, true, false, true, false},
     };
     for (const Case& c : cases) {
         GetGraphCreateSettings().use3D = c.use3D;
         GetGraphicsPlatform().direct3D = c.direct3D;
         GetGraphicsPlatform().softwareRender = c.softwareRender;
-        ClearCalls();
-        DrawBoxBody(1, 1, 5, 5, 0x123456, 1);
-        EXPECT_EQ(texture->Ops(), c.toTexture ? Ops{"box"} : Ops{});
-        EXPECT_EQ(soft->Ops(), c.toTexture ? Ops{} : Ops{"box"});
+        GetGraphicsPlatform().direct3DSuspended = c.suspended;
+        for (int mode : {0, 3}) {
+            SetDrawBlendModeBody(mode, 200);
+            ClearCalls();
+            DrawBoxBody(1, 1, 5, 5, 0x123456, 1);
+            const Ops drawn = c.toTexture && mode == 3 ? Ops{"box", "box", "box"} : Ops{"box"};
+            EXPECT_EQ(texture->Ops(), c.toTexture ? drawn : Ops{});
+            ASSERT_EQ(soft->Ops(), c.toTexture ? Ops{} : Ops{"box"});
+            if (!c.toTexture) {
+                EXPECT_EQ(soft->calls[0].blendMode, mode) << "no subtract passes";
+            }
+        }
     }
 }
 

@@ -18,6 +18,7 @@ class RecordingMovies final : public MovieLink {
   public:
     int OpenMovieToGraph(const char*, int*, int*, int) override { return -1; }
     int CloseMovie(int) override { return 0; }
+    int CloseMovieHandle(int) override { return -1; }
     bool IsOverlay(int) override { return overlay; }
     int AlphaValue(int) override { return 0; }
     int UpdateMovie(int graph) override {
@@ -31,6 +32,7 @@ class RecordingMovies final : public MovieLink {
     }
     std::vector<std::string> calls;
     bool overlay = false;
+    int RestoreAllMovieSurfaces() override { return 0; }
 };
 
 class MovieDraw : public DrawTest {

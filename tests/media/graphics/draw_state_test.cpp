@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "media/graphics/entries.h"
 #include "media/softrender/soft_render.h"
@@ -39,6 +40,42 @@ TEST_F(DrawState_, DrawAreaIsSortedAndClampedToTheTarget) {
         EXPECT_EQ(SoftRenderDrawState().DrawArea, c.want);
         EXPECT_EQ(GetDrawState().areaF[2], float(c.want.right));
     }
+}
+
+// A viewport the device refuses is logged with the target's kind; the area
+// is set all the same. An empty area asks for no viewport.
+TEST_F(DrawState_, ViewportFailureIsLoggedAndTheAreaStays) {
+    static int answer = 0, asked = 0;
+    GetDrawStateLinks().setViewport = [](const Rect&) {
+        ++asked;
+        return answer;
+    };
+    GetGraphicsPlatform().direct3D = true;
+    const int graph = PictureGraph(40, 30);
+    const struct {
+        int target;
+        const char* name;
+    } targets[] = {{kDrawBackScreen, "Back Buffer"},
+                   {kDrawFrontScreen, "Front Buffer"},
+                   {graph, "Image Buffer"}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(SetDrawScreenBody(t.target), 0);
+        answer = -1;
+        Lines().clear();
+        EXPECT_EQ(SetDrawAreaBody(2, 3, 20, 10), 0);
+        EXPECT_EQ(GetDrawState().area, (Rect{2, 3, 20, 10}));
+        EXPECT_TRUE(Logged((std::string("ビューポートの設定に失敗しました ") + t.name).c_str()))
+            << Lines();
+        answer = 0;
+        Lines().clear();
+        EXPECT_EQ(SetDrawAreaBody(2, 3, 22, 10), 0);
+        EXPECT_FALSE(Logged("ビューポートの設定に失敗しました")) << Lines();
+    }
+    answer = -1;
+    asked = 0;
+    EXPECT_EQ(SetDrawAreaBody(5, 5, 5, 9), 0);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(DrawState_, FrontScreenOfAWindowPartlyOffTheDesktopKeepsToWhatLiesOnIt) {

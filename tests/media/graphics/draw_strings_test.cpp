@@ -30,18 +30,23 @@ class DrawStrings : public DrawTest {
         s.extend = true, s.xScale = xs, s.yScale = ys, s.vertical = vertical;
         return s;
     }
-    static void UseOpenGl(bool use3D, bool running) {
+    static void UseOpenGl(bool use3D, bool running, bool suspended = false) {
         GetGraphCreateSettings().use3D = use3D;
         GetGraphicsPlatform().direct3D = running;
+        GetGraphicsPlatform().direct3DSuspended = suspended;
     }
 };
 
+// ... and to the 2D path while OpenGL cannot draw on the target.
 TEST_F(DrawStrings, StringsGoToOpenGlWhileItRunsAndTheUse3DFlagIsSetElseToThe2DPath) {
     struct Case {
-        bool use3D, running, toTexture;
-    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+        bool use3D, running, suspended, toTexture;
+    } cases[] = {{true, true, false, true},
+                 {false, true, false, false},
+                 {true, false, false, false},
+                 {true, true, true, false}};
     for (const Case& c : cases) {
-        UseOpenGl(c.use3D, c.running);
+        UseOpenGl(c.use3D, c.running, c.suspended);
         for (const StringDraw& s : {Plain(3, 4), Extend(3, 4, 2.0, 0.5, 1)}) {
             ClearCalls();
             EXPECT_EQ(DrawStringFront(s, 16), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -7,8 +8,10 @@
 #include "media/graphics/entries.h"
 #include "media/graphics/graph_create.h"
 #include "media/image/base_image.h"
+#include "media/softrender/soft_render.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/media/graphics/recording_device.h"
+#include "tests/support/image_writers.h"
 #include "tests/support/png_writer.h"
 
 namespace vorn::test {
@@ -29,13 +32,21 @@ public:
         closed.push_back(graphHandle);
         return 0;
     }
+    int CloseMovieHandle(int movieHandle) override {
+        closedMovies.push_back(movieHandle);
+        return 0;
+    }
     bool IsOverlay(int) override { return overlay; }
     int AlphaValue(int) override { return alpha; }
 
     std::vector<std::string> opened;
     std::vector<int> closed;
+    std::vector<int> closedMovies;
     int lastOption = 0, movieWidth = 16, movieHeight = 8, alpha = 0;
     bool playable = true, overlay = false;
+    int UpdateMovie(int) override { return 0; }
+    int DrawOverlayFrame(int, int, int, int) override { return 0; }
+    int RestoreAllMovieSurfaces() override { return 0; }
 };
 
 // 0xAARRGGBB of a 4 x 3 picture: every pixel different.
@@ -183,6 +194,7 @@ TEST_F(GraphLoad, EveryFailedMoviePathPutsSettingsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lines().clear();
+        movies_->closedMovies.clear();
         movies_->playable = c.playable;
         movies_->overlay = c.overlay;
         movies_->movieWidth = c.width;
@@ -193,6 +205,8 @@ TEST_F(GraphLoad, EveryFailedMoviePathPutsSettingsBack) {
         EXPECT_TRUE(Logged(c.log));
         ExpectSettingsAsBefore(before);
         EXPECT_EQ(GetGraphNum(), 0);
+        // A movie that opened but got no graph is closed again.
+        EXPECT_EQ(movies_->closedMovies, c.playable ? std::vector<int>{42} : std::vector<int>{}) << c.name;
     }
 }
 
@@ -239,6 +253,62 @@ TEST_F(GraphLoad, DeviceHoldersTakeTheImageThroughTheirLock) {
         const int id = d->SurfaceId;
         DeleteGraph(h, 0);
         EXPECT_EQ(c.device->surfaces.count(id), 0u);
+    }
+}
+
+// An 8-bit image on a software image keeps its palette; its key is the
+// lowest index whose entry, in the image's own format, is the transparent
+// colour in force (32-bit entries by their colour bytes, 565 entries whole),
+// or 0 when no entry is. Index 255 is an ordinary colour.
+TEST_F(GraphLoad, PaletteImageKeyIsLookedUpInItsPalette) {
+    const struct Case {
+        const char* name;
+        int bits;
+        uint32_t transColor;
+        uint32_t key;
+    } cases[] = {
+        {"32-bit: the exact entry", 32, 0xFE00FE, 9},
+        {"565: the first entry alike at 5-6-5", 16, 0xFE00FE, 2},
+        {"another transparent colour", 32, 0x102030, 4},
+        {"absent", 32, 0x123456, 0},
+    };
+    BmpLayout bmp;
+    bmp.width = 4;
+    bmp.height = -2;
+    bmp.bitCount = 8;
+    for (uint32_t i = 0; i < 256; ++i) bmp.palette.push_back(i << 16 | 0x8000 | (255 - i));
+    bmp.palette[2] = 0xFA03FA;  // (254, 0, 254) only at 5-6-5
+    bmp.palette[4] = 0x102030;
+    bmp.palette[9] = bmp.palette[12] = 0xFE00FE;
+    bmp.colorsUsed = 256;
+    bmp.pixels = {9, 255, 2, 4, 255, 12, 9, 0};
+    const std::string file = BuildBmp(bmp);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetGraphicsPlatform().requestedScreenBits = c.bits;
+        GetGraphCreateSettings().transColor = c.transColor;
+        const int h = CreateGraphFromMem(file.data(), file.size(), nullptr, 0, 1, 0);
+        ASSERT_GE(h, 0);
+        const GraphData* g = GetGraphData(h);
+        ASSERT_EQ(g->Flags.PaletteImageFlag, 1);
+        const MemImg& image = GetSurfaceData(g->Parts[0].handle)->SoftImage;
+        ASSERT_EQ(image.UsePalette, 1);
+        EXPECT_EQ(image.TransColor, c.key);
+        // Drawn with transparency: the key's pixels are left, index 255's drawn.
+        MemImg screen{};
+        ASSERT_EQ(CreateMemImg(&screen, 4, 2, -1, 0, image.FormatIndex, 0, 0, 0), 0);
+        FillMemImg(&screen, nullptr, 1);
+        SoftDrawState state;
+        ASSERT_EQ(DrawMemImg(state, &screen, &image, 0, 0, 1, nullptr), kDrawDone);
+        for (int i = 0; i < 8; ++i) {
+            uint32_t v = 0;
+            std::memcpy(
+                &v, screen.Pixels + (i / 4) * screen.Pitch + (i % 4) * screen.Format->PixelBytes,
+                size_t(screen.Format->PixelBytes));
+            EXPECT_EQ(v == 1, bmp.pixels[size_t(i)] == c.key) << "pixel " << i;
+        }
+        ReleaseMemImg(&screen);
+        DeleteGraph(h, 0);
     }
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "media/graphics/draw_state.h"
 #include "media/graphics/entries.h"
 #include "media/graphics/graph_create.h"
 #include "media/image/base_image.h"
@@ -59,6 +61,12 @@ class FakeTarget final : public BoxDrawTarget {
         for (int y = 0; y < screen_.Height; ++y)
             for (int x = 0; x < screen_.Width; ++x) Pixel(x, y) = kUntouched;
     }
+    int Touched() {
+        int n = 0;
+        for (int y = 0; y < screen_.Height; ++y)
+            for (int x = 0; x < screen_.Width; ++x) n += Pixel(x, y) != kUntouched;
+        return n;
+    }
     uint32_t& Pixel(int x, int y) {
         return reinterpret_cast<uint32_t*>(screen_.Pixels + y * screen_.Pitch)[x];
     }
@@ -84,6 +92,8 @@ class FakeTarget final : public BoxDrawTarget {
         return refuse ? nullptr : &screen_;
     }
     const MemImg* surfaceImageToGive = nullptr;
+    const MemImg* BlendGraphImage() override { return blendGraph; }
+    const MemImg* blendGraph = nullptr;
 
   private:
     MemImg screen_{};
@@ -253,7 +263,7 @@ TEST_F(GraphTransformDraw, ExtendedGraphThroughTheBracket) {
         int x1, y1, x2, y2;
         Rect box, read;
     } cases[] = {
-        {"same size", 3, 2, 11, 6, {3, 2, 11, 6}, {0, 0, 8, 4}},
+        {"same size mirrored", 11, 2, 3, 6, {3, 2, 11, 6}, {0, 0, 8, 4}},
         {"10 pixels left of the area at scale 2", -10, 0, 6, 8, {0, 0, 6, 8}, {5, 0, 8, 4}},
         {"mirrored", 6, 0, -10, 8, {0, 0, 6, 8}, {0, 0, 3, 4}},
         {"upside down", 0, 8, 8, 0, {0, 0, 8, 8}, {0, 0, 8, 4}},
@@ -282,6 +292,69 @@ TEST_F(GraphTransformDraw, ExtendedGraphThroughTheBracket) {
     target.refuse = true;
     EXPECT_EQ(DrawExtendGraphSoftware(0, 0, 16, 8, g, 1), -1);
     EXPECT_EQ(target.ends, ends);
+}
+
+// The graph's own size, not mirrored, is the plain drawing of the 2D path,
+// with its result; no bracket is opened.
+TEST_F(GraphTransformDraw, SameSizeStretchIsThePlainDrawing) {
+    struct PlainPath final : DrawPath {
+        std::vector<std::vector<int>> calls;
+        int DrawGraph(int x, int y, int graph, int trans) override {
+            calls.push_back({x, y, graph, trans});
+            return 7;
+        }
+    };
+    auto plain = std::make_shared<PlainPath>();
+    SetDrawPath(kPath2D, plain);
+    target.software = false;
+    const int handle = GraphOf(8, 4);
+    const GraphData* g = GetGraphData(handle);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(DrawExtendGraphSoftware(3, 2, 11, 6, g, 1), 7);
+    EXPECT_EQ(plain->calls, (std::vector<std::vector<int>>{{3, 2, handle, 1}}));
+    EXPECT_TRUE(target.brackets.empty());
+    // In software mode the scaled blit draws it.
+    target.software = true;
+    EXPECT_EQ(DrawExtendGraphSoftware(3, 2, 11, 6, g, 1), 0);
+    EXPECT_EQ(plain->calls.size(), 1u);
+    target.ExpectGraphAt(3, 2, 8, 4);
+    SetDrawPath(kPath2D, nullptr);
+}
+
+// Every transformed drawing blends through the blend graph the target names,
+// on the software image and through the bracket: a blend graph of no
+// coverage leaves the screen as it was.
+TEST_F(GraphTransformDraw, BlendGraphReachesEveryTransformedDrawing) {
+    const int handle = GraphOf(6, 4);
+    const GraphData* g = GetGraphData(handle);
+    ASSERT_TRUE(g);
+    MemImg blend{};
+    ASSERT_EQ(CreateMemImg(&blend, 6, 4, -1, 0, kMemImgByte, 0, 0, 0), 0);
+    FillMemImg(&blend, nullptr, 0);
+    for (auto& coverage : SoftRenderDrawState().BlendGraphBorder) coverage = 0;
+    const TriangleVertex v[3] = {{2, 2, 0, 0}, {8, 2, 6, 0}, {2, 6, 0, 4}};
+    const std::function<int()> draws[] = {
+        [&] { return DrawRotaGraphSoftware(10, 8, 1.0, 0.0, g, 0, 0); },
+        [&] { return DrawRotaGraphSoftware(10, 8, 1.0, 0.0, g, 0, 1); },
+        [&] { return DrawExtendGraphSoftware(1, 1, 13, 9, g, 0); },
+        [&] { return DrawTriangleGraphSoftware(v, g, 0, 0); },
+        [&] { return DrawModiGraphSoftware(1, 1, 7, 1, 1, 5, 7, 5, g, 0); },
+    };
+    for (bool software : {true, false}) {
+        target.software = software;
+        for (size_t i = 0; i < std::size(draws); ++i) {
+            SCOPED_TRACE(testing::Message() << (software ? "software " : "bracket ") << i);
+            target.blendGraph = nullptr;
+            target.Clear();
+            EXPECT_EQ(draws[i](), 0);
+            EXPECT_GT(target.Touched(), 6) << "drawn without the blend graph";
+            target.blendGraph = &blend;
+            target.Clear();
+            EXPECT_EQ(draws[i](), 0);
+            target.ExpectGraphAt(0, 0, 0, 0);
+        }
+    }
+    ReleaseMemImg(&blend);
 }
 
 TEST_F(GraphTransformDraw, ExtendedPartOfASurface) {

@@ -9,18 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "media/base/hooks.h"
 #include "media/base/log.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_surfaces.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_hooks.h"
+#include "media/graphics/graphics_system.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/movie_link.h"
 #include "media/graphics/surface_data.h"
+#include "media/graphics/draw_state.h"
 #include "media/graphics/surface_device.h"
 #include "media/image/color_format.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 
@@ -33,6 +37,13 @@ protected:
         SetMemorySurfaceDevice(nullptr);
         SetTextureDevice(nullptr);
         SetMovieLink(nullptr);
+        GetDrawStateLinks() = DrawStateLinks{};
+        GetDrawStateLinks().restoreGraphSurfaces = RestoreGraphSurfacesInPlace;
+        test::FillEmptySlots(GetDrawStateLinks());
+        GetGraphicsSystemLinks() = GraphicsSystemLinks{};
+        test::FillEmptySlots(GetGraphicsSystemLinks());
+        // The window's calls into the library (a moved client rectangle).
+        test::FillEmptySlots(Hooks());
         // Software rendering at 32 bits: every graph is a software image.
         GetGraphicsPlatform().started = true;
         GetGraphicsPlatform().softwareRender = true;

@@ -24,12 +24,15 @@ class RestoringMovies final : public MovieLink {
   public:
     int OpenMovieToGraph(const char*, int*, int*, int) override { return -1; }
     int CloseMovie(int) override { return 0; }
+    int CloseMovieHandle(int) override { return -1; }
     bool IsOverlay(int) override { return false; }
     int AlphaValue(int) override { return 0; }
     int RestoreAllMovieSurfaces() override {
         Steps().push_back("movies");
         return 0;
     }
+    int UpdateMovie(int) override { return 0; }
+    int DrawOverlayFrame(int, int, int, int) override { return 0; }
 };
 
 class GraphicsSystem : public DrawTest {

@@ -20,6 +20,7 @@
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -34,6 +35,7 @@ class InputOnXvfb : public testing::Test {
         input::Install(nullptr);
         Hooks() = LibraryHooks{};
         InstallInputHooks();
+        test::FillEmptySlots(Hooks());
         ChangeWindowMode(1);
         ASSERT_EQ(LibraryInit(), 0);
         windowId = SDL_GetWindowID(static_cast<SDL_Window*>(GetMainWindowHandle()));

@@ -22,6 +22,7 @@
 #include "platform/thread/thread.h"
 #include "platform/window/fake_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -96,6 +97,7 @@ class LibraryInputTest : public testing::Test {
     void SetUp() override {
         Hooks() = LibraryHooks{};
         InstallInputHooks();
+        test::FillEmptySlots(Hooks());
         ChangeWindowMode(1);
         ASSERT_EQ(LibraryInit(), 0);
     }

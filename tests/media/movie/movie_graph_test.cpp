@@ -7,6 +7,7 @@
 
 #include "media/file/file.h"
 #include "media/graphics/entries.h"
+#include "media/graphics/graph_surfaces.h"
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
 #include "media/sound/sound_data.h"
@@ -119,6 +120,32 @@ TEST_F(MovieGraph, PauseKeepsThePictureAndPlayContinuesFromIt) {
     clock_.AdvanceMilliseconds(250);
     UpdateMovie(g);
     EXPECT_EQ(Shown(g), 6);
+}
+
+// Deactivating the window pauses every movie: each graph keeps the frame its
+// movie stopped on, also before the next draw.
+TEST_F(MovieGraph, PauseAllLeavesEveryGraphOnItsMoviesFrame) {
+    const int a = LoadGraph("movie.ogv");
+    const int b = LoadGraph("movie.ogv");
+    ASSERT_GE(b, 0);
+    PlayMovieToGraph(a, 3);
+    clock_.AdvanceMilliseconds(150);
+    UpdateMovie(a);
+    ASSERT_EQ(Shown(a), 1);
+    PlayMovieToGraph(b, 3);
+    clock_.AdvanceMilliseconds(270);  // a is due at frame 4, b at frame 2
+    PauseAllMovies();
+    EXPECT_EQ(Shown(a), 4);
+    EXPECT_EQ(Shown(b), 2);
+    clock_.AdvanceMilliseconds(1000);
+    UpdateMovie(a);
+    UpdateMovie(b);
+    EXPECT_EQ(Shown(a), 4);
+    EXPECT_EQ(Shown(b), 2);
+    ResumeAllMovies();
+    clock_.AdvanceMilliseconds(100);
+    UpdateMovie(a);
+    EXPECT_EQ(Shown(a), 5);
 }
 
 TEST_F(MovieGraph, ResumeAllStartsOnlyMoviesPausedWithTheirMark) {
@@ -249,6 +276,41 @@ TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
     Play(500);
     UpdateMovie(g);
     EXPECT_EQ(Shown(g), held);
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Makes no graph at all.
+class NoSurfaces final : public GraphSurfaceMaker {
+public:
+    int Create(GraphData&) override { return -1; }
+    int CreateDerived(GraphData&, int, int, int, int, const GraphData&) override { return -1; }
+    void Delete(GraphData&) override {}
+    int TransferImage(GraphData&, const BaseImage&, const BaseImage*, int, int) override { return -1; }
+    int TransferPixels(GraphData&, const void*, int, const ColorFormat&, const Rect&) override { return -1; }
+    int Fill(GraphData&, int, int, int, int) override { return -1; }
+};
+
+// The movie opened, with its decoder thread and its sound, but no graph can
+// show it: nothing would ever close it, so the load does.
+TEST_F(SoundMovieGraph, MovieWhoseGraphCannotBeMadeIsClosedAgain) {
+    auto none = std::make_shared<NoSurfaces>();
+    SetGraphSurfaceMaker2D(none);
+    SetGraphSurfaceMaker3D(none);
+    EXPECT_EQ(LoadGraph("sound.ogv"), -1);
+    EXPECT_TRUE(Logged("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：sound.ogv"));
+    EXPECT_EQ(GetMovieCount(), 0);
+    EXPECT_EQ(GetSoundState().liveCount, 0) << "the movie's sound is deleted";
+    SetGraphSurfaceMaker2D(nullptr);
+    SetGraphSurfaceMaker3D(nullptr);
+    const int g = LoadGraph("sound.ogv");
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(GetMovieCount(), 1);
+    EXPECT_EQ(GetSoundState().liveCount, 1);
 }
 
 }  // namespace

@@ -176,6 +176,31 @@ TEST(TheoraSeek, LandsOnTheFrameItNames) {
     }
 }
 
+// Bytes that are no page (a damaged copy, a bad join) lie between pages: the
+// index must place every later page where it really starts.
+TEST(TheoraSeek, JunkBetweenPagesKeepsEverySeekOnItsFrame) {
+    TheoraClip clip;
+    clip.frames = 60;
+    clip.keyEvery = 8;
+    MovieBytes bytes = test::EncodeTheora(clip);
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "OggS", 4) == 0) pages.push_back(i);
+    ASSERT_GE(pages.size(), 8u);
+    // Junk before a page near the start and before one in the middle.
+    for (const size_t at : {pages[pages.size() / 2], pages[4]})
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 3000, 0xA5);
+    OpenMovie m(std::move(bytes));
+    ASSERT_NE(m.movie, nullptr);
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(m.movie.get(), &info);
+    EXPECT_EQ(info.frameCount, 60);
+    for (const int target : {50, 40, 23, 59, 9, 1, 33}) {
+        SeekTheoraMovieFrame(m.movie.get(), target);
+        EXPECT_EQ(m.Shown(), target) << target;
+    }
+}
+
 TEST(TheoraAdvance, LoopsThroughEveryFrameAndWraps) {
     TheoraClip clip;
     clip.frames = 100;

@@ -11,13 +11,19 @@
 #include "media/base/lock.h"
 #include "media/base/log.h"
 #include "media/font/font_data.h"
+#include "media/graphics/entries.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "media/media.h"
+#include "media/graphics/graphics_system.h"
+#include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/surface_device.h"
 #include "media/screen/screen_hooks.h"
+#include "media/screen/screen_log.h"
+#include "media/screen/draw_2d.h"
+#include "media/graphics/draw_state.h"
 #include "media/screen/screen_surface_device.h"
 #include "media/system/library.h"
 #include "media/system/window.h"
@@ -27,6 +33,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -361,11 +368,16 @@ TEST_F(ScreenLife, GraphsFollowTheScreen) {
         EXPECT_EQ(GetGraphNum(), 1);
         ASSERT_EQ(SetScreenMode(800, 600, c.bits), 0);
         // A mode change deletes every graph; graph management then makes the
-        // default font again, whose glyph cache may be a graph of its own.
+        // default font again and the on-screen log its own, whose glyph
+        // caches may be graphs of their own.
         EXPECT_EQ(GetGraphData(graph), nullptr);
-        const FontData* font = GetFontData(GetDefaultFontHandle());
-        ASSERT_NE(font, nullptr);
-        EXPECT_EQ(GetGraphNum(), GetGraphData(font->CacheGraph) ? 1 : 0);
+        int cacheGraphs = 0;
+        for (int handle : {GetDefaultFontHandle(), GetScreenLogFontHandle()}) {
+            const FontData* font = GetFontData(handle);
+            ASSERT_NE(font, nullptr);
+            cacheGraphs += GetGraphData(font->CacheGraph) ? 1 : 0;
+        }
+        EXPECT_EQ(GetGraphNum(), cacheGraphs);
         EXPECT_EQ(p.screenWidth, 800);
         EXPECT_EQ(p.screenHeight, 600);
         int w = 0, h = 0;
@@ -492,6 +504,9 @@ TEST(ScreenFatal, WindowLargerThanTheDesktopEndsTheProcess) {
             ddraw::ScopedPresenter scopedPresenter(presenter);
             Hooks() = LibraryHooks{};
             InstallScreenHooks();
+            test::FillEmptySlots(Hooks());
+            test::FillEmptySlots(Neighbours());
+            test::FillEmptySlots(GetGraphicsSystemLinks());
             SetOutputLogFlag(1);
             ChangeWindowMode(1);
             SetScreenMode(1024, 768, 32);
@@ -519,6 +534,9 @@ TEST(ScreenFatal, NoModeAtAllEndsTheProcess) {
             ddraw::ScopedPresenter scopedPresenter(presenter);
             Hooks() = LibraryHooks{};
             InstallScreenHooks();
+            test::FillEmptySlots(Hooks());
+            test::FillEmptySlots(Neighbours());
+            test::FillEmptySlots(GetGraphicsSystemLinks());
             SetOutputLogFlag(1);
             ChangeWindowMode(0);
             SetScreenMode(640, 480, 32);
@@ -531,6 +549,54 @@ TEST(ScreenFatal, NoModeAtAllEndsTheProcess) {
     // The log file is UTF-8 on this platform.
     std::string log = test::ReadFile(dir.path() + "/Log.txt");
     EXPECT_NE(log.find("予期せぬ画面モード変更不能現象が起きました2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Start-up ends with the drawing self-test: three graphs made, drawn and
+// deleted (the graph table hands out checks in order from the start), the
+// blend mode and the front screen as draw screen left as start-up set them,
+// and no graph of it left behind.
+TEST_F(ScreenLife, StartUpRunsTheDrawingSelfTest) {
+    int checks[2] = {}, graphs[2] = {};
+    for (bool selfTest : {false, true}) {
+        SCOPED_TRACE(selfTest ? "self-test" : "no self-test");
+        Hooks() = LibraryHooks{};
+        InstallMediaHooks();
+        if (!selfTest) Hooks().drawSelfTest = [] {};
+        ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+        ASSERT_EQ(LibraryInit(), 0);
+        EXPECT_EQ(GetDrawScreen(), kDrawScreenFront);
+        EXPECT_EQ(GetDrawState().blendMode, 0);
+        const int graph = MakeGraph(8, 8, 0);
+        ASSERT_GE(graph, 0);
+        checks[selfTest] = graph >> 16 & 0x7FF;
+        graphs[selfTest] = GetGraphNum();
+        ASSERT_EQ(LibraryEnd(), 0);
+    }
+    EXPECT_EQ(checks[1] - checks[0], 3);
+    EXPECT_EQ(graphs[1], graphs[0]);
+}
+
+// The on-screen log holds a 16-pixel font from start-up to the end, made
+// again when a mode change deleted every font.
+TEST_F(ScreenLife, OnScreenLogFontLivesWithTheScreen) {
+    ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
+    ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_EQ(GetScreenLogActive(), 1);
+    const int font = GetScreenLogFontHandle();
+    ASSERT_GE(font, 0);
+    EXPECT_EQ(GetFontSizeToHandle(font), 16);
+    EXPECT_EQ(GetScreenLogFlag(), 0);
+    ASSERT_EQ(SetScreenMode(800, 600, 32), 0);
+    EXPECT_EQ(IsFontHandleValid(GetScreenLogFontHandle()), 1);
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(GetScreenLogActive(), 0);
+    EXPECT_EQ(GetScreenLogFontHandle(), -1);
 }
 
 }  // namespace

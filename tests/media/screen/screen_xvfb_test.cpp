@@ -11,6 +11,7 @@
 #include "media/base/hooks.h"
 #include "media/graphics/graph_settings.h"
 #include "media/media.h"
+#include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/system/window.h"
 #include "platform/ddraw/presenter.h"
@@ -26,6 +27,7 @@
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -43,8 +45,10 @@ class ScreenOnXvfb : public testing::Test {
         InstallMediaHooks();
         // These scenes prove the memory-surface path: with the OpenGL device
         // running, graphs would be textures instead.
-        Hooks().initDirect3D = nullptr;
-        Hooks().endDirect3D = nullptr;
+        Hooks().initDirect3D = [] { return 0; };
+        Hooks().endDirect3D = [] {};
+        Neighbours().startDirect3D = [] { return 0; };
+        Neighbours().endDirect3D = [] {};
         ResetScreenState();
         SetWindowSizeExtendRate(1.0);
     }

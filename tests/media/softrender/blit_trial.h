@@ -79,6 +79,14 @@ inline uint32_t RandomPixel(std::mt19937& rng, uint32_t key) {
     }
 }
 
+// A palette key: an index, or now and then a key above 255 whose low byte
+// the pictures hold (the blits compare that byte, the transformed drawing
+// the whole key, so that it skips nothing).
+inline uint32_t RandomPaletteKey(std::mt19937& rng) {
+    const uint32_t index = rng() % 256;
+    return rng() % 4 == 0 ? index | (1 + rng() % 0xFFFF) << 8 : index;
+}
+
 // Random pictures of one trial: a source of the combination's kind, a blend
 // graph of the source's size, a draw state and the destination's first
 // content.
@@ -86,7 +94,7 @@ class TrialPictures {
   public:
     TrialPictures(const Combo& c, int sourceW, int sourceH, int destW, int destH, Rect area,
                   std::mt19937& rng)
-        : key_(IsPalette(c.kind) ? rng() % 256 : RandomPixel(rng, 0)),
+        : key_(IsPalette(c.kind) ? RandomPaletteKey(rng) : RandomPixel(rng, 0)),
           source_(sourceW, sourceH, FormatOf(c.kind), IsPalette(c.kind), IsAlpha(c.kind), key_),
           graph_(sourceW, sourceH, kMemImgByte, false, false, 0),
           destW_(destW),

@@ -28,6 +28,13 @@ class FakeTarget : public BoxDrawTarget {
         return refuse ? nullptr : image.Image();
     }
     void EndSurfaceDraw() override { ++ended; }
+    // Graphs are not drawn by the box entries.
+    MemImg* BeginGraphSurfaceDraw(int, const Rect&, const Rect&, const MemImg** image) override {
+        ADD_FAILURE() << "a box asked for a graph's pixels";
+        *image = nullptr;
+        return nullptr;
+    }
+    const MemImg* BlendGraphImage() override { return nullptr; }
 
     bool canDraw = true, refuse = false;
     DestImage image{12, 10};

@@ -99,6 +99,20 @@ TEST(ExtendDifferential, DoubleSizeAtEveryLevel) {
     }
 }
 
+// Reductions to a half and a third, where a column's error term reaches 0
+// exactly and the two steppings part: each loop must show the columns (and
+// rows) of its own stepping, mirrored or not.
+TEST(ExtendDifferential, ExactReductionsAtEveryLevel) {
+    std::mt19937 rng(4);
+    for (const Combo& c : AllCombos()) {
+        for (int divisor : {2, 3}) {
+            ExtendTrial t{12, 6, 16, 4, {1, 0, 1 + 12 / divisor, 6 / divisor}, {0, 0, 16, 4}};
+            if (rng() % 2) std::swap(t.rect.left, t.rect.right);
+            if (!RunExtendTrial(c, t, rng)) return;
+        }
+    }
+}
+
 // Rows wider than the loops keep on their stack.
 TEST(ExtendDifferential, WideRows) {
     std::mt19937 rng(3);

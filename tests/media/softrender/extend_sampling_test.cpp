@@ -51,15 +51,24 @@ const Sampling kSamplings[] = {
 };
 
 // Draws source pixels 0..n-1 (their own index as colour) along one axis and
-// reads back the index each destination pixel shows.
-std::vector<int> Draw(const Sampling& s, bool vertical, int level) {
-    const bool colour = s.stepB;  // a plain copy steps B, an alpha source A
-    SourceImage source(vertical ? 1 : s.source, vertical ? s.source : 1, kMemImgXrgb32, false,
-                       !colour, 0);
+// reads back the index each destination pixel shows. A plain copy steps B,
+// an opaque source with alpha channel (32-bit, or 565 with its alpha byte)
+// A.
+std::vector<int> Draw(const Sampling& s, bool vertical, int level, int format) {
+    const bool colour = s.stepB;
+    const bool wide = format == kMemImgXrgb32;
+    // A key no pixel holds: every sample is drawn.
+    SourceImage source(vertical ? 1 : s.source, vertical ? s.source : 1, format, false, !colour,
+                       0xFFFF);
     for (int i = 0; i < s.source; ++i)
-        source.Set(vertical ? 0 : i, vertical ? i : 0, 0xFF000000u | uint32_t(i));
-    DestImage dest(vertical ? 1 : 16, vertical ? 16 : 1);
-    dest.Fill(0x00ABCDEF);
+        source.Set(vertical ? 0 : i, vertical ? i : 0,
+                   (wide     ? 0xFF000000u
+                    : colour ? 0u
+                             : 0x00FF0000u) |
+                       uint32_t(i));
+    DestImage dest(vertical ? 1 : 16, vertical ? 16 : 1, format);
+    const uint32_t untouched = wide ? 0x00ABCDEF : 0xCDEF;
+    dest.Fill(untouched);
     SoftDrawState state;
     state.DrawArea = vertical ? Rect{0, s.areaLow, 1, s.areaHigh} : Rect{s.areaLow, 0, s.areaHigh, 1};
     const Rect rect = vertical ? Rect{0, s.from, 1, s.to} : Rect{s.from, 0, s.to, 1};
@@ -70,17 +79,19 @@ std::vector<int> Draw(const Sampling& s, bool vertical, int level) {
     std::vector<int> shown;
     for (int i = s.areaLow; i < s.areaLow + int(s.shown.size()); ++i) {
         const uint32_t v = dest.Get(vertical ? 0 : i, vertical ? i : 0);
-        shown.push_back(v == 0x00ABCDEF ? -1 : int(v & 0xFF));
+        shown.push_back(v == untouched ? -1 : int(v & 0xFF));
     }
     return shown;
 }
 
 TEST(ExtendSampling, SequencesOnBothAxesAtEveryLevel) {
     for (const Sampling& s : kSamplings)
-        for (bool vertical : {false, true})
-            for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level)
-                EXPECT_EQ(Draw(s, vertical, level), s.shown)
-                    << s.name << (vertical ? " (rows)" : " (columns)") << " level " << level;
+        for (int format : {kMemImgXrgb32, kMemImg565})
+            for (bool vertical : {false, true})
+                for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level)
+                    EXPECT_EQ(Draw(s, vertical, level, format), s.shown)
+                        << s.name << (vertical ? " (rows)" : " (columns)") << " level " << level
+                        << (format == kMemImg565 ? " 565" : " 32-bit");
 }
 
 // The oracle's closed form agrees with the same table.

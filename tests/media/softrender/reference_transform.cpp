@@ -135,9 +135,8 @@ struct Drawer {
         k.alpha = s->UseAlpha != 0;
         k.graph = bg != nullptr;
         wide = s->FormatIndex == kMemImgXrgb32;
-        k.key = k.palette ? (s->TransColor & 0xFF)
-                : wide    ? s->TransColor
-                          : (s->TransColor & 0xFFFF);
+        // A palette index is compared with the whole key.
+        k.key = k.palette || wide ? s->TransColor : (s->TransColor & 0xFFFF);
     }
 
     void Pixel(int x, int y, uint32_t u, uint32_t v) {

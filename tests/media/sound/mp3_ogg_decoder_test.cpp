@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/media/sound/decoder_support.h"
@@ -28,6 +29,32 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// The encoder's info frame, its delay and its padding stay in the sound:
+// every frame gives 1152 samples, so length and time count in frames of the
+// file, as the frame headers give them.
+TEST(Mp3Decoder, EncodedFileGivesEveryFrameItsSamples) {
+    ASSERT_TRUE(std::system("command -v lame >/dev/null 2>&1") == 0) << "lame is installed by scripts/install-deps";
+    const Bytes file = test::EncodeMp3WithLame(test::Tone(44100, 2, 44100), 2, 44100);
+    const int frames = test::CountCbr128Mp3Frames(file);
+    ASSERT_GT(frames, 38) << "a second is 38.3 frames of audio";
+    MemDecoder m(file);
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m.d().totalSamples, frames * 1152);
+    EXPECT_EQ(GetSoundDecoderLength(&m.d()), frames * 1152 * 4);
+    const Bytes pcm = m.Whole();
+    ASSERT_EQ(pcm.size(), size_t(frames) * 1152 * 4);
+    const std::vector<int16_t> samples = test::Samples16(pcm);
+    size_t onset = 0;
+    while (onset < samples.size() && std::abs(samples[onset]) < 500) ++onset;
+    // The info frame is silence; the tone begins within the next frame,
+    // after the encoder's and the decoder's delay.
+    EXPECT_GE(onset / 2, 1152u);
+    EXPECT_LT(onset / 2, 2304u);
+    // A seek lands on the sample of the whole decode.
+    ASSERT_EQ(SeekSoundDecoder(&m.d(), 30000), 0);
+    EXPECT_EQ(m.Read(800), Bytes(pcm.begin() + 30000 * 4, pcm.begin() + 30000 * 4 + 800));
 }
 
 TEST(Mp3Decoder, CountsFramesAndDecodesSilence) {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "media/base/log.h"
 #include "media/sound/sound_play.h"
+#include "platform/text/text.h"
 #include "tests/support/sound/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorn::test {
 
@@ -22,7 +27,28 @@ class ManualSound : public ::testing::Test {
         DeleteAllSoundsBody(0);
         EXPECT_EQ(SoundMixer()->BufferCount(), 0) << "every buffer released";
         EndSoundDevice();
+        if (logDir_) {
+            SetDebugOutputSink(nullptr);
+            SetStartupDirectory("");
+            logDir_.reset();
+        }
     }
+
+    // From here on the library's log lines are kept in LogText() (the log
+    // file goes to a temporary folder).
+    void CaptureLog() {
+        logDir_ = std::make_unique<TempDir>();
+        SetStartupDirectory(logDir_->path());
+        SetOutputLogFlagBody(1);
+        LogText().clear();
+        SetDebugOutputSink([](const char* t) { LogText() += t; });
+    }
+    static std::string& LogText() {
+        static std::string text;
+        return text;
+    }
+    // Whether the log holds the system's text (given in UTF-8).
+    static bool Logged(const char* utf8) { return LogText().find(text::Sjis(utf8)) != std::string::npos; }
 
     // steps of frames each, pumping the streams after each; the output is
     // appended to heard.
@@ -40,6 +66,9 @@ class ManualSound : public ::testing::Test {
 
     audio::ManualAudioDevice* manual = nullptr;
     std::vector<int16_t> heard;
+
+  private:
+    std::unique_ptr<TempDir> logDir_;
 };
 
 // Stereo 16-bit samples that never repeat within a few seconds and are

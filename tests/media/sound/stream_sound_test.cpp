@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "media/base/log.h"
@@ -202,8 +203,39 @@ TEST_F(StreamSound, AnOggLoopPointPastTheDecodedEndEndsTheSound) {
     EXPECT_EQ(CheckSoundPlayingBody(h), 0);
 }
 
+// An MP3 stream plays exactly the samples its frames count, and its loop
+// point is a sample of that same timeline.
+TEST_F(StreamSound, Mp3PlaysAsLongAsItsFramesAndLoopsOnTheirSamples) {
+    ASSERT_TRUE(std::system("command -v lame >/dev/null 2>&1") == 0) << "lame is installed by scripts/install-deps";
+    const Bytes file = test::EncodeMp3WithLame(test::Tone(kRate, 2, kRate), 2, kRate);
+    const int frames = test::CountCbr128Mp3Frames(file);
+    ASSERT_GT(frames, 0);
+    const int whole = Load(file, 0);
+    ASSERT_GE(whole, 0);
+    const std::vector<int16_t> pcm = test::Samples16(GetSoundData(whole)->pcmData);
+    ASSERT_EQ(pcm.size(), size_t(frames) * 1152 * 2);
+
+    const int h = Load(file, 2);
+    EXPECT_EQ(GetSoundTotalTimeBody(h), frames * 1152 * 1000 / kRate);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+    Run(150);
+    EXPECT_EQ(CheckSoundPlayingBody(h), 0);
+    ExpectSame(heard, 0, pcm);
+    EXPECT_TRUE(std::all_of(heard.begin() + long(pcm.size()), heard.end(), [](int16_t v) { return v == 0; }))
+        << "the data ends where the frames end";
+
+    ASSERT_EQ(SetSoundLoopTimeBody(500, h), 0);
+    heard.clear();
+    ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);
+    Run(250);
+    ExpectSame(heard, 0, pcm);
+    ExpectSame(heard, pcm.size(), Frames(pcm, kRate / 2, frames * 1152 - kRate / 2));
+    ExpectSame(heard, pcm.size() * 2 - kRate, Frames(pcm, kRate / 2, kRate / 10));
+}
+
 TEST_F(StreamSound, SharedBufferPlaysOneSoundAtATimeAndLivesUntilItsLastUser) {
-    const auto a = Distinct(kRate), b = Distinct(2 * kRate);
+    const auto a = Distinct(kRate), forward = Distinct(2 * kRate);
+    const std::vector<int16_t> b(forward.rbegin(), forward.rend());
     const Bytes wa = PcmWave(2, kRate, 16, SampleBytes(a)), wb = PcmWave(2, kRate, 16, SampleBytes(b));
     SetCreateSoundTypeBody(2);
     const int owner = LoadSoundFromMemoryImageBody(wa.data(), int(wa.size()), 1, -1);
@@ -218,19 +250,73 @@ TEST_F(StreamSound, SharedBufferPlaysOneSoundAtATimeAndLivesUntilItsLastUser) {
     heard.clear();
     Run(10);
     ExpectSame(heard, 0, Frames(b, 0, kRate / 10));
-    // The owner plays its own data again, not what the user left.
+    // The owner plays its own data again, from where it stopped, not what
+    // the user left.
     ASSERT_EQ(PlaySoundHandleBody(owner, 3, 0), 0);
     heard.clear();
     Run(10);
     EXPECT_EQ(CheckSoundPlayingBody(owner), 1);
     EXPECT_EQ(CheckSoundPlayingBody(user), 0);
-    EXPECT_NE(heard, Frames(b, kRate / 10, kRate / 10));
+    ExpectSame(heard, 0, Frames(a, kRate / 10, kRate / 10));
     EXPECT_EQ(DeleteSoundBody(owner, 0), 0);
     ASSERT_NE(GetSoundData(owner), nullptr) << "kept for its user";
     EXPECT_EQ(GetSoundData(owner)->deletePending, 1);
     EXPECT_EQ(DeleteSoundBody(user, 0), 0);
     EXPECT_EQ(GetSoundData(owner), nullptr);
     EXPECT_EQ(SoundMixer()->BufferCount(), 0);
+}
+
+// Two sounds take turns on one buffer: each resumes at the sample where it
+// stopped, though the other wrote over what it had filled ahead.
+TEST_F(StreamSound, SoundsSharingABufferEachResumeWhereTheyStopped) {
+    const auto a = Distinct(8 * kRate), forward = Distinct(9 * kRate + 7);
+    const std::vector<int16_t> b(forward.rbegin(), forward.rend());
+    const Bytes wa = PcmWave(2, kRate, 16, SampleBytes(a)), wb = PcmWave(2, kRate, 16, SampleBytes(b));
+    SetCreateSoundTypeBody(2);
+    const int owner = LoadSoundFromMemoryImageBody(wa.data(), int(wa.size()), 1, -1);
+    const int user = LoadSoundFromMemoryImageBody(wb.data(), int(wb.size()), 1, owner);
+    ASSERT_EQ(GetSoundData(user)->bufferOwner, owner);
+    ASSERT_EQ(PlaySoundHandleBody(user, 1, 1), 0);
+    Run(100);
+    ASSERT_EQ(StopSoundBody(user), 0);
+    EXPECT_EQ(GetSoundCurrentTimeBody(user), 1000);
+    ASSERT_EQ(PlaySoundHandleBody(owner, 1, 1), 0);
+    Run(70);
+    ASSERT_EQ(PlaySoundHandleBody(user, 1, 0), 0);  // takes the buffer over
+    EXPECT_EQ(GetSoundCurrentTimeBody(owner), 700);
+    heard.clear();
+    Run(50);
+    ExpectSame(heard, 0, Frames(b, kRate, kRate / 2));
+    EXPECT_EQ(GetSoundCurrentTimeBody(user), 1500);
+    ASSERT_EQ(PlaySoundHandleBody(owner, 1, 0), 0);
+    heard.clear();
+    Run(50);
+    ExpectSame(heard, 0, Frames(a, 7 * kRate / 10, kRate / 2));
+    EXPECT_EQ(GetSoundCurrentTimeBody(owner), 1200);
+}
+
+// The same after part changes: the resume finds the part, its pass and the
+// byte in it that the cursor had reached.
+TEST_F(StreamSound, SharedBufferResumeFindsThePartAndItsRepeat) {
+    const auto a = Distinct(kRate / 4), b = Distinct(kRate);
+    std::vector<int16_t> a2(a.rbegin(), a.rend());
+    const Bytes wa = PcmWave(2, kRate, 16, SampleBytes(a2)), wb = PcmWave(2, kRate, 16, SampleBytes(b));
+    SetCreateSoundTypeBody(2);
+    const int owner = LoadSoundFromMemoryImageBody(wb.data(), int(wb.size()), 1, -1);
+    const int h = AddSoundData(-1);
+    ASSERT_EQ(AddStreamSoundMemory(wa.data(), int(wa.size()), 2, h, 2, owner), 0);  // three passes of a2
+    ASSERT_EQ(AddStreamSoundMemory(wb.data(), int(wb.size()), 0, h, 2, -1), 0);
+    ASSERT_EQ(GetSoundData(h)->bufferOwner, owner);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+    Run(60);  // the third pass of a2 is playing, b is written ahead
+    ASSERT_EQ(PlaySoundHandleBody(owner, 1, 1), 0);
+    Run(30);
+    ASSERT_EQ(PlaySoundHandleBody(h, 1, 0), 0);
+    heard.clear();
+    Run(40);
+    // The third pass of a2 goes on 100 ms in, then b from its start.
+    ExpectSame(heard, 0, Frames(a2, kRate / 10, 3 * kRate / 20));
+    ExpectSame(heard, size_t(3 * kRate / 20) * 2, Frames(b, 0, kRate / 4));
 }
 
 TEST_F(StreamSound, EmptyDataLoopsNeverHang) {

@@ -70,6 +70,37 @@ TEST_F(WholeSound, FrequencyMinusOneAndZeroBothMeanTheRecordedRate) {
     }
 }
 
+TEST_F(WholeSound, FrequencyOutsideThePlayableRangeIsRefusedWithALogLine) {
+    CaptureLog();
+    const int h = Load(wave, 0, 2);
+    ASSERT_EQ(SetSoundFrequencyBody(22050, h), 0);
+    for (int f : {99, 200001, -2, -2147483647 - 1, 2147483647}) {
+        SCOPED_TRACE(f);
+        LogText().clear();
+        EXPECT_EQ(SetSoundFrequencyBody(f, h), -1);
+        EXPECT_TRUE(Logged("は範囲外です")) << LogText();
+        for (int b = 0; b < 2; ++b) {
+            int hz = 0;
+            SoundMixer()->GetFrequency(GetSoundData(h)->buffers[size_t(b)].platformBuffer, &hz);
+            EXPECT_EQ(hz, 22050) << "the rate it had stays";
+        }
+    }
+    for (int f : {100, 200000}) EXPECT_EQ(SetSoundFrequencyBody(f, h), 0) << f;
+}
+
+TEST_F(WholeSound, OggVorbisOfMoreThanTwoChannelsIsRefusedWithALogLine) {
+    CaptureLog();
+    const Bytes three = test::EncodeVorbis(test::Tone(4410, 3, kRate), 3, kRate);
+    ASSERT_FALSE(three.empty());
+    for (int type : {0, 2}) {
+        LogText().clear();
+        EXPECT_EQ(Load(three, type), -1) << type;
+        EXPECT_TRUE(Logged("Ogg Vorbis の 3 チャンネルの音声には対応していません")) << LogText();
+    }
+    const Bytes two = test::EncodeVorbis(test::Tone(4410, 2, kRate), 2, kRate);
+    EXPECT_GE(Load(two, 0), 0);
+}
+
 TEST_F(WholeSound, PlayStopAndTheCurrentTime) {
     const int h = Load(wave, 0);
     EXPECT_EQ(CheckSoundPlayingBody(h), 0);
@@ -146,16 +177,8 @@ TEST_F(WholeSound, BufferCountsAndRefusals) {
     }
 }
 
-std::string& LogText() {
-    static std::string text;
-    return text;
-}
-
 TEST_F(WholeSound, ARefusedBufferIsReportedNotFatal) {
-    test::TempDir logDir;
-    SetStartupDirectory(logDir.path());
-    SetOutputLogFlagBody(1);
-    SetDebugOutputSink([](const char* t) { LogText() += t; });
+    CaptureLog();
     // A format the mixer cannot play (the decoders never hand one out; a
     // mixer refuses otherwise only for want of memory).
     WaveFormat tooFast{1, 1, 300000, 600000, 2, 16, 0};
@@ -168,12 +191,10 @@ TEST_F(WholeSound, ARefusedBufferIsReportedNotFatal) {
         LogText().clear();
         const int h = AddSoundData(-1);
         EXPECT_EQ(CreateSoundBuffers(tooFast, 400, c.isStream, 2, h), -1);
-        EXPECT_NE(LogText().find(text::Sjis(c.log)), std::string::npos) << LogText();
+        EXPECT_TRUE(Logged(c.log)) << LogText();
         EXPECT_EQ(GetSoundData(h)->bufferCount, 0);
         EXPECT_EQ(DeleteSoundBody(h, 0), 0);
     }
-    SetDebugOutputSink(nullptr);
-    SetStartupDirectory("");
     EXPECT_GE(Load(wave, 0), 0) << "and the next load works";
 }
 

@@ -17,6 +17,7 @@
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -46,6 +47,7 @@ class LibraryOnXvfb : public testing::Test {
             ring.push_back(code);
             return 0;
         };
+        test::FillEmptySlots(Hooks());
     }
     void TearDown() override {
         LibraryEnd();

@@ -22,6 +22,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/support/step_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
@@ -71,6 +72,7 @@ void InstallRecordingHooks() {
         ringBytes.push_back(code);
         return 0;
     };
+    test::FillEmptySlots(h);
 }
 
 // Counts the sleeps of the calling thread (the window thread) only; the
@@ -503,6 +505,7 @@ TEST(FatalErrorExit, LogsEndsTheLibraryAndTheProcess) {
             clock::ScopedClock scopedClock(clock);
             Hooks() = LibraryHooks{};
             Hooks().endGraphics = [] { LogAdd("graphics ended\n"); };
+            test::FillEmptySlots(Hooks());
             SetOutputLogFlag(1);
             ChangeWindowMode(1);
             if (LibraryInit() != 0) std::_Exit(3);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/temp_dir.h"
+
 namespace vorn::test {
 
 namespace {
@@ -174,6 +176,31 @@ Bytes SilentMp3(int frames, int channels) {
         out.insert(out.end(), f.begin(), f.end());
     }
     return out;
+}
+
+Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int rate) {
+    TempDir dir;
+    const Bytes wave = PcmWave(uint16_t(channels), uint32_t(rate), 16, SampleBytes(samples));
+    dir.Write("in.wav", std::string_view(reinterpret_cast<const char*>(wave.data()), wave.size()));
+    const std::string cmd = "lame --quiet --cbr -b 128 '" + dir.path() + "/in.wav' '" + dir.path() + "/out.mp3'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const std::string mp3 = ReadFile(dir.path() + "/out.mp3");
+    return Bytes(mp3.begin(), mp3.end());
+}
+
+int CountCbr128Mp3Frames(const Bytes& file) {
+    size_t at = 0;
+    // An ID3v2 tag first, when lame wrote one.
+    if (file.size() >= 10 && std::memcmp(file.data(), "ID3", 3) == 0)
+        at = 10 + (size_t(file[6]) << 21 | size_t(file[7]) << 14 | size_t(file[8]) << 7 | size_t(file[9]));
+    int frames = 0;
+    while (at + 4 <= file.size()) {
+        // MPEG-1 Layer III (0xFB or 0xFA with a CRC), bitrate index 9, 44100 Hz.
+        if (file[at] != 0xFF || (file[at + 1] & 0xFE) != 0xFA || (file[at + 2] & 0xFC) != 0x90) return -1;
+        at += 417 + size_t((file[at + 2] >> 1) & 1);
+        ++frames;
+    }
+    return at == file.size() ? frames : -1;
 }
 
 bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }

@@ -1,6 +1,7 @@
 // Sound files for tests, written from the format tables apart from the
 // library's own writer: RIFF/WAVE, Ogg Vorbis (libvorbisenc) and silent MP3
-// frames; and sox, the independent decoder of compressed WAVE data.
+// frames; sox, the independent decoder of compressed WAVE data, and lame,
+// an MP3 encoder.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,14 @@ struct MidiNote {
 Bytes MidiFile(const std::vector<MidiNote>& notes, uint32_t microsPerQuarter = 500000);
 // A chunk of the given id and body, as MIDI files hold them.
 Bytes MidiChunk(const char* id, const Bytes& body);
+
+// An MP3 file that the lame encoder made of the interleaved 16-bit samples
+// (constant 128 kbps, with lame's info frame first); empty when lame fails.
+Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int rate);
+// The frames of an MPEG-1 Layer III file at 128 kbps and 44100 Hz, counted
+// by their headers (each 417 bytes plus its padding byte); -1 when a frame
+// of another kind or a gap is found.
+int CountCbr128Mp3Frames(const Bytes& file);
 
 // True when the sox program is present.
 bool HaveSox();

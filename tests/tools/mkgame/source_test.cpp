@@ -3,11 +3,14 @@
 // handlers expect them.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "media/image/base_image.h"
 #include "platform/text/text.h"
 #include "tests/tools/mkgame/source_commands.h"
+#include "tools/mkgame/image.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
@@ -342,6 +345,45 @@ TEST(MkgameSource, IconsAndTheirListFile) {
         }
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// A character sheet asked for as "palette" is an 8-bit image the game reads
+// with its palette: the outline's ink first, the transparent colour next and
+// on the ground round the figure. More than 256 colours are refused.
+TEST(MkgameSource, PaletteCharacterSheets) {
+    GameFiles files;
+    DrawImages(ParseSource("character \"CharaChip/A.png\" hair 6b3e1f palette\n"
+                           "character \"CharaChip/B.png\" hair 6b3e1f\n",
+                           "images.txt"),
+               {}, files);
+    const std::vector<uint8_t>& eight = files.at(DataFileKey("CharaChip/A.png"));
+    const std::vector<uint8_t>& full = files.at(DataFileKey("CharaChip/B.png"));
+    BaseImage a{}, b{};
+    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, eight.data(), eight.size(), 1, &a), 0);
+    ASSERT_EQ(LoadImageFromFileOrMemory(nullptr, full.data(), full.size(), 1, &b), 0);
+    EXPECT_EQ(a.Format.PixelBytes, 1);
+    EXPECT_EQ(a.Format.AlphaWidth, 0);
+    EXPECT_EQ(a.Format.Palette[0], 0x2A1E1Au);
+    EXPECT_EQ(a.Format.Palette[1], 0xFE00FEu);
+    EXPECT_EQ(a.Pixels.get()[0], 1) << "the ground is the transparent colour";
+    EXPECT_EQ(b.Format.AlphaWidth, 8);
+    // The figure's opaque pixels are those of the full-colour sheet.
+    int opaque = 0;
+    for (int y = 0; y < a.Height; ++y)
+        for (int x = 0; x < a.Width; ++x) {
+            const uint32_t p = GetBaseImagePixelPacked(&b, x, y);
+            if (p >> 24 < 128) continue;
+            ++opaque;
+            EXPECT_EQ(a.Format.Palette[a.Pixels.get()[size_t(y * a.Pitch + x)]], p & 0xFFFFFF)
+                << x << "," << y;
+        }
+    EXPECT_GT(opaque, 1000);
+    ReleaseBaseImageBody(&a);
+    ReleaseBaseImageBody(&b);
+
+    Image many(257, 1, Rgba::Hex(0));
+    for (int x = 0; x < 257; ++x) many.Set(x, 0, Rgba::Hex(uint32_t(x) * 3));
+    EXPECT_THROW(many.EncodePalettePng(Rgba::Hex(0)), std::invalid_argument);
 }
 
 TEST(MkgameSource, RoutesWaitsForMovesAndCallsWithParameters) {

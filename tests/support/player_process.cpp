@@ -1,0 +1,129 @@
+#include "tests/support/player_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace vorn::test {
+
+namespace sfs = std::filesystem;
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
+                             const Options& options) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(folder.c_str())};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(player.c_str(), argv.data());
+        _exit(127);
+    }
+}
+
+PlayerProcess::~PlayerProcess() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        Wait();
+    }
+}
+
+int PlayerProcess::Wait() {
+    if (exited_) return status_;
+    int s = 0;
+    waitpid(pid_, &s, 0);
+    exited_ = true;
+    status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return status_;
+}
+
+bool PlayerProcess::Running() {
+    int s = 0;
+    if (exited_) return false;
+    if (waitpid(pid_, &s, WNOHANG) == pid_) {
+        exited_ = true;
+        status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        return false;
+    }
+    return true;
+}
+
+std::string PlayerProcess::WindowTitled(const std::string& word) {
+    std::istringstream ids(Capture("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);)
+        if (!id.empty() && Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
+            return id;
+    return "";
+}
+
+void HoldKey(const std::string& key) {
+    std::system(("xdotool keydown " + key).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::system(("xdotool keyup " + key).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+std::string FindScreenshot(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : sfs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind("ScreenShot_", 0) == 0) return e.path().string();
+    return "";
+}
+
+bool LoadPng(const std::string& file, BaseImage& image) {
+    const std::string png = ReadFile(file);
+    image = BaseImage{};
+    return !png.empty() && LoadImageFromFileOrMemory(nullptr, png.data(), png.size(), 1, &image) == 0;
+}
+
+namespace {
+
+bool Near(uint32_t a, uint32_t b, unsigned channels, int tolerance) {
+    for (int c = 0; c < 3; ++c) {
+        if (!(channels & (1u << c))) continue;
+        const int x = int(a >> (8 * c) & 0xFF), y = int(b >> (8 * c) & 0xFF);
+        if (std::abs(x - y) > tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BlockMatch CompareBlock(const BaseImage& shot, const BaseImage& sheet, int srcX, int srcY, int size, int dstX,
+                        int dstY, int scale, unsigned channels, int tolerance, int step) {
+    BlockMatch m;
+    for (int py = step / 2; py < size; py += step)
+        for (int px = step / 2; px < size; px += step) {
+            const uint32_t want = GetBaseImagePixelPacked(&sheet, srcX + px, srcY + py);
+            if ((want >> 24) != 0xFF) continue;
+            const uint32_t got =
+                GetBaseImagePixelPacked(&shot, dstX + px * scale + scale / 2, dstY + py * scale + scale / 2);
+            ++m.compared;
+            if (Near(got, want, channels, tolerance)) ++m.matching;
+        }
+    return m;
+}
+
+bool PixelNear(const BaseImage& shot, int x, int y, uint32_t rgb, int tolerance) {
+    return Near(GetBaseImagePixelPacked(&shot, x, y), rgb, kRgb, tolerance);
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,89 @@
+// The real player executable as a child process under the test X server:
+// its standard error in a file, waits that end when it ends, keys held
+// through xdotool, its window found by title, and the game's own
+// screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "media/image/base_image.h"
+
+namespace vorn::test {
+
+// The standard output of a shell command.
+std::string Capture(const std::string& command);
+
+class PlayerProcess {
+  public:
+    struct Options {
+        std::vector<std::string> arguments;                            // after the game folder
+        std::vector<std::pair<std::string, std::string>> environment;  // set in the child
+    };
+    // Runs `player FOLDER ARGUMENTS...` with its standard error going to
+    // `errFile`.
+    PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
+                  const Options& options = {});
+    ~PlayerProcess();
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit status, -1 after a signal.
+    int Wait();
+    bool Running();
+    // The exit status once Running() found it ended.
+    int status() const { return status_; }
+    // Its visible window whose title holds `word`, or ""; looked up at each
+    // use, as the start-up may replace the window.
+    std::string WindowTitled(const std::string& word);
+
+  private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+// Polls until `done` holds or the player has ended (or `tries` tenths of a
+// second passed); whether `done` holds at the end.
+template <typename Done>
+bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
+    for (int i = 0; i < tries; ++i) {
+        if (done()) return true;
+        if (!player.Running()) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+// Held long enough for the game's poll, once a frame, to see it.
+void HoldKey(const std::string& key);
+
+// The first "ScreenShot_*" file in the folder, or "".
+std::string FindScreenshot(const std::string& folder);
+// Loads a PNG file into `image`; false when it does not load.
+bool LoadPng(const std::string& file, BaseImage& image);
+
+// Channels of a packed 0x00RRGGBB pixel, as masks.
+inline constexpr unsigned kRed = 4, kGreen = 2, kBlue = 1, kRgb = 7;
+
+struct BlockMatch {
+    int compared = 0;
+    int matching = 0;
+};
+// Samples the square of `size` pixels at (srcX, srcY) of `sheet`, every
+// `step` pixels, against `shot`, where it is drawn at (dstX, dstY) `scale`
+// times enlarged (each sample is read in the middle of its enlarged pixel).
+// Only opaque pixels of the sheet are compared; a sample matches when each
+// channel in `channels` is within `tolerance`.
+BlockMatch CompareBlock(const BaseImage& shot, const BaseImage& sheet, int srcX, int srcY, int size, int dstX,
+                        int dstY, int scale, unsigned channels, int tolerance, int step);
+// Whether the pixel is within `tolerance` of 0x00RRGGBB in every channel.
+bool PixelNear(const BaseImage& shot, int x, int y, uint32_t rgb, int tolerance);
+
+}  // namespace vorn::test
