@@ -19,13 +19,42 @@ function(vorn_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# Joins the sources of an executable into unity compile units of the usual
+# size, kept in the order of the sources. CMake's own batches come out in the
+# reverse order on the link line, which reverses the order of the files'
+# static initialisers, and so of a test program's tests.
+function(vorn_unity_in_order target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+  if(NOT size)
+    set(size 8)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(i 0)
+  foreach(s ${srcs})
+    math(EXPR group "1000 + ${i} / ${size}")
+    set_source_files_properties(${s} PROPERTIES UNITY_GROUP "${target}_${group}")
+    math(EXPR i "${i} + 1")
+  endforeach()
+endfunction()
+
 # vorn_test(NAME [DEPS targets...] [LABELS labels...]): one GoogleTest program
 # of the .cpp files in the current folder, registered with CTest.
 function(vorn_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} test_support GTest::gtest test_main)
+  vorn_unity_in_order(${name})
+  # A layer's tests use that layer and those below: the platform and media
+  # tests do without the game fixtures (tests/support), and so without the
+  # game's libraries and the main that fills the game's services.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^(platform|media)/")
+    set(support test_support GTest::gtest_main)
+  else()
+    set(support test_game_support test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")

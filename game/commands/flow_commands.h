@@ -2,9 +2,14 @@
 // event control (130 to 180 and the loop end 498).
 #pragma once
 
+#include <cstdint>
+
 #include "game/core/event_interpreter.h"
 
 namespace vorn {
+
+// An endless loop's counter starts here and only falls.
+inline constexpr int32_t kEndlessLoop = -100000;
 
 // Registers every handler below with the interpreter.
 void InstallFlowAndMediaCommands();

@@ -9,9 +9,6 @@
 namespace vorn {
 namespace {
 
-// An endless loop's counter starts here and only falls.
-constexpr int32_t kEndlessLoop = -100000;
-
 // The index of the nearest command before `from` at the indent, or -1.
 int32_t FindBackward(const std::vector<EventCommand>& list, int32_t from, int32_t indent) {
     for (int32_t i = std::min<int32_t>(from, int32_t(list.size())) - 1; i >= 0; --i)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/commands/flow_commands.h"
+#include "game/commands/scenario_command.h"
 #include "game/core/base_utils.h"
 #include "game/core/error_box.h"
 #include "game/core/game_services.h"
@@ -17,8 +19,6 @@ namespace {
 constexpr int32_t kCommonEventTargets = 500000;
 constexpr int32_t kRelativeTargets = 600000;
 constexpr int32_t kRelativeSelf = 600100;
-constexpr int32_t kCommonSelfBase = 15000000;
-constexpr int32_t kEndlessLoop = -100000;
 
 void TestPlayError(const std::string& line) {
     if (TestPlayFlag) ShowErrorBox(text::Sjis("【テストプレイ専用エラー】"), line, "");

@@ -22,7 +22,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int32_t kCommonSelfBase = 15'000'000;
 constexpr int32_t kCommonSelfSlots = 100;
 constexpr int32_t kFirstStringSlot = 5;
 constexpr int32_t kStringSlots = 5;

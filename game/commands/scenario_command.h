@@ -19,6 +19,8 @@ inline constexpr int32_t kScenarioLoadDoneVariable = 2800000;
 inline constexpr int32_t kScenarioLoadTotalVariable = 2800001;
 inline constexpr int32_t kScenarioQueueLengthVariable = 2800002;
 inline constexpr int32_t kScenarioDungeonFileVariable = 3000000;
+// A common event's own variables: event N's slot S is kCommonSelfBase + 100 N + S.
+inline constexpr int32_t kCommonSelfBase = 15'000'000;
 
 // Registers command 10001 and lets the scenario engine read and write
 // variables and call common events through the interpreter.

@@ -19,6 +19,10 @@ enum SjisByteKind : int {
 // the end of the text before `index`, or a negative index, gives kSjisSingle.
 int GetSjisByteKind(std::string_view text, int index);
 
+// Whether an ID lies in the range from `first` to `last`, both included: the
+// form in which the ranges of the variable-ID space are written.
+inline bool InIdRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
+
 // The decimal form of a signed integer.
 std::string IntToText(int32_t value);
 

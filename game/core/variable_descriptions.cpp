@@ -13,8 +13,6 @@
 namespace vorn {
 namespace {
 
-bool In(int32_t id, int32_t low, int32_t high) { return id >= low && id <= high; }
-
 const char* const kItemsUtf8[5] = {"X座標", "Y座標", "X座標(精密)", "Y座標(精密)", "高さ"};
 
 std::string Item(int32_t item) {
@@ -26,14 +24,14 @@ std::string Named(int32_t type, int32_t data) {
     return text::Sjis("「") + SystemDatabase().GetDbDataName(type, data) + text::Sjis("」");
 }
 
-struct DbCell {
+struct NamedDbCell {
     char letter;            // U, C or S as in the editor's codes
     const char* nameUtf8;   // the database's name
     Database& (*database)();
     int32_t type, data, content;
 };
 
-std::optional<DbCell> CellOf(int32_t id) {
+std::optional<NamedDbCell> NamedCellOf(int32_t id) {
     struct Range {
         int32_t base;
         char letter;
@@ -44,8 +42,8 @@ std::optional<DbCell> CellOf(int32_t id) {
                                    {1'100'000'000, 'C', "可変DB", VariableDatabase},
                                    {1'300'000'000, 'S', "システムDB", SystemDatabase}};
     for (const Range& r : ranges)
-        if (In(id, r.base, r.base + 99'999'999))
-            return DbCell{r.letter, r.name, r.database, (id - r.base) / 1'000'000, id % 1'000'000 / 100, id % 100};
+        if (InIdRange(id, r.base, r.base + 99'999'999))
+            return NamedDbCell{r.letter, r.name, r.database, (id - r.base) / 1'000'000, id % 1'000'000 / 100, id % 100};
     return std::nullopt;
 }
 
@@ -53,21 +51,21 @@ std::optional<DbCell> CellOf(int32_t id) {
 
 std::string ShortIdDescription(int32_t id) {
     if (id < 1'000'000) return std::to_string(id);
-    if (In(id, 1'000'000, 1'499'999)) return FormatText("Ev%dSelf%d", id % 100'000 / 10, id % 10);
-    if (In(id, 1'600'000, 1'699'999)) return FormatText("CSelf%d", id % 100);
-    if (In(id, 2'000'000, 2'999'999)) {
+    if (InIdRange(id, 1'000'000, 1'499'999)) return FormatText("Ev%dSelf%d", id % 100'000 / 10, id % 10);
+    if (InIdRange(id, 1'600'000, 1'699'999)) return FormatText("CSelf%d", id % 100);
+    if (InIdRange(id, 2'000'000, 2'999'999)) {
         const int32_t bank = (id - 2'000'000) / 100'000;
         return bank == 0 ? FormatText("V%d", id % 100'000) : FormatText("V%d-%d", bank, id % 100'000);
     }
-    if (In(id, 3'000'000, 3'999'999)) return FormatText("S%d", id % 1'000'000);
-    if (In(id, 8'000'000, 8'999'999)) return FormatText("Rand%d", id - 8'000'000);
-    if (In(id, 9'000'000, 9'099'999)) return FormatText("Sys%d", id - 9'000'000);
-    if (In(id, 9'100'000, 9'179'999)) return FormatText("Ev%d.%d", (id - 9'100'000) / 10, id % 10);
-    if (In(id, 9'180'000, 9'189'999)) return FormatText("Hero.%d", id % 10);
-    if (In(id, 9'190'000, 9'199'999)) return FormatText("ThisEv.%d", id % 10);
-    if (In(id, 9'900'000, 9'999'999)) return FormatText("SysS%d", id % 100'000);
-    if (In(id, 15'000'000, 15'999'999)) return FormatText("CEv%dSelf%d", id % 1'000'000 / 100, id % 100);
-    if (const std::optional<DbCell> c = CellOf(id))
+    if (InIdRange(id, 3'000'000, 3'999'999)) return FormatText("S%d", id % 1'000'000);
+    if (InIdRange(id, 8'000'000, 8'999'999)) return FormatText("Rand%d", id - 8'000'000);
+    if (InIdRange(id, 9'000'000, 9'099'999)) return FormatText("Sys%d", id - 9'000'000);
+    if (InIdRange(id, 9'100'000, 9'179'999)) return FormatText("Ev%d.%d", (id - 9'100'000) / 10, id % 10);
+    if (InIdRange(id, 9'180'000, 9'189'999)) return FormatText("Hero.%d", id % 10);
+    if (InIdRange(id, 9'190'000, 9'199'999)) return FormatText("ThisEv.%d", id % 10);
+    if (InIdRange(id, 9'900'000, 9'999'999)) return FormatText("SysS%d", id % 100'000);
+    if (InIdRange(id, 15'000'000, 15'999'999)) return FormatText("CEv%dSelf%d", id % 1'000'000 / 100, id % 100);
+    if (const std::optional<NamedDbCell> c = NamedCellOf(id))
         return FormatText("%cDB[%d:%d:%d]", c->letter, c->type, c->data, c->content);
     return "-";
 }
@@ -75,28 +73,28 @@ std::string ShortIdDescription(int32_t id) {
 std::string LongIdDescription(int32_t id) {
     auto f = [](const char* utf8, auto... values) { return FormatText(text::Sjis(utf8), values...); };
     if (id < 1'000'000) return f("数値 %d", id);
-    if (In(id, 1'000'000, 1'499'999))
+    if (InIdRange(id, 1'000'000, 1'499'999))
         return f("このマップのイベント%dのセルフ変数%d", id % 100'000 / 10, id % 10);
-    if (In(id, 1'500'000, 1'599'999)) return text::Sjis("旧形式のコモンイベントセルフ変数(使えません)");
-    if (In(id, 1'600'000, 1'699'999)) return f("実行中のコモンイベントのセルフ変数%d", id % 100);
-    if (In(id, 2'000'000, 2'999'999)) {
+    if (InIdRange(id, 1'500'000, 1'599'999)) return text::Sjis("旧形式のコモンイベントセルフ変数(使えません)");
+    if (InIdRange(id, 1'600'000, 1'699'999)) return f("実行中のコモンイベントのセルフ変数%d", id % 100);
+    if (InIdRange(id, 2'000'000, 2'999'999)) {
         const int32_t bank = (id - 2'000'000) / 100'000, number = id % 100'000;
         const std::string name = Named(14 + bank, number);
         return bank == 0 ? f("通常変数%d", number) + name : f("予備変数%d-%d", bank, number) + name;
     }
-    if (In(id, 3'000'000, 3'999'999)) return f("文字列変数%d", id % 1'000'000) + Named(4, id % 1'000'000);
-    if (In(id, 8'000'000, 8'999'999)) return f("乱数(0～%d)", id - 8'000'000);
-    if (In(id, 9'000'000, 9'099'999)) return f("システム変数%d", id - 9'000'000) + Named(6, id - 9'000'000);
-    if (In(id, 9'100'000, 9'179'999)) return f("マップイベント%dの", (id - 9'100'000) / 10) + Item(id % 10);
-    if (In(id, 9'180'000, 9'189'999)) return text::Sjis("主人公の") + Item(id % 10);
-    if (In(id, 9'190'000, 9'199'999)) return text::Sjis("このイベントの") + Item(id % 10);
-    if (In(id, 9'900'000, 9'999'999)) return f("システム文字列%d", id % 100'000) + Named(5, id % 100'000);
-    if (In(id, 15'000'000, 15'999'999)) {
+    if (InIdRange(id, 3'000'000, 3'999'999)) return f("文字列変数%d", id % 1'000'000) + Named(4, id % 1'000'000);
+    if (InIdRange(id, 8'000'000, 8'999'999)) return f("乱数(0～%d)", id - 8'000'000);
+    if (InIdRange(id, 9'000'000, 9'099'999)) return f("システム変数%d", id - 9'000'000) + Named(6, id - 9'000'000);
+    if (InIdRange(id, 9'100'000, 9'179'999)) return f("マップイベント%dの", (id - 9'100'000) / 10) + Item(id % 10);
+    if (InIdRange(id, 9'180'000, 9'189'999)) return text::Sjis("主人公の") + Item(id % 10);
+    if (InIdRange(id, 9'190'000, 9'199'999)) return text::Sjis("このイベントの") + Item(id % 10);
+    if (InIdRange(id, 9'900'000, 9'999'999)) return f("システム文字列%d", id % 100'000) + Named(5, id % 100'000);
+    if (InIdRange(id, 15'000'000, 15'999'999)) {
         const int32_t slot = id % 100;
         return f(slot >= 5 && slot <= 9 ? "コモンイベント%dのセルフ文字列%d" : "コモンイベント%dのセルフ変数%d",
                  id % 1'000'000 / 100, slot);
     }
-    if (const std::optional<DbCell> c = CellOf(id)) {
+    if (const std::optional<NamedDbCell> c = NamedCellOf(id)) {
         const Database& db = c->database();
         return text::Sjis(c->nameUtf8) + f(" タイプ%d", c->type) + "[" + db.GetDbTypeName(c->type) + "]" +
                f(" データ%d", c->data) + "[" + db.GetDbDataName(c->type, c->data) + "]" + f(" 内容%d", c->content) +

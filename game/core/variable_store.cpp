@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/core/base_utils.h"
 #include "game/core/error_box.h"
 #include "game/core/game_random.h"
 #include "game/core/game_services.h"
@@ -25,8 +26,6 @@ std::string Format(const char* utf8Format, int32_t a) {
 }
 
 int32_t WrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-
-bool In(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
 
 struct DbCell {
     int32_t type, data, content;
@@ -96,23 +95,23 @@ int32_t VariableStore::TakeMap() {
 int32_t VariableStore::ReadVariable(int32_t id, const SlotParts* saveSlot) {
     Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     if (id >= 1000000000) {
-        if (In(id, 1000000000, 1099999999)) {
+        if (InIdRange(id, 1000000000, 1099999999)) {
             DbCell c = CellOf(id, 1000000000);
             return UserDatabase().GetDbIntValue(c.type, c.data, c.content);
         }
-        if (In(id, 1100000000, 1199999999)) {
+        if (InIdRange(id, 1100000000, 1199999999)) {
             DbCell c = CellOf(id, 1100000000);
             if (database) return database->GetDbIntValue(c.type, c.data, c.content);
             RaiseDataCount(VariableDatabase(), c);
             return VariableDatabase().GetDbIntValue(c.type, c.data, c.content);
         }
-        if (In(id, 1300000000, 1399999999)) {
+        if (InIdRange(id, 1300000000, 1399999999)) {
             DbCell c = CellOf(id, 1300000000);
             return SystemDatabase().GetDbIntValue(c.type, c.data, c.content);
         }
         return 0;
     }
-    if (In(id, 1500000, 1599999)) {
+    if (InIdRange(id, 1500000, 1599999)) {
         mapOverride = -1;
         Report(text::Sjis("読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません"));
         return 0;
@@ -122,46 +121,46 @@ int32_t VariableStore::ReadVariable(int32_t id, const SlotParts* saveSlot) {
         return id;
     }
     const int32_t map = TakeMap();
-    if (In(id, 1000000, 1499999)) {
+    if (InIdRange(id, 1000000, 1499999)) {
         const int32_t event = (id % 100000) / 10, slot = id % 10;
         if (map < 0 || size_t(map) >= mapSelf.size()) return 0;
         const auto& events = mapSelf[size_t(map)];
         if (size_t(event) >= events.size() || size_t(slot) >= events[size_t(event)].size()) return 0;
         return events[size_t(event)][size_t(slot)];
     }
-    if (In(id, 15000000, 15999999)) {
+    if (InIdRange(id, 15000000, 15999999)) {
         const int32_t ce = (id % 1000000) / 100, slot = id % 100;
         if (slot >= 5 && slot <= 9) return 0;
         if (size_t(ce) >= commonInts.size() || size_t(slot) >= commonInts[size_t(ce)].size()) return 0;
         return commonInts[size_t(ce)][size_t(slot)];
     }
-    if (In(id, 2000000, 2999999)) {
+    if (InIdRange(id, 2000000, 2999999)) {
         const size_t bank = size_t((id - 2000000) / 100000), number = size_t(id % 100000);
         if (bank >= banks.size() || number >= banks[bank].size()) return 0;
         return banks[bank][number];
     }
-    if (In(id, 3000000, 3999999)) {
+    if (InIdRange(id, 3000000, 3999999)) {
         Report(Format("「変数」呼び出し時の呼び出しIDが不適切です => ID %d", id));
         return -1;
     }
-    if (In(id, 8000000, 8999999)) {
+    if (InIdRange(id, 8000000, 8999999)) {
         const uint32_t n = uint32_t(id - 8000000) + 1;
         return int32_t(GameRandom(kGameRandomNext, 0) % n);
     }
-    if (In(id, 9000000, 9099999)) return GetSystemVariable(id - 9000000, saveSlot ? saveSlot->values : nullptr);
-    if (In(id, 9100000, 9179999)) {
+    if (InIdRange(id, 9000000, 9099999)) return GetSystemVariable(id - 9000000, saveSlot ? saveSlot->values : nullptr);
+    if (InIdRange(id, 9100000, 9179999)) {
         const int32_t event = (id - 9100000) / 10;
         if (!Services().map->CharacterExists(event)) return 0;
         return CharacterItem(event, id % 10);
     }
-    if (In(id, 9180000, 9189999)) return CharacterItem(kHeroId, id % 10);
+    if (InIdRange(id, 9180000, 9189999)) return CharacterItem(kHeroId, id % 10);
     return 0;
 }
 
 void VariableStore::WriteVariable(int32_t id, int32_t value, const SlotParts* saveSlot) {
     Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     if (id >= 1100000000) {
-        if (In(id, 1100000000, 1199999999)) {
+        if (InIdRange(id, 1100000000, 1199999999)) {
             DbCell c = CellOf(id, 1100000000);
             Database& db = database ? *database : VariableDatabase();
             RaiseDataCount(db, c);
@@ -177,13 +176,13 @@ void VariableStore::WriteVariable(int32_t id, int32_t value, const SlotParts* sa
         return;
     }
     const int32_t map = TakeMap();
-    if (In(id, 1000000, 1499999)) {
+    if (InIdRange(id, 1000000, 1499999)) {
         if (map < 0) return;
         const size_t event = size_t((id % 100000) / 10), slot = size_t(id % 10);
         Grow(Grow(Grow(mapSelf, size_t(map)), event), slot) = value;
         return;
     }
-    if (In(id, 15000000, 15999999)) {
+    if (InIdRange(id, 15000000, 15999999)) {
         const int32_t ce = (id % 1000000) / 100, slot = id % 100;
         if (slot >= 5 && slot <= 9) {
             ShowErrorBox(text::Sjis("整数をコモンセルフの文字列域に代入しようとしました"), "", "");
@@ -192,21 +191,21 @@ void VariableStore::WriteVariable(int32_t id, int32_t value, const SlotParts* sa
         if (size_t(ce) < commonInts.size()) Grow(commonInts[size_t(ce)], size_t(slot)) = value;
         return;
     }
-    if (In(id, 2000000, 2999999)) {
+    if (InIdRange(id, 2000000, 2999999)) {
         const size_t bank = size_t((id - 2000000) / 100000), number = size_t(id % 100000);
         Grow(Grow(banks, bank), number) = value;
         return;
     }
-    if (In(id, 9000000, 9099999)) {
+    if (InIdRange(id, 9000000, 9099999)) {
         SetSystemVariable(id - 9000000, value, saveSlot ? saveSlot->values : nullptr);
         return;
     }
-    if (In(id, 9100000, 9179999)) {
+    if (InIdRange(id, 9100000, 9179999)) {
         const int32_t event = (id - 9100000) / 10;
         if (!saveSlot && Services().map->CharacterExists(event)) SetCharacterItem(event, id % 10, value);
         return;
     }
-    if (In(id, 9180000, 9189999)) {
+    if (InIdRange(id, 9180000, 9189999)) {
         if (!saveSlot) SetCharacterItem(kHeroId, id % 10, value);
         return;
     }
@@ -214,39 +213,39 @@ void VariableStore::WriteVariable(int32_t id, int32_t value, const SlotParts* sa
         Report(Format("格納先IDが1000000未満です => %d", id));
         return;
     }
-    if (In(id, 1500000, 1599999))
+    if (InIdRange(id, 1500000, 1599999))
         Report(text::Sjis("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です、格納できません"));
 }
 
 std::string VariableStore::ReadStringVariable(int32_t id, const SlotParts* saveSlot) {
     Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     static const std::string kError = "<<ERROR>>";
-    if (In(id, 1500000, 1599999)) {
+    if (InIdRange(id, 1500000, 1599999)) {
         Report(text::Sjis("読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません"));
         return kError;
     }
-    if (In(id, 15000000, 15999999)) {
+    if (InIdRange(id, 15000000, 15999999)) {
         const int32_t ce = (id % 1000000) / 100, slot = id % 100;
         if (slot < 5 || slot > 9) return kError;
         if (size_t(ce) >= commonStrings.size() || size_t(slot - 5) >= commonStrings[size_t(ce)].size()) return {};
         return commonStrings[size_t(ce)][size_t(slot - 5)];
     }
-    if (In(id, 3000000, 3999999)) {
+    if (InIdRange(id, 3000000, 3999999)) {
         const size_t number = size_t(id % 1000000);
         return number < strings.size() ? strings[number] : std::string();
     }
-    if (In(id, 9900000, 9999999)) return GetSystemString(id % 100000, saveSlot ? saveSlot->values : nullptr);
-    if (In(id, 1000000000, 1099999999)) {
+    if (InIdRange(id, 9900000, 9999999)) return GetSystemString(id % 100000, saveSlot ? saveSlot->values : nullptr);
+    if (InIdRange(id, 1000000000, 1099999999)) {
         DbCell c = CellOf(id, 1000000000);
         return UserDatabase().GetDbStringValue(c.type, c.data, c.content);
     }
-    if (In(id, 1100000000, 1199999999)) {
+    if (InIdRange(id, 1100000000, 1199999999)) {
         DbCell c = CellOf(id, 1100000000);
         if (database) return database->GetDbStringValue(c.type, c.data, c.content);
         RaiseDataCount(VariableDatabase(), c);
         return VariableDatabase().GetDbStringValue(c.type, c.data, c.content);
     }
-    if (In(id, 1300000000, 1399999999)) {
+    if (InIdRange(id, 1300000000, 1399999999)) {
         DbCell c = CellOf(id, 1300000000);
         return SystemDatabase().GetDbStringValue(c.type, c.data, c.content);
     }
@@ -256,11 +255,11 @@ std::string VariableStore::ReadStringVariable(int32_t id, const SlotParts* saveS
 void VariableStore::WriteStringVariable(int32_t id, const std::string& text, const SlotParts* saveSlot) {
     Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     mapOverride = -1;
-    if (In(id, 1500000, 1599999)) {
+    if (InIdRange(id, 1500000, 1599999)) {
         Report(text::Sjis("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"));
         return;
     }
-    if (In(id, 15000000, 15999999)) {
+    if (InIdRange(id, 15000000, 15999999)) {
         const int32_t ce = (id % 1000000) / 100, slot = id % 100;
         if (slot < 5 || slot > 9) {
             Report(text::Sjis("文字列をコモンセルフの整数域に代入しようとしました"), Format("格納先 %d", id));
@@ -270,15 +269,15 @@ void VariableStore::WriteStringVariable(int32_t id, const std::string& text, con
         Grow(list, size_t(slot - 5)) = text;
         return;
     }
-    if (In(id, 3000000, 3999999)) {
+    if (InIdRange(id, 3000000, 3999999)) {
         Grow(strings, size_t(id % 1000000)) = text;
         return;
     }
-    if (In(id, 9900000, 9999999)) {
+    if (InIdRange(id, 9900000, 9999999)) {
         SetSystemString(id % 100000, text, saveSlot ? saveSlot->values : nullptr);
         return;
     }
-    if (In(id, 1100000000, 1199999999)) {
+    if (InIdRange(id, 1100000000, 1199999999)) {
         DbCell c = CellOf(id, 1100000000);
         Database& db = database ? *database : VariableDatabase();
         RaiseDataCount(db, c);
@@ -298,24 +297,24 @@ void VariableStore::WriteStringVariable(int32_t id, const std::string& text, con
 
 bool IsIntegerTarget(int32_t id) {
     if (id <= 16000000) {
-        if (In(id, 1600005, 1600009)) return false;
+        if (InIdRange(id, 1600005, 1600009)) return false;
         if (id < 3000000) return true;
-        if (In(id, 15000000, 15999999)) {
+        if (InIdRange(id, 15000000, 15999999)) {
             const int32_t slot = id % 100;
             return slot < 5 || slot > 9;
         }
-        if (In(id, 3000000, 3999999) || In(id, 9900000, 9999999)) return false;
+        if (InIdRange(id, 3000000, 3999999) || InIdRange(id, 9900000, 9999999)) return false;
         return true;
     }
-    if (In(id, 1000000000, 1099999999)) {
+    if (InIdRange(id, 1000000000, 1099999999)) {
         DbCell c = CellOf(id, 1000000000);
         return UserDatabase().GetDbColumnKind(c.type, c.content) == kDbKindInt;
     }
-    if (In(id, 1100000000, 1199999999)) {
+    if (InIdRange(id, 1100000000, 1199999999)) {
         DbCell c = CellOf(id, 1100000000);
         return VariableDatabase().GetDbColumnKind(c.type, c.content) == kDbKindInt;
     }
-    if (In(id, 1300000000, 1399999999)) {
+    if (InIdRange(id, 1300000000, 1399999999)) {
         DbCell c = CellOf(id, 1300000000);
         return SystemDatabase().GetDbColumnKind(c.type, c.content) == kDbKindInt;
     }

@@ -35,7 +35,7 @@ ForcedRouteStep& RouteStepHook() {
     return step;
 }
 
-int PatternCount() {
+int AnimationPatternSetting() {
     return BasicData().Setting(kSettingAnimationPatterns);
 }
 
@@ -44,7 +44,7 @@ void AdjustThresholdsOnce() {
     AnimationTable& t = Table();
     if (t.adjusted) return;
     t.adjusted = true;
-    if (PatternCount() != 5) return;
+    if (AnimationPatternSetting() != 5) return;
     for (size_t i = 1; i <= 4; ++i) t.values[i] /= 2;
     t.values[5] = t.values[5] * 2 / 3;
     t.values[6] = t.values[6] * 3 / 4;
@@ -180,7 +180,7 @@ void Character::StepAnimation() {
         animationPhase = 0;
         return;
     }
-    const int patterns = PatternCount();
+    const int patterns = AnimationPatternSetting();
     if (patterns == 3) {
         animationPhase = int16_t((animationPhase + 1) % 4);
         const int phase = animationPhase < 0 ? animationPhase + 4 : animationPhase;

@@ -19,7 +19,7 @@ class LibraryPictureCanvas final : public PictureCanvas {
     void DrawText(TextBox& box, double scaleX, double scaleY) override { box.RenderTextBox(true, scaleX, scaleY); }
 };
 
-std::unique_ptr<PictureCanvas>& Slot() {
+std::unique_ptr<PictureCanvas>& PictureSlot() {
     static std::unique_ptr<PictureCanvas> canvas;
     return canvas;
 }
@@ -29,13 +29,13 @@ std::unique_ptr<PictureCanvas>& Slot() {
 std::unique_ptr<PictureCanvas> MakeLibraryPictureCanvas() { return std::make_unique<LibraryPictureCanvas>(); }
 
 PictureCanvas& CurrentPictureCanvas() {
-    if (!Slot()) Slot() = MakeLibraryPictureCanvas();
-    return *Slot();
+    if (!PictureSlot()) PictureSlot() = MakeLibraryPictureCanvas();
+    return *PictureSlot();
 }
 
 std::unique_ptr<PictureCanvas> SetPictureCanvas(std::unique_ptr<PictureCanvas> canvas) {
-    std::unique_ptr<PictureCanvas> old = std::move(Slot());
-    Slot() = canvas ? std::move(canvas) : MakeLibraryPictureCanvas();
+    std::unique_ptr<PictureCanvas> old = std::move(PictureSlot());
+    PictureSlot() = canvas ? std::move(canvas) : MakeLibraryPictureCanvas();
     return old;
 }
 

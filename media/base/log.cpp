@@ -98,6 +98,10 @@ int LogAdd(const char* text) {
     return -1;
 }
 
+void Log(const char* utf8) {
+    LogAdd(text::Sjis(utf8));
+}
+
 int LogFmtAdd(const char* format, ...) {
     char buf[1024];
     va_list ap;

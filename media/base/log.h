@@ -9,6 +9,9 @@ namespace vorn {
 // Appends a CP932 text to the log; returns -1 in every case. A new line gets
 // a millisecond stamp and one TAB per indentation level; LF becomes CR LF.
 int LogAdd(const char* text);
+// Appends one of the library's own messages, written in UTF-8 in the source
+// (converted to CP932 as every log text is).
+void Log(const char* utf8);
 // Formats (into 1024 bytes), appends "\n" and logs.
 int LogFmtAdd(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Starts a fresh "Log.txt" unless log output is off; returns 1.

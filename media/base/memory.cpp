@@ -97,7 +97,7 @@ void SetGuard(MemoryHeader* h, size_t size, bool poisoned) {
 #endif
 }
 
-MemoryState& State() {
+MemoryState& MemState() {
     static MemoryState* s = new MemoryState;
     return *s;
 }
@@ -222,7 +222,7 @@ void* AllocLocked(MemoryState& s, size_t size, const char* name, int line) {
 }  // namespace
 
 void* AllocMemory(size_t size, const char* fileName, int line) {
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return AllocLocked(s, size, fileName, line);
 }
@@ -235,7 +235,7 @@ void* CallocMemory(size_t size, const char* fileName, int line) {
 
 int FreeMemory(void* block) {
     if (!block) return 0;
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.checkEvery) CheckLocked(s);
     MemoryHeader* h = HeaderOf(block);
@@ -264,7 +264,7 @@ int FreeMemory(void* block) {
 }
 
 void* ReallocMemory(void* block, size_t size, const char* fileName, int line) {
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!block) return AllocLocked(s, size, fileName, line);
     if (size > kMaxSize) return nullptr;
@@ -312,33 +312,33 @@ void* ReallocMemory(void* block, size_t size, const char* fileName, int line) {
 }
 
 void DumpMemory() {
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     DumpLocked(s);
 }
 
 int CheckMemory() {
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return CheckLocked(s);
 }
 
 int GetAllocTotalSize() {
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return int(s.total);
 }
 
 int GetAllocCount() {
-    MemoryState& s = State();
+    MemoryState& s = MemState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.count;
 }
 
-std::vector<std::string>& DroppedFiles() { return State().dropped; }
+std::vector<std::string>& DroppedFiles() { return MemState().dropped; }
 
 int FreeDroppedFiles() {
-    State().dropped.clear();
+    MemState().dropped.clear();
     return 0;
 }
 

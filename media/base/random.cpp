@@ -21,7 +21,7 @@ struct RandomState {
     int useMmx = 0;
 };
 
-RandomState& State() {
+RandomState& RandState() {
     static RandomState* s = new RandomState;
     return *s;
 }
@@ -75,7 +75,7 @@ void Regenerate(RandomState& s) {
 }  // namespace
 
 uint32_t SeedRandomTable(uint32_t seed) {
-    RandomState& s = State();
+    RandomState& s = RandState();
     std::lock_guard<std::mutex> lock(s.mutex);
     for (int i = 0; i < N; ++i) {
         s.state[i] = (seed & 0xFFFF0000u) | ((seed * 69069u + 1u) >> 16);
@@ -88,18 +88,18 @@ uint32_t SeedRandomTable(uint32_t seed) {
 }
 
 void RegenerateRandomTable() {
-    RandomState& s = State();
+    RandomState& s = RandState();
     std::lock_guard<std::mutex> lock(s.mutex);
     Regenerate(s);
 }
 
 uint32_t GetRandomTableValue() {
-    RandomState& s = State();
+    RandomState& s = RandState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.readIndex >= N) Regenerate(s);
     return s.table[s.readIndex++];
 }
 
-const uint32_t* GetRandomTable() { return State().table; }
+const uint32_t* GetRandomTable() { return RandState().table; }
 
 }  // namespace vorn

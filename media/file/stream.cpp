@@ -22,7 +22,7 @@ StreamTable<MemStream>& Streams() {
     return *table;
 }
 
-MemStream* Find(StreamHandle h) { return Streams().Find(h); }
+MemStream* FindStream(StreamHandle h) { return Streams().Find(h); }
 
 constexpr StreamOps kFileStreamOps = {FileFuncTell,      FileFuncSeek,     FileReadBody,
                                       FileFuncEof,       FileFuncIdleCheck, FileReadCloseBody};
@@ -54,12 +54,12 @@ StreamHandle MemStreamOpen(const void* image, size_t size) {
 }
 
 int64_t MemStreamTell(StreamHandle stream) {
-    MemStream* s = Find(stream);
+    MemStream* s = FindStream(stream);
     return s ? int64_t(s->position) : -1;
 }
 
 int MemStreamSeek(StreamHandle stream, int64_t offset, int origin) {
-    MemStream* s = Find(stream);
+    MemStream* s = FindStream(stream);
     if (!s) return -1;
     int64_t base;
     switch (origin) {
@@ -76,7 +76,7 @@ int MemStreamSeek(StreamHandle stream, int64_t offset, int origin) {
 }
 
 size_t MemStreamRead(void* buffer, size_t elementSize, size_t count, StreamHandle stream) {
-    MemStream* s = Find(stream);
+    MemStream* s = FindStream(stream);
     if (!s || !buffer || elementSize == 0 || count == 0) return 0;
     if (s->position >= s->size) {
         s->endFlag = 1;
@@ -100,7 +100,7 @@ size_t MemStreamRead(void* buffer, size_t elementSize, size_t count, StreamHandl
 }
 
 int MemStreamEof(StreamHandle stream) {
-    MemStream* s = Find(stream);
+    MemStream* s = FindStream(stream);
     return s ? s->endFlag : -1;
 }
 

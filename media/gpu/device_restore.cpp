@@ -3,16 +3,8 @@
 #include "media/base/log.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw_inputs.h"
-#include "platform/text/text.h"
 
 namespace vorn {
-namespace {
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
-}  // namespace
 
 int CreateGpuSurface(const d3d::SurfaceDesc& desc) {
     Direct3DState& s = D3D();

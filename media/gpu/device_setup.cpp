@@ -16,10 +16,6 @@ namespace {
 
 using d3d::PixelFormat;
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 constexpr PixelFormat k565{d3d::kPfRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
 constexpr PixelFormat kX888{d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
 

@@ -16,10 +16,6 @@
 namespace vorn {
 namespace {
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 SlotTable<Surface3D>& Table() {
     static auto* table = new SlotTable<Surface3D>(kHandleSurface3D, kSurface3DTableSize);
     return *table;

@@ -7,7 +7,6 @@
 #include "media/graphics/slot_table.h"
 #include "media/graphics/surface_device.h"
 #include "media/image/color_format.h"
-#include "platform/text/text.h"
 
 namespace vorn {
 namespace {
@@ -28,10 +27,6 @@ SlotTable<SurfaceData>& Table() {
 
 int CheckOf(const SurfaceData& d) {
     return d.Check;
-}
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
 }
 
 SurfaceDevice* DeviceOf(const SurfaceData& d) {

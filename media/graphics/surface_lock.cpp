@@ -8,13 +8,9 @@
 namespace vorn {
 namespace {
 
-SurfaceDevice* DeviceOf(const SurfaceData& d) {
-    return GetSurfaceDeviceFor(d.Flags);
-}
-
 const ColorFormat* FormatOf(const SurfaceData& d) {
     if (IsMemImgValid(&d.SoftImage)) return d.SoftImage.Format;
-    SurfaceDevice* device = d.SurfaceId ? DeviceOf(d) : nullptr;
+    SurfaceDevice* device = d.SurfaceId ? GetSurfaceDeviceFor(d.Flags) : nullptr;
     return device ? device->Format(d.SurfaceId) : nullptr;
 }
 
@@ -61,7 +57,7 @@ int LockSurfaceData(int handle, int* pitch, uint8_t** pixels, int writeOnly, con
             d->LockBase = d->SoftImage.Pixels;
             d->LockPitch = d->SoftImage.Pitch;
         } else {
-            SurfaceDevice* device = DeviceOf(*d);
+            SurfaceDevice* device = GetSurfaceDeviceFor(d->Flags);
             if (!device || device->Lock(d->SurfaceId, writeOnly == 1, &d->LockBase, &d->LockPitch) < 0) {
                 LogAdd(text::Sjis("グラフィックのロックに失敗しました"));
                 d->LockBase = nullptr;
@@ -85,7 +81,7 @@ int UnlockSurfaceData(int handle, const Rect* /*rect*/) {
         RefreshSoftImageTables(d->SoftImage);
         return 0;
     }
-    SurfaceDevice* device = DeviceOf(*d);
+    SurfaceDevice* device = GetSurfaceDeviceFor(d->Flags);
     return device ? device->Unlock(d->SurfaceId) : -1;
 }
 
@@ -104,7 +100,7 @@ int FillSurfaceData(int handle, int red, int green, int blue, int alpha) {
         RefreshSoftImageTables(m);
         return 0;
     }
-    SurfaceDevice* device = DeviceOf(*d);
+    SurfaceDevice* device = GetSurfaceDeviceFor(d->Flags);
     return device ? device->Fill(d->SurfaceId, GetColorFormatCode(format, red, green, blue, alpha))
                   : -1;
 }

@@ -50,10 +50,6 @@ input::InputSystem& I() {
     return input::Current();
 }
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 void SetDefaultKeyMap() {
     InputState& s = S();
     for (auto& pad : s.keyMap)

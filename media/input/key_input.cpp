@@ -46,7 +46,7 @@ struct KeyInputState {
     std::array<uint32_t, kKeyInputColors> colors{};
 };
 
-KeyInputState& S() {
+KeyInputState& Keys() {
     static KeyInputState* s = new KeyInputState;
     return *s;
 }
@@ -57,14 +57,14 @@ uint32_t Rgb(int r, int g, int b) {
 }
 
 void SetDefaultColors() {
-    auto& c = S().colors;
+    auto& c = Keys().colors;
     c = {Rgb(255, 255, 255), Rgb(255, 255, 255), Rgb(255, 255, 0), Rgb(0, 255, 255),
          Rgb(255, 255, 255), Rgb(255, 0, 0),     Rgb(255, 255, 20), Rgb(0, 0, 0),
          Rgb(0, 0, 0),       Rgb(0, 0, 0),       Rgb(255, 255, 0),  Rgb(0, 0, 0)};
 }
 
 int RingUsed() {
-    const KeyInputState& s = S();
+    const KeyInputState& s = Keys();
     return (s.write - s.read + kKeyInputRingBytes) % kKeyInputRingBytes;
 }
 
@@ -78,7 +78,7 @@ bool LeadByte(int c) {
 }
 
 KeyInputData* Find(int handle) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     if (!HandleShapeValid(handle, kHandleKeyInput, kKeyInputHandles)) return nullptr;
     KeyInputData& d = s.handles[size_t(HandleSlotOf(handle))];
     if (!d.inUse || d.check != HandleCheckOf(handle)) return nullptr;
@@ -87,7 +87,7 @@ KeyInputData* Find(int handle) {
 
 // The cursor does not blink in this system; typing would restart it.
 void RestartBlink() {
-    S().cursorShown = 1;
+    Keys().cursorShown = 1;
 }
 
 // Size of the character that starts at byte i (1 or 2; 1 for a lead byte
@@ -174,10 +174,6 @@ void EditKey(KeyInputData& d, int code) {
     }
 }
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 // The input method answers only the thread that made the window.
 bool OnWindowThread() {
     return window::Current().OnWindowThread();
@@ -203,7 +199,7 @@ bool IsKeyInputControlCode(int code) {
 }
 
 int PutKeyInputChar(int code) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     code &= 0xFF;
     if (s.dropTrail) {
         s.dropTrail = false;
@@ -224,7 +220,7 @@ int PutKeyInputChar(int code) {
 }
 
 int GetKeyInputChar(char out[2], int consume) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     int used = RingUsed();
     if (used == 0) return 0;
     int c = s.ring[size_t(s.read)];
@@ -240,7 +236,7 @@ int GetKeyInputChar(char out[2], int consume) {
 }
 
 void FlushKeyInputRing() {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     char c[2];
     int n;
     while ((n = GetKeyInputChar(c, 1)) > 0) {
@@ -257,7 +253,7 @@ int KeyInputRingUsed() {
 }
 
 int MakeKeyInputBody(int maxLength, int cancelAllowed, int singleByteOnly, int digitsOnly) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     if (maxLength < 0 || maxLength > kMaxKeyInputLength) return -1;
     auto it = std::find_if(s.handles.begin(), s.handles.end(),
                            [](const KeyInputData& d) { return !d.inUse; });
@@ -281,7 +277,7 @@ int MakeKeyInputBody(int maxLength, int cancelAllowed, int singleByteOnly, int d
 }
 
 int DeleteKeyInputBody(int handle) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     KeyInputData* d = Find(handle);
     if (!d) return -1;
     *d = KeyInputData{};
@@ -295,7 +291,7 @@ int DeleteKeyInputBody(int handle) {
 int SetActiveKeyInputBody(int handle) {
     KeyInputData* d = Find(handle);
     if (!d) return -1;
-    S().active = handle;
+    Keys().active = handle;
     d->ended = 0;
     d->cancelled = 0;
     RestartBlink();
@@ -317,7 +313,7 @@ int GetKeyInputStringBody(char* buffer, int handle) {
 }
 
 int SetKeyInputStringColorBody(const uint64_t colors[kKeyInputColors]) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     auto given = [&](int i) { return colors[i] != ~uint64_t(0); };
     for (int i = 0; i < kKeyInputColors; ++i)
         if (given(i)) s.colors[size_t(i)] = uint32_t(colors[i]);
@@ -327,7 +323,7 @@ int SetKeyInputStringColorBody(const uint64_t colors[kKeyInputColors]) {
 }
 
 int ProcessKeyInput() {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     // Back from the background: the input method is switched on again and
     // the composition kept (switching it off first would end the composition
     // through the window's own notice). Only the window thread reaches it.
@@ -354,7 +350,7 @@ int ProcessKeyInput() {
 }
 
 void KeyInputIMEMessage(const window::Message& m) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     RestartBlink();
     IMEView& ime = s.ime;
     auto setComposition = [&](const std::string& t) {
@@ -395,7 +391,7 @@ void KeyInputIMEMessage(const window::Message& m) {
 }
 
 void SetIMEEnabled(int flag) {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     s.ime.enabled = flag != 0;
     s.ime.open = flag != 0;
     if (!flag) {
@@ -409,13 +405,13 @@ void SetIMEEnabled(int flag) {
 }
 
 void MarkIMERestore() {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     if (s.ime.enabled && s.ime.open) s.ime.restoreStep = 1;
 }
 
 void InitKeyInput() {
     Log("文字コードバッファの初期化を行います... ");
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     int check = s.check;
     s = KeyInputState{};
     s.check = check;
@@ -424,7 +420,7 @@ void InitKeyInput() {
 }
 
 void EndKeyInput() {
-    KeyInputState& s = S();
+    KeyInputState& s = Keys();
     for (size_t i = 0; i < s.handles.size(); ++i)
         if (s.handles[i].inUse)
             DeleteKeyInputBody(MakeHandle(kHandleKeyInput, s.handles[i].check, int(i)));
@@ -461,20 +457,20 @@ KeyInputView GetKeyInputView(int handle) {
 }
 
 int GetKeyInputFont() {
-    return S().font;
+    return Keys().font;
 }
 
 int GetActiveKeyInput() {
-    return S().active;
+    return Keys().active;
 }
 
 IMEView GetIMEView() {
-    return S().ime;
+    return Keys().ime;
 }
 
 uint32_t GetKeyInputColor(int index) {
     if (index < 0 || index >= kKeyInputColors) return 0;
-    return S().colors[size_t(index)];
+    return Keys().colors[size_t(index)];
 }
 
 }  // namespace vorn

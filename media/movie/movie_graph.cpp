@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kTheoraStock = 10;
 
-int64_t NowMicros() {
-    return static_cast<int64_t>(GetNowHiPerformanceCount(0));
-}
-
 bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut) {
     m->fileStream = FileReadOpenBody(path, 0, 1, 0);
     if (!m->fileStream) return false;

@@ -42,13 +42,13 @@ void VideoStateDeleter::operator()(VideoMovieState* state) const {
     delete state;
 }
 
-namespace {
-
-constexpr size_t kCopyChunk = 1048576;
-
 int64_t NowMicros() {
     return static_cast<int64_t>(GetNowHiPerformanceCount(0));
 }
+
+namespace {
+
+constexpr size_t kCopyChunk = 1048576;
 
 std::unique_ptr<video::MediaStream> OpenOnDisk(const std::string& path) {
     const auto disk = fs::Resolve(path);

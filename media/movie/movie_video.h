@@ -1,6 +1,8 @@
 // Movie files other than Ogg Theora, through the video stand-in.
 #pragma once
 
+#include <cstdint>
+
 #include "media/movie/movie_data.h"
 
 namespace vorn {
@@ -23,5 +25,8 @@ bool MovieVideoReleased(const MovieData* movie);
 int RestoreMovieVideoPosition(MovieData* movie);
 // Closes the stream and deletes a temporary copy.
 void CloseMovieVideo(MovieData* movie);
+
+// The clock both kinds of movie are timed by, in microseconds.
+int64_t NowMicros();
 
 }  // namespace vorn

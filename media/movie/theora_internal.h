@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,9 @@
 #include "media/movie/theora_movie.h"
 
 namespace vorn {
+
+// Bytes of the file fed to the Ogg sync layer at a time.
+inline constexpr size_t kFeedBytes = 4096;
 
 enum TheoraThreadState : int32_t {
     kThreadIdle = 0,

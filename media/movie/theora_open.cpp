@@ -9,7 +9,6 @@
 namespace vorn {
 namespace {
 
-constexpr size_t kFeedBytes = 4096;
 constexpr size_t kTableStep = 1000;
 
 // Takes the next page out of the sync state, feeding it as needed; false at

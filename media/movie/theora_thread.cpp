@@ -8,8 +8,6 @@
 namespace vorn {
 namespace {
 
-constexpr size_t kFeedBytes = 4096;
-
 // The next packet of the Theora stream; false at the end of the data.
 bool NextPacket(TheoraMovie* m, ogg_packet* packet) {
     for (;;) {

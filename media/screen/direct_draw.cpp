@@ -9,13 +9,6 @@
 #include "platform/text/text.h"
 
 namespace vorn {
-namespace {
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
-}  // namespace
 
 int CreateDirectDrawObject(std::unique_ptr<ddraw::DirectDraw>* out) {
     Log("DirectDraw オブジェクトの取得を行います....  ");

@@ -15,11 +15,6 @@
 namespace vorn {
 namespace {
 
-int ScreenUp() {
-    const ScreenState& s = Screen();
-    return s.object || s.softImages ? 1 : 0;
-}
-
 class Draw2DBoxTarget final : public BoxDrawTarget {
   public:
     bool CanDraw() override { return ScreenUp() != 0; }

@@ -13,10 +13,6 @@
 namespace vorn {
 namespace {
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 [[noreturn]] void Fatal(const char* utf8) {
     FatalErrorExit(text::Sjis(utf8));
 }

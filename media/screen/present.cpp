@@ -9,10 +9,6 @@
 namespace vorn {
 namespace {
 
-bool ScreenUp() {
-    const ScreenState& s = Screen();
-    return s.object || s.softImages;
-}
 
 }  // namespace
 

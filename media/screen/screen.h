@@ -65,6 +65,12 @@ struct ScreenState {
 // (releasing whatever it holds).
 ScreenState& Screen();
 void ResetScreenState();
+// Whether there is a screen to draw on: the DirectDraw object or the
+// software images.
+inline bool ScreenUp() {
+    const ScreenState& s = Screen();
+    return s.object || s.softImages;
+}
 
 // The primary and back surfaces (from the flip chain in full screen); NULL when absent.
 ddraw::Surface* PrimarySurface();

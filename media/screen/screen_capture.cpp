@@ -10,7 +10,6 @@
 #include "media/screen/draw_2d_state.h"
 #include "media/screen/screen.h"
 #include "media/screen/screen_surface_device.h"
-#include "platform/text/text.h"
 
 namespace vorn {
 namespace {
@@ -64,10 +63,6 @@ class TargetRead {
     int handle_ = -1;
     Rect rect_{};
 };
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
 
 // Spare bits (bits of no channel) set to ones, as the graph's pixels expect.
 void FillSpareBits(const PixelView& v, int width, int height) {

@@ -21,19 +21,19 @@ struct ScreenLogState {
     std::array<std::array<char, kLineBytes>, kLines> lines{};
 };
 
-ScreenLogState& Log() {
+ScreenLogState& LogState() {
     static ScreenLogState* s = new ScreenLogState;
     return *s;
 }
 
 void CreateScreenLogFont() {
-    Log().font = CreateFontToHandleBody(nullptr, kFontSize, -1, -1, -1, -1, 0, -1, 0);
+    LogState().font = CreateFontToHandleBody(nullptr, kFontSize, -1, -1, -1, -1, 0, -1, 0);
 }
 
 }  // namespace
 
 int InitScreenLog() {
-    ScreenLogState& s = Log();
+    ScreenLogState& s = LogState();
     if (!Screen().object || !MainWindowExists()) return -1;
     for (auto& line : s.lines) line.fill(0);
     if (IsFontHandleValid(s.font) != 1) CreateScreenLogFont();
@@ -42,7 +42,7 @@ int InitScreenLog() {
 }
 
 void EndScreenLog() {
-    ScreenLogState& s = Log();
+    ScreenLogState& s = LogState();
     if (!s.active) return;
     if (IsFontHandleValid(s.font) == 1) DeleteFontToHandle(s.font);
     s.font = -1;
@@ -54,11 +54,11 @@ int GetScreenLogFlag() {
 }
 
 int GetScreenLogActive() {
-    return Log().active ? 1 : 0;
+    return LogState().active ? 1 : 0;
 }
 
 int GetScreenLogFontHandle() {
-    const ScreenLogState& s = Log();
+    const ScreenLogState& s = LogState();
     return s.active && IsFontHandleValid(s.font) == 1 ? s.font : -1;
 }
 

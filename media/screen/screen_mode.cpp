@@ -12,10 +12,6 @@
 namespace vorn {
 namespace {
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 ddraw::PixelFormat FormatForDepth(int bits) {
     return bits == 16 ? ddraw::PixelFormat::kR5G6B5 : ddraw::PixelFormat::kX8R8G8B8;
 }

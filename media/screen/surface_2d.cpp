@@ -5,7 +5,6 @@
 #include "media/graphics/slot_table.h"
 #include "media/graphics/surface_data.h"
 #include "media/screen/screen.h"
-#include "platform/text/text.h"
 
 namespace vorn {
 namespace {
@@ -17,10 +16,6 @@ SlotTable<Surface2D>& Table() {
 
 int CheckOf(const Surface2D& s) {
     return s.Check;
-}
-
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
 }
 
 // Each live surface in slot order.

@@ -48,8 +48,6 @@ MidiData* Find(int handle) {
     return d && d->check == HandleCheckOf(handle) ? d : nullptr;
 }
 
-void Log(const char* utf8) { LogAdd(text::Sjis(utf8)); }
-
 void CloseDevice() {
     MidiSystem& m = M();
     if (m.device) {

@@ -9,8 +9,6 @@ namespace vorn {
 
 namespace {
 
-void Log(const char* utf8) { LogAdd(text::Sjis(utf8)); }
-
 const char* Ok(bool yes) { return yes ? "OK" : "NO"; }
 
 void ReportDevice(const audio::DeviceCaps& caps) {

@@ -13,8 +13,6 @@ namespace vorn {
 
 namespace {
 
-void Log(const char* utf8) { LogAdd(text::Sjis(utf8)); }
-
 int Fail(int handle) {
     DeleteSoundBody(handle, 0);
     return -1;

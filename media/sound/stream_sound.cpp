@@ -13,8 +13,6 @@ namespace vorn {
 
 namespace {
 
-void Log(const char* utf8) { LogAdd(text::Sjis(utf8)); }
-
 void ClosePartSources(StreamSoundPart& p) {
     if (p.reader.stream) MemStreamClose(p.reader.stream);
     p.reader = {};

@@ -51,10 +51,6 @@ LibraryState& L() {
     return *s;
 }
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 // "PRETTY_NAME" of /etc/os-release, or empty.
 std::string DistributionName() {
     FILE* f = std::fopen("/etc/os-release", "r");

@@ -70,10 +70,6 @@ window::WindowSystem& W() {
     return window::Current();
 }
 
-void Log(const char* utf8) {
-    LogAdd(text::Sjis(utf8));
-}
-
 void ScreenSize(int* width, int* height, int* bits = nullptr) {
     int w = 640, h = 480, b = 32;
     Hooks().screenState(&w, &h, &b);
@@ -90,7 +86,6 @@ void ScaledScreenSize(int* width, int* height) {
     *width = int(w * rate);
     *height = int(h * rate);
 }
-
 
 // The quit flag goes up only here, so the message thread, which may be
 // waiting for the lock, hears of it at once.

@@ -7,7 +7,7 @@
 namespace vorn::ddraw {
 namespace {
 
-std::atomic<VBlankClock*> installed{nullptr};
+std::atomic<VBlankClock*> installedClock{nullptr};
 
 // Floor division for times before the clock's origin.
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -75,12 +75,12 @@ void VBlankClock::WaitForBlankEnd() const {
 
 VBlankClock& CurrentVBlankClock() {
     static VBlankClock standard;
-    VBlankClock* c = installed.load(std::memory_order_acquire);
+    VBlankClock* c = installedClock.load(std::memory_order_acquire);
     return c ? *c : standard;
 }
 
 void InstallVBlankClock(VBlankClock* clock) {
-    installed.store(clock, std::memory_order_release);
+    installedClock.store(clock, std::memory_order_release);
 }
 
 }  // namespace vorn::ddraw

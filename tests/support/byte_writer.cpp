@@ -1,5 +1,7 @@
 #include "tests/support/byte_writer.h"
 
+#include <random>
+
 namespace vorn::test {
 
 ByteWriter& ByteWriter::LittleEndian(uint32_t v, int width) {
@@ -79,6 +81,13 @@ void PatchImage(std::vector<uint8_t>& image, size_t at, int32_t value) {
 
 void PatchImageByte(std::vector<uint8_t>& image, size_t at, uint8_t value) {
     if (at < image.size()) image[at] = value;
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = char(gen());
+    return s;
 }
 
 }  // namespace vorn::test

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -79,5 +80,8 @@ private:
 };
 void ReferenceScramble(std::vector<uint8_t>& bytes, size_t start, size_t end,
                        const std::vector<uint8_t>& seeds);
+
+// n bytes of a Mersenne Twister seeded with seed: data that does not compress.
+std::string RandomBytes(size_t n, uint32_t seed);
 
 }  // namespace vorn::test

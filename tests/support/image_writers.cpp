@@ -72,7 +72,8 @@ void CodeRleRow(ByteWriter& out, const uint32_t* v, int width, bool rle4) {
 }  // namespace
 
 std::string BuildBmp(const BmpLayout& s) {
-    const int rows = std::abs(s.height);
+    // Damaged layouts state any height, the lowest included.
+    const int64_t rows = std::abs(int64_t{s.height});
     const bool bottomUp = s.height > 0;
     const bool fields = s.compression == 3;
     std::string data;
@@ -82,16 +83,16 @@ std::string BuildBmp(const BmpLayout& s) {
         // No rows to write.
     } else if (s.compression == 1 || s.compression == 2) {
         ByteWriter b;
-        for (int r = 0; r < rows; ++r) {
-            const int y = bottomUp ? rows - 1 - r : r;
+        for (int64_t r = 0; r < rows; ++r) {
+            const int64_t y = bottomUp ? rows - 1 - r : r;
             CodeRleRow(b, s.pixels.data() + size_t(y) * s.width, s.width, s.compression == 2);
             if (r + 1 < rows) b.U8(0).U8(0);
         }
         b.U8(0).U8(1);
         data = Str(b);
     } else {
-        for (int r = 0; r < rows; ++r) {
-            const int y = bottomUp ? rows - 1 - r : r;
+        for (int64_t r = 0; r < rows; ++r) {
+            const int64_t y = bottomUp ? rows - 1 - r : r;
             data += PackBmpRow(s.pixels.data() + size_t(y) * s.width, s.width, s.bitCount);
         }
     }

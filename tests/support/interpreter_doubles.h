@@ -18,6 +18,10 @@
 
 namespace vorn::test {
 
+// Normal variable 0 and variable n (2000000 + n).
+inline constexpr int32_t kV0 = 2000000;
+inline constexpr int32_t V(int32_t n) { return kV0 + n; }
+
 // A plain stand-in handler (tests register it as 121): variable (argument 1)
 // += argument 2.
 bool AddToVariable(EventInterpreter& it);

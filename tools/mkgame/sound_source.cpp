@@ -87,7 +87,7 @@ double Volume(const Statement& s, size_t from) {
     return v / 100.0;
 }
 
-std::vector<double> Effect(const Statement& s) {
+std::vector<double> SweepEffect(const Statement& s) {
     int32_t from = s.Option("from", 880, 2), to = s.Option("to", from, 2);
     if (from < 20 || to < 20 || from > 10000 || to > 10000) s.Fail("pitches of 20 to 10000 Hz");
     size_t count = SampleCount(s, 100, 1, 10000);
@@ -224,7 +224,7 @@ void MakeSounds(const std::vector<Statement>& source, GameFiles& out) {
             continue;
         }
         if (s.keyword() == "effect")
-            samples = Effect(s);
+            samples = SweepEffect(s);
         else if (s.keyword() == "music")
             samples = Music(s);
         else if (s.keyword() == "ambience")

@@ -88,8 +88,7 @@ protected:
     CommandPlatform& platform;
 };
 
-// Variable n (2000000 + n) and its value.
-inline constexpr int32_t V(int32_t n) { return 2000000 + n; }
+// Variable n (V(n)) and its value.
 int32_t ReadV(int32_t n);
 void WriteV(int32_t n, int32_t value);
 

@@ -14,7 +14,6 @@
 
 namespace vorn::test {
 
-inline constexpr int32_t kV0 = 2000000;     // normal variable 0
 inline constexpr int32_t kS0 = 3000000;     // string variable 0
 
 class CommandsTest : public ::testing::Test {

@@ -46,6 +46,9 @@ protected:
         EXPECT_TRUE(LoadGameDat("Game.dat"));
         EXPECT_TRUE(LoadGameDatabases());
         Variables() = VariableStore();
+        // A current map reads its tileset list when made: one made by an
+        // earlier test read another folder's.
+        TheCurrentMap() = CurrentMap();
     }
     ~DemoMapCommands() override {
         ClearCommandHandlers();

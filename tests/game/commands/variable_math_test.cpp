@@ -8,8 +8,8 @@
 namespace vorn {
 namespace {
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 TEST(VariableMathTest, Clamps) {
     EXPECT_EQ(ClampToTwoBillion(2000000001), 2000000000);
@@ -17,7 +17,7 @@ TEST(VariableMathTest, Clamps) {
     EXPECT_EQ(ClampToTwoBillion(int64_t(1) << 62), 2000000000);
     EXPECT_EQ(ClampToTwoBillion(-5), -5);
     EXPECT_EQ(ClampToMillion(true, 1000000), 999999);
-    EXPECT_EQ(ClampToMillion(true, kMin), -999999);
+    EXPECT_EQ(ClampToMillion(true, kInt32Min), -999999);
     EXPECT_EQ(ClampToMillion(false, 1000000), 1000000);
     EXPECT_EQ(DoubleToInt64(1e30), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(DoubleToInt64(-1e30), std::numeric_limits<int64_t>::min());
@@ -33,23 +33,24 @@ TEST(VariableMathTest, IntegerCalculation) {
         int32_t r;
     } cases[] = {
         {0, 2000000000, 1, 0, 2000000000},
-        {0, kMax, kMax, 0, 2000000000},
-        {1, kMin, kMax, 0, -2000000000},
+        {0, kInt32Max, kInt32Max, 0, 2000000000},
+        {1, kInt32Min, kInt32Max, 0, -2000000000},
         {2, 100000, 100000, 0, 2000000000},
         {2, -100000, 100000, 0, -2000000000},
         {3, 7, 2, 0, 3},
         {3, -7, 2, 0, -3},
-        {3, 7, 0, 0, 7},          // divisor 0 taken as 1
-        {3, kMin, -1, 0, kMax},   // no trap: saturated
-        {4, -7, 3, 0, -1},        // the sign of A
+        {3, 7, 0, 0, 7},                   // divisor 0 taken as 1
+        {3, kInt32Min, -1, 0, kInt32Max},  // no trap: saturated
+        {4, -7, 3, 0, -1},                 // the sign of A
         {4, 7, 0, 0, 0},
-        {4, kMin, -1, 0, 0},
+        {4, kInt32Min, -1, 0, 0},
         {5, 0x0F0, 0x3C, 0, 0x30},
         {6, 5, 3, 0, 3},
         {6, 5, 3, 1, 4},
         {6, 5, 3, 2, 5},
-        {6, 5, 3, 3, 3},          // range |A - B| + 1 = 3
-        {6, kMin, kMax, 0xFFFFFFF, kMin + 0xFFFFFFF},  // a range of 2^32 does not wrap
+        {6, 5, 3, 3, 3},  // range |A - B| + 1 = 3
+        {6, kInt32Min, kInt32Max, 0xFFFFFFF,
+         kInt32Min + 0xFFFFFFF},  // a range of 2^32 does not wrap
         {6, 4, 4, 12345, 4},
         {7, 3, 4, 0, 0},
         {15, 3, 4, 0, 0},
@@ -69,14 +70,14 @@ TEST(VariableMathTest, IntegerAssignment) {
         {2, -2000000000, 5, -2000000000},
         {3, 70000, 70000, 2000000000},
         {4, 9, 0, 9},
-        {4, kMin, -1, kMax},
+        {4, kInt32Min, -1, kInt32Max},
         {5, 9, 0, 0},
         {5, -9, 4, -1},
-        {5, kMin, -1, 0},
+        {5, kInt32Min, -1, 0},
         {6, 3, 8, 8},
         {7, 3, 8, 3},
         {8, 77, -5, 5},
-        {8, 0, kMin, kMax},
+        {8, 0, kInt32Min, kInt32Max},
         {9, 1, 1, std::nullopt},
         {15, 1, 1, std::nullopt},
     };
@@ -89,7 +90,7 @@ TEST(VariableMathTest, RealMode) {
     EXPECT_EQ(RealCalculation(2, 3, 5), 15.0);
     EXPECT_EQ(RealCalculation(3, 7, 2), 3.5);
     EXPECT_EQ(RealCalculation(3, 7, 0), 7.0);
-    EXPECT_EQ(RealCalculation(4, kMin, -1), 0.0);
+    EXPECT_EQ(RealCalculation(4, kInt32Min, -1), 0.0);
     EXPECT_EQ(RealCalculation(4, 7, 0), 0.0);
     EXPECT_EQ(RealCalculation(5, 6, 3), 2.0);
     EXPECT_EQ(RealCalculation(6, 5, 3), 0.0);  // no random in real mode
@@ -103,19 +104,19 @@ TEST(VariableMathTest, RealMode) {
     } cases[] = {
         {0, 0, 3.5, 3},
         {0, 0, -3.5, -3},
-        {0, 0, 4294967297.0, 1},          // the low 32 bits
-        {0, 0, 1e300, -1},                // saturated to int64, low 32 bits
+        {0, 0, 4294967297.0, 1},  // the low 32 bits
+        {0, 0, 1e300, -1},        // saturated to int64, low 32 bits
         {1, 2000000000, 0.5, 2000000000},
         {2, 10, 0.5, 9},
         {3, 3, 2.5, 7},
-        {3, 1000000, 1e12, 2000000000},   // the integer product saturates: R becomes 1
+        {3, 1000000, 1e12, 2000000000},  // the integer product saturates: R becomes 1
         {3, -1000000, 1e300, -2000000000},
         {4, 7, 2.0, 3},
         {4, 7, 0.0, 7},
-        {5, 7, 0.5, 0},                   // a divisor truncating to 0 counts as 1
+        {5, 7, 0.5, 0},  // a divisor truncating to 0 counts as 1
         {5, 7, 0.0, 0},
         {5, -7, 4.9, -3},
-        {5, kMin, -1.0, 0},
+        {5, kInt32Min, -1.0, 0},
         {6, 3, 3.5, 3},
         {6, 3, 2.5, 3},
         {7, 3, 2.5, 2},
@@ -131,9 +132,19 @@ TEST(VariableMathTest, LeadingNumber) {
         const char* text;
         int32_t value;
     } cases[] = {
-        {"12abc", 12},       {"abc", 0},        {"  -34", -34},       {"\t+7x", 7},     {"", 0},
-        {"-", 0},            {"99999999999", kMax}, {"-99999999999", kMin}, {"2147483648", kMax},
-        {"-2147483648", kMin}, {"000042", 42},  {"\r\n 5", 5},         {"1 2", 1},
+        {"12abc", 12},
+        {"abc", 0},
+        {"  -34", -34},
+        {"\t+7x", 7},
+        {"", 0},
+        {"-", 0},
+        {"99999999999", kInt32Max},
+        {"-99999999999", kInt32Min},
+        {"2147483648", kInt32Max},
+        {"-2147483648", kInt32Min},
+        {"000042", 42},
+        {"\r\n 5", 5},
+        {"1 2", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }

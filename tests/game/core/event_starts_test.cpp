@@ -14,7 +14,7 @@
 namespace vorn {
 namespace {
 
-constexpr int32_t kV0 = 2000000;
+using test::kV0;
 
 using test::AddToVariable;  // 121 in these tests
 // 180 in these tests: a returning command that is done at once.

@@ -16,7 +16,7 @@
 namespace vorn {
 namespace {
 
-constexpr int32_t kV0 = 2000000;
+using test::kV0;
 
 // 201 in these tests: runs `drop` once, then only reports done.
 std::function<void()> drop;

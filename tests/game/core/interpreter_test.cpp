@@ -19,7 +19,7 @@
 namespace vorn {
 namespace {
 
-constexpr int32_t kV0 = 2000000;
+constexpr int32_t kVar0 = 2000000;
 
 using test::AddToVariable;  // 121 in these tests
 
@@ -57,16 +57,16 @@ protected:
 
 TEST_F(InterpreterTest, FallingThroughRunsPassOverOneCommandAtTheLimit) {
     EventInterpreter it;
-    it.StartInterpreterCopy(test::CommandListBuilder().Repeat(60000, {121, kV0, 1}).Build(), 4, -1);
+    it.StartInterpreterCopy(test::CommandListBuilder().Repeat(60000, {121, kVar0, 1}).Build(), 4, -1);
     it.RunInterpreter();
-    EXPECT_EQ(Variables().ReadVariable(kV0), 50000);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 50000);
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
     EXPECT_EQ(reports.errorBoxes()[0].line1,
               text::Sjis("1フレームあたりの処理が50000個を越えました！ イベント4 (コモン-1) 50000行"));
     EXPECT_EQ(it.waitFrames, 4);  // the pause began in the same pass
     RunUntilIdle(it, 20);
     EXPECT_FALSE(it.IsInterpreterRunning());
-    EXPECT_EQ(Variables().ReadVariable(kV0), 59999);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 59999);
 }
 
 TEST_F(InterpreterTest, ReturningCommandsStopAtTheLimitAndSkipNothing) {
@@ -88,10 +88,10 @@ TEST_F(InterpreterTest, ReturningCommandsStopAtTheLimitAndSkipNothing) {
 
 TEST_F(InterpreterTest, NotDoneRunsTheSameCommandNextFrame) {
     EventInterpreter it;
-    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 1}).Add({130}).Build(), -1, -1);
+    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 1}).Add({130}).Build(), -1, -1);
     for (int i = 0; i < 3; ++i) it.RunInterpreter();
     EXPECT_EQ(it.programCounter, 1);
-    EXPECT_EQ(Variables().ReadVariable(kV0), 1);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 1);
 }
 
 TEST_F(InterpreterTest, UnknownCodesAndCodesWithoutHandlersArePassedOver) {
@@ -103,10 +103,10 @@ TEST_F(InterpreterTest, UnknownCodesAndCodesWithoutHandlersArePassedOver) {
     EXPECT_EQ(KindOfCommand(250), CommandKind::FallsThrough);
     EventInterpreter it;
     it.StartInterpreterCopy(
-        test::CommandListBuilder().Add({999}).Add({-5}).Add({101}).Add({10001}).Add({121, kV0, 2}).Build(), -1, -1);
+        test::CommandListBuilder().Add({999}).Add({-5}).Add({101}).Add({10001}).Add({121, kVar0, 2}).Build(), -1, -1);
     it.RunInterpreter();
     EXPECT_FALSE(it.IsInterpreterRunning());
-    EXPECT_EQ(Variables().ReadVariable(kV0), 2);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 2);
 }
 
 TEST_F(InterpreterTest, MissingArgumentsReadZeroAndIndentsOutsideTheSlotsAreInert) {
@@ -163,7 +163,7 @@ TEST_F(InterpreterTest, OperandRewriting) {
 
 TEST_F(InterpreterTest, TextInputEndsWithTheWholeTextAndItsBackslashesDoubled) {
     EventInterpreter it;
-    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 1}).Build(), -1, -1);
+    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 1}).Build(), -1, -1);
     const std::string typed = std::string("a\\b") + "\x95\x5C" + std::string(600, 'z') + "\\";
     world.keyInput.inputs[5] = {0, typed};
     it.textInputHandle = 5;
@@ -171,7 +171,7 @@ TEST_F(InterpreterTest, TextInputEndsWithTheWholeTextAndItsBackslashesDoubled) {
     it.textInputText = "orig";
     MainInterpreter().textInputResult = 1;
     it.RunInterpreter();
-    EXPECT_EQ(Variables().ReadVariable(kV0), 0);  // still typing
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 0);  // still typing
     world.keyInput.inputs[5].state = 1;
     it.RunInterpreter();
     const std::string expected = std::string("a\\\\b") + "\x95\x5C" + std::string(600, 'z') + "\\\\";
@@ -180,7 +180,7 @@ TEST_F(InterpreterTest, TextInputEndsWithTheWholeTextAndItsBackslashesDoubled) {
     EXPECT_EQ(it.textInputHandle, 0);
     EXPECT_EQ(MainInterpreter().textInputResult, 0);
     EXPECT_EQ(world.keyInput.deleted, std::vector<int>{5});
-    EXPECT_EQ(Variables().ReadVariable(kV0), 1);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 1);
 }
 
 TEST_F(InterpreterTest, CancelledTextInputKeepsTheStartingText) {
@@ -197,18 +197,18 @@ TEST_F(InterpreterTest, CancelledTextInputKeepsTheStartingText) {
 
 TEST_F(InterpreterTest, ACopyRunsItsOwnList) {
     auto original = std::make_unique<EventInterpreter>();
-    original->StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 5}).Build(), -1, -1);
+    original->StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 5}).Build(), -1, -1);
     EventInterpreter copy = *original;
-    original->ownList = test::CommandListBuilder().Add({121, kV0, 100}).Build();
+    original->ownList = test::CommandListBuilder().Add({121, kVar0, 100}).Build();
     original.reset();
     ASSERT_EQ(copy.List(), &copy.ownList);
     copy.RunInterpreter();
-    EXPECT_EQ(Variables().ReadVariable(kV0), 5);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 5);
     // Children copied with their parent run their own copies too.
     EventInterpreter parent;
     parent.StartInterpreterCopy(test::CommandListBuilder().Build(), -1, -1);
     parent.children.emplace_back();
-    parent.children[0].StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 1}).Build(), -1, -1);
+    parent.children[0].StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 1}).Build(), -1, -1);
     EventInterpreter parentCopy = parent;
     EXPECT_EQ(parentCopy.children[0].List(), &parentCopy.children[0].ownList);
     EXPECT_NE(parentCopy.children[0].handle(), parent.children[0].handle());
@@ -216,15 +216,15 @@ TEST_F(InterpreterTest, ACopyRunsItsOwnList) {
 
 TEST_F(InterpreterTest, ListsOfCommonEventsAndPagesAreLookedUpWhenRun) {
     CommonEvents().Resize(3);
-    CommonEvents().events[2].commands = test::CommandListBuilder().Add({121, kV0, 3}).Build();
+    CommonEvents().events[2].commands = test::CommandListBuilder().Add({121, kVar0, 3}).Build();
     EventInterpreter it;
     it.StartInterpreter({RunningList::Source::CommonEvent, 2, -1}, 0, 2);
     it.RunInterpreter();
-    EXPECT_EQ(Variables().ReadVariable(kV0), 3);
-    world.map.pages[{6, 1}] = test::CommandListBuilder().Add({121, kV0, 10}).Build();
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 3);
+    world.map.pages[{6, 1}] = test::CommandListBuilder().Add({121, kVar0, 10}).Build();
     it.StartInterpreter({RunningList::Source::Page, 6, 1}, 6, -1);
     it.RunInterpreter();
-    EXPECT_EQ(Variables().ReadVariable(kV0), 13);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 13);
     // A page that is gone ends the list.
     it.StartInterpreter({RunningList::Source::Page, 7, 0}, 7, -1);
     it.RunInterpreter();
@@ -272,21 +272,21 @@ TEST_F(InterpreterTest, CallsNestAtMostAHundredDeep) {
 
 TEST_F(InterpreterTest, AChildIsServedFirstAndTheParentGoesOnInTheSamePass) {
     EventInterpreter parent;
-    parent.StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 100}).Build(), -1, -1);
+    parent.StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 100}).Build(), -1, -1);
     parent.children.emplace_back();
-    parent.children[0].StartInterpreterCopy(test::CommandListBuilder().Add({180}).Add({121, kV0, 1}).Build(), -1, -1);
+    parent.children[0].StartInterpreterCopy(test::CommandListBuilder().Add({180}).Add({121, kVar0, 1}).Build(), -1, -1);
     parent.RunInterpreter();
     EXPECT_TRUE(parent.children.empty());
-    EXPECT_EQ(Variables().ReadVariable(kV0), 101);
+    EXPECT_EQ(Variables().ReadVariable(kVar0), 101);
     EXPECT_FALSE(parent.IsInterpreterRunning());
 }
 
 TEST_F(InterpreterTest, WaitsAreCheckedInOrder) {
     EventInterpreter it;
-    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 1}).Build(), -1, -1);
+    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 1}).Build(), -1, -1);
     auto runs = [&] {
         it.RunInterpreter();
-        return Variables().ReadVariable(kV0) == 1;
+        return Variables().ReadVariable(kVar0) == 1;
     };
     it.suspended = 1;
     EXPECT_FALSE(runs());
@@ -322,7 +322,7 @@ TEST_F(InterpreterTest, WaitsAreCheckedInOrder) {
 int polls = 0;
 void CountPoll(EventInterpreter&) { ++polls; }
 void StartPicked(EventInterpreter& it) {
-    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kV0, 1}).Build(), 0, 5);
+    it.StartInterpreterCopy(test::CommandListBuilder().Add({121, kVar0, 1}).Build(), 0, 5);
 }
 
 TEST_F(InterpreterTest, HooksPollKeysAndPickTheNextAutomaticEvent) {
@@ -339,7 +339,7 @@ TEST_F(InterpreterTest, HooksPollKeysAndPickTheNextAutomaticEvent) {
     main.RunInterpreter();
     // Picked, run to its end and picked again in the same frame: the starts
     // keep the frame's count, so the limit still ends the frame.
-    EXPECT_GT(Variables().ReadVariable(kV0), 1000);
+    EXPECT_GT(Variables().ReadVariable(kVar0), 1000);
     EXPECT_EQ(reports.errorBoxes().size(), 1u);
     EXPECT_GT(main.waitFrames, 0);
 }
@@ -367,8 +367,8 @@ TEST_F(InterpreterTest, CharacterOperands) {
     EXPECT_EQ(it.ResolveCharacterOperand(-8), std::nullopt);
     EXPECT_EQ(it.ResolveCharacterOperand(0), std::optional<int32_t>(0));
     EXPECT_EQ(it.ResolveCharacterOperand(1), std::nullopt);
-    Variables().WriteVariable(kV0 + 3, 8);
-    EXPECT_EQ(it.ResolveCharacterOperand(kV0 + 3), std::optional<int32_t>(8));
+    Variables().WriteVariable(kVar0 + 3, 8);
+    EXPECT_EQ(it.ResolveCharacterOperand(kVar0 + 3), std::optional<int32_t>(8));
 }
 
 TEST_F(InterpreterTest, SkipToSameIndentStopsBeforeTheNextCommandOfItsIndentOrAtTheEnd) {
@@ -388,7 +388,7 @@ TEST_F(InterpreterTest, ErrorBoxesShowTheLocationTheInterpreterPublished) {
     EventInterpreter it;
     // The third command writes to a literal, which the store reports.
     it.StartInterpreterCopy(
-        test::CommandListBuilder().Add({121, kV0, 1}).Add({999}).Add({121, 5, 1}).Build(), 6, 2);
+        test::CommandListBuilder().Add({121, kVar0, 1}).Add({999}).Add({121, 5, 1}).Build(), 6, 2);
     it.RunInterpreter();
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
     EXPECT_EQ(reports.errorBoxes()[0].line2,

@@ -31,7 +31,6 @@
 namespace vorn::test {
 namespace {
 
-constexpr int32_t V(int32_t n) { return 2000000 + n; }
 constexpr int32_t kCalled = 1;    // start type 0: only called
 constexpr int32_t kParallel = 2;  // start type 3: runs in a runner
 

@@ -23,7 +23,6 @@ protected:
     }
 };
 
-constexpr int32_t V(int32_t n) { return 2000000 + n; }
 constexpr int32_t S(int32_t n) { return 3000000 + n; }
 
 TEST_F(SaveCommandsTest, AStringOperandSavesUnderItsNameAsSlotZero) {

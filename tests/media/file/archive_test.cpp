@@ -17,6 +17,7 @@
 #include "media/file/stream.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"
 
@@ -29,12 +30,7 @@ using mkarc::Compression;
 
 std::string Sjis(const char* utf8) { return text::Utf8ToCp932(utf8); }
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = char(gen());
-    return s;
-}
+using test::RandomBytes;
 
 // Half noise, half repeats: compresses, but not to nothing.
 std::string MixedBytes(size_t n, uint32_t seed) {

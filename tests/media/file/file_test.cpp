@@ -17,17 +17,13 @@
 #include "media/file/stream.h"
 #include "platform/fs/fs.h"
 #include "platform/thread/thread.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
 namespace {
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = char(gen());
-    return s;
-}
+using test::RandomBytes;
 
 void WaitIdle(StreamHandle h) {
     while (!RawFileIdleCheck(h)) thread::YieldThread();

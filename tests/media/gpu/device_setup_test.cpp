@@ -4,6 +4,7 @@
 
 #include "media/graphics/graph_flags.h"
 #include "tests/media/gpu/gpu_fixture.h"
+#include "tests/media/gpu/pixel_formats.h"
 
 namespace vorn::test {
 namespace {
@@ -13,13 +14,10 @@ using d3d::RecordedCall;
 
 constexpr PixelFormat k565{d3d::kPfRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
 constexpr PixelFormat k555{d3d::kPfRgb, 0, 16, 0x7C00, 0x03E0, 0x001F, 0};
-constexpr PixelFormat kX888{d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
 constexpr PixelFormat k4444{
     d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
 constexpr PixelFormat k1555{
     d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
-constexpr PixelFormat k8888{
-    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 using DeviceSetup = RecordingGpu;
 

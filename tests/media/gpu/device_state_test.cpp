@@ -6,13 +6,12 @@
 
 #include "media/gpu/blend_tables.h"
 #include "tests/media/gpu/gpu_fixture.h"
+#include "tests/media/gpu/pixel_formats.h"
 
 namespace vorn::test {
 namespace {
 
 using d3d::RecordedCall;
-constexpr d3d::PixelFormat k8888{
-    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 class DeviceState : public RecordingGpu {
   protected:

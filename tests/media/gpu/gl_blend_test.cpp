@@ -12,15 +12,13 @@
 #include "media/graphics/graphics_platform.h"
 #include "media/image/mem_img.h"
 #include "media/softrender/soft_render.h"
+#include "tests/media/gpu/pixel_formats.h"
 #include "tests/support/gl_display.h"
 
 namespace vorn::test {
 namespace {
 
 constexpr int W = 64, H = 32;
-constexpr d3d::PixelFormat kX888{d3d::kPfRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
-constexpr d3d::PixelFormat k8888{
-    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 uint32_t Dest(int x, int y) {
     return uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | uint32_t(255 - x * 4);

@@ -32,7 +32,7 @@
 namespace vorn::test {
 namespace {
 
-constexpr int W = 96, H = 64;
+constexpr int kW = 96, kH = 64;
 
 using Pixels = std::vector<uint32_t>;  // 0x00RRGGBB, rows top first
 
@@ -88,7 +88,7 @@ int Worst(const Pixels& a, const Pixels& b, std::string* where) {
             const int d = std::abs(int(a[i] >> s & 0xFF) - int(b[i] >> s & 0xFF));
             if (d > worst) {
                 worst = d;
-                *where = std::to_string(i % W) + "," + std::to_string(i / W);
+                *where = std::to_string(i % kW) + "," + std::to_string(i / kW);
             }
         }
     return a.size() == b.size() ? worst : 256;
@@ -106,16 +106,16 @@ class GlCross : public testing::Test {
         ResetGraphCreateSettings();
         GetGpuDrawInputs() = GpuDrawInputs{};
         GetGraphicsPlatform().requestedScreenBits = 32;
-        GetGraphicsPlatform().screenWidth = W;
-        GetGraphicsPlatform().screenHeight = H;
+        GetGraphicsPlatform().screenWidth = kW;
+        GetGraphicsPlatform().screenHeight = kH;
         d3d::Install(nullptr);
         VORN_REQUIRE_GL(InitDirect3D() == 0, "the device did not start");
         KeepGlDriversLoaded();
         started = true;
         GpuDrawInputs& in = GetGpuDrawInputs();
-        in.areaRight = W;
-        in.areaBottom = H;
-        ASSERT_EQ(SetDirect3DViewport(0, 0, W, H), 0);
+        in.areaRight = kW;
+        in.areaBottom = kH;
+        ASSERT_EQ(SetDirect3DViewport(0, 0, kW, kH), 0);
         FillScreen(Background);
     }
     void TearDown() override {
@@ -131,14 +131,14 @@ class GlCross : public testing::Test {
         uint8_t* p = nullptr;
         int pitch = 0;
         ASSERT_EQ(D3D().object->Lock(D3D().drawTarget, &p, &pitch), 0);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) reinterpret_cast<uint32_t*>(p + y * pitch)[x] = pixel(x, y);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) reinterpret_cast<uint32_t*>(p + y * pitch)[x] = pixel(x, y);
         ASSERT_EQ(D3D().object->Unlock(D3D().drawTarget, nullptr), 0);
     }
     static Pixels Screen() {
         EndDirect3DScene(D3D().currentDevice);
-        Pixels px(size_t(W * H));
-        EXPECT_EQ(D3D().object->ReadBack(D3D().drawTarget, {0, 0, W, H}, px.data()), 0);
+        Pixels px(size_t(kW * kH));
+        EXPECT_EQ(D3D().object->ReadBack(D3D().drawTarget, {0, 0, kW, kH}, px.data()), 0);
         for (uint32_t& p : px) p &= 0xFFFFFF;
         return px;
     }
@@ -166,17 +166,17 @@ TEST_F(GlCross, SpriteAtAnOddPositionMatchesExactly) {
     const int g = Graph(13, 9, sprite);
     ASSERT_EQ(DrawGraphDirect3D(7, 5, g, 0, 1), 0);
     // Half outside the bottom right corner too.
-    ASSERT_EQ(DrawGraphDirect3D(W - 6, H - 4, g, 0, 1), 0);
-    Soft dest(W, H, Picture(W, H, Background)), src(13, 9, sprite);
+    ASSERT_EQ(DrawGraphDirect3D(kW - 6, kH - 4, g, 0, 1), 0);
+    Soft dest(kW, kH, Picture(kW, kH, Background)), src(13, 9, sprite);
     DrawMemImg(&dest.img, &src.img, 7, 5, 0, nullptr);
-    DrawMemImg(&dest.img, &src.img, W - 6, H - 4, 0, nullptr);
+    DrawMemImg(&dest.img, &src.img, kW - 6, kH - 4, 0, nullptr);
     ExpectClose(Screen(), dest.Read(), 0);
 }
 
 TEST_F(GlCross, KeyedTileMapMatchesExactly) {
     const Pixels tile = Picture(8, 8, Tile);
     const int g = Graph(8, 8, tile);
-    Soft dest(W, H, Picture(W, H, Background)), src(8, 8, tile);
+    Soft dest(kW, kH, Picture(kW, kH, Background)), src(8, 8, tile);
     for (int ty = 0; ty < 7; ++ty)
         for (int tx = 0; tx < 11; ++tx) {
             ASSERT_EQ(DrawGraphDirect3D(float(3 + tx * 8), float(2 + ty * 8), g, 1, 1), 0);
@@ -192,7 +192,7 @@ TEST_F(GlCross, GraphLargerThanTheLargestTextureDrawsSeamlessly) {
     const int g = Graph(90, 50, big);
     ASSERT_GT(GetGraphData(g)->Parts.size(), 4u);
     ASSERT_EQ(DrawGraphDirect3D(3, 7, g, 0, 1), 0);
-    Soft dest(W, H, Picture(W, H, Background)), src(90, 50, big);
+    Soft dest(kW, kH, Picture(kW, kH, Background)), src(90, 50, big);
     DrawMemImg(&dest.img, &src.img, 3, 7, 0, nullptr);
     ExpectClose(Screen(), dest.Read(), 0);
 }
@@ -203,26 +203,26 @@ TEST_F(GlCross, OddGraphTurnedAQuarterCoversItsPixels) {
     ASSERT_EQ(DrawRotaGraphDirect3D(40, 30, 1.0, 3.14159265358979 / 2, g, 0, 0), 0);
     // Clockwise a quarter about the centre pixel: graph pixel (x, y) lands at
     // (40 - (y - 7), 30 + (x - 7)), exactly 15 x 15 pixels.
-    Pixels want = Picture(W, H, Background);
+    Pixels want = Picture(kW, kH, Background);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 15; ++x)
-            want[size_t((30 + (x - 7)) * W + 40 - (y - 7))] = sprite[size_t(y * 15 + x)];
+            want[size_t((30 + (x - 7)) * kW + 40 - (y - 7))] = sprite[size_t(y * 15 + x)];
     ExpectClose(Screen(), want, 0);
 }
 
 TEST_F(GlCross, BoxesCoverTheirPixels) {
     ASSERT_EQ(DrawFillBoxDirect3D(10, 10, 20, 20, 0x3060C0), 0);
     ASSERT_EQ(DrawFillBoxDirect3D(50, 40, 30, 30, 0xFF8000), 0);
-    Pixels want = Picture(W, H, Background);
+    Pixels want = Picture(kW, kH, Background);
     for (int y = 10; y < 20; ++y)
-        for (int x = 10; x < 20; ++x) want[size_t(y * W + x)] = 0x3060C0;
+        for (int x = 10; x < 20; ++x) want[size_t(y * kW + x)] = 0x3060C0;
     for (int y = 30; y < 40; ++y)
-        for (int x = 30; x < 50; ++x) want[size_t(y * W + x)] = 0xFF8000;
+        for (int x = 30; x < 50; ++x) want[size_t(y * kW + x)] = 0xFF8000;
     // An outline given corner-swapped: the border pixels of (60, 10)-(80, 30).
     ASSERT_EQ(DrawBoxDirect3D(80, 10, 60, 30, 0x00FF40), 0);
     for (int i = 0; i < 20; ++i) {
-        want[size_t(10 * W + 60 + i)] = want[size_t(29 * W + 60 + i)] = 0x00FF40;
-        want[size_t((10 + i) * W + 60)] = want[size_t((10 + i) * W + 79)] = 0x00FF40;
+        want[size_t(10 * kW + 60 + i)] = want[size_t(29 * kW + 60 + i)] = 0x00FF40;
+        want[size_t((10 + i) * kW + 60)] = want[size_t((10 + i) * kW + 79)] = 0x00FF40;
     }
     ExpectClose(Screen(), want, 0);
 }
@@ -236,7 +236,7 @@ TEST_F(GlCross, DrawingIntoAGraphThenDrawingItMatchesDrawingDirectly) {
     const Pixels direct = Screen();
 
     GetGraphCreateSettings().drawValid = 1;
-    const int target = MakeGraphCore(W, H, 1, 0, 0);
+    const int target = MakeGraphCore(kW, kH, 1, 0, 0);
     GetGraphCreateSettings().drawValid = 0;
     ASSERT_GE(target, 0);
     ASSERT_EQ(SelectDirect3DDrawTarget(target), 0);
@@ -261,7 +261,7 @@ TEST_F(GlCross, CaptureReturnsTheScreensPixels) {
     const Pixels again = Screen();
     for (int y = 8; y < 38; ++y)
         for (int x = 15; x < 55; ++x)
-            ASSERT_EQ(again[size_t(y * W + x)], screen[size_t(y * W + x)]) << x << "," << y;
+            ASSERT_EQ(again[size_t(y * kW + x)], screen[size_t(y * kW + x)]) << x << "," << y;
     EXPECT_EQ(again[0], 0x123456u);
 }
 
@@ -292,7 +292,7 @@ TEST_F(GlCross, BlendModesOverAGradientMatchTheSoftwareRenderer) {
             ASSERT_EQ(DrawGraphDirect3D(41, 29, keyed, 1, 1), 0);
         }
         const Pixels got = Screen();
-        Soft dest(W, H, Picture(W, H, Background)), a(13, 9, sprite), b(8, 8, tile);
+        Soft dest(kW, kH, Picture(kW, kH, Background)), a(13, 9, sprite), b(8, 8, tile);
         SoftDrawState state;
         state.BlendMode = c.mode;
         state.BlendParam = c.param;
@@ -332,7 +332,7 @@ TEST_F(GlCross, BlendGraphTransitionMatchesTheSoftwareRenderer) {
         ASSERT_EQ(DrawGraphDirect3D(9, 13, g, 0, 1), 0);
         const Pixels got = Screen();
         ASSERT_EQ(SetBlendGraphTexture(0, -1, -1), 0);
-        Soft dest(W, H, Picture(W, H, Background)), src(gw, gh, sprite);
+        Soft dest(kW, kH, Picture(kW, kH, Background)), src(gw, gh, sprite);
         MemImg graph{};
         ASSERT_EQ(CreateMemImg(&graph, gw, gh, -1, 0, kMemImgByte, 0, 0, 0), 0);
         for (int y = 0; y < gh; ++y)
@@ -361,11 +361,11 @@ TEST_F(GlCross, JapaneseStringMatchesTheSoftwareRenderer) {
     ASSERT_EQ(DrawStringDirect3D(9, 30, line, 0x00FFFF, edged, 0x400000, 0), 0);
     ASSERT_EQ(DrawStringDirect3D(0, 0, line, 0, 12345, 0, 0), -1);
     const Pixels got = Screen();
-    Soft dest(W, H, Picture(W, H, Background));
+    Soft dest(kW, kH, Picture(kW, kH, Background));
     ASSERT_EQ(DrawStringSoftware(&dest.img, 5, 3, line, 0xFFEE00, plain, 0, 0), 0);
     ASSERT_EQ(DrawStringSoftware(&dest.img, 9, 30, line, 0x00FFFF, edged, 0x400000, 0), 0);
     const Pixels want = dest.Read();
-    EXPECT_NE(want, Picture(W, H, Background));
+    EXPECT_NE(want, Picture(kW, kH, Background));
     ExpectClose(got, want, 0);
     ResetFontTables();
 }
@@ -394,12 +394,12 @@ TEST_F(GlCross, StringThroughTheTextureCacheMatchesTheSoftwareRenderer) {
     ASSERT_EQ(DrawStringDirect3D(-4, 30, edgedLine, 0x00FFFF, edged, 0x400000, 0), 0);
     ASSERT_EQ(DrawStringDirect3D(74, 20, text::Sjis("本A"), 0xFF00FF, plain, 0, 1), 0);
     const Pixels got = Screen();
-    Soft dest(W, H, Picture(W, H, Background));
+    Soft dest(kW, kH, Picture(kW, kH, Background));
     ASSERT_EQ(DrawStringSoftware(&dest.img, 5, 3, line, 0xFFEE00, plain, 0, 0), 0);
     ASSERT_EQ(DrawStringSoftware(&dest.img, -4, 30, edgedLine, 0x00FFFF, edged, 0x400000, 0), 0);
     ASSERT_EQ(DrawStringSoftware(&dest.img, 74, 20, text::Sjis("本A"), 0xFF00FF, plain, 0, 1), 0);
     const Pixels want = dest.Read();
-    EXPECT_NE(want, Picture(W, H, Background));
+    EXPECT_NE(want, Picture(kW, kH, Background));
     ExpectClose(got, want, 2);
     SoftRenderDrawState() = SoftDrawState{};
     ResetFontTables();
@@ -412,7 +412,7 @@ TEST_F(GlCross, StretchedGraphMatchesTheSoftwareRenderer) {
     const int g = Graph(13, 9, sprite);
     ASSERT_EQ(DrawExtendGraphDirect3D(3, 5, 29, 23, g, 0, 1), 0);
     ASSERT_EQ(DrawExtendGraphDirect3D(90, 30, 64, 48, g, 0, 1), 0);
-    Soft dest(W, H, Picture(W, H, Background)), src(13, 9, sprite);
+    Soft dest(kW, kH, Picture(kW, kH, Background)), src(13, 9, sprite);
     const Rect plain{3, 5, 29, 23}, mirrored{90, 30, 64, 48};
     ASSERT_EQ(DrawMemImgExtend(&dest.img, &src.img, &plain, 0, nullptr), kDrawDone);
     ASSERT_EQ(DrawMemImgExtend(&dest.img, &src.img, &mirrored, 0, nullptr), kDrawDone);

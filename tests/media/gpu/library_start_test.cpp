@@ -8,14 +8,12 @@
 #include "platform/d3d/gl_adapter.h"
 #include "platform/window/fake_window.h"
 #include "tests/media/gpu/gpu_fixture.h"
+#include "tests/media/gpu/pixel_formats.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/seam_doubles.h"
 
 namespace vorn::test {
 namespace {
-
-constexpr d3d::PixelFormat k8888{
-    d3d::kPfRgb | d3d::kPfAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 using LibraryStart = RecordingGpu;
 

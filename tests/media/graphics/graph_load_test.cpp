@@ -50,14 +50,14 @@ public:
 };
 
 // 0xAARRGGBB of a 4 x 3 picture: every pixel different.
-uint32_t Colour(int x, int y) {
+uint32_t Shade(int x, int y) {
     return 0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 80) << 8 | uint32_t(10 + x + y);
 }
 
 std::vector<uint32_t> Picture(int width, int height) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(Colour(x, y) & 0xFFFFFF);
+        for (int x = 0; x < width; ++x) pixels.push_back(Shade(x, y) & 0xFFFFFF);
     return pixels;
 }
 
@@ -105,7 +105,7 @@ TEST_F(GraphLoad, PngWithItsAlphaImageReadsBackThroughALock) {
     EXPECT_EQ(g->FileName, "pic.png");
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(GraphPixel(h, x, y), (Colour(x, y) & 0xFFFFFF) | uint32_t(40 * x + 50 * y + 5) << 24)
+            EXPECT_EQ(GraphPixel(h, x, y), (Shade(x, y) & 0xFFFFFF) | uint32_t(40 * x + 50 * y + 5) << 24)
                 << x << "," << y;
 }
 
@@ -114,7 +114,7 @@ TEST_F(GraphLoad, PngWithoutAlphaImageIsOpaque) {
     const int h = LoadGraph("plain.png");
     ASSERT_GE(h, 0);
     EXPECT_EQ(GetGraphData(h)->Flags.AlphaChFlag, 0);
-    EXPECT_EQ(GraphPixel(h, 3, 2) & 0xFFFFFF, Colour(3, 2) & 0xFFFFFF);
+    EXPECT_EQ(GraphPixel(h, 3, 2) & 0xFFFFFF, Shade(3, 2) & 0xFFFFFF);
 }
 
 TEST_F(GraphLoad, LongFileNamesAreKeptWhole) {
@@ -249,7 +249,7 @@ TEST_F(GraphLoad, DeviceHoldersTakeTheImageThroughTheirLock) {
         EXPECT_GE(c.device->unlocks, 1);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(GraphPixel(h, x, y) & 0xFFFFFF, Colour(x, y) & 0xFFFFFF);
+                EXPECT_EQ(GraphPixel(h, x, y) & 0xFFFFFF, Shade(x, y) & 0xFFFFFF);
         const int id = d->SurfaceId;
         DeleteGraph(h, 0);
         EXPECT_EQ(c.device->surfaces.count(id), 0u);

@@ -16,7 +16,7 @@ namespace vorn {
 namespace {
 
 // Ring bytes in the tests: control codes spelled out.
-const std::string kBack = "\x08", kDel = "\x10", kLeft = "\x1D", kRight = "\x1C", kEnter = "\r",
+const std::string kBs = "\x08", kDel = "\x10", kLeft = "\x1D", kRight = "\x1C", kEnter = "\r",
                   kEsc = "\x1B", kTab = "\t", kUp = "\x1E", kDown = "\x1F";
 const std::string kA = "\x82\xA0";   // あ
 const std::string kI = "\x82\xA2";   // い
@@ -53,20 +53,20 @@ TEST_F(KeyInputTest, EditingTable) {
     };
     const std::vector<Case> cases = {
         {"plain", 10, 0, 0, 0, "abc", "abc", 3, 0},
-        {"backspace in the middle", 10, 0, 0, 0, "abc" + kLeft + kLeft + kBack, "bc", 0, 0},
-        {"backspace at 0", 10, 0, 0, 0, "ab" + kLeft + kLeft + kBack, "ab", 0, 0},
+        {"backspace in the middle", 10, 0, 0, 0, "abc" + kLeft + kLeft + kBs, "bc", 0, 0},
+        {"backspace at 0", 10, 0, 0, 0, "ab" + kLeft + kLeft + kBs, "ab", 0, 0},
         {"delete at the end", 10, 0, 0, 0, "ab" + kDel, "ab", 2, 0},
         {"delete at the cursor", 10, 0, 0, 0, "ab" + kLeft + kLeft + kDel, "b", 0, 0},
         {"insert in the middle", 10, 0, 0, 0, "ac" + kLeft + "b", "abc", 2, 0},
         {"right stops at the end", 10, 0, 0, 0, "ab" + kRight + kRight, "ab", 2, 0},
         {"left stops at 0", 10, 0, 0, 0, "a" + kLeft + kLeft + "b", "ba", 1, 0},
-        {"double-byte backspace", 10, 0, 0, 0, kA + kI + kBack, kA, 2, 0},
-        {"double-byte left then backspace", 10, 0, 0, 0, kA + kI + kLeft + kBack, kI, 0, 0},
+        {"double-byte backspace", 10, 0, 0, 0, kA + kI + kBs, kA, 2, 0},
+        {"double-byte left then backspace", 10, 0, 0, 0, kA + kI + kLeft + kBs, kI, 0, 0},
         {"double-byte right", 10, 0, 0, 0, kA + kI + kLeft + kLeft + kRight, kA + kI, 2, 0},
         {"double-byte delete", 10, 0, 0, 0, kA + "b" + kLeft + kLeft + kDel, "b", 0, 0},
-        {"mixed widths", 10, 0, 0, 0, "a" + kA + "b" + kLeft + kLeft + kBack, kA + "b", 0, 0},
-        {"trail byte that looks like a lead", 10, 0, 0, 0, kAsia + "A" + kBack, kAsia, 2, 0},
-        {"trail lookalike twice", 10, 0, 0, 0, kAsia + kAsia + "A" + kBack + kBack, kAsia, 2, 0},
+        {"mixed widths", 10, 0, 0, 0, "a" + kA + "b" + kLeft + kLeft + kBs, kA + "b", 0, 0},
+        {"trail byte that looks like a lead", 10, 0, 0, 0, kAsia + "A" + kBs, kAsia, 2, 0},
+        {"trail lookalike twice", 10, 0, 0, 0, kAsia + kAsia + "A" + kBs + kBs, kAsia, 2, 0},
         {"trail lookalike, left", 10, 0, 0, 0, kAsia + "A" + kLeft + "x", kAsia + "xA", 3, 0},
         {"trail lookalike, left twice", 10, 0, 0, 0, kAsia + "A" + kLeft + kLeft + "x",
          "x" + kAsia + "A", 1, 0},

@@ -23,16 +23,18 @@
 namespace vorn::test {
 namespace {
 
-struct Kind {
+struct ClipKind {
     const char* name;
     FfmpegKind kind;
     const char* file;
 };
-const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"}, {"WMV", FfmpegKind::Wmv, "clip.wmv"},
-                        {"AVI", FfmpegKind::Avi, "clip.avi"}, {"MP4", FfmpegKind::Mp4, "clip.mp4"}};
+const ClipKind kClips[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"},
+                           {"WMV", FfmpegKind::Wmv, "clip.wmv"},
+                           {"AVI", FfmpegKind::Avi, "clip.avi"},
+                           {"MP4", FfmpegKind::Mp4, "clip.mp4"}};
 
 TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
-    for (const Kind& k : kKinds) {
+    for (const ClipKind& k : kClips) {
         Encode(k.kind, k.file, 10);
         const int g = LoadGraph(k.file);
         ASSERT_GE(g, 0) << k.name;

@@ -32,11 +32,11 @@
 namespace vorn {
 namespace {
 
-enum class Mode { kDevice, kMemorySurfaces, kSoftware };
+enum class RestorePath { kDevice, kMemorySurfaces, kSoftware };
 enum class Restore { kFocusRoundTrip, kWindowModeSwitch, kScreenMode, kRenderFlagAfterStart };
 
 struct Case {
-    Mode mode;
+    RestorePath mode;
     Restore restore;
 };
 
@@ -46,7 +46,7 @@ std::string Name(const testing::TestParamInfo<Case>& info) {
     return std::string(modes[int(info.param.mode)]) + restores[int(info.param.restore)];
 }
 
-constexpr uint32_t kBackground = 0x283C50;
+constexpr uint32_t kRestoreBackground = 0x283C50;
 constexpr uint32_t kGraphColour = 0x00C800;
 
 int Colour(uint32_t rgb) {
@@ -80,9 +80,9 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
 
     // Starts the library in the case's mode; false (with a skip) when this
     // machine has no OpenGL display for the device mode.
-    bool Start(Mode mode) {
-        if (mode == Mode::kSoftware) SetUseHardwareRenderFlag(0);
-        if (mode == Mode::kMemorySurfaces) {
+    bool Start(RestorePath mode) {
+        if (mode == RestorePath::kSoftware) SetUseHardwareRenderFlag(0);
+        if (mode == RestorePath::kMemorySurfaces) {
             refusing.options().openFails = true;
             d3d::Install(&refusing);
         }
@@ -91,13 +91,13 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
         EXPECT_EQ(SetRestoreGraphCallback(+[] {}), 0);
         const GraphicsPlatform& p = GetGraphicsPlatform();
         switch (mode) {
-            case Mode::kDevice:
+            case RestorePath::kDevice:
                 return p.direct3D;
-            case Mode::kMemorySurfaces:
+            case RestorePath::kMemorySurfaces:
                 EXPECT_FALSE(p.direct3D);
                 EXPECT_FALSE(p.softwareRender);
                 return true;
-            case Mode::kSoftware:
+            case RestorePath::kSoftware:
                 EXPECT_TRUE(p.softwareRender);
                 return true;
         }
@@ -111,7 +111,7 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
     static bool DrawScene() {
         EXPECT_EQ(SetDrawScreen(kDrawScreenBack), 0);
         EXPECT_EQ(ClearDrawScreen(), 0);
-        EXPECT_EQ(DrawBox(0, 0, 640, 480, Colour(kBackground), 1), 0);
+        EXPECT_EQ(DrawBox(0, 0, 640, 480, Colour(kRestoreBackground), 1), 0);
         const int graph = LoadGraph("block.png");
         EXPECT_GE(graph, 0);
         EXPECT_EQ(DrawGraph(100, 100, graph, 0), 0);
@@ -130,8 +130,8 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
         std::snprintf(line, sizeof line, "background %06x graph %06x, %d text pixels lit",
                       at(5, 5), at(116, 116), lit);
         *report = line;
-        return Near(at(5, 5), kBackground) && Near(at(600, 400), kBackground) &&
-               Near(at(116, 116), kGraphColour) && Near(at(90, 90), kBackground) &&
+        return Near(at(5, 5), kRestoreBackground) && Near(at(600, 400), kRestoreBackground) &&
+               Near(at(116, 116), kGraphColour) && Near(at(90, 90), kRestoreBackground) &&
                (textDrawn == 0 || lit >= 20);
     }
 
@@ -208,11 +208,11 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
 TEST_P(DisplayRestore, SceneStaysVisible) {
     const Case c = GetParam();
     const bool started = Start(c.mode);
-    if (c.mode == Mode::kDevice) {
+    if (c.mode == RestorePath::kDevice) {
         VORN_REQUIRE_GL(started, "the device did not start");
     }
     ExpectSceneShown("before");
-    if (c.mode != Mode::kMemorySurfaces) {
+    if (c.mode != RestorePath::kMemorySurfaces) {
         EXPECT_EQ(textDrawn, 1);
     }
     switch (c.restore) {
@@ -242,11 +242,11 @@ TEST_P(DisplayRestore, SceneStaysVisible) {
             // A renderer request after start rebuilds the screen in the
             // mode asked for: software stays software, hardware stays
             // hardware.
-            ASSERT_EQ(SetUseHardwareRenderFlag(c.mode == Mode::kSoftware ? 0 : 1), 0);
+            ASSERT_EQ(SetUseHardwareRenderFlag(c.mode == RestorePath::kSoftware ? 0 : 1), 0);
             break;
     }
-    EXPECT_EQ(GetGraphicsPlatform().direct3D, c.mode == Mode::kDevice);
-    EXPECT_EQ(GetGraphicsPlatform().softwareRender, c.mode == Mode::kSoftware);
+    EXPECT_EQ(GetGraphicsPlatform().direct3D, c.mode == RestorePath::kDevice);
+    EXPECT_EQ(GetGraphicsPlatform().softwareRender, c.mode == RestorePath::kSoftware);
     // The on-screen log's font is made again with the screen.
     EXPECT_GE(GetScreenLogFontHandle(), 0);
     ExpectSceneShown("after");
@@ -254,7 +254,7 @@ TEST_P(DisplayRestore, SceneStaysVisible) {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (Mode m : {Mode::kDevice, Mode::kMemorySurfaces, Mode::kSoftware})
+    for (RestorePath m : {RestorePath::kDevice, RestorePath::kMemorySurfaces, RestorePath::kSoftware})
         for (Restore r : {Restore::kFocusRoundTrip, Restore::kWindowModeSwitch,
                           Restore::kScreenMode, Restore::kRenderFlagAfterStart})
             cases.push_back({m, r});

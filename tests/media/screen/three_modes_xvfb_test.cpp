@@ -37,11 +37,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kKeyColour = 0xFE00FE;
 constexpr uint32_t kBackground = 0x3C465A;  // (60, 70, 90)
 
-enum class Mode { kOpenGl, kMemorySurfaces, kSoftware };
+enum class DrawMode { kOpenGl, kMemorySurfaces, kSoftware };
 
-const char* NameOf(Mode m) {
-    return m == Mode::kOpenGl           ? "OpenGL"
-           : m == Mode::kMemorySurfaces ? "memory surfaces"
+const char* NameOf(DrawMode m) {
+    return m == DrawMode::kOpenGl           ? "OpenGL"
+           : m == DrawMode::kMemorySurfaces ? "memory surfaces"
                                         : "software";
 }
 
@@ -208,23 +208,23 @@ class ThreeModes : public LibraryOnXvfb {
     }
 
     // The scene drawn in one mode; empty when the mode did not come up.
-    Frame DrawIn(Mode mode) {
+    Frame DrawIn(DrawMode mode) {
         // The device refused as on a machine without OpenGL.
         d3d::RecordingAdapter::Options refused = d3d::RecordingAdapter::DefaultOptions();
         refused.openFails = true;
         d3d::RecordingAdapter refusing(refused);
         std::unique_ptr<d3d::ScopedAdapter> scoped;
-        if (mode == Mode::kMemorySurfaces) scoped = std::make_unique<d3d::ScopedAdapter>(refusing);
-        EXPECT_EQ(SetUseDirectDrawFlag(mode == Mode::kSoftware ? 0 : 1), 0);
+        if (mode == DrawMode::kMemorySurfaces) scoped = std::make_unique<d3d::ScopedAdapter>(refusing);
+        EXPECT_EQ(SetUseDirectDrawFlag(mode == DrawMode::kSoftware ? 0 : 1), 0);
         EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
         if (LibraryInit() != 0) {
             ADD_FAILURE() << NameOf(mode) << ": the library did not start";
             return {};
         }
         const GraphicsPlatform& p = GetGraphicsPlatform();
-        if (mode == Mode::kOpenGl) KeepGlDriversLoaded();
-        const bool up = mode == Mode::kOpenGl ? p.direct3D
-                        : mode == Mode::kMemorySurfaces
+        if (mode == DrawMode::kOpenGl) KeepGlDriversLoaded();
+        const bool up = mode == DrawMode::kOpenGl ? p.direct3D
+                        : mode == DrawMode::kMemorySurfaces
                             ? !p.direct3D && !p.softwareRender && !Screen().softImages
                             : p.softwareRender && Screen().softImages;
         Frame shot;
@@ -266,9 +266,9 @@ int Inked(const Frame& f, int x1, int y1, int x2, int y2) {
 }
 
 TEST_F(ThreeModes, EveryModeDrawsTheSameScene) {
-    const Frame gl = DrawIn(Mode::kOpenGl);
-    const Frame memory = DrawIn(Mode::kMemorySurfaces);
-    const Frame soft = DrawIn(Mode::kSoftware);
+    const Frame gl = DrawIn(DrawMode::kOpenGl);
+    const Frame memory = DrawIn(DrawMode::kMemorySurfaces);
+    const Frame soft = DrawIn(DrawMode::kSoftware);
     ASSERT_EQ(memory.size(), 640u * 480u) << "memory surfaces did not come up";
     ASSERT_EQ(soft.size(), 640u * 480u) << "software rendering did not come up";
     std::vector<std::pair<const char*, const Frame*>> frames = {{"memory surfaces", &memory},

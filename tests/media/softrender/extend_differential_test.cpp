@@ -19,12 +19,12 @@ using test::AllCombos;
 using test::Combo;
 using test::TrialPictures;
 
-struct Trial {
+struct ExtendTrial {
     int sourceW, sourceH, destW, destH;
     Rect rect, area;
 };
 
-bool RunTrial(const Combo& c, const Trial& t, std::mt19937& rng) {
+bool RunExtendTrial(const Combo& c, const ExtendTrial& t, std::mt19937& rng) {
     TrialPictures pictures(c, t.sourceW, t.sourceH, t.destW, t.destH, t.area, rng);
     return pictures.MatchAtEveryLevel(
         c,
@@ -40,8 +40,8 @@ bool RunTrial(const Combo& c, const Trial& t, std::mt19937& rng) {
 // A rectangle of a random size around the source's (exact multiples, odd
 // ratios, reductions), mirrored on either axis now and then, placed partly
 // outside the destination and the draw area.
-Trial RandomTrial(std::mt19937& rng) {
-    Trial t;
+ExtendTrial RandomExtendTrial(std::mt19937& rng) {
+    ExtendTrial t;
     t.sourceW = 1 + int(rng() % 13);
     t.sourceH = 1 + int(rng() % 5);
     t.destW = 6 + int(rng() % 40);
@@ -74,7 +74,7 @@ TEST(ExtendDifferential, EveryScaledCaseKeyMatchesTheOracleAtEveryLevel) {
         ASSERT_TRUE(SelectExtendCase(c.State(), probe[c.kind], c.trans, c.graph, &key));
         reached.insert(BlitCaseIndex(key));
         for (int i = 0; i < 4; ++i)
-            if (!RunTrial(c, RandomTrial(rng), rng)) return;
+            if (!RunExtendTrial(c, RandomExtendTrial(rng), rng)) return;
     }
     // Every scaled key is reached, and has a loop at every level.
     for (int i = 0; i < kBlitCaseCount; ++i) {
@@ -93,9 +93,9 @@ TEST(ExtendDifferential, DoubleSizeAtEveryLevel) {
     for (const Combo& c : AllCombos()) {
         if (c.param != 77 && c.param != 255) continue;
         const int x = rng() % 2 ? -3 : 0, y = rng() % 2 ? -1 : 0;
-        Trial t{41, 5, 90, 12, {x, y, x + 82, y + 10}, {0, 0, 90, 12}};
+        ExtendTrial t{41, 5, 90, 12, {x, y, x + 82, y + 10}, {0, 0, 90, 12}};
         if (rng() % 4 == 0) std::swap(t.rect.left, t.rect.right);
-        if (!RunTrial(c, t, rng)) return;
+        if (!RunExtendTrial(c, t, rng)) return;
     }
 }
 
@@ -106,9 +106,9 @@ TEST(ExtendDifferential, ExactReductionsAtEveryLevel) {
     std::mt19937 rng(4);
     for (const Combo& c : AllCombos()) {
         for (int divisor : {2, 3}) {
-            Trial t{12, 6, 16, 4, {1, 0, 1 + 12 / divisor, 6 / divisor}, {0, 0, 16, 4}};
+            ExtendTrial t{12, 6, 16, 4, {1, 0, 1 + 12 / divisor, 6 / divisor}, {0, 0, 16, 4}};
             if (rng() % 2) std::swap(t.rect.left, t.rect.right);
-            if (!RunTrial(c, t, rng)) return;
+            if (!RunExtendTrial(c, t, rng)) return;
         }
     }
 }
@@ -118,8 +118,8 @@ TEST(ExtendDifferential, WideRows) {
     std::mt19937 rng(3);
     for (const Combo& c : AllCombos()) {
         if (c.param != 77 || c.mmx || c.bright) continue;
-        Trial t{700, 2, 1500, 3, {-20, 0, 1480, 3}, {0, 0, 1500, 3}};
-        if (!RunTrial(c, t, rng)) return;
+        ExtendTrial t{700, 2, 1500, 3, {-20, 0, 1480, 3}, {0, 0, 1500, 3}};
+        if (!RunExtendTrial(c, t, rng)) return;
     }
 }
 

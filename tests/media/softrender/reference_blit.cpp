@@ -16,14 +16,6 @@ uint32_t Product255(uint32_t x, uint32_t y) {
     return x * y / 255;
 }
 
-// (d * 2^n + (x - d) * f) >> n, floor division.
-uint32_t LerpN(uint32_t d, uint32_t x, uint64_t f, int n) {
-    int64_t v = int64_t(d) * (int64_t(1) << n) + (int64_t(x) - int64_t(d)) * int64_t(f);
-    int64_t q = v / (int64_t(1) << n);
-    if (v < 0 && q * (int64_t(1) << n) != v) --q;
-    return uint32_t(q);
-}
-
 // A colour-bytes rule: channel c from fn(c), the fourth byte from d.
 template <class Fn>
 uint32_t ColourBytes(uint32_t d, Fn fn) {
@@ -33,6 +25,13 @@ uint32_t ColourBytes(uint32_t d, Fn fn) {
 }
 
 }  // namespace
+
+uint32_t LerpN(uint32_t d, uint32_t x, uint64_t f, int n) {
+    int64_t v = int64_t(d) * (int64_t(1) << n) + (int64_t(x) - int64_t(d)) * int64_t(f);
+    int64_t q = v / (int64_t(1) << n);
+    if (v < 0 && q * (int64_t(1) << n) != v) --q;
+    return uint32_t(q);
+}
 
 std::optional<uint32_t> ReferencePixel(const RefPixelCase& k, uint32_t s, uint32_t index,
                                        uint32_t d, uint32_t g) {

@@ -38,6 +38,9 @@ std::optional<uint32_t> ReferencePixel(const RefPixelCase& c, uint32_t s, uint32
 std::optional<uint32_t> ReferencePixel16(const RefPixelCase& c, uint32_t s, uint32_t a,
                                          uint32_t index, uint32_t d, uint32_t g);
 
+// (d * 2^n + (x - d) * f) >> n, floor division.
+uint32_t LerpN(uint32_t d, uint32_t x, uint64_t f, int n);
+
 // The 565 word operations from their per-channel effects (lowBits: the OR of
 // the lowest bits; off for a pixel drawn alone by the pair loops), and the
 // pair forms (left pixel in the low half).

@@ -23,13 +23,6 @@ uint32_t Pack(Fn fn) {
     return out;
 }
 
-uint32_t LerpN(uint32_t d, uint32_t x, uint64_t f, int n) {
-    int64_t v = int64_t(d) * (int64_t(1) << n) + (int64_t(x) - int64_t(d)) * int64_t(f);
-    int64_t q = v / (int64_t(1) << n);
-    if (v < 0 && q * (int64_t(1) << n) != v) --q;
-    return uint32_t(q);
-}
-
 }  // namespace
 
 uint32_t RefAdd565(uint32_t d, uint32_t a, bool lowBits) {

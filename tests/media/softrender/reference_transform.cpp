@@ -14,7 +14,7 @@ struct Layout {
     int shift[3], width[3];
 };
 constexpr Layout kWide{{0, 8, 16}, {8, 8, 8}};
-constexpr Layout k565{{0, 5, 11}, {5, 6, 5}};
+constexpr Layout kLayout565{{0, 5, 11}, {5, 6, 5}};
 
 uint32_t Get(uint32_t word, const Layout& l, int c) {
     return (word >> l.shift[c]) & ((1u << l.width[c]) - 1);
@@ -63,7 +63,7 @@ std::optional<uint32_t> ReferenceTransformPixel(const RefPixelCase& k, bool wide
     } else if (k.trans && (k.palette ? index == k.key : s == k.key)) {
         return std::nullopt;
     }
-    const Layout& l = wide ? kWide : k565;
+    const Layout& l = wide ? kWide : kLayout565;
     const bool white = (k.bright & 0xFFFFFF) == 0xFFFFFF;
     auto bright = [&](int c, uint64_t x) {
         return white ? x : ((k.bright >> (8 * c)) & 0xFF) * x / 255;

@@ -17,7 +17,7 @@ using test::Distinct;
 using test::PcmWave;
 using test::SampleBytes;
 
-constexpr int kRate = 44100;
+constexpr int kWholeRate = 44100;
 
 class WholeSound : public test::ManualSound {
   protected:
@@ -36,7 +36,7 @@ class WholeSound : public test::ManualSound {
         SoundBufferGetStatus(&GetSoundData(handle)->buffers[size_t(buffer)], &s);
         return s & 1;
     }
-    Bytes wave = PcmWave(2, kRate, 16, SampleBytes(Distinct(kRate)));
+    Bytes wave = PcmWave(2, kWholeRate, 16, SampleBytes(Distinct(kWholeRate)));
 };
 
 TEST_F(WholeSound, VolumeGoesToEveryBufferAsHundredthsOfADecibel) {
@@ -66,7 +66,7 @@ TEST_F(WholeSound, FrequencyMinusOneAndZeroBothMeanTheRecordedRate) {
         ASSERT_EQ(SetSoundFrequencyBody(22050, h), 0);
         ASSERT_EQ(SetSoundFrequencyBody(f, h), 0);
         SoundMixer()->GetFrequency(id, &hz);
-        EXPECT_EQ(hz, kRate) << f;
+        EXPECT_EQ(hz, kWholeRate) << f;
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(WholeSound, BufferCountsAndRefusals) {
     const int h = Load(wave, 0, 4);
     EXPECT_EQ(GetSoundData(h)->bufferCount, 4);
     EXPECT_EQ(SoundMixer()->BufferCount(), 4);
-    const int empty = Load(PcmWave(1, kRate, 16, {}), 0);
+    const int empty = Load(PcmWave(1, kWholeRate, 16, {}), 0);
     ASSERT_GE(empty, 0) << "an empty sound loads and plays nothing";
     EXPECT_EQ(GetSoundTotalTimeBody(empty), 0);
     EXPECT_EQ(PlaySoundHandleBody(empty, 1, 1), 0);
@@ -228,7 +228,7 @@ TEST_F(WholeSound, PlayTypeZeroReturnsWhenTheSoundHasEnded) {
 
 TEST(SoundWithoutDevice, EveryOperationAnswersMinusOne) {
     ASSERT_EQ(SoundMixer(), nullptr);
-    const Bytes wave = PcmWave(1, kRate, 16, Bytes(100, 0));
+    const Bytes wave = PcmWave(1, kWholeRate, 16, Bytes(100, 0));
     EXPECT_EQ(LoadSoundFromMemoryImageBody(wave.data(), int(wave.size()), 1, -1), -1);
     EXPECT_EQ(LoadSoundFromFileBody("x.wav", 1, -1), -1);
     EXPECT_EQ(DeleteAllSoundsBody(0), -1);
@@ -245,7 +245,7 @@ TEST(SoundDevice, StartsOnceAndEnds) {
     audio::SetManualAudioMode(true);
     ASSERT_EQ(InitDirectSound(), 0);
     EXPECT_EQ(InitDirectSound(), -1) << "already started";
-    const Bytes wave = PcmWave(1, kRate, 16, Bytes(100, 0));
+    const Bytes wave = PcmWave(1, kWholeRate, 16, Bytes(100, 0));
     EXPECT_GE(LoadSoundFromMemoryImageBody(wave.data(), int(wave.size()), 1, -1), 0);
     EXPECT_EQ(GetCreateSoundType(), 0);
     EXPECT_EQ(EndDirectSound(), 0);

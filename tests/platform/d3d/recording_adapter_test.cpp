@@ -9,12 +9,12 @@
 namespace vorn::d3d {
 namespace {
 
-constexpr PixelFormat k565{kPfRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
+constexpr PixelFormat kRgb565{kPfRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
 
 TEST(RecordingAdapter, RecordsDeviceCallsInOrderAndDropsNonFiniteDraws) {
     RecordingAdapter a;
     ASSERT_TRUE(a.Open(nullptr));
-    int target = a.CreateSurface({8, 8, k565, false, true});
+    int target = a.CreateSurface({8, 8, kRgb565, false, true});
     ASSERT_NE(target, 0);
     auto d = a.CreateDevice(kDeviceHal, target);
     ASSERT_TRUE(d);
@@ -39,10 +39,10 @@ TEST(RecordingAdapter, DefaultFormatsOfferFiveSixFiveAndALossKillsDevices) {
     ASSERT_TRUE(a.Open(nullptr));
     auto formats = a.EnumTextureFormats();
     bool has565 = false;
-    for (const auto& f : formats) has565 |= f == k565;
+    for (const auto& f : formats) has565 |= f == kRgb565;
     EXPECT_TRUE(has565);
-    int tex = a.CreateSurface({2, 2, k565, true, false});
-    int target = a.CreateSurface({2, 2, k565, false, true});
+    int tex = a.CreateSurface({2, 2, kRgb565, true, false});
+    int target = a.CreateSurface({2, 2, kRgb565, false, true});
     ASSERT_EQ(a.Fill(tex, nullptr, 0x07E0), 0);
     auto d = a.CreateDevice(kDeviceHal, target);
     EXPECT_FALSE(a.CreateDevice(kDeviceHal, tex)) << "not a render target";
@@ -54,8 +54,8 @@ TEST(RecordingAdapter, DefaultFormatsOfferFiveSixFiveAndALossKillsDevices) {
     uint32_t px = 0;
     ASSERT_EQ(a.ReadBack(tex, {1, 1, 2, 2}, &px), 0);
     EXPECT_EQ(px, 0xFF00FF00u);
-    EXPECT_EQ(a.CreateSurface({0, 2, k565, true, false}), 0);
-    EXPECT_EQ(a.CreateSurface({SurfaceStore::kMaxSide + 1, 2, k565, true, false}), 0);
+    EXPECT_EQ(a.CreateSurface({0, 2, kRgb565, true, false}), 0);
+    EXPECT_EQ(a.CreateSurface({SurfaceStore::kMaxSide + 1, 2, kRgb565, true, false}), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/common_event_fixture.h"
+#include "tests/tools/datdump/expect_lines.h"
 #include "tools/datdump/dump.h"
 
 namespace vorn {
@@ -13,7 +14,7 @@ namespace {
 
 using test::CommonEventFixture;
 
-std::string Dump(std::vector<uint8_t> file, int* status) {
+std::string DumpCommonEvents(std::vector<uint8_t> file, int* status) {
     std::ostringstream out;
     const datdump::DumpFormat* format =
         datdump::FindFormat("C:\\game\\Data\\BasicData\\COMMONEVENT.DAT");
@@ -24,14 +25,11 @@ std::string Dump(std::vector<uint8_t> file, int* status) {
     return out.str();
 }
 
-void ExpectLines(const std::string& out, std::initializer_list<const char*> lines) {
-    for (const char* expected : lines)
-        EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
-}
+using test::ExpectLines;
 
 TEST(DatdumpCommonEvent, PrintsEveryRecord) {
     int status = -1;
-    std::string out = Dump(test::BuildCommonEventFixture().File(), &status);
+    std::string out = DumpCommonEvents(test::BuildCommonEventFixture().File(), &status);
     EXPECT_EQ(status, 0) << out;
     ExpectLines(
         out,
@@ -56,17 +54,17 @@ TEST(DatdumpCommonEvent, PrintsEveryRecord) {
 TEST(DatdumpCommonEvent, ReportsWhatTheGameReports) {
     CommonEventFixture f = test::BuildCommonEventFixture();
     int status = -1;
-    std::string out = Dump(CommonEventFixture(f)
-                               .PatchByte(f.formatByteAt[0], 0x90)
-                               .PatchByte(f.closingAt, 0x8E)
-                               .File(),
-                           &status);
+    std::string out = DumpCommonEvents(CommonEventFixture(f)
+                                           .PatchByte(f.formatByteAt[0], 0x90)
+                                           .PatchByte(f.closingAt, 0x8E)
+                                           .File(),
+                                       &status);
     EXPECT_EQ(status, 1);
     ExpectLines(out, {"format byte: 90 (expected 8E or 8F", "closing marker: 8E (expected 8F"});
-    out = Dump(CommonEventFixture(f).PatchByte(f.openingAt, 0).File(), &status);
+    out = DumpCommonEvents(CommonEventFixture(f).PatchByte(f.openingAt, 0).File(), &status);
     EXPECT_EQ(status, 1);
     ExpectLines(out, {"opening marker: 00 (expected 8F"});
-    out = Dump(CommonEventFixture(f).Patch(f.countAt, 1000).File(), &status);
+    out = DumpCommonEvents(CommonEventFixture(f).Patch(f.countAt, 1000).File(), &status);
     EXPECT_EQ(status, 1);
     ExpectLines(out, {"damaged: ", "(stopped at "});
 }

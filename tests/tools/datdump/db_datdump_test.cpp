@@ -8,6 +8,7 @@
 #include "tests/support/byte_writer.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/datdump/expect_lines.h"
 #include "tools/datdump/dump.h"
 
 namespace vorn {
@@ -40,10 +41,7 @@ std::string Dump(const std::string& path, const std::vector<uint8_t>& file, int*
     return out.str();
 }
 
-void ExpectLines(const std::string& out, std::initializer_list<const char*> expected) {
-    for (const char* line : expected)
-        EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-}
+using test::ExpectLines;
 
 TEST(DatdumpDatabase, PrintsABuilderMadeSystemDatabase) {
     for (const char* name : {"CDataBase.dat", "DataBase.dat"}) EXPECT_NE(datdump::FindFormat(name), nullptr);

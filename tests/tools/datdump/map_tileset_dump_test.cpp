@@ -7,6 +7,7 @@
 
 #include "tests/support/map_fixture.h"
 #include "tests/support/tileset_fixture.h"
+#include "tests/tools/datdump/expect_lines.h"
 #include "tools/datdump/dump.h"
 
 namespace vorn {
@@ -21,10 +22,7 @@ std::string Dump(std::vector<uint8_t> file, const std::string& name, int* status
     return out.str();
 }
 
-void ExpectLines(const std::string& out, std::initializer_list<const char*> lines) {
-    for (const char* expected : lines)
-        EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
-}
+using test::ExpectLines;
 
 TEST(DatdumpMap, PrintsTheMapWithItsEventsPagesAndCommands) {
     EXPECT_STREQ(datdump::FindFormat("C:\\game\\Data\\MAP001.MAP")->name, "map");

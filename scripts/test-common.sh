@@ -1,0 +1,50 @@
+# Sourced by the test scripts: the options of their builds, and the time of
+# each phase, printed at the end (also when a phase failed) so that every CI
+# log shows where the time went.
+# VORN_TIMING_FILE collects the phases of nested scripts into one summary.
+
+if [ -z "${VORN_TIMING_FILE:-}" ]; then
+  VORN_TIMING_FILE=$(mktemp)
+  export VORN_TIMING_FILE
+  vorn_timing_owner=1
+  vorn_timing_start=$SECONDS
+  trap vorn_timing_summary EXIT
+fi
+
+# vorn_phase NAME COMMAND...: runs COMMAND and records its wall time.
+vorn_phase() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  printf '%s\t%d\t%d\n' "$name" $((SECONDS - start)) "$status" >>"$VORN_TIMING_FILE"
+  return "$status"
+}
+
+vorn_timing_minutes() {
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+vorn_timing_summary() {
+  local status=$? name secs rc
+  [ -n "${vorn_timing_owner:-}" ] || return "$status"
+  echo
+  echo "== time taken (wall, minutes:seconds)"
+  while IFS=$'\t' read -r name secs rc; do
+    printf '   %-28s %7s%s\n' "$name" "$(vorn_timing_minutes "$secs")" "$([ "$rc" = 0 ] || echo "  (failed)")"
+  done <"$VORN_TIMING_FILE"
+  printf '   %-28s %7s\n' "total" "$(vorn_timing_minutes $((SECONDS - vorn_timing_start)))"
+  rm -f "$VORN_TIMING_FILE"
+  return "$status"
+}
+
+# The CMake options both sanitizer builds share, chosen for the time of a
+# whole run on a two-core machine:
+# - the libraries at -O1 with line tables: near half the time of -O2 -g, and
+#   reports still name files and lines;
+# - the tests' own code at -Og: it runs once and does little, so optimizing
+#   it cost more than running it;
+# - each target's sources joined into a few compile units, so that headers
+#   are read once per unit rather than once per file.
+vorn_build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  -DVORN_TEST_CODE_OPTIONS=-Og -DCMAKE_UNITY_BUILD=ON -DVORN_WERROR=ON)
