@@ -20,6 +20,23 @@ vorn_phase() {
   return "$status"
 }
 
+# vorn_ctest ARGS...: ctest, and once more for the programs that failed when
+# LeakSanitizer's own tracer crashed as they exited ("Tracer caught signal"):
+# a fault of the sanitizer on a loaded machine, not a leak (a leak reads
+# "detected memory leaks" and fails again).
+vorn_ctest() {
+  local log status=0
+  log=$(mktemp)
+  ctest "$@" 2>&1 | tee "$log" || status=$?
+  if [ "$status" != 0 ] && grep -q "Tracer caught signal" "$log"; then
+    echo "== LeakSanitizer's tracer crashed; the programs that failed run once more"
+    status=0
+    ctest "$@" --rerun-failed || status=$?
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
 vorn_timing_minutes() {
   printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
 }
