@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "media/image/base_image.h"
+#include "tests/support/gl_display.h"
 #include "tests/support/player_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tileset_fixture.h"
@@ -182,11 +185,18 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         const char* name;
         const char* ini;  // NULL: a first start, without Game.ini
         const char* softMode;  // as Game.ini keeps it after the run
+        bool softwareGl;  // Mesa's rasteriser accepted as a 3D device
+        const char* logs;  // what the log says of the 3D device, or NULL
     } cases[] = {
         // The hardware screen with the OpenGL device, as a first start runs.
-        {"first start", nullptr, "SoftModeFlag=0\r\n"},
+        {"first start on OpenGL", nullptr, "SoftModeFlag=0\r\n", true,
+         "Direct3D 関連の初期化は正常に終了しました"},
+        // Mesa's rasteriser is no graphics card: memory surfaces, as on a
+        // machine without a 3D card.
+        {"first start without a graphics card", nullptr, "SoftModeFlag=0\r\n", false,
+         "現在の画面モードで使用できる描画デバイスが見つかりませんでした"},
         {"software renderer", "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n",
-         "SoftModeFlag=1\r\n"},
+         "SoftModeFlag=1\r\n", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +204,65 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         if (c.ini) std::ofstream(game() + "/Game.ini") << c.ini;
+        // The library's log on standard error.
+        test::ScopedEnv debugOutput("VORN_DEBUG_OUTPUT", "1");
+        std::unique_ptr<test::ScopedSoftwareGl> softwareGl;
+        if (c.softwareGl) softwareGl = std::make_unique<test::ScopedSoftwareGl>();
         PlayTheDemo(c.softMode);
         if (HasFatalFailure()) return;
+        if (c.logs) {
+            const std::string log = test::ReadFile(errFile());
+            EXPECT_NE(log.find(c.logs), std::string::npos) << log;
+            EXPECT_EQ(log.find("Direct3D 関連の初期化は正常に終了しました") != std::string::npos, c.softwareGl)
+                << log;
+        }
+    }
+}
+
+// On the OpenGL path a frame is shown straight from the device's picture: the
+// village played for more than 60 frames reads it back never, and a Print
+// Screen once (the screenshot; the notice then draws over what it read). The
+// player's log counts the read-backs when the device ends.
+TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
+    test::ScopedEnv debugOutput("VORN_DEBUG_OUTPUT", "1");
+    test::ScopedSoftwareGl softwareGl;
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "a Print Screen" : "frames only");
+        sfs::remove_all(game());
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        PlayerProcess player(game(), errFile());
+        std::string window;
+        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("VORN")).empty(); }))
+            << Said();
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        // The status title gives the frames drawn a second.
+        int fps = 0;
+        for (int attempt = 0; attempt < 5 && fps <= 0; ++attempt) {
+            HoldKey("F8");
+            std::string status;
+            if (!PollUntil(player, [&] { return !(status = player.WindowTitled("FPS")).empty(); }, 30))
+                continue;
+            const std::string title = Capture("xdotool getwindowname " + status + " 2>/dev/null");
+            const size_t at = title.find("描画FPS");
+            if (at != std::string::npos) fps = std::atoi(title.c_str() + at + std::strlen("描画FPS"));
+        }
+        ASSERT_GT(fps, 0) << "no frame rate in the status title";
+        // Twice the time 60 frames take at that rate, and at least two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
+        if (print) {
+            HoldKey("Print");
+            ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 100)) << Said();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            HoldKey("Return");
+        }
+        ASSERT_TRUE(player.Running()) << Said();
+        kill(player.pid(), SIGTERM);
+        EXPECT_EQ(player.Wait(), 0) << Said();
+        const std::string said = test::ReadFile(errFile());
+        EXPECT_NE(said.find("Direct3D 関連の初期化は正常に終了しました"), std::string::npos) << said;
+        const std::string expected = std::string("描画デバイスの画像の読み戻し ") + (print ? "1" : "0") + " 回";
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
     }
 }
 
