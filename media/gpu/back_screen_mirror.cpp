@@ -94,8 +94,13 @@ class BackScreenMirror : public ddraw::SurfaceMirror {
         if (!desc || d3d::BytesPerPixel(desc->format) != bytes) return;
         uint8_t* pixels = nullptr;
         int pitch = 0;
-        if (s.object->Lock(s.drawTarget, &pixels, &pitch) < 0) return;
         const int w = std::min(back.Width(), desc->width), h = std::min(back.Height(), desc->height);
+        // The back surface holds the whole picture (the device's drawing was
+        // brought in before 2D drawing went there): nothing to read back.
+        const bool whole = w == desc->width && h == desc->height;
+        if ((whole ? s.object->LockToReplace(s.drawTarget, &pixels, &pitch)
+                   : s.object->Lock(s.drawTarget, &pixels, &pitch)) < 0)
+            return;
         for (int y = 0; y < h; ++y)
             std::memcpy(pixels + ptrdiff_t(y) * pitch, back.Pixels() + ptrdiff_t(y) * back.Pitch(),
                         size_t(w) * size_t(bytes));

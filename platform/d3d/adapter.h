@@ -70,6 +70,9 @@ class Adapter {
     // The CPU copy of the pixels in the surface's format, rows top first.
     // A surface drawn into is read back first. 0 or -1.
     virtual int Lock(int id, uint8_t** pixels, int* pitch) = 0;
+    // Lock for a caller that overwrites every pixel: what was drawn into the
+    // surface is dropped instead of read back.
+    virtual int LockToReplace(int id, uint8_t** pixels, int* pitch) = 0;
     // Uploads what changed: `changed`, or the whole surface for NULL.
     virtual int Unlock(int id, const Rect* changed) = 0;
     // Source colour key (a raw pixel value of the format); texels equal to it

@@ -169,6 +169,11 @@ class GlAdapterImpl : public Adapter {
         *pitch = s->pitch;
         return 0;
     }
+    int LockToReplace(int id, uint8_t** pixels, int* pitch) override {
+        StoredSurface* s = Find(id);
+        if (s && !s->locked) s->gpuNewer = false;
+        return Lock(id, pixels, pitch);
+    }
     int Unlock(int id, const Rect* changed) override {
         StoredSurface* s = Find(id);
         if (!s || !s->locked || !Ready()) return -1;

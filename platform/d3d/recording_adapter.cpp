@@ -160,6 +160,12 @@ int RecordingAdapter::Lock(int id, uint8_t** pixels, int* pitch) {
     return 0;
 }
 
+int RecordingAdapter::LockToReplace(int id, uint8_t** pixels, int* pitch) {
+    StoredSurface* s = store_->Find(id);
+    if (s && !s->locked) s->gpuNewer = false;
+    return Lock(id, pixels, pitch);
+}
+
 int RecordingAdapter::Unlock(int id, const Rect*) {
     StoredSurface* s = store_->Find(id);
     if (!s || !s->locked) return -1;

@@ -83,6 +83,7 @@ class RecordingAdapter : public Adapter {
     void ReleaseSurface(int id) override;
     const SurfaceDesc* Describe(int id) override;
     int Lock(int id, uint8_t** pixels, int* pitch) override;
+    int LockToReplace(int id, uint8_t** pixels, int* pitch) override;
     int Unlock(int id, const Rect* changed) override;
     int SetColorKey(int id, bool enabled, uint32_t key) override;
     int Fill(int id, const Rect* rect, uint32_t value) override;

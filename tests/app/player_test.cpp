@@ -186,17 +186,14 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         const char* ini;  // NULL: a first start, without Game.ini
         const char* softMode;  // as Game.ini keeps it after the run
         bool softwareGl;  // Mesa's rasteriser accepted as a 3D device
-        const char* logs;  // what the log says of the 3D device, or NULL
     } cases[] = {
         // The hardware screen with the OpenGL device, as a first start runs.
-        {"first start on OpenGL", nullptr, "SoftModeFlag=0\r\n", true,
-         "Direct3D 関連の初期化は正常に終了しました"},
+        {"first start on OpenGL", nullptr, "SoftModeFlag=0\r\n", true},
         // Mesa's rasteriser is no graphics card: memory surfaces, as on a
         // machine without a 3D card.
-        {"first start without a graphics card", nullptr, "SoftModeFlag=0\r\n", false,
-         "現在の画面モードで使用できる描画デバイスが見つかりませんでした"},
+        {"first start without a graphics card", nullptr, "SoftModeFlag=0\r\n", false},
         {"software renderer", "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n",
-         "SoftModeFlag=1\r\n", false, nullptr},
+         "SoftModeFlag=1\r\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,36 +201,41 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         if (c.ini) std::ofstream(game() + "/Game.ini") << c.ini;
-        // The library's log on standard error.
-        test::ScopedEnv debugOutput("VORN_DEBUG_OUTPUT", "1");
         std::unique_ptr<test::ScopedSoftwareGl> softwareGl;
         if (c.softwareGl) softwareGl = std::make_unique<test::ScopedSoftwareGl>();
         PlayTheDemo(c.softMode);
         if (HasFatalFailure()) return;
-        if (c.logs) {
-            const std::string log = test::ReadFile(errFile());
-            EXPECT_NE(log.find(c.logs), std::string::npos) << log;
-            EXPECT_EQ(log.find("Direct3D 関連の初期化は正常に終了しました") != std::string::npos, c.softwareGl)
-                << log;
-        }
     }
 }
 
 // On the OpenGL path a frame is shown straight from the device's picture: the
 // village played for more than 60 frames reads it back never, and a Print
-// Screen once (the screenshot; the notice then draws over what it read). The
-// player's log counts the read-backs when the device ends.
+// Screen once (the screenshot; the notice then draws over what it read).
+// Without the switch Mesa's rasteriser is no device and the log says so.
+// Test play writes the log, which counts the read-backs when the device ends.
 TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
-    test::ScopedEnv debugOutput("VORN_DEBUG_OUTPUT", "1");
-    test::ScopedSoftwareGl softwareGl;
-    for (const bool print : {false, true}) {
-        SCOPED_TRACE(print ? "a Print Screen" : "frames only");
+    const char* kStarted = "Direct3D 関連の初期化は正常に終了しました";
+    const char* kNoDevice = "現在の画面モードで使用できる描画デバイスが見つかりませんでした";
+    const struct {
+        const char* name;
+        bool softwareGl, print;
+        const char* readBacks;  // the count the log gives, or NULL
+    } cases[] = {
+        {"no graphics card", false, false, nullptr},
+        {"frames only", true, false, "描画デバイスの画像の読み戻し 0 回"},
+        {"a Print Screen", true, true, "描画デバイスの画像の読み戻し 1 回"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<test::ScopedSoftwareGl> softwareGl;
+        if (c.softwareGl) softwareGl = std::make_unique<test::ScopedSoftwareGl>();
         sfs::remove_all(game());
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
-        PlayerProcess player(game(), errFile());
+        test::PlayerProcess player(VORN_PLAYER, game(), errFile(), {"Test_Of_Main"});
         std::string window;
-        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("VORN")).empty(); }))
+        // Test play titles the window its own way: any window of the player.
+        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); }))
             << Said();
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
         // The status title gives the frames drawn a second.
@@ -250,7 +252,7 @@ TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         ASSERT_GT(fps, 0) << "no frame rate in the status title";
         // Twice the time 60 frames take at that rate, and at least two seconds.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
-        if (print) {
+        if (c.print) {
             HoldKey("Print");
             ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 100)) << Said();
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -259,10 +261,12 @@ TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         ASSERT_TRUE(player.Running()) << Said();
         kill(player.pid(), SIGTERM);
         EXPECT_EQ(player.Wait(), 0) << Said();
-        const std::string said = test::ReadFile(errFile());
-        EXPECT_NE(said.find("Direct3D 関連の初期化は正常に終了しました"), std::string::npos) << said;
-        const std::string expected = std::string("描画デバイスの画像の読み戻し ") + (print ? "1" : "0") + " 回";
-        EXPECT_NE(said.find(expected), std::string::npos) << said;
+        const std::string log = test::ReadFile(game() + "/Log.txt");
+        EXPECT_EQ(log.find(kStarted) != std::string::npos, c.softwareGl) << log;
+        EXPECT_EQ(log.find(kNoDevice) != std::string::npos, !c.softwareGl) << log;
+        if (c.readBacks) {
+            EXPECT_NE(log.find(c.readBacks), std::string::npos) << log;
+        }
     }
 }
 

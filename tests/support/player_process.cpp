@@ -26,11 +26,17 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile) {
+PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
+                             const std::vector<std::string>& args) {
+    std::vector<std::string> words{player, folder};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
-        execl(player.c_str(), player.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+        execv(player.c_str(), argv.data());
         _exit(127);
     }
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "media/image/base_image.h"
 
@@ -19,8 +20,9 @@ std::string Capture(const std::string& command);
 
 class PlayerProcess {
   public:
-    // Runs `player FOLDER` with its standard error going to `errFile`.
-    PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile);
+    // Runs `player FOLDER [ARGS...]` with its standard error going to `errFile`.
+    PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
+                  const std::vector<std::string>& args = {});
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
