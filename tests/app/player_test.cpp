@@ -240,7 +240,8 @@ TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
         // The status title gives the frames drawn a second.
         int fps = 0;
-        for (int attempt = 0; attempt < 5 && fps <= 0; ++attempt) {
+        // F8 steps through the test play's titles: pressed until one shows it.
+        for (int attempt = 0; attempt < 10 && fps <= 0; ++attempt) {
             HoldKey("F8");
             std::string status;
             if (!PollUntil(player, [&] { return !(status = player.WindowTitled("FPS")).empty(); }, 30))
