@@ -99,23 +99,25 @@ void StepFrame(GameScreen& screen) {
 
     float speed = main.gameSpeed;
     const InputState& input = CurrentInputState();
-    if (ReplayFlag && input.physicalHeld[kInDecision]) {
-        speed = main.gameSpeed / 3.0f;
-        if (input.physicalHeld[kInSub]) speed /= 5.0f;
-    }
+    if (ReplayFlag && input.physicalHeld[kInDecision]) speed = main.gameSpeed / 3.0f;
+    if (ReplayFlag && input.physicalHeld[kInSub]) speed /= 5.0f;
     screen.speedAccumulator += speed;
     if (screen.drawNext == 1 && screen.speedAccumulator > 1.0f && sys.screenHidden == 0)
         Draw(screen, m, main, sys);
 }
 
-void ChangeMap(GameScreen& /*screen*/) {
+void ChangeMap(GameScreen& screen) {
     GameModules& m = Modules();
     SystemState& sys = System();
     sys.mapChangeRequest = 0;
     bool changed = false;
     if (m.currentMapId() != sys.pendingMap) {
+        const bool quitting = sys.SceneNumber == -1;
         m.setUpMap(sys.pendingMap);
-        if (sys.SceneNumber == -1) return;
+        if (sys.SceneNumber == -1) {
+            screen.mapLoadFailed = !quitting;
+            return;
+        }
         m.stopMapSounds();
         m.playMapSounds();
         changed = true;

@@ -50,6 +50,8 @@ class GameScreen {
     std::array<int, 3> durations{17, 17, 17};  // newest first
     int lateness = 0;
     int lateCount = 0;
+    // A map set-up failed (its box was shown) and ended the game.
+    bool mapLoadFailed = false;
 
   private:
     using Scene = void (GameScreen::*)();

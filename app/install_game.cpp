@@ -68,7 +68,6 @@ void InstallServicesAndCommands() {
 }
 
 void InstallRestartMembers(GameModules& m) {
-    // The map view is built with the game screen, after the databases.
     // The map view, the message window and the choice window are built with
     // the game screen, after the databases; destroyed backwards.
     m.constructScreenParts = [] {
@@ -76,7 +75,10 @@ void InstallRestartMembers(GameModules& m) {
         TheMessageWindow();
         TheChoiceWindow();
     };
-    m.destroyScreenParts = [] { DestroyDialogueWindows(); };
+    m.destroyScreenParts = [] {
+        DestroyDialogueWindows();
+        DestroyMapView();
+    };
     m.rebuildScenarioStates = [] { RestartScenarioEngine(); };
     m.loadIconList = [] { Services().presentation->LoadIconList(); };
     m.restoreGraphicsAfterDeviceLoss = [] { RestoreGraphicsAfterDeviceLoss(); };

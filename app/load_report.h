@@ -1,45 +1,47 @@
-// What the player could not read while loading a game: each step is named,
-// and a step that fails or shows an error box or message box on the way is
-// listed as unreadable at the end. The boxes are still shown.
+// What the player says on standard error besides the game's own boxes: why a
+// game could not start, archives that cannot be read, and the lines of each
+// error box (a player who started the game from a terminal can copy them).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "game/core/error_box.h"
-#include "game/core/message_box.h"
 
 namespace vorn::app {
 
-class LoadReport {
-public:
-    // Counts the boxes shown from now on.
-    LoadReport();
-    ~LoadReport();
-    LoadReport(const LoadReport&) = delete;
-    LoadReport& operator=(const LoadReport&) = delete;
+// Prints "vorn-player: " and why the game could not start; the exit status
+// of such a game (1).
+int CannotStart(const std::string& why);
 
-    // Runs one step; false when it failed or showed a box, and `what` is then
-    // listed as not read.
-    bool Step(const std::string& what, const std::function<bool()>& load);
-    // Every archive with the extension below `folder` must open under the
-    // current key; each that does not is listed by name. False if any failed.
-    bool CheckArchives(const std::string& folder, const std::string& extension);
-    // Prints why nothing could be read; the exit status (1).
-    int Fail(const std::string& why);
-    // Prints what could not be read; the exit status: 0 when nothing was
-    // reported.
-    int Finish();
+// Prints "vorn-player: " and why a game that ran ended by its data; the
+// exit status (1).
+int SayEnd(const std::string& why);
 
-private:
-    int boxes_ = 0;
-    ErrorBoxSink previousErrorSink_;
-    MessageBoxSink previousMessageSink_;
-    std::vector<std::string> unread_;
+// Makes the folder, as the operating system names it, the current folder.
+// Empty on success, else the folder and the system's reason.
+std::string EnterFolder(const std::filesystem::path& folder);
+
+// Names on standard error each archive with the extension below the current
+// folder that does not open under the current key: the game then reads no
+// file from it. The number of such archives.
+int WarnUnreadableArchives(const std::string& extension);
+
+// While it lives, every error box also prints its lines on standard error;
+// once `ending` holds (the player is ending), a box is neither shown nor
+// printed: it would only hold up the end, many times over when an event
+// reports on every command.
+class ErrorBoxEcho {
+  public:
+    explicit ErrorBoxEcho(std::function<bool()> ending);
+    ~ErrorBoxEcho();
+    ErrorBoxEcho(const ErrorBoxEcho&) = delete;
+    ErrorBoxEcho& operator=(const ErrorBoxEcho&) = delete;
+
+  private:
+    std::function<bool()> ending_;
+    ErrorBoxSink previous_;
 };
-
-// Empty when `folder` is a folder that can be read; else "FOLDER: reason".
-std::string FolderProblem(const std::string& folder);
 
 }  // namespace vorn::app

@@ -19,8 +19,8 @@ const char kUsage[] =
     "Plays the game in GAME_FOLDER (the folder that holds \"Game.dat\"; the current\n"
     "folder when none is given). Test_Of_Main starts a test play. Game.ini, saves\n"
     "and screenshots are written to the game folder. Exit status: 0 after a normal\n"
-    "end, 1 when the game could not start or a file of it could not be read, 2 for\n"
-    "a usage error.\n";
+    "end (also when the game reported damaged data and played on), 1 when the game\n"
+    "could not start or a file it needs ended it, 2 for a usage error.\n";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "vorn-player: %s\n%s", why.c_str(), kUsage);

@@ -1,9 +1,9 @@
 #include "app/program.h"
 
-#include <unistd.h>
-
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -17,14 +17,12 @@
 #include "game/core/game_ini.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/message_box.h"
+#include "game/core/program_end.h"
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "game/data/database.h"
 #include "game/data/database_files.h"
 #include "game/data/game_basic_data.h"
-#include "game/data/map_data.h"
-#include "game/data/map_file.h"
-#include "game/data/tileset.h"
 #include "game/sound/midi_library.h"
 #include "media/media.h"
 #include "platform/fs/fs.h"
@@ -52,34 +50,51 @@ void ShowSystemBox(const std::string& text, const std::string& caption, MessageB
     window::Current().MessageBox(caption, text, window::MessageBoxButtons::kOk, window::MessageBoxIcon::kNone);
 }
 
-// Every map of the system database and the tileset file, read once so that
-// a damaged one is named at start-up.
-void CheckMapFiles(LoadReport& report) {
-    TilesetList tilesets;
-    report.Step("the tileset file", [&] { return LoadTilesetData(tilesets, "Data\\", "BasicData\\TileSetData.dat"); });
-    for (int32_t id = 0; id < SystemDatabase().GetDbDataCount(0); ++id) {
-        MapData map;
-        const std::string name = SystemDatabase().GetDbStringValue(0, id, 0);
-        report.Step("map \"" + text::Cp932ToUtf8(name) + "\"", [&] { return LoadMapFile(map, "Data\\", name); });
-    }
-}
+// Set by a termination signal, for the rest of the process; read where the
+// start-up could otherwise go on into the library or the game.
+std::atomic<bool> terminationRequested{false};
+
+bool Terminating() { return terminationRequested.load(); }
+
+constexpr char kMissingDatabase[] = "the game ended: a database file is missing";
 
 struct Run {
     const ProgramArguments& args;
     FontRegistry fonts;
-    LoadReport report;
     std::unique_ptr<GameScreen> screen;
     int startFlag = 0;
+    bool libraryStarted = false;
+    // Why the game ended because a file it needs could not be read (its box
+    // has named the file); empty otherwise.
+    std::string endedByData;
 
+    // 0 when the game is ready to play (or the player is ending); else the
+    // exit status of a game that could not start.
     int Start();
+    int EnterGameFolder();
     void MainLoop();
-    int Shutdown();
-    int FailWithoutLibrary() {
-        fonts.RemoveAll();
-        report.Finish();
-        return 1;
-    }
+    // Ends the library and what lives with it; `destroyScreen` is false on
+    // the way out of a fatal error, which never returns to the screen.
+    void Shutdown(bool destroyScreen);
 };
+
+int Run::EnterGameFolder() {
+    const sfs::path given = args.gameFolder.empty() ? sfs::path(".") : sfs::path(args.gameFolder);
+    std::error_code ec;
+    sfs::path folder = sfs::absolute(given, ec).lexically_normal();
+    if (ec) folder = given;
+    // Fonts beside the program as the process found its folder, then those
+    // of the data folder.
+    fonts.RegisterFolder(sfs::current_path(ec).string(), "");
+    if (std::string why = EnterFolder(folder); !why.empty()) return CannotStart("no game folder at " + why);
+    fonts.RegisterFolder((folder / "Data").string(), "Data\\");
+    // The folder's own bytes, whatever their encoding, in the form every
+    // path of the game resolves through.
+    ProgramFolder = fs::CurrentDirectory();
+    if (ProgramFolder.empty() || ProgramFolder.back() != '\\') ProgramFolder += '\\';
+    DataFolderPath = ProgramFolder + "Data\\";
+    return 0;
+}
 
 int Run::Start() {
     TestPlayFlag = args.commandLine == kTestPlayWord ? 1 : 0;
@@ -90,22 +105,12 @@ int Run::Start() {
     SetUse3DFlag(1);
     DrawTransFlag = 1;
 
-    std::error_code ec;
-    const sfs::path folder = sfs::absolute(args.gameFolder.empty() ? "." : args.gameFolder, ec).lexically_normal();
-    if (std::string why = FolderProblem(folder.string()); !why.empty()) return report.Fail("no game folder at " + why);
-    std::string programFolder = text::Utf8ToCp932(folder.string());
-    if (programFolder.empty() || programFolder.back() != '/') programFolder += '\\';
-    ProgramFolder = programFolder;
-    DataFolderPath = ProgramFolder + "Data\\";
-
-    // Fonts beside the program as the process found its folder, then those
-    // of the data folder.
-    fonts.RegisterFolder(sfs::current_path(ec).string(), "");
-    fonts.RegisterFolder((folder / "Data").string(), "Data\\");
-    if (!fs::ChangeDirectory(ProgramFolder)) return FailWithoutLibrary();
+    if (int status = EnterGameFolder()) return status;
     TestLog("フォント読み込み完了\n");
 
-    if (!report.Step("\"Game.dat\"", [] { return LoadGameDat("Game.dat"); })) return FailWithoutLibrary();
+    // A reader that fails has shown its box; one that only reports goes on.
+    if (!LoadGameDat("Game.dat"))
+        return CannotStart("could not be read: \"Game.dat\" (missing or damaged); the game could not start");
     SetAlwaysRunFlag(1);
     GameBasicData& basic = BasicData();
     for (size_t i : {size_t{kSettingMoveSpeed1}, size_t{kSettingMoveSpeed2}}) {
@@ -145,6 +150,8 @@ int Run::Start() {
                        std::string(text::Sjis("『")) + basic.String(kStringTitle) + text::Sjis("』 初回起動メッセージ"),
                        MessageBoxButtons::Ok);
     }
+    // Ended while a notice waited: nothing started, nothing written.
+    if (Terminating()) return 0;
     if (startFlag == 1 || SoftModeFlag == 1) {
         WriteGameIni(1, 1, 0);
         SoftModeFlag = 1;
@@ -161,10 +168,16 @@ int Run::Start() {
 
     InstallMediaHooks();
     if (LibraryInit() == -1) {
+        if (Terminating()) return 0;  // its window was closed while it started
         ShowMessageBox(text::Sjis("起動に失敗しました"), text::Sjis("エラー"), MessageBoxButtons::Ok);
-        return FailWithoutLibrary();
+        return CannotStart("the media library could not start");
     }
+    libraryStarted = true;
+    // Ended while the library started (the window did not exist yet to be
+    // closed): straight to the shutdown.
+    if (Terminating()) return 0;
     SetErrorBoxScreen(MakeMediaErrorBoxScreen());
+    SetFatalEndHandler([this](int) { Shutdown(false); });
     if (basic.Setting(kSettingMidiUse) == 1) {
         const int device = basic.Setting(kSettingMidiDevice) == 0 ? -1 : -1000;
         if (CallGGSSetDevice(device, 0) != 0) {
@@ -178,9 +191,15 @@ int Run::Start() {
     SetArchiveExtension("vorn");
     SetArchiveKeyString(basic.String(kStringArchiveKey).c_str());
     SetTransColor(254, 0, 254);
-    report.CheckArchives(".", "vorn");
-    if (!report.Step("the game's databases", [] { return LoadGameDatabasesCounted(); })) return -1;
-    CheckMapFiles(report);
+    WarnUnreadableArchives("vorn");
+    // Damaged databases and common events have shown their boxes and play
+    // goes on with what was read; a missing database file ends the game.
+    if (!LoadGameDatabasesCounted()) {
+        endedByData = "the game could not start: a database file is missing";
+        return 0;
+    }
+    // Ended while a report of the data waited: no first frame.
+    if (Terminating()) return 0;
     screen = std::make_unique<GameScreen>();
     Modules().loadIconList();
     SetRestoreGraphCallback(&RestoreGraphicsCallback);
@@ -190,15 +209,22 @@ int Run::Start() {
 
 void Run::MainLoop() {
     bool firstPass = true;
-    TitleRestart(firstPass);
+    if (!TitleRestart(firstPass)) {
+        endedByData = kMissingDatabase;
+        return;
+    }
     while (CurrentHost().ProcessMessage() == 0) {
         SystemState& sys = System();
         if (sys.SceneNumber == 1) screen->RunScene();
         const int32_t scene = System().SceneNumber;
         if (scene == 0) {
             System().restartFlag = 1;
-            if (!TitleRestart(firstPass)) return;
+            if (!TitleRestart(firstPass)) {
+                endedByData = kMissingDatabase;
+                return;
+            }
         } else if (scene == -1) {
+            if (screen->mapLoadFailed) endedByData = "the game ended: a map could not be read";
             return;
         } else if (scene != 1) {
             LogFmtAdd("scene number %d has no scene; the game ends\n", scene);
@@ -207,7 +233,8 @@ void Run::MainLoop() {
     }
 }
 
-int Run::Shutdown() {
+void Run::Shutdown(bool destroyScreen) {
+    SetFatalEndHandler(nullptr);
     CurrentHost().DeleteAllSounds();
     InitFontToHandle();
     SetErrorBoxScreen(nullptr);
@@ -215,10 +242,9 @@ int Run::Shutdown() {
     if (BasicData().Setting(kSettingMidiUse) == 1) UnloadMidiDll();
     fs::ChangeDirectory(ProgramFolder);
     WriteGameIni(0, SoftModeFlag, MainInterpreter().frameSkipMode);
-    screen.reset();
+    if (destroyScreen) screen.reset();
     fs::ChangeDirectory(ProgramFolder);
     fonts.RemoveAll();
-    return report.Finish();
 }
 
 }  // namespace
@@ -227,21 +253,26 @@ int RunProgram(const ProgramArguments& arguments) {
     MessageBoxSink previous = SetMessageBoxSink(&ShowSystemBox);
     int status = 0;
     {
-        Run run{arguments, {}, {}, {}, 0};
-        const int start = run.Start();
-        if (start > 0) {
-            status = start;
+        ErrorBoxEcho echo(&Terminating);
+        Run run{arguments, {}, {}, 0, false, {}};
+        status = run.Start();
+        if (run.libraryStarted) {
+            // No screen: the start-up ended early, by a signal or the data.
+            if (status == 0 && run.screen) run.MainLoop();
+            run.Shutdown(true);
+            if (!run.endedByData.empty()) status = SayEnd(run.endedByData);
         } else {
-            if (start == 0) run.MainLoop();
-            status = run.Shutdown();
-            // A missing database ends the program after its box.
-            if (start < 0) status = 1;
+            run.fonts.RemoveAll();
         }
     }
     SetMessageBoxSink(std::move(previous));
     return status;
 }
 
-void RequestWindowClose() { window::Current().Post(window::MakeMessage(window::MessageType::kClose)); }
+void RequestWindowClose() {
+    terminationRequested = true;
+    window::Current().EndMessageBoxes();
+    window::Current().Post(window::MakeMessage(window::MessageType::kClose));
+}
 
 }  // namespace vorn::app

@@ -150,8 +150,8 @@ int DrawVariablePage(Host& host, int scroll) {
     Database& db = SystemDatabase();
     line(Format(text::Sjis("Ev%d CommonEv%d %d行"), main.eventNumber, main.commonEventNumber, main.programCounter));
     line(text::Sjis("■通常変数-----"));
-    const size_t banks = std::max<size_t>(vars.banks.size(), 1);
-    for (size_t b = 0; b < banks; ++b) {
+    // The banks the store holds: none before a variable is written.
+    for (size_t b = 0; b < vars.banks.size(); ++b) {
         const int32_t type = 14 + static_cast<int32_t>(b);
         for (int32_t i = 0; i < db.GetDbDataCount(type); ++i)
             line(Format(text::Sjis("■V%d-%.2i:%5d(%s)"), static_cast<int>(b), i,

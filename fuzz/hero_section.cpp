@@ -1,29 +1,24 @@
-// Feeds arbitrary bytes to the hero's save section (the hero, five
-// followers, the trail). What reads must write back to bytes that read again
-// to the same bytes; what does not must have marked the cursor.
+// Feeds arbitrary bytes to the hero's save section (the hero, its
+// followers, the trail). What reads must write back and read again to the
+// same hero, unless the writer refuses a route its format cannot hold; what
+// does not read must have marked the cursor.
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
-#include "game/data/data_file.h"
+#include "fuzz/support/save_sections.h"
 #include "game/map/hero.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vorn;
-    SaveStreamCursor cursor(std::vector<uint8_t>(data, data + size));
-    Hero hero;
-    if (!hero.LoadHero(cursor)) {
-        if (!cursor.overrun()) std::abort();
-        return 0;
-    }
-    if (hero.followers.size() != size_t(kFollowerCount)) std::abort();
-    RecordWriter first;
-    hero.SaveHero(first);
-    SaveStreamCursor again(first.bytes());
-    Hero reloaded;
-    if (!reloaded.LoadHero(again) || again.remaining() != 0) std::abort();
-    RecordWriter second;
-    reloaded.SaveHero(second);
-    if (second.bytes() != first.bytes()) std::abort();
+    fuzz::RoundTrip<Hero>(
+        data, size, {},
+        [size](Hero& hero, SaveStreamCursor& cursor) {
+            if (!hero.LoadHero(cursor)) return false;
+            // Every follower claimed came with its section.
+            if (hero.followers.size() * MinCharacterSectionBytes() > size) std::abort();
+            return true;
+        },
+        [](const Hero& hero, RecordWriter& writer) { hero.SaveHero(writer); },
+        [](const Hero& hero) { return !fuzz::HeroRoutesFit(hero); }, fuzz::SameHero);
     return 0;
 }

@@ -58,7 +58,7 @@ class Surface2DPath final : public DrawPath {
         return SetDrawScreenTarget(target, GetDrawScreenTarget());
     }
     int ClearTarget() override { return ClearDrawTarget2D(); }
-    int CaptureToGraph(const Rect& r, int graph) override {
+    int CaptureToGraph(const Rect& r, int graph, int /*flag*/) override {
         // The transfer takes a rectangle of the graph's size.
         int w = 0, h = 0;
         if (GetGraphSizeBody(graph, &w, &h) != 0) return -1;

@@ -20,8 +20,6 @@ namespace {
 constexpr int64_t kUserDbBase = 1000000000;
 constexpr int64_t kVariableDbBase = 1100000000;
 constexpr int64_t kSystemDbBase = 1300000000;
-// Each database's cells span this many IDs from its base.
-constexpr int64_t kDbIdSpan = 100000000;
 
 struct DbTarget {
     Database* database;
@@ -52,12 +50,11 @@ bool ReportNegatives(int32_t type, int32_t data, int32_t content) {
     return type < 0 || data < 0 || content < 0;
 }
 
-// The cell's ID, formed without overflow; none when it falls outside the
-// database (it would name another range or wrap).
-std::optional<int32_t> CellId(int64_t base, int32_t type, int32_t data, int32_t content) {
-    const int64_t id = base + int64_t(type) * 1000000 + int64_t(data) * 100 + int64_t(content);
-    if (id < base || id >= base + kDbIdSpan) return std::nullopt;
-    return int32_t(id);
+// The cell's ID, formed in 32 bits like every ID: a content past 99 or a
+// data past 9,999 names a cell further on, a type past 99 another range of
+// the ID space, whose own rules (reports included) then apply.
+int32_t CellId(int64_t base, int32_t type, int32_t data, int32_t content) {
+    return int32_t(uint32_t(uint64_t(base + int64_t(type) * 1000000 + int64_t(data) * 100 + int64_t(content))));
 }
 
 bool IsStringOperand(int32_t code) { return !IsIntegerTarget(code); }
@@ -99,8 +96,7 @@ void WriteCell(EventInterpreter& it, int32_t flags) {
         return;
     }
     if (ReportNegatives(type, data, content)) return;
-    const std::optional<int32_t> cell = CellId(kVariableDbBase, type, data, content);
-    if (!cell) return;
+    const int32_t cell = CellId(kVariableDbBase, type, data, content);
     // Writing would first grow a type that is not there; report it once instead.
     if (type >= VariableDatabase().GetDbTypeCount()) {
         ShowErrorBox(
@@ -110,26 +106,26 @@ void WriteCell(EventInterpreter& it, int32_t flags) {
     }
     const int operation = (flags >> 4) & 0x0F;
     const int32_t operand = it.Argument(5);
-    const bool integerCell = IsIntegerTarget(*cell);
+    const bool integerCell = IsIntegerTarget(cell);
     // The current value, read first: a read grows the data to the cell.
     int32_t currentInt = 0;
     std::string currentText;
     if (integerCell)
-        currentInt = it.GetVariableValue(*cell);
+        currentInt = it.GetVariableValue(cell);
     else
-        currentText = it.GetStringVariable(*cell);
+        currentText = it.GetStringVariable(cell);
     auto storeText = [&](const std::string& text) {
         if (operation == 0)
-            it.SetStringVariable(*cell, text);
+            it.SetStringVariable(cell, text);
         else if (operation == 1)
-            it.SetStringVariable(*cell, currentText + text);
+            it.SetStringVariable(cell, currentText + text);
     };
     switch (flags & 0x0F) {
         case 0:
             if (integerCell) {
                 if (IsStringOperand(operand))
                     return Report("DB書込 ERROR1：変数を格納すべき場所に文字列を代入しようとしました");
-                it.SetVariableValue(*cell, AssignInteger(operation, currentInt, it.GetVariableValue(operand)));
+                it.SetVariableValue(cell, AssignInteger(operation, currentInt, it.GetVariableValue(operand)));
             } else {
                 if (!IsStringOperand(operand))
                     return Report("DB書込 ERROR2：文字列を格納すべき場所に変数を代入しようとしました");
@@ -141,7 +137,7 @@ void WriteCell(EventInterpreter& it, int32_t flags) {
             if (integerCell) {
                 if (IsStringOperand(source))
                     return Report("DB書込 ERROR3：変数を格納すべき場所に文字列を代入しようとしました");
-                it.SetVariableValue(*cell, AssignInteger(operation, currentInt, it.GetVariableValue(source)));
+                it.SetVariableValue(cell, AssignInteger(operation, currentInt, it.GetVariableValue(source)));
             } else {
                 if (!IsStringOperand(source))
                     return Report("DB書込 ERROR4：文字列を格納すべき場所に変数を代入しようとしました");
@@ -175,16 +171,15 @@ void ReadCell(EventInterpreter& it, int32_t flags) {
     const int32_t data = it.GetVariableValue(it.Argument(2));
     const int32_t content = it.GetVariableValue(it.Argument(3));
     if (ReportNegatives(type, data, content)) return;
-    const std::optional<int32_t> cell = CellId(db->base, type, data, content);
-    if (!cell) return;
-    if (IsIntegerTarget(*cell)) {
+    const int32_t cell = CellId(db->base, type, data, content);
+    if (IsIntegerTarget(cell)) {
         if (IsStringOperand(destination))
             return Report("DB読込 ERROR3：変数を格納すべき場所に文字列を代入しようとしました");
-        AssignIntegerTo(it, destination, operation, it.GetVariableValue(*cell));
+        AssignIntegerTo(it, destination, operation, it.GetVariableValue(cell));
     } else {
         if (!IsStringOperand(destination))
             return Report("DB読込 ERROR4：文字列を格納すべき場所に変数を代入しようとしました");
-        AssignString(it, destination, operation, it.GetStringVariable(*cell));
+        AssignString(it, destination, operation, it.GetStringVariable(cell));
     }
 }
 

@@ -100,7 +100,9 @@ bool DoPartyOperation(EventInterpreter& it) {
     // Every call hands the party-wide selection to the followers' sprites anew.
     map.SetFollowerGraphicSelection(MainInterpreter().partyValue);
     const int operation = it.Argument(1) & 0x0F;
-    const int32_t n = it.GetVariableValue(it.Argument(2));
+    // Only the operations on one member read its number (it may name a
+    // random-number variable, which a read draws).
+    const int32_t n = operation <= 2 ? it.GetVariableValue(it.Argument(2)) : 0;
     if (operation <= 2) {
         if (n < 1) {
             ShowErrorBox(text::Sjis("キャラ操作エラー：「0」人目以下の値が指定されました"),

@@ -25,11 +25,10 @@ void TestPlayError(const std::string& line) {
 }
 
 // The one child of a call; a call too deep leaves it idle (reported).
-EventInterpreter* PrepareChild(EventInterpreter& it) {
-    if (it.children.empty()) it.children.emplace_back();
+EventInterpreter* PrepareChild(EventInterpreter& it, int32_t depth) {
     it.children.resize(1);
     EventInterpreter& child = it.children.front();
-    if (!child.InitInterpreter(it.callDepth + 1, 0)) return nullptr;
+    if (!child.InitChild(it, depth)) return nullptr;
     return &child;
 }
 
@@ -50,7 +49,7 @@ void CallCommonEvent(EventInterpreter& it, int32_t t) {
     for (int32_t k = 0; k < strings; ++k)
         Variables().WriteStringVariable(CommonSelfCode(n, 5 + k),
                                         it.GetStringVariable(it.Argument(size_t(3 + ints + k))));
-    if (EventInterpreter* child = PrepareChild(it))
+    if (EventInterpreter* child = PrepareChild(it, it.callDepth + 1))
         child->StartInterpreter({RunningList::Source::CommonEvent, n, -1}, it.eventNumber, n);
 }
 
@@ -65,7 +64,8 @@ void CallMapEventPage(EventInterpreter& it, int32_t t) {
         return;
     }
     std::vector<EventCommand> copy = *commands;
-    if (EventInterpreter* child = PrepareChild(it)) child->StartInterpreterCopy(std::move(copy), id, -1);
+    // A page runs at depth 0, as any page does.
+    if (EventInterpreter* child = PrepareChild(it, 0)) child->StartInterpreterCopy(std::move(copy), id, -1);
 }
 
 std::string ExpandLabel(EventInterpreter& it, const std::string& text) {

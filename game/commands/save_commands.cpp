@@ -35,15 +35,9 @@ int32_t VariableIdInSave(EventInterpreter& it) {
 
 bool IsStringOperand(EventInterpreter& it, int32_t operand) { return it.GetStringVariable(operand) != kDbErrorText; }
 
-// The event that loaded does not go on in the loaded game. This handler may
-// run inside a child of the main interpreter: the children are kept alive,
-// detached, until the next load, so nothing is destroyed under the run loop.
-void StopLoadingEvent() {
-    static std::vector<EventInterpreter> detached;
-    detached.clear();
-    detached.swap(MainInterpreter().children);
-    MainInterpreter().ResetInterpreter();
-}
+// The event that loaded does not go on in the loaded game, nor the event it
+// called (a child running this handler is retired, not freed).
+void StopLoadingEvent() { MainInterpreter().ResetInterpreter(); }
 
 bool DoSaveLoad(EventInterpreter& it) {
     const SaveTarget target = ResolveSaveOperand(it, it.Argument(2), kDefaultSaveName);

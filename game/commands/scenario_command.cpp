@@ -27,29 +27,6 @@ constexpr int32_t kCommonSelfSlots = 100;
 constexpr int32_t kFirstStringSlot = 5;
 constexpr int32_t kStringSlots = 5;
 
-// The interpreter whose command 10001 is running, so that the engine's
-// common-event calls take its operand rule and map event.
-uint64_t& CallerHandle() {
-    static uint64_t handle = 0;
-    return handle;
-}
-
-EventInterpreter& Caller() {
-    EventInterpreter* found = FindInterpreter(CallerHandle());
-    return found ? *found : MainInterpreter();
-}
-
-class CallerScope {
-public:
-    explicit CallerScope(EventInterpreter& it) : previous_(std::exchange(CallerHandle(), it.handle())) {}
-    ~CallerScope() { CallerHandle() = previous_; }
-    CallerScope(const CallerScope&) = delete;
-    CallerScope& operator=(const CallerScope&) = delete;
-
-private:
-    uint64_t previous_;
-};
-
 void Write(int32_t id, int32_t value) { Variables().WriteVariable(id, value); }
 
 int32_t QueueLength(const std::vector<std::vector<ScenarioEvent>>& queue) { return int32_t(queue.size()); }
@@ -94,7 +71,6 @@ int32_t ReadForScenario(int32_t id) { return id < 1'000'000 ? id : Variables().R
 }  // namespace
 
 bool DoScenarioCommand(EventInterpreter& it) {
-    CallerScope scope(it);
     const int32_t mode = it.GetVariableValue(kScenarioModeVariable);
     switch (it.Argument(1)) {
         case 0: RunOrQueue(it, mode); break;
@@ -133,13 +109,14 @@ bool CallCommonEventFromScript(EventInterpreter& caller, int32_t number, const s
     }
     for (size_t k = 0; k < strings.size() && k < size_t(kStringSlots); ++k)
         caller.SetStringVariable(base + kFirstStringSlot + int32_t(k), strings[k]);
+    // The caller's record has no field for the called common event; taking
+    // its common event number instead would turn its own self-variable
+    // operands to the called event's, so the call leaves it.
     EventInterpreter* innermost = &MainInterpreter();
     while (!innermost->children.empty()) innermost = &innermost->children.front();
     EventInterpreter child;
-    if (!child.InitInterpreter(innermost->callDepth + 1, 0)) {
-        ShowErrorBox(text::Sjis("コモンイベントの呼び出しが深すぎます"), "", "");
-        return true;
-    }
+    // Too deep a nesting is reported by the child's set-up itself.
+    if (!child.InitInterpreter(innermost->callDepth + 1, 0)) return true;
     child.StartInterpreter({RunningList::Source::CommonEvent, number, -1}, caller.eventNumber, number);
     innermost->children.push_back(std::move(child));
     return true;
@@ -156,7 +133,7 @@ void InstallScenarioCommand() {
     };
     services.callCommonEvent = [](int32_t number, const std::vector<int32_t>& integers,
                                   const std::vector<std::string>& strings) {
-        CallCommonEventFromScript(Caller(), number, integers, strings);
+        CallCommonEventFromScript(MainInterpreter(), number, integers, strings);
     };
     SetScenarioServices(std::move(services));
 }

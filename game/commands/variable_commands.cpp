@@ -19,10 +19,10 @@ namespace vorn {
 namespace {
 
 constexpr int32_t kCellTarget = 1100000000;
-// A range never runs past one bank's worth of variables: a count near 2^31
-// would hold the frame for minutes.
-constexpr int32_t kMaxRangeCount = 99999;
-constexpr int32_t kCellTargetLast = 1199999999;
+// A count near 2^31 would hold the frame for minutes: a range stops at a
+// million targets, as many as the widest integer range of the ID space
+// holds (the ten banks of 100,000 variables).
+constexpr int32_t kMaxRangeCount = 999999;
 
 enum Flag : int32_t {
     kClampMillion = 1 << 0,
@@ -79,12 +79,11 @@ bool DoVariableOperation(EventInterpreter& it) {
     for (int64_t k = 0; k <= count; ++k) {
         int32_t target = Low32(int64_t(it.Argument(1)) + k);
         if (cellTarget) {
-            const int64_t cell = int64_t(kCellTarget) + int64_t(it.GetVariableValue(it.Argument(5))) * 1000000 +
-                                 int64_t(it.GetVariableValue(it.Argument(6))) * 100 +
-                                 it.GetVariableValue(it.Argument(7));
-            // A cell outside the variable database names nothing.
-            if (cell < kCellTarget || cell > kCellTargetLast) continue;
-            target = int32_t(cell);
+            // Formed in 32 bits like every ID: numbers past a type's hundred
+            // contents or a database's hundred types name whatever ID they
+            // reach, and that ID's own rules apply to it.
+            target = Low32(int64_t(kCellTarget) + int64_t(it.GetVariableValue(it.Argument(5))) * 1000000 +
+                           int64_t(it.GetVariableValue(it.Argument(6))) * 100 + it.GetVariableValue(it.Argument(7)));
         }
         const int32_t tested = (flags & kIndirectTarget) ? it.GetVariableValue(target) : target;
         if (!IsIntegerTarget(tested)) {

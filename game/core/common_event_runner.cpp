@@ -20,10 +20,7 @@ bool CommonEventRunner::CheckCommonEventCondition() const {
 void CommonEventRunner::UpdateCommonEventStart() {
     const int type = GetCommonEventStartType();
     if (type == kCommonEventParallelAlways || (type == kCommonEventParallelWhile && CheckCommonEventCondition())) {
-        if (interpreters.empty()) {
-            interpreters.emplace_back();
-            interpreters.back().InitInterpreter(0, 0);
-        }
+        if (interpreters.empty()) interpreters.emplace_back().InitInterpreter(0, 0);
         return;
     }
     interpreters.clear();
@@ -34,6 +31,8 @@ void CommonEventRunner::RunCommonEventRunner() {
     EventInterpreter& it = interpreters.front();
     if (!it.IsInterpreterRunning())
         it.StartInterpreter({RunningList::Source::CommonEvent, number, -1}, 0, number);
+    // The step may rebuild the runner list (a load): nothing of this runner
+    // is touched after it, and the interpreter outlives it while it runs.
     it.RunInterpreter();
 }
 
@@ -50,7 +49,8 @@ void CommonEventRunnerList::UpdateStarts() {
 }
 
 void CommonEventRunnerList::RunAll() {
-    // Map changes are deferred to the frame step, so the list stays put here.
+    // Map changes wait for the frame step; a load rebuilds the list, which is
+    // why it is walked by index.
     for (size_t i = 0; i < runners.size(); ++i) runners[i].RunCommonEventRunner();
 }
 

@@ -19,7 +19,7 @@ public:
 
     int32_t number = 0;
     // Active with one interpreter, stopped with none.
-    std::vector<EventInterpreter> interpreters;
+    InterpreterList interpreters;
 
     bool active() const { return !interpreters.empty(); }
     // Low nibble of the trigger; 0xFF when the table has no such event.

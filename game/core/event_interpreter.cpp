@@ -1,5 +1,6 @@
 #include "game/core/event_interpreter.h"
 
+#include <cstdlib>
 #include <unordered_map>
 #include <utility>
 
@@ -17,20 +18,89 @@
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
 #include "game/data/database.h"
+#include "media/base/log.h"
 #include "platform/text/text.h"
 
 namespace vorn {
 namespace {
 
-// The live interpreters by handle. Interpreters move inside vectors, so the
-// table follows each move.
+// The live interpreters by handle. A move hands the handle on, so the table
+// follows each move.
 std::unordered_map<uint64_t, EventInterpreter*>& Live() {
     static std::unordered_map<uint64_t, EventInterpreter*> live;
     return live;
 }
 uint64_t nextHandle = 1;
 
+// Interpreters dropped while a step ran, freed when the outermost step
+// returns. Never destroyed: a program that ends inside a step (a fatal data
+// error) still destroys the main interpreter, whose child then retires.
+std::vector<std::unique_ptr<EventInterpreter>>& Retired() {
+    static auto* retired = new std::vector<std::unique_ptr<EventInterpreter>>();
+    return *retired;
+}
+
+using Owned = std::unique_ptr<EventInterpreter, RetireInterpreter>;
+
+int32_t stepDepth = 0;
+
 }  // namespace
+
+void RetireInterpreter::operator()(EventInterpreter* interpreter) const {
+    if (!interpreter) return;
+    // What it waited on ends with it, at once: no window releases it later.
+    interpreter->ReleaseExternal();
+    interpreter->retired_ = true;
+    std::unique_ptr<EventInterpreter> owned(interpreter);
+    if (stepDepth > 0) Retired().push_back(std::move(owned));
+}
+
+InterpreterList::InterpreterList(const InterpreterList& other) {
+    items_.reserve(other.items_.size());
+    for (const auto& item : other.items_) items_.push_back(Owned(new EventInterpreter(*item)));
+}
+
+InterpreterList& InterpreterList::operator=(const InterpreterList& other) {
+    if (this != &other) *this = InterpreterList(other);
+    return *this;
+}
+
+EventInterpreter& InterpreterList::emplace_back() { return *items_.emplace_back(Owned(new EventInterpreter())); }
+
+EventInterpreter& InterpreterList::push_back(EventInterpreter&& interpreter) {
+    return *items_.emplace_back(Owned(new EventInterpreter(std::move(interpreter))));
+}
+
+void InterpreterList::pop_front() {
+    if (!items_.empty()) items_.erase(items_.begin());
+}
+
+void InterpreterList::resize(size_t count) {
+    while (items_.size() > count) items_.pop_back();
+    while (items_.size() < count) emplace_back();
+}
+
+InterpreterStep::InterpreterStep(EventInterpreter& interpreter) : interpreter_(interpreter) {
+    ++interpreter_.stepsUnderWay_;
+    ++stepDepth;
+}
+
+InterpreterStep::~InterpreterStep() {
+    --interpreter_.stepsUnderWay_;
+    if (--stepDepth > 0) return;
+    // Freeing one frees what it held, at once now.
+    while (!Retired().empty()) {
+        std::vector<std::unique_ptr<EventInterpreter>> batch;
+        batch.swap(Retired());
+    }
+}
+
+void EventInterpreter::CheckNotInStep(const char* operation) const {
+    if (!InStep()) return;
+    LogFmtAdd("internal error: %s of an interpreter in its step (event %d, common event %d, line %d)\n",
+              operation, eventNumber, commonEventNumber, programCounter);
+    std::abort();
+}
 
 EventInterpreter* FindInterpreter(uint64_t handle) {
     auto it = Live().find(handle);
@@ -59,7 +129,8 @@ EventInterpreter::EventInterpreter(const EventInterpreter& other)
       autoRunCommonEvents(other.autoRunCommonEvents), loopIndentStack(other.loopIndentStack),
       loopCounterStack(other.loopCounterStack), keyboardCaptureState(other.keyboardCaptureState),
       padCaptureState(other.padCaptureState), textInputHandle(0), textInputTarget(other.textInputTarget),
-      textInputText(other.textInputText), commandsThisFrame(other.commandsThisFrame) {
+      textInputText(other.textInputText), commandsThisFrame(other.commandsThisFrame),
+      callNesting(other.callNesting) {
     Register();
 }
 
@@ -74,7 +145,9 @@ EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept
       loopCounterStack(std::move(other.loopCounterStack)), keyboardCaptureState(other.keyboardCaptureState),
       padCaptureState(other.padCaptureState), textInputHandle(std::exchange(other.textInputHandle, 0)),
       textInputTarget(other.textInputTarget), textInputText(std::move(other.textInputText)),
-      commandsThisFrame(other.commandsThisFrame), handle_(std::exchange(other.handle_, 0)) {
+      commandsThisFrame(other.commandsThisFrame), callNesting(other.callNesting),
+      handle_(std::exchange(other.handle_, 0)) {
+    other.CheckNotInStep("move");
     if (handle_ != 0) Live()[handle_] = this;
 }
 
@@ -86,6 +159,8 @@ EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
 
 EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept {
     if (this == &other) return *this;
+    CheckNotInStep("assignment");
+    other.CheckNotInStep("move");
     // This interpreter's identity stays; what it waited on ends with its state.
     ReleaseExternal();
     const uint64_t keep = handle_;
@@ -113,6 +188,7 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
     textInputTarget = other.textInputTarget;
     textInputText = std::move(other.textInputText);
     commandsThisFrame = other.commandsThisFrame;
+    callNesting = other.callNesting;
     handle_ = keep;
     return *this;
 }
@@ -133,10 +209,16 @@ void EventInterpreter::ReleaseExternal() {
     System().ForgetWaiter(handle_);
 }
 
+namespace {
+void ReportCallsTooDeep() {
+    ShowErrorBox(FormatText(text::Sjis("コモンイベントの呼び出しが%d段を越えました"), kMaxCallDepth),
+                 GetProcessingLocationText(), "");
+}
+}  // namespace
+
 bool EventInterpreter::InitInterpreter(int32_t depth, uint8_t mainFlagValue) {
     if (depth > kMaxCallDepth) {
-        ShowErrorBox(FormatText(text::Sjis("コモンイベントの呼び出しが%d段を越えました"), kMaxCallDepth),
-                     GetProcessingLocationText(), "");
+        ReportCallsTooDeep();
         ResetInterpreter();
         return false;
     }
@@ -147,6 +229,18 @@ bool EventInterpreter::InitInterpreter(int32_t depth, uint8_t mainFlagValue) {
             if (event.startType() == 1) autoRunCommonEvents.push_back(event);
     }
     ResetInterpreter();
+    return true;
+}
+
+bool EventInterpreter::InitChild(const EventInterpreter& parent, int32_t depth) {
+    const int32_t nesting = parent.callNesting + 1;
+    if (nesting > kMaxCallDepth) {
+        ReportCallsTooDeep();
+        ResetInterpreter();
+        return false;
+    }
+    if (!InitInterpreter(depth, 0)) return false;
+    callNesting = nesting;
     return true;
 }
 

@@ -1,13 +1,20 @@
 // The event interpreter: runs one list of event commands a step at a time
-// inside the frame loop. Interpreters are values (children, runners and save
-// slots hold them by value); the list they run is named relative to their
-// owner (their own copy, a common event, a map event's page), so a copy
+// inside the frame loop. The list an interpreter runs is named relative to
+// its owner (its own copy, a common event, a map event's page), so a copy
 // never points into another interpreter's storage.
+//
+// An interpreter that runs a step can be neither reassigned nor destroyed by
+// what the step does (a load, a slot access, a map rebuild): everything that
+// holds interpreters (a parent its child, a common-event runner, a parallel
+// page) holds them in an InterpreterList, by pointer, and one dropped while a
+// step runs is retired: it stops at its next check and is freed once the
+// outermost step has returned.
 #pragma once
 
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +36,44 @@ inline constexpr int kBranchResultSlots = 50;
 inline constexpr int kCommandsPerFrameLimit = 50000;
 inline constexpr int kMaxCallDepth = 100;
 
+class EventInterpreter;
+
+// Drops an interpreter: at once while no step runs, else once the outermost
+// step has returned (it is retired meanwhile).
+struct RetireInterpreter {
+    void operator()(EventInterpreter* interpreter) const;
+};
+
+// Interpreters owned by pointer: each keeps its address while it lives.
+// Copies are deep (fresh identities); dropping one retires it.
+class InterpreterList {
+public:
+    InterpreterList() = default;
+    InterpreterList(const InterpreterList& other);
+    InterpreterList& operator=(const InterpreterList& other);
+    InterpreterList(InterpreterList&& other) noexcept = default;
+    InterpreterList& operator=(InterpreterList&& other) noexcept = default;
+    ~InterpreterList() = default;
+
+    bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
+    EventInterpreter& front() { return *items_.front(); }
+    const EventInterpreter& front() const { return *items_.front(); }
+    EventInterpreter& operator[](size_t i) { return *items_[i]; }
+    const EventInterpreter& operator[](size_t i) const { return *items_[i]; }
+    // A new, idle interpreter at the end.
+    EventInterpreter& emplace_back();
+    // Takes over `interpreter`'s state and identity.
+    EventInterpreter& push_back(EventInterpreter&& interpreter);
+    void pop_front();
+    // Keeps the first `count`, adding new ones as needed.
+    void resize(size_t count);
+    void clear() { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<EventInterpreter, RetireInterpreter>> items_;
+};
+
 class EventInterpreter {
 public:
     EventInterpreter();
@@ -49,7 +94,7 @@ public:
     int32_t eventNumber = -1;
     int32_t commonEventNumber = -1;
     int32_t waitFrames = 0;
-    std::vector<EventInterpreter> children;
+    InterpreterList children;
     std::vector<int32_t> currentArguments;
     std::array<int32_t, kBranchResultSlots> branchResults{};
     RunningList runningList;
@@ -63,14 +108,26 @@ public:
     int32_t textInputTarget = 0;
     std::string textInputText;
     int32_t commandsThisFrame = 0;
+    // Calls between this interpreter and the one its holder runs. Unlike the
+    // call depth it counts page calls too, so every recursion of calls stops
+    // at kMaxCallDepth.
+    int32_t callNesting = 0;
 
     // A checked handle that names this interpreter while it lives; 0 never
     // names one.
     uint64_t handle() const { return handle_; }
+    // Whether a step of this interpreter is under way (it is then neither
+    // assigned nor moved from; its holder retires it rather than free it).
+    bool InStep() const { return stepsUnderWay_ > 0; }
+    // Dropped by its holder; a retired interpreter runs no further command.
+    bool retired() const { return retired_; }
 
     // False when the depth is above the limit (the interpreter is then left
     // idle and the caller reports it).
     bool InitInterpreter(int32_t depth, uint8_t mainFlagValue);
+    // As the child of a call made by `parent`, at `depth`; false, reported
+    // as InitInterpreter reports, when calls would nest too deep.
+    bool InitChild(const EventInterpreter& parent, int32_t depth);
     void ResetInterpreter();
     void StartInterpreter(RunningList list, int32_t eventNum, int32_t commonEventNum);
     // Starts on a copy of `commands` held by this interpreter.
@@ -104,12 +161,32 @@ public:
     void SetBranchResult(int indent, int32_t value);
 
 private:
+    friend struct RetireInterpreter;
+    friend class InterpreterStep;
     void ReleaseExternal();
     void Register();
     void Unregister();
     bool ServeTextInput();
     void ReportFrameLimit();
+    // Ends the program when this interpreter is in a step: assigning over it
+    // or moving from it would pull its state from under the running handler.
+    void CheckNotInStep(const char* operation) const;
     uint64_t handle_ = 0;
+    int32_t stepsUnderWay_ = 0;
+    bool retired_ = false;
+};
+
+// Marks a step of an interpreter as under way for its scope (RunInterpreter
+// opens one); the outermost frees the interpreters retired meanwhile.
+class InterpreterStep {
+public:
+    explicit InterpreterStep(EventInterpreter& interpreter);
+    ~InterpreterStep();
+    InterpreterStep(const InterpreterStep&) = delete;
+    InterpreterStep& operator=(const InterpreterStep&) = delete;
+
+private:
+    EventInterpreter& interpreter_;
 };
 
 // The live interpreter a handle names, or null.

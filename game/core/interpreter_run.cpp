@@ -153,15 +153,17 @@ bool EventInterpreter::ServeTextInput() {
 }
 
 void EventInterpreter::RunInterpreter() {
-    if (InterpreterStopFlag) return;
+    if (InterpreterStopFlag || retired_) return;
+    const InterpreterStep step(*this);
     commandsThisFrame = 0;
     SystemState& sys = System();
     for (;;) {
         if (++commandsThisFrame > kCommandsPerFrameLimit) ReportFrameLimit();
         if (!children.empty()) {
             children.front().RunInterpreter();
-            if (InterpreterStopFlag) return;
-            if (!children.front().IsInterpreterRunning()) children.erase(children.begin());
+            // The child's step may have dropped this interpreter or its child.
+            if (InterpreterStopFlag || retired_) return;
+            if (!children.empty() && !children.front().IsInterpreterRunning()) children.pop_front();
             if (!children.empty()) return;
         }
         if (textInputHandle != 0 && !ServeTextInput()) return;
@@ -189,6 +191,8 @@ void EventInterpreter::RunInterpreter() {
             if (!IsInterpreterRunning()) return;
         }
         Publish(*this);
+        // A retired interpreter is still whole here: it reports a pending
+        // database-read error for the command it ran, then stops.
         if (!ExecuteEventCommands() || sys.SceneNumber < 1) return;
         if (DbReadErrorFlag() >= 1) {
             ShowErrorBox(FormatText(text::Sjis("Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました"),
@@ -196,12 +200,14 @@ void EventInterpreter::RunInterpreter() {
                          "", "");
             DbReadErrorFlag() = 0;
         }
-        if (InterpreterStopFlag) return;
+        if (InterpreterStopFlag || retired_) return;
         ++programCounter;
     }
 }
 
 bool EventInterpreter::ExecuteEventCommands() {
+    // Also when called on its own: the handlers run inside a step.
+    const InterpreterStep step(*this);
     for (bool first = true;; first = false) {
         if (!first) {
             ++programCounter;
@@ -223,6 +229,7 @@ bool EventInterpreter::ExecuteEventCommands() {
         if (!entry || !entry->handler) continue;
         if (entry->kind == CommandKind::Returns) return entry->handler(*this);
         entry->handler(*this);
+        if (retired_) return true;
     }
 }
 

@@ -6,12 +6,11 @@
 
 namespace vorn {
 
-MainInterpreterState::MainInterpreterState() {
-    InitInterpreter(0, 1);
-    SetTileSizeDefaults(*this, TileSize);
-}
+MainInterpreterValues::MainInterpreterValues() { SetTileSizeDefaults(*this, TileSize); }
 
-void SetTileSizeDefaults(MainInterpreterState& state, int tileSize) {
+MainInterpreterState::MainInterpreterState() { InitInterpreter(0, 1); }
+
+void SetTileSizeDefaults(MainInterpreterValues& state, int tileSize) {
     const int tile = tileSize == 16 ? 16 : 32;
     state.fontSize = tile == 32 ? 22 : 12;
     state.messageLayout = {int16_t(tile * 10), int16_t(tile * 43 / 10)};

@@ -18,8 +18,11 @@
 
 namespace vorn {
 
-struct MainInterpreterState : EventInterpreter {
-    MainInterpreterState();
+// The game-wide values that save data keep with the main interpreter; a save
+// slot holds them alone, without an interpreter.
+struct MainInterpreterValues {
+    // The defaults, the tile-size dependent ones for the game's tile size.
+    MainInterpreterValues();
 
     int32_t playSeconds = 0;
     int32_t millisecondsIntoSecond = 0;
@@ -68,10 +71,21 @@ struct MainInterpreterState : EventInterpreter {
     int32_t frameCounter = 0;  // SV 28
     std::string systemString1, systemString2;
     std::array<int32_t, 3> volumes{100, 100, 100};
+
+    bool operator==(const MainInterpreterValues&) const = default;
+};
+
+// The main interpreter: an interpreter with the values above. A load or a
+// slot access assigns the values only, never the interpreter's run state.
+struct MainInterpreterState : EventInterpreter, MainInterpreterValues {
+    MainInterpreterState();
+
+    MainInterpreterValues& values() { return *this; }
+    const MainInterpreterValues& values() const { return *this; }
 };
 
 // The values that follow the tile size (32, or 16 for a small-tile game).
-void SetTileSizeDefaults(MainInterpreterState& state, int tileSize);
+void SetTileSizeDefaults(MainInterpreterValues& state, int tileSize);
 
 // The run's one main interpreter.
 MainInterpreterState& MainInterpreter();

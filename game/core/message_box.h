@@ -14,6 +14,10 @@ enum class MessageBoxButtons { Ok, OkCancel };
 // Text and caption are CP932.
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
 
+// A text and two numbers ("%s %d %d") in a box captioned "デバッグ": the
+// debugging aid the game core carries; the runtime itself never shows it.
+void ShowDebugBox(const std::string& text, int first, int second);
+
 using MessageBoxSink =
     std::function<void(const std::string& text, const std::string& caption, MessageBoxButtons buttons)>;
 // Installs the sink (an empty one restores the default) and returns the one

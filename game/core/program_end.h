@@ -3,8 +3,16 @@
 // at once with the given exit code. The program entry owns what happens here.
 #pragma once
 
+#include <functional>
+
 namespace vorn {
 
 [[noreturn]] void EndProgramAfterFatalError(int exitCode);
+
+// What the program does before the process exits with that code (ending the
+// media library, whose threads must not outlive it); none: the process exits
+// at once. Returns the one it replaces.
+using FatalEndHandler = std::function<void(int exitCode)>;
+FatalEndHandler SetFatalEndHandler(FatalEndHandler handler);
 
 }  // namespace vorn

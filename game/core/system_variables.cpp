@@ -69,21 +69,28 @@ DownloadProgress& CurrentDownload() {
 
 namespace {
 int32_t appliedFrameSkip = 0;
-}
 
-void SetFrameSkipMode(int32_t mode) {
+// The mode, clamped, and its speed into a set of values; the mode applied.
+int32_t StoreFrameSkipMode(MainInterpreterValues& values, int32_t mode) {
     static constexpr float kSpeeds[3] = {1.0f, 0.5f, 0.34f};
     const int32_t m = std::clamp(mode, 0, 2);
-    MainInterpreter().gameSpeed = kSpeeds[m];
-    MainInterpreter().frameSkipMode = m;
+    values.gameSpeed = kSpeeds[m];
+    values.frameSkipMode = m;
+    return m;
+}
+
+}  // namespace
+
+void SetFrameSkipMode(int32_t mode) {
+    const int32_t m = StoreFrameSkipMode(MainInterpreter(), mode);
     FrameSkip = m;
     appliedFrameSkip = m;
 }
 
 int32_t FrameSkipModeApplied() { return appliedFrameSkip; }
 
-int32_t GetSystemVariable(int32_t index) {
-    MainInterpreterState& m = MainInterpreter();
+int32_t GetSystemVariable(int32_t index, MainInterpreterValues* slot) {
+    const MainInterpreterValues& m = slot ? *slot : MainInterpreter().values();
     SystemState& sys = System();
     MapServices& map = *Services().map;
     switch (index) {
@@ -100,7 +107,8 @@ int32_t GetSystemVariable(int32_t index) {
         case 10: return m.messageSettings[2];
         case 11: return m.messageSettings[1];
         case 12: return sys.messageWindowShown;
-        case 13: return m.IsInterpreterRunning() ? 1 : 0;
+        // A slot's state runs no event.
+        case 13: return !slot && MainInterpreter().IsInterpreterRunning() ? 1 : 0;
         case 15: return m.keyRepeat.delay;
         case 16: return m.keyRepeat.interval;
         case 17: case 18: case 19: return m.choiceSettings[size_t(index - 17)];
@@ -153,44 +161,66 @@ int32_t GetSystemVariable(int32_t index) {
     }
 }
 
-void SetSystemVariable(int32_t index, int32_t value) {
-    MainInterpreterState& m = MainInterpreter();
-    MapServices& map = *Services().map;
+namespace {
+
+// The writes that change the values alone; false for the other indices.
+bool SetValueField(MainInterpreterValues& m, int32_t index, int32_t value) {
     const int16_t low16 = int16_t(uint16_t(uint32_t(value)));
     switch (index) {
-        case 0: m.sv0 = value; return;
-        case 1: m.messageWindowX = value; return;
-        case 2: m.messageWindowY = value; return;
-        case 3: m.choiceWindowX = value; return;
-        case 4: m.choiceWindowY = value; return;
-        case 5: m.messageLayout[0] = low16; return;
-        case 6: m.messageLayout[1] = low16; return;
-        case 7: m.choiceSetting4 = value; return;
-        case 8: m.fontSize = value; return;
-        case 9: m.messageSettings[0] = value; return;
-        case 10: m.messageSettings[2] = value; return;
-        case 11: m.messageSettings[1] = value; return;
-        case 14: m.choiceOption = uint8_t(uint32_t(value)); return;
-        case 15: m.keyRepeat.delay = std::max(value, 1); return;
-        case 16: m.keyRepeat.interval = std::max(value, 1); return;
-        case 17: case 18: case 19: m.choiceSettings[size_t(index - 17)] = value; return;
-        case 21: m.textSetting = value; return;
-        case 22: m.choiceDrawing = std::clamp(value, 0, 3); return;
-        case 25: m.sv25 = value; return;
-        case 28: m.frameCounter = value; return;
-        case 29: m.playSeconds = value; return;
-        case 30: m.millisecondsIntoSecond = value; return;
-        case 33: m.frameSkipMode = value; SetFrameSkipMode(value); return;
-        case 36: m.partyValue = low16; return;
-        case 37: m.sv37 = low16; return;
-        case 40: m.textInputBox[0] = low16; return;
-        case 41: m.textInputBox[1] = low16; return;
-        case 52: case 53: case 54: SetKeyConfig(value, index - 52, true, m.keyConfig); return;
-        case 55: case 56: case 57: SetKeyConfig(value, index - 55, false, m.keyConfig); return;
-        case 59: m.keyInputValues[0] = value; return;
-        case 60: m.keyInputValues[1] = value; return;
-        case 61: case 62: case 63: case 64: case 65: m.fogSettings[size_t(index - 61)] = value; return;
-        case 66: case 67: case 68: m.parallaxSettings[size_t(index - 66)] = value; return;
+        case 0: m.sv0 = value; return true;
+        case 1: m.messageWindowX = value; return true;
+        case 2: m.messageWindowY = value; return true;
+        case 3: m.choiceWindowX = value; return true;
+        case 4: m.choiceWindowY = value; return true;
+        case 5: m.messageLayout[0] = low16; return true;
+        case 6: m.messageLayout[1] = low16; return true;
+        case 7: m.choiceSetting4 = value; return true;
+        case 8: m.fontSize = value; return true;
+        case 9: m.messageSettings[0] = value; return true;
+        case 10: m.messageSettings[2] = value; return true;
+        case 11: m.messageSettings[1] = value; return true;
+        case 14: m.choiceOption = uint8_t(uint32_t(value)); return true;
+        case 15: m.keyRepeat.delay = std::max(value, 1); return true;
+        case 16: m.keyRepeat.interval = std::max(value, 1); return true;
+        case 17: case 18: case 19: m.choiceSettings[size_t(index - 17)] = value; return true;
+        case 21: m.textSetting = value; return true;
+        case 22: m.choiceDrawing = std::clamp(value, 0, 3); return true;
+        case 25: m.sv25 = value; return true;
+        case 28: m.frameCounter = value; return true;
+        case 29: m.playSeconds = value; return true;
+        case 30: m.millisecondsIntoSecond = value; return true;
+        case 36: m.partyValue = low16; return true;
+        case 37: m.sv37 = low16; return true;
+        case 40: m.textInputBox[0] = low16; return true;
+        case 41: m.textInputBox[1] = low16; return true;
+        case 52: case 53: case 54: SetKeyConfig(value, index - 52, true, m.keyConfig); return true;
+        case 55: case 56: case 57: SetKeyConfig(value, index - 55, false, m.keyConfig); return true;
+        case 59: m.keyInputValues[0] = value; return true;
+        case 60: m.keyInputValues[1] = value; return true;
+        case 61: case 62: case 63: case 64: case 65: m.fogSettings[size_t(index - 61)] = value; return true;
+        case 66: case 67: case 68: m.parallaxSettings[size_t(index - 66)] = value; return true;
+        case 73: m.windowSetting = value; return true;
+        case 87: case 88: case 89: case 90: case 91: m.userValues[size_t(index - 87)] = value; return true;
+        case 102: m.volumes[2] = value; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void SetSystemVariable(int32_t index, int32_t value, MainInterpreterValues* slot) {
+    MainInterpreterValues& m = slot ? *slot : MainInterpreter().values();
+    if (SetValueField(m, index, value)) return;
+    if (slot) {
+        // A slot keeps the values these set; what they start in the running
+        // game does not happen.
+        if (index == 33) StoreFrameSkipMode(*slot, value);
+        if (index == 100 || index == 101) slot->volumes[size_t(index - 100)] = std::max(value, 0);
+        return;
+    }
+    MapServices& map = *Services().map;
+    switch (index) {
+        case 33: SetFrameSkipMode(value); return;
         case 71: case 72: {
             PlatformServices& platform = *Services().platform;
             const double r = platform.WindowSizeExtendRate() * TileFactor();
@@ -203,9 +233,7 @@ void SetSystemVariable(int32_t index, int32_t value) {
             platform.SetMousePoint(int(r * input.mouseX), int(r * input.mouseY));
             return;
         }
-        case 73: m.windowSetting = value; return;
         case 74: Services().platform->SetMouseVisible(value == 1); return;
-        case 87: case 88: case 89: case 90: case 91: m.userValues[size_t(index - 87)] = value; return;
         case 95: Services().sound->StartVolumeChange(0, Clamp(int64_t(value) * m.volumes[0] / 100, INT32_MIN, INT32_MAX)); return;
         case 97: Services().sound->StartVolumeChange(1, Clamp(int64_t(value) * m.volumes[1] / 100, INT32_MIN, INT32_MAX)); return;
         case 96: SetSpeed(0, value); return;
@@ -214,7 +242,6 @@ void SetSystemVariable(int32_t index, int32_t value) {
             m.volumes[size_t(index - 100)] = std::max(value, 0);
             StartVolumeChange(index - 100, m.volumes[size_t(index - 100)]);
             return;
-        case 102: m.volumes[2] = value; return;
         case 104: {
             const int64_t ts = TileSize, w = map.MapWidth();
             const int32_t x = map.LoopsHorizontally() ? Clamp(value, 1 - 10 * ts, (w - 10) * ts)
@@ -234,8 +261,8 @@ void SetSystemVariable(int32_t index, int32_t value) {
     }
 }
 
-std::string GetSystemString(int32_t index) {
-    MainInterpreterState& m = MainInterpreter();
+std::string GetSystemString(int32_t index, const MainInterpreterValues* slot) {
+    const MainInterpreterValues& m = slot ? *slot : MainInterpreter().values();
     switch (index) {
         case 1: case 2: case 3: return GetKeyConfigText(index - 1, true, m.keyConfig);
         case 4: case 5: case 6: return GetKeyConfigText(index - 4, false, m.keyConfig);
@@ -250,8 +277,9 @@ std::string GetSystemString(int32_t index) {
     }
 }
 
-std::string SetSystemString(int32_t index, const std::string& text) {
-    MainInterpreterState& m = MainInterpreter();
+std::string SetSystemString(int32_t index, const std::string& text, MainInterpreterValues* slot) {
+    MainInterpreterValues& m = slot ? *slot : MainInterpreter().values();
+    if (slot && index != 26 && index != 27) return {};
     switch (index) {
         case 10: Services().map->SetCharacterGraphic(kHeroId, text); break;
         case 11: case 12: case 13: case 14: case 15: Services().map->SetCharacterGraphic(-3 - (index - 11), text); break;

@@ -8,11 +8,17 @@
 
 namespace vorn {
 
-int32_t GetSystemVariable(int32_t index);
-void SetSystemVariable(int32_t index, int32_t value);
-std::string GetSystemString(int32_t index);
+struct MainInterpreterValues;
+
+// With `slot`, a save slot's values stand in for the main interpreter's, and
+// a write changes only them: values kept outside a save (the window, the
+// mouse, sound, the camera, the characters) are read from the running game
+// and not written.
+int32_t GetSystemVariable(int32_t index, MainInterpreterValues* slot = nullptr);
+void SetSystemVariable(int32_t index, int32_t value, MainInterpreterValues* slot = nullptr);
+std::string GetSystemString(int32_t index, const MainInterpreterValues* slot = nullptr);
 // Returns "".
-std::string SetSystemString(int32_t index, const std::string& text);
+std::string SetSystemString(int32_t index, const std::string& text, MainInterpreterValues* slot = nullptr);
 
 // Progress of the running download; status -1 while none runs.
 struct DownloadProgress {

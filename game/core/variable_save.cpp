@@ -11,12 +11,14 @@ namespace vorn {
 namespace {
 
 // int16 length with the NUL, then the bytes and the NUL; a text too long for
-// the length keeps its first 32766 bytes.
-void WriteSaveString(RecordWriter& w, const std::string& text) {
-    const size_t length = std::min<size_t>(text.size(), 32766);
-    w.WriteInt16(int16_t(length + 1));
-    w.WriteBytes(text.data(), length);
-    w.WriteUint8(0);
+// the length is refused.
+void WriteSaveString(RecordWriter& w, const std::string& text) { w.WriteString16(text); }
+
+// A count and its entries; the count's field is one unsigned byte.
+template <typename T, typename Each>
+void WriteByteCounted(RecordWriter& w, const std::vector<T>& list, Each each) {
+    w.WriteCount<uint8_t>(list.size());
+    for (const T& item : list) each(item);
 }
 
 enum class Read { Ok, Cut, Negative };
@@ -35,34 +37,24 @@ bool ReadSaveString(SaveStreamCursor& c, std::string& out) { return c.ReadString
 
 void VariableStore::SaveVariables(RecordWriter& w) const {
     w.WriteInt32(int32_t(GameRandom(kGameRandomRead, 0)));
-    w.WriteInt32(int32_t(mapSelf.size()));
+    const auto writeInt = [&w](int32_t v) { w.WriteInt32(v); };
+    const auto writeString = [&w](const std::string& s) { WriteSaveString(w, s); };
+    w.WriteCount<int32_t>(mapSelf.size());
     for (const auto& events : mapSelf) {
-        w.WriteInt32(int32_t(events.size()));
-        for (const auto& slots : events) {
-            const size_t n = std::min<size_t>(slots.size(), 255);
-            w.WriteUint8(uint8_t(n));
-            for (size_t i = 0; i < n; ++i) w.WriteInt32(slots[i]);
-        }
+        w.WriteCount<int32_t>(events.size());
+        for (const auto& slots : events) WriteByteCounted(w, slots, writeInt);
     }
-    w.WriteInt32(int32_t(banks.size()));
+    w.WriteCount<int32_t>(banks.size());
     for (const auto& bank : banks) {
-        w.WriteInt32(int32_t(bank.size()));
+        w.WriteCount<int32_t>(bank.size());
         for (int32_t v : bank) w.WriteInt32(v);
     }
-    w.WriteInt32(int32_t(strings.size()));
+    w.WriteCount<int32_t>(strings.size());
     for (const std::string& s : strings) WriteSaveString(w, s);
-    w.WriteInt32(int32_t(commonInts.size()));
-    for (const auto& table : commonInts) {
-        const size_t n = std::min<size_t>(table.size(), 255);
-        w.WriteUint8(uint8_t(n));
-        for (size_t i = 0; i < n; ++i) w.WriteInt32(table[i]);
-    }
-    w.WriteInt32(int32_t(commonStrings.size()));
-    for (const auto& table : commonStrings) {
-        const size_t n = std::min<size_t>(table.size(), 255);
-        w.WriteUint8(uint8_t(n));
-        for (size_t i = 0; i < n; ++i) WriteSaveString(w, table[i]);
-    }
+    w.WriteCount<int32_t>(commonInts.size());
+    for (const auto& table : commonInts) WriteByteCounted(w, table, writeInt);
+    w.WriteCount<int32_t>(commonStrings.size());
+    for (const auto& table : commonStrings) WriteByteCounted(w, table, writeString);
 }
 
 bool VariableStore::LoadVariables(SaveStreamCursor& c, bool restoreRandomState) {

@@ -93,7 +93,8 @@ int32_t VariableStore::TakeMap() {
     return map;
 }
 
-int32_t VariableStore::ReadVariable(int32_t id, Database* database) {
+int32_t VariableStore::ReadVariable(int32_t id, const SlotParts* saveSlot) {
+    Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     if (id >= 1000000000) {
         if (In(id, 1000000000, 1099999999)) {
             DbCell c = CellOf(id, 1000000000);
@@ -147,7 +148,7 @@ int32_t VariableStore::ReadVariable(int32_t id, Database* database) {
         const uint32_t n = uint32_t(id - 8000000) + 1;
         return int32_t(GameRandom(kGameRandomNext, 0) % n);
     }
-    if (In(id, 9000000, 9099999)) return GetSystemVariable(id - 9000000);
+    if (In(id, 9000000, 9099999)) return GetSystemVariable(id - 9000000, saveSlot ? saveSlot->values : nullptr);
     if (In(id, 9100000, 9179999)) {
         const int32_t event = (id - 9100000) / 10;
         if (!Services().map->CharacterExists(event)) return 0;
@@ -157,7 +158,8 @@ int32_t VariableStore::ReadVariable(int32_t id, Database* database) {
     return 0;
 }
 
-void VariableStore::WriteVariable(int32_t id, int32_t value, Database* database) {
+void VariableStore::WriteVariable(int32_t id, int32_t value, const SlotParts* saveSlot) {
+    Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     if (id >= 1100000000) {
         if (In(id, 1100000000, 1199999999)) {
             DbCell c = CellOf(id, 1100000000);
@@ -196,16 +198,16 @@ void VariableStore::WriteVariable(int32_t id, int32_t value, Database* database)
         return;
     }
     if (In(id, 9000000, 9099999)) {
-        SetSystemVariable(id - 9000000, value);
+        SetSystemVariable(id - 9000000, value, saveSlot ? saveSlot->values : nullptr);
         return;
     }
     if (In(id, 9100000, 9179999)) {
         const int32_t event = (id - 9100000) / 10;
-        if (Services().map->CharacterExists(event)) SetCharacterItem(event, id % 10, value);
+        if (!saveSlot && Services().map->CharacterExists(event)) SetCharacterItem(event, id % 10, value);
         return;
     }
     if (In(id, 9180000, 9189999)) {
-        SetCharacterItem(kHeroId, id % 10, value);
+        if (!saveSlot) SetCharacterItem(kHeroId, id % 10, value);
         return;
     }
     if (id < 1000000) {
@@ -216,7 +218,8 @@ void VariableStore::WriteVariable(int32_t id, int32_t value, Database* database)
         Report(text::Sjis("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です、格納できません"));
 }
 
-std::string VariableStore::ReadStringVariable(int32_t id, Database* database) {
+std::string VariableStore::ReadStringVariable(int32_t id, const SlotParts* saveSlot) {
+    Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     static const std::string kError = "<<ERROR>>";
     if (In(id, 1500000, 1599999)) {
         Report(text::Sjis("読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません"));
@@ -232,7 +235,7 @@ std::string VariableStore::ReadStringVariable(int32_t id, Database* database) {
         const size_t number = size_t(id % 1000000);
         return number < strings.size() ? strings[number] : std::string();
     }
-    if (In(id, 9900000, 9999999)) return GetSystemString(id % 100000);
+    if (In(id, 9900000, 9999999)) return GetSystemString(id % 100000, saveSlot ? saveSlot->values : nullptr);
     if (In(id, 1000000000, 1099999999)) {
         DbCell c = CellOf(id, 1000000000);
         return UserDatabase().GetDbStringValue(c.type, c.data, c.content);
@@ -250,7 +253,8 @@ std::string VariableStore::ReadStringVariable(int32_t id, Database* database) {
     return kError;
 }
 
-void VariableStore::WriteStringVariable(int32_t id, const std::string& text, Database* database) {
+void VariableStore::WriteStringVariable(int32_t id, const std::string& text, const SlotParts* saveSlot) {
+    Database* database = saveSlot ? saveSlot->variableDatabase : nullptr;
     mapOverride = -1;
     if (In(id, 1500000, 1599999)) {
         Report(text::Sjis("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"));
@@ -271,7 +275,7 @@ void VariableStore::WriteStringVariable(int32_t id, const std::string& text, Dat
         return;
     }
     if (In(id, 9900000, 9999999)) {
-        SetSystemString(id % 100000, text);
+        SetSystemString(id % 100000, text, saveSlot ? saveSlot->values : nullptr);
         return;
     }
     if (In(id, 1100000000, 1199999999)) {

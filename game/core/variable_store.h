@@ -12,6 +12,17 @@ namespace vorn {
 class Database;
 class SaveStreamCursor;
 class RecordWriter;
+struct MainInterpreterValues;
+
+// What a save slot's variables read and write besides their own lists: the
+// slot's variable database and its main-interpreter values (behind most
+// system variables). Through a slot's parts the variables reach nothing of
+// the running game: values that live outside a save (characters, the mouse,
+// sound, the camera) are read from the running game and not written.
+struct SlotParts {
+    Database* variableDatabase = nullptr;
+    MainInterpreterValues* values = nullptr;
+};
 
 class VariableStore {
 public:
@@ -31,11 +42,11 @@ public:
 
     void ResetVariableStore();
 
-    // `database` stands in for the variable database in its range.
-    int32_t ReadVariable(int32_t id, Database* database = nullptr);
-    void WriteVariable(int32_t id, int32_t value, Database* database = nullptr);
-    std::string ReadStringVariable(int32_t id, Database* database = nullptr);
-    void WriteStringVariable(int32_t id, const std::string& text, Database* database = nullptr);
+    // With `saveSlot`, the variables of a save slot (this store being its own).
+    int32_t ReadVariable(int32_t id, const SlotParts* saveSlot = nullptr);
+    void WriteVariable(int32_t id, int32_t value, const SlotParts* saveSlot = nullptr);
+    std::string ReadStringVariable(int32_t id, const SlotParts* saveSlot = nullptr);
+    void WriteStringVariable(int32_t id, const std::string& text, const SlotParts* saveSlot = nullptr);
 
     void SaveVariables(RecordWriter& writer) const;
     // False on a cut section (the cursor's overrun flag set) or a negative

@@ -55,7 +55,7 @@ std::optional<std::vector<uint8_t>> BuildCommonEventFile(const CommonEventTable&
     for (size_t i = 0; i < table.events.size(); ++i)
         if (!WriteRecord(writer, table.events[i], static_cast<int32_t>(i))) return std::nullopt;
     writer.WriteUint8(kCommonEventFileMarker);
-    if (writer.overflowed()) return std::nullopt;
+    if (writer.failed()) return std::nullopt;
     std::vector<uint8_t> image = writer.Take();
     FinishScrambledImage(image, kCommonEventLayout, "CommonEvent.dat", seeds);
     return image;

@@ -142,19 +142,28 @@ void PutMoveRoute(RecordWriter& writer, const MoveRoute& route) {
 }  // namespace
 
 bool WriteMoveCommand(RecordWriter& writer, const MoveCommand& command) {
-    if (!FitsRecordLimits(command)) return false;
+    if (!FitsRecordLimits(command)) {
+        writer.Refuse();
+        return false;
+    }
     PutMoveCommand(writer, command);
     return true;
 }
 
 bool WriteMoveRoute(RecordWriter& writer, const MoveRoute& route) {
-    if (!FitsRecordLimits(route)) return false;
+    if (!FitsRecordLimits(route)) {
+        writer.Refuse();
+        return false;
+    }
     PutMoveRoute(writer, route);
     return true;
 }
 
 bool WriteEventCommand(RecordWriter& writer, const EventCommand& command) {
-    if (!FitsRecordLimits(command)) return false;
+    if (!FitsRecordLimits(command)) {
+        writer.Refuse();
+        return false;
+    }
     writer.WriteInt8(static_cast<int8_t>(command.arguments.size()));
     map_io::WriteInt32s(writer, command.arguments.data(), command.arguments.size());
     writer.WriteUint8(command.indent);

@@ -103,8 +103,8 @@ bool FitsRecordLimits(const MoveRoute& route);
 bool FitsRecordLimits(const EventCommand& command);
 
 // The writers append the records read above, in either cursor's image. A
-// record beyond the limits cannot be stored: nothing is written and the
-// result is false.
+// record beyond the limits cannot be stored: nothing is written, the writer
+// is marked refused and the result is false.
 bool WriteMoveCommand(RecordWriter& writer, const MoveCommand& command);
 bool WriteMoveRoute(RecordWriter& writer, const MoveRoute& route);
 bool WriteEventCommand(RecordWriter& writer, const EventCommand& command);

@@ -250,7 +250,7 @@ std::optional<std::vector<uint8_t>> BuildMapFile(const MapData& map, const std::
     map_io::WriteInt32s(writer, cells.data(), cells.size());
     for (int32_t i = 0; i < header.eventCount; ++i) PutEvent(writer, map.events[static_cast<size_t>(i)]);
     writer.WriteUint8(kMapEndMarker);
-    if (writer.overflowed()) return std::nullopt;
+    if (writer.failed()) return std::nullopt;
 
     std::vector<uint8_t> image = writer.Take();
     FinishScrambledImage(image, kMapLayout, displayName, seeds);

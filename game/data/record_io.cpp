@@ -73,6 +73,7 @@ std::optional<uint8_t> RecordReader::ByteAt(int64_t offset) const {
 }
 
 bool RecordWriter::Room(size_t count) {
+    if (refused_) return false;
     if (overflowed_ || count > limit_ - bytes_.size()) {
         overflowed_ = true;
         return false;
@@ -102,8 +103,11 @@ void RecordWriter::WriteValue(T value) {
 template <typename Length>
 void RecordWriter::WriteString(std::string_view text) {
     // The stored length counts the NUL.
-    size_t longest = static_cast<size_t>(std::numeric_limits<Length>::max()) - 1;
-    if (text.size() > longest) text = text.substr(0, longest);
+    const size_t longest = static_cast<size_t>(std::numeric_limits<Length>::max()) - 1;
+    if (text.size() > longest) {
+        Refuse();
+        return;
+    }
     if (!Room(sizeof(Length) + text.size() + 1)) return;
     WriteValue(static_cast<Length>(text.size() + 1));
     WriteBytes(text.data(), text.size());

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vorn {
@@ -69,7 +71,9 @@ private:
 };
 
 // Writes records into a growing image. With a limit, a write that would pass
-// it is dropped and marks the writer overflowed.
+// it is dropped and marks the writer overflowed. A value its field cannot
+// hold is refused, never cut: the writer is marked and writes nothing more,
+// and an image that failed either way must not be stored.
 class RecordWriter {
 public:
     static constexpr size_t kNoLimit = SIZE_MAX;
@@ -82,8 +86,8 @@ public:
     void WriteBytes(const void* data, size_t count);
     void WriteZeros(size_t count);
     // Stored as length + 1, the bytes and a NUL. A string too long for its
-    // length field is cut to the longest that fits (32766 bytes for string16,
-    // 254 for string8).
+    // length field (more than 32766 bytes for string16, 254 for string8) is
+    // refused.
     void WriteString32(std::string_view text) { WriteString<int32_t>(text); }
     void WriteString16(std::string_view text) { WriteString<int16_t>(text); }
     void WriteString8(std::string_view text) { WriteString<uint8_t>(text); }
@@ -91,8 +95,17 @@ public:
     // Overwrites an int32 written earlier (an offset known only later).
     void PatchInt32(size_t offset, int32_t value);
 
+    // For a record writer whose own check found a value its field cannot hold.
+    void Refuse() { refused_ = true; }
+    // Writes `count` as a field of type Count, refusing a count it cannot hold.
+    template <typename Count>
+    void WriteCount(size_t count);
+
     size_t position() const { return bytes_.size(); }
     bool overflowed() const { return overflowed_; }
+    bool refused() const { return refused_; }
+    // The image is not whole: store none of it.
+    bool failed() const { return overflowed_ || refused_; }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 
@@ -106,6 +119,17 @@ private:
     std::vector<uint8_t> bytes_;
     size_t limit_;
     bool overflowed_ = false;
+    bool refused_ = false;
 };
+
+template <typename Count>
+void RecordWriter::WriteCount(size_t count) {
+    static_assert(std::is_integral_v<Count>);
+    if (count > static_cast<size_t>(std::numeric_limits<Count>::max())) {
+        Refuse();
+        return;
+    }
+    WriteValue(static_cast<Count>(count));
+}
 
 }  // namespace vorn

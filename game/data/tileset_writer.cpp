@@ -33,7 +33,7 @@ std::optional<std::vector<uint8_t>> BuildTilesetFile(const TilesetList& list, ui
             map_io::WriteInt32s(writer, t.attributes.data(), t.attributes.size());
     }
     writer.WriteUint8(kTilesetEndByte);
-    if (writer.overflowed()) return std::nullopt;
+    if (writer.failed()) return std::nullopt;
     std::vector<uint8_t> image = writer.Take();
     FinishScrambledImage(image, kTileSetLayout, "TileSetData.dat", seeds);
     return image;

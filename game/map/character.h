@@ -154,6 +154,8 @@ class Character {
     void SaveCharacter(RecordWriter& writer) const;
     bool LoadCharacter(SaveStreamCursor& cursor);
 
+    bool operator==(const Character&) const = default;
+
   private:
     void UpdateWalkMotion();
     void UpdateStanding();
@@ -169,6 +171,10 @@ class Character {
     void StepAlongLongerAxis(int64_t dx, int64_t dy, int32_t horizontal, int32_t vertical);
     bool CanMovePass(int32_t fromX, int32_t fromY, int32_t direction) const;
 };
+
+// The fewest bytes a character's save section takes (empty name, routes and
+// list): the bound on how many sections a count in a save may claim.
+size_t MinCharacterSectionBytes();
 
 // The figure's speed in quarter pixels per frame before the game's speed
 // multiplier: never 0, so a wait for moves always ends.

@@ -45,8 +45,17 @@ void Character::SaveCharacter(RecordWriter& writer) const {
     writer.WriteUint8(facingLock);
     writer.WriteUint8(aboveAll);
     writer.WriteUint8(turnedForEvent);
-    writer.WriteInt32(int32_t(reservedValues.size()));
+    writer.WriteCount<int32_t>(reservedValues.size());
     for (int32_t value : reservedValues) writer.WriteInt32(value);
+}
+
+size_t MinCharacterSectionBytes() {
+    static const size_t bytes = [] {
+        RecordWriter writer;
+        Character().SaveCharacter(writer);
+        return writer.bytes().size();
+    }();
+    return bytes;
 }
 
 bool Character::LoadCharacter(SaveStreamCursor& cursor) {

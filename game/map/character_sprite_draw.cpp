@@ -166,7 +166,10 @@ void CharacterSprite::DrawAt(const Character& c, bool translucent) {
     Canvas().SetDrawBlendMode(2, 255);
     Canvas().SetDrawBright(second[0], second[1], second[2]);
     drawBody(true);
-    DrawScreenTint(MainInterpreter(), false, false);
+    // Left as it was, a tone whose three components are all positive would
+    // keep the additive pass's brightness and blending on for the row tiles
+    // and sprites drawn after this one.
+    RestoreScreenTone(MainInterpreter());
 }
 
 }  // namespace vorn

@@ -90,7 +90,8 @@ bool CurrentMap::SetUpMap(int32_t id) {
     if (const Tileset* found = tilesets.Find(mapData.header.tilesetNumber)) {
         tileset = *found;
     } else {
-        // A number the list does not hold: the map still sets up, with no tiles' data.
+        // A number the list does not hold (left to us): the map still sets
+        // up, with no tiles' data, and a box of our own wording says why.
         ShowErrorBox(
             FormatText(text::Sjis("エラー：マップ %d のタイルセット番号 %d が存在しません"), id,
                        mapData.header.tilesetNumber),

@@ -92,8 +92,7 @@ void MapEventCharacter::ApplyPage(const EventPage& page) {
     stepSize = BasicData().Setting(kSettingWholeCellSteps) == 1 ? 2 : 1;
     interpreters.clear();
     if (triggerKind == kTriggerParallel) {
-        interpreters.emplace_back();
-        interpreters.back().InitInterpreter(0, 0);
+        interpreters.emplace_back().InitInterpreter(0, 0);
     }
     CheckEventSelfStart();
 }

@@ -72,8 +72,13 @@ Hero::Hero() {
     stepped = 0;
     trail.clear();
     route.commands.clear();
-    followers.resize(kFollowerCount);
-    for (size_t i = 0; i < followers.size(); ++i) {
+    ResizeFollowers(kFollowerCount);
+}
+
+void Hero::ResizeFollowers(size_t count) {
+    const size_t old = followers.size();
+    followers.resize(count);
+    for (size_t i = old; i < count; ++i) {
         followers[i].passThrough = 1;
         followers[i].followerFlag = 1;
         followers[i].id = kFirstFollowerId - int32_t(i);
@@ -190,7 +195,9 @@ void Hero::UpdateHero() {
 
 void Hero::UpdateFollowers() {
     const size_t spacing = size_t(FollowerSpacing());
-    for (size_t i = 0; i < followers.size(); ++i) {
+    // Only the five a party has walk; a save may have brought more or fewer.
+    const size_t walking = std::min(followers.size(), size_t(kFollowerCount));
+    for (size_t i = 0; i < walking; ++i) {
         Character& f = followers[i];
         f.moveSpeed = moveSpeed;
         SetShadow(f, FollowerShadow(i));
@@ -224,11 +231,10 @@ void Hero::SaveHero(RecordWriter& writer) const {
 bool Hero::LoadHero(SaveStreamCursor& cursor) {
     if (!LoadCharacter(cursor)) return false;
     int32_t count = 0;
-    if (!cursor.ReadInt32(count)) return false;
-    if (count != kFollowerCount) {
-        cursor.MarkFailed();
-        return false;
-    }
+    // The list takes the stored count (always 5 when this program wrote it),
+    // as far as the bytes left can hold that many sections.
+    if (!cursor.ReadInt32(count) || !cursor.FitsCount(count, MinCharacterSectionBytes())) return false;
+    ResizeFollowers(size_t(count));
     for (Character& f : followers)
         if (!f.LoadCharacter(cursor)) return false;
     int32_t trailCount = 0;

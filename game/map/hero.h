@@ -53,6 +53,9 @@ class Hero : public Character {
     bool LoadHero(SaveStreamCursor& cursor);
 
   private:
+    // New followers as the construction makes them; the followers' own
+    // flags are not saved.
+    void ResizeFollowers(size_t count);
     void HeroStep(int32_t direction, bool turnFirst);
     bool ConfirmPass(const TriggerAccept& accept, int32_t tx, int32_t ty);
 };

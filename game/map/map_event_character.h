@@ -21,7 +21,7 @@ class MapEventCharacter : public Character {
 
     int32_t mapId = -1;
     int32_t activePage = -1;
-    std::vector<EventInterpreter> interpreters;  // one while the page runs in parallel
+    InterpreterList interpreters;  // one while the page runs in parallel
     EventPage activePageCopy;
     int32_t triggerKind = kTriggerConfirmKey;
     uint8_t startRequested = 0;

@@ -1,8 +1,6 @@
 // A live map event's frame: the erase fade, its motion and autonomous moves,
 // its self start and its parallel page; the steps that test the event-touch
 // trigger; and the hooks that put the live events into the current map.
-#include <utility>
-
 #include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
 #include "game/map/character_ground.h"
@@ -31,22 +29,14 @@ bool AutonomousMovesAllowed() {
     return MainInterpreter().moveFlag != 0 || !MainInterpreter().IsInterpreterRunning();
 }
 
-// The parallel page's interpreter runs out of the list: what it runs may
-// rebuild the live events (a load); it goes back only to the same page.
-void RunParallelPage(std::vector<MapEventCharacter>& events, size_t index) {
-    MapEventCharacter& e = events[index];
+void RunParallelPage(MapEventCharacter& e) {
     if (e.interpreters.empty() || e.eraseTotal != -1) return;
-    if (!e.interpreters.front().IsInterpreterRunning())
-        e.interpreters.front().StartInterpreterCopy(e.commandList, e.id, -1);
-    const int32_t id = e.id, page = e.activePage;
-    EventInterpreter running = std::move(e.interpreters.front());
-    e.interpreters.clear();
-    running.RunInterpreter();
-    if (index >= events.size()) return;
-    MapEventCharacter& after = events[index];
-    if (after.id == id && after.activePage == page && after.interpreters.empty() &&
-        after.triggerKind == kTriggerParallel)
-        after.interpreters.push_back(std::move(running));
+    EventInterpreter& it = e.interpreters.front();
+    if (!it.IsInterpreterRunning()) it.StartInterpreterCopy(e.commandList, e.id, -1);
+    // The step may rebuild the live events (a load) or change the page:
+    // nothing of the event is touched after it, and the interpreter outlives
+    // it while it runs.
+    it.RunInterpreter();
 }
 
 }  // namespace
@@ -159,7 +149,7 @@ void InstallMapEvents() {
     steps.updateLiveEvents = [](CurrentMap& map) {
         for (size_t i = 0; i < map.liveEvents.size(); ++i) {
             map.liveEvents[i].UpdateMapEventCharacter();
-            RunParallelPage(map.liveEvents, i);
+            RunParallelPage(map.liveEvents[i]);
         }
     };
 }

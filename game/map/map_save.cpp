@@ -50,11 +50,11 @@ void CurrentMap::SaveCurrentMap(RecordWriter& writer) const {
             for (int32_t y = 0; y < layers.height(); ++y) writer.WriteInt32(layers.Cell(layer, x, y));
     WriteName(writer, baseTileFile);
     for (const std::string& name : autotileFiles) WriteName(writer, name);
-    writer.WriteInt32(int32_t(tileAttributes.size()));
+    writer.WriteCount<int32_t>(tileAttributes.size());
     for (int32_t word : tileAttributes) writer.WriteInt32(word);
-    writer.WriteInt32(int32_t(liveEvents.size()));
+    writer.WriteCount<int32_t>(liveEvents.size());
     for (const MapEventCharacter& event : liveEvents) event.SaveCharacter(writer);
-    writer.WriteInt32(int32_t(reservedValues.size()));
+    writer.WriteCount<int32_t>(reservedValues.size());
     for (int32_t value : reservedValues) writer.WriteInt32(value);
 }
 

@@ -108,6 +108,10 @@ void RebuildMapView() {
     ViewSlot() = std::make_unique<MapView>();
 }
 
+void DestroyMapView() {
+    ViewSlot().reset();
+}
+
 void ResetMapView() {
     TheMapView().ResetMapView();
 }
@@ -120,6 +124,14 @@ void BuildTileDrawFlags() {
 void UpdateParallaxAndFog() {
     TheMapView().UpdateParallaxAndFog();
 }
+
+namespace {
+// The tone's darkening: components at 0 or below lower the brightness.
+void SetToneBright(const MainInterpreterState& state) {
+    const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
+    Canvas().SetDrawBright(r <= 0 ? 255 + r : 255, g <= 0 ? 255 + g : 255, b <= 0 ? 255 + b : 255);
+}
+}  // namespace
 
 void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset) {
     const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
@@ -135,7 +147,12 @@ void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset
         return;
     }
     if (r > 0 && g > 0 && b > 0) return;
-    Canvas().SetDrawBright(r <= 0 ? 255 + r : 255, g <= 0 ? 255 + g : 255, b <= 0 ? 255 + b : 255);
+    SetToneBright(state);
+}
+
+void RestoreScreenTone(const MainInterpreterState& state) {
+    Canvas().SetDrawBlendMode(0, 255);
+    SetToneBright(state);
 }
 
 void DrawScreenTint(bool additive, bool reset) {

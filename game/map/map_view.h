@@ -45,6 +45,8 @@ class MapView {
 // data it draws); tests and the title restart rebuild it with RebuildMapView.
 MapView& TheMapView();
 void RebuildMapView();
+// The view goes with the game screen; a later use builds a fresh one.
+void DestroyMapView();
 
 // The program entry's calls on the run's view.
 void ResetMapView();
@@ -57,5 +59,8 @@ void UpdateParallaxAndFog();
 // box after the map, neither the brightness before it.
 void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset);
 void DrawScreenTint(bool additive, bool reset);
+// After a sprite's own brightness and blending: no blending, and the
+// brightness the tone gives the map (full where a component is positive).
+void RestoreScreenTone(const MainInterpreterState& state);
 
 }  // namespace vorn

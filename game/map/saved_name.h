@@ -1,5 +1,6 @@
 // A file name in the map's save sections: a length that counts the NUL,
-// then the bytes and the NUL; at most 259 characters are kept.
+// then the bytes and the NUL. A name is its bytes up to the first NUL, at
+// most 259 of them: the reader takes no longer one and the writer refuses it.
 #pragma once
 
 #include <algorithm>
@@ -16,8 +17,11 @@ inline constexpr int kMaxSavedNameLength = 260;
 template <typename Length>
 void WriteSavedName(RecordWriter& writer, const std::string& text) {
     static_assert(std::is_same_v<Length, int16_t> || std::is_same_v<Length, int32_t>);
-    // The name is cut where its length field and the reader's limit end.
-    const std::string name = text.substr(0, std::min<size_t>(text.find('\0'), kMaxSavedNameLength - 1));
+    const std::string name = text.substr(0, text.find('\0'));
+    if (name.size() > size_t(kMaxSavedNameLength - 1)) {
+        writer.Refuse();
+        return;
+    }
     if constexpr (std::is_same_v<Length, int16_t>)
         writer.WriteInt16(int16_t(name.size() + 1));
     else
@@ -26,7 +30,8 @@ void WriteSavedName(RecordWriter& writer, const std::string& text) {
     writer.WriteUint8(0);
 }
 
-// A length below `shortest` or above the limit marks the cursor failed.
+// A length below `shortest` or above the limit, or a name that fills the
+// field without its NUL, marks the cursor failed.
 template <typename Length>
 bool ReadSavedName(SaveStreamCursor& cursor, std::string& out, Length shortest) {
     static_assert(std::is_same_v<Length, int16_t> || std::is_same_v<Length, int32_t>);
@@ -43,7 +48,12 @@ bool ReadSavedName(SaveStreamCursor& cursor, std::string& out, Length shortest) 
     }
     std::string bytes(size_t(length), '\0');
     if (!cursor.ReadBytes(bytes.data(), bytes.size())) return false;
-    out = bytes.substr(0, bytes.find('\0'));
+    const size_t nul = bytes.find('\0');
+    if (nul == std::string::npos && bytes.size() >= size_t(kMaxSavedNameLength)) {
+        cursor.MarkFailed();
+        return false;
+    }
+    out = bytes.substr(0, nul);
     return true;
 }
 

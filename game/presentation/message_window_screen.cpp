@@ -41,10 +41,12 @@ void LoadChoiceWindowImages() { TheChoiceWindow().LoadChoiceWindowImages(); }
 void LoadMessageWindowImage() { TheMessageWindow().LoadMessageWindowImage(); }
 
 void DestroyDialogueWindows() {
-    if (MessageSlot()) MessageSlot()->ReleaseImages();
+    // The choice window first: the game screen takes its parts down in the
+    // reverse order of their making.
     if (ChoiceSlot()) ChoiceSlot()->ReleaseImages();
-    MessageSlot().reset();
     ChoiceSlot().reset();
+    if (MessageSlot()) MessageSlot()->ReleaseImages();
+    MessageSlot().reset();
 }
 
 }  // namespace vorn

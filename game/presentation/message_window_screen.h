@@ -23,8 +23,9 @@ void CloseDialogueWindows();
 // The images again (title restart, device loss).
 void LoadChoiceWindowImages();
 void LoadMessageWindowImage();
-// Deletes both windows with their graphs (before the media library ends, and
-// between tests); the next use builds them afresh.
+// Deletes the choice window and then the message window with their graphs
+// (before the media library ends, and between tests); the next use builds
+// them afresh.
 void DestroyDialogueWindows();
 
 }  // namespace vorn

@@ -21,7 +21,9 @@ ZoomPair ZoomOf(int32_t zoom, int32_t zoomMode) {
 }
 
 // Calls fn on the picture numbered from .. to, inserting the missing ones in
-// their places; false when the range is refused.
+// their places; false when the range is refused. A show over more than
+// 10,000 numbers could make billions of pictures, so it is refused, with a
+// notice of this program's own wording.
 template <typename Fn>
 bool ForEachShown(PictureList& list, int32_t from, int32_t to, Fn fn) {
     if (to < from) return true;

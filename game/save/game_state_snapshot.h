@@ -1,6 +1,7 @@
 // One whole game state as a save slot keeps it: the current map, the main
-// interpreter's saved values, the variables, the hero, the pictures, the
-// variable database and the input log. Every part is a deep copy.
+// interpreter's saved values (no interpreter: its run state is not saved),
+// the variables, the hero, the pictures, the variable database and the input
+// log. Every part is a deep copy.
 #pragma once
 
 #include "game/core/input_log.h"
@@ -17,7 +18,7 @@ struct GameStateSnapshot {
     GameStateSnapshot();
 
     CurrentMap map;
-    MainInterpreterState interpreter;
+    MainInterpreterValues interpreter;
     VariableStore variables;
     Hero hero;
     PictureList pictures;
@@ -28,32 +29,16 @@ struct GameStateSnapshot {
     // was written to or read from a file; the file does not keep it.
     bool HoldsData() const { return interpreter.sv24 != 0; }
     void SetHoldsData(bool holds) { interpreter.sv24 = holds ? 1 : 0; }
-};
 
-// The saved values of a main interpreter copied into another, whose run state
-// (its command list, position, children and identity) stays as it is: the
-// running main interpreter may be in the middle of the command that loads.
-void AssignSavedInterpreterValues(MainInterpreterState& to, const MainInterpreterState& from);
+    // The parts through which the slot's variables read and write.
+    SlotParts VariableParts() { return {&variableDb, &interpreter}; }
+};
 
 // The six live parts of the running game (everything but the input log)
 // copied into a snapshot, and back.
+// The main interpreter gives and takes its values only; its run state (the
+// command it may be running, its children, its waits) stays as it is.
 void CopyRunningGameInto(GameStateSnapshot& snapshot);
 void RestoreRunningGameFrom(const GameStateSnapshot& snapshot);
-
-// The snapshot's variables read through its own interpreter state: for the
-// life of the scope the running main interpreter holds the snapshot's saved
-// values, so system variables answer for the slot. Changes made meanwhile go
-// back into the snapshot.
-class ScopedSnapshotInterpreter {
-public:
-    explicit ScopedSnapshotInterpreter(GameStateSnapshot& snapshot);
-    ~ScopedSnapshotInterpreter();
-    ScopedSnapshotInterpreter(const ScopedSnapshotInterpreter&) = delete;
-    ScopedSnapshotInterpreter& operator=(const ScopedSnapshotInterpreter&) = delete;
-
-private:
-    GameStateSnapshot& snapshot_;
-    MainInterpreterState running_;
-};
 
 }  // namespace vorn

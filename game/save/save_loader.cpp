@@ -39,14 +39,45 @@ void ReportDamaged(SaveSlotStore& store, int32_t slot) {
     ShowErrorBox(FormatText(text::Sjis("セーブデータ%.2iが破損しています %d秒"), slot, seconds), "", "");
 }
 
-// The file's parts read into the slot (and in apply mode the running game).
-Outcome ReadSaveFile(SaveSlotStore& store, int32_t slot, bool apply, bool replay, const std::string& path) {
+// The plain image's frame around `readParts`: start marker, identity, the
+// parts, no more than the allowance left over, end marker and the sum.
+template <typename ReadParts>
+Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, ReadParts readParts) {
+    DataFileCursor plain(std::move(file), kSaveLayout, displayName);
+    SaveStreamCursor cursor(plain.bytes());
+    uint8_t marker = 0;
+    // Too short for the start marker: not a save at all, nothing to report.
+    if (!cursor.Seek(kSaveLayout.headerLength) || !cursor.ReadUint8(marker)) return Outcome::Failed;
+    if (marker != kSaveMarker) return Outcome::Damaged;
+    if (!CheckGameIdentity(cursor)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
+    if (!readParts(cursor) || cursor.overrun()) return Outcome::Damaged;
+    if (cursor.remaining() > kTrailingAllowance) return Outcome::Damaged;
+    if (!cursor.ReadUint8(marker) || marker != kSaveMarker) return Outcome::Damaged;
+    // A failed sum is a damaged save too, never the end of the program.
+    if (!plain.Seek(static_cast<int64_t>(cursor.position())) || !plain.CheckMatches()) return Outcome::Damaged;
+    return Outcome::Loaded;
+}
+
+// The file read into the slot alone; `kept` receives the file's bytes.
+Outcome ReadSaveFile(SaveSlotStore& store, int32_t slot, const std::string& path, std::vector<uint8_t>* kept) {
     DataFileRead file = ReadDataFile(path);
     if (file.status == DataFileStatus::Missing) return Outcome::Failed;
     if (file.status == DataFileStatus::Damaged) return Outcome::Damaged;
-    if (apply) TheCurrentMap().liveEvents.clear();
+    if (kept) *kept = file.bytes;
     store.ResetSlot(slot);
-    return ReadSaveImage(std::move(file.bytes), store.Slot(slot), apply, replay, path);
+    return ReadSaveImage(std::move(file.bytes), store.Slot(slot), path);
+}
+
+// The file, read whole into its slot already, read again into the running
+// game. The main interpreter takes the saved values only: an event that runs
+// (the one that loads among them) keeps its state until the load stops it.
+bool ApplySaveFile(SaveSlotStore& store, std::vector<uint8_t> file, const std::string& path) {
+    CopyRunningGameInto(store.Backup());
+    TheCurrentMap().liveEvents.clear();
+    if (ReadImage(std::move(file), path, ReadRunningGameParts) == Outcome::Loaded) return true;
+    // Not met for a file that has read once; the backup is the safety net.
+    RestoreRunningGameFrom(store.Backup());
+    return false;
 }
 
 }  // namespace
@@ -56,35 +87,12 @@ SaveLoadMedia& LoadMedia() {
     return media;
 }
 
-SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot, bool apply, bool replay,
+SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot,
                               const std::string& displayName) {
-    if (apply) {
-        // The whole file is read once aside first: a damaged save, one of
-        // another game or one without variable-database types is refused
-        // before the running game or its media are touched.
-        auto scratch = std::make_unique<GameStateSnapshot>();
-        const Outcome dry = ReadSaveImage(file, *scratch, false, false, displayName);
-        if (dry != Outcome::Loaded) return dry;
-        if (scratch->variableDb.GetDbTypeCount() == 0) {
-            ShowErrorBox(text::Sjis("可変DB情報が保存されていないセーブデータを読み込みました、ロード処理中断"),
-                         GetProcessingLocationText(), "");
-            return Outcome::Failed;
-        }
-    }
-    DataFileCursor plain(std::move(file), kSaveLayout, displayName);
-    SaveStreamCursor cursor(plain.bytes());
-    uint8_t marker = 0;
-    // Too short for the start marker: not a save at all, nothing to report.
-    if (!cursor.Seek(kSaveLayout.headerLength) || !cursor.ReadUint8(marker)) return Outcome::Failed;
-    if (marker != kSaveMarker) return Outcome::Damaged;
-    if (!CheckGameIdentity(cursor)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
-    if (!ReadGameStateParts(cursor, snapshot, apply, replay) || cursor.overrun()) return Outcome::Damaged;
-    if (cursor.remaining() > kTrailingAllowance) return Outcome::Damaged;
-    if (!cursor.ReadUint8(marker) || marker != kSaveMarker) return Outcome::Damaged;
-    // A failed sum is a damaged save too, never the end of the program.
-    if (!plain.Seek(static_cast<int64_t>(cursor.position())) || !plain.CheckMatches()) return Outcome::Damaged;
-    snapshot.SetHoldsData(true);
-    return Outcome::Loaded;
+    const Outcome read = ReadImage(std::move(file), displayName,
+                                   [&](SaveStreamCursor& cursor) { return ReadGameStateParts(cursor, snapshot); });
+    if (read == Outcome::Loaded) snapshot.SetHoldsData(true);
+    return read;
 }
 
 bool CheckGameIdentity(SaveStreamCursor& cursor) {
@@ -105,76 +113,73 @@ bool CheckGameIdentity(SaveStreamCursor& cursor) {
     return true;
 }
 
-bool ReadGameStateParts(SaveStreamCursor& cursor, GameStateSnapshot& snapshot, bool apply, bool replay) {
-    (void)replay;
-    if (!apply) {
-        snapshot.map.ResetCurrentMap();
-        snapshot.pictures.pictures.clear();
-        return LoadMapSection(snapshot.map, cursor, false) &&
-               ReadMainInterpreterState(cursor, snapshot.interpreter) &&
-               snapshot.variables.LoadVariables(cursor, false) && snapshot.hero.LoadHero(cursor) &&
-               ReadPictureList(cursor, snapshot.pictures, false) &&
-               ReadVariableDbSection(cursor, snapshot.variableDb) && ReadInputLog(cursor, snapshot.inputLog);
-    }
+bool ReadGameStateParts(SaveStreamCursor& cursor, GameStateSnapshot& snapshot) {
+    snapshot.map.ResetCurrentMap();
+    snapshot.pictures.pictures.clear();
+    return LoadMapSection(snapshot.map, cursor, false) && ReadMainInterpreterState(cursor, snapshot.interpreter) &&
+           snapshot.variables.LoadVariables(cursor, false) && snapshot.hero.LoadHero(cursor) &&
+           ReadPictureList(cursor, snapshot.pictures, false) && snapshot.variableDb.RestoreVariableDb(cursor) &&
+           ReadInputLog(cursor, snapshot.inputLog);
+}
+
+bool ReadRunningGameParts(SaveStreamCursor& cursor) {
     if (LoadMedia().releaseGraphics) LoadMedia().releaseGraphics();
     System().restartFlag = 1;
     TheCurrentMap().ResetCurrentMap();
-    AssignSavedInterpreterValues(MainInterpreter(), MainInterpreterState());
+    MainInterpreterState& main = MainInterpreter();
+    main.values() = MainInterpreterValues();
     Variables() = VariableStore();
     CurrentHero() = Hero();
     ClearPictureList(Pictures(), true);
-    // The definitions stay: they come from the game's own files, which a
-    // save does not change, and a missing one must not end the program here.
-    VariableDatabase().types.clear();
-
-    MainInterpreterState read;
-    if (!LoadMapSection(TheCurrentMap(), cursor, true) || !ReadMainInterpreterState(cursor, read)) return false;
-    AssignSavedInterpreterValues(MainInterpreter(), read);
-    if (!Variables().LoadVariables(cursor, true) || !CurrentHero().LoadHero(cursor) ||
-        !ReadPictureList(cursor, Pictures(), true) || !ReadVariableDbSection(cursor, VariableDatabase()))
+    VariableDatabase() = Database();
+    if (!LoadMapSection(TheCurrentMap(), cursor, true) || !ReadMainInterpreterState(cursor, main.values()) ||
+        !Variables().LoadVariables(cursor, true) || !CurrentHero().LoadHero(cursor) ||
+        !ReadPictureList(cursor, Pictures(), true) || !VariableDatabase().RestoreVariableDb(cursor))
         return false;
-    const MainInterpreterState& m = MainInterpreter();
-    Services().map->SetTransitionGraphic(m.transitionGraphic, m.transitionFrames, m.transitionWait);
+    Services().map->SetTransitionGraphic(main.transitionGraphic, main.transitionFrames, main.transitionWait);
     Services().map->CreateScreenWorkImages();
     return ReadInputLog(cursor, ReplayLog);
 }
 
 bool LoadGame(SaveSlotStore& store, int32_t slot, bool apply, bool replay, const std::string& name) {
-    // Only a load into the running game changes it; the others read into the slot.
-    if (apply) CopyRunningGameInto(store.Backup());
-    auto fail = [&] {
-        if (apply) RestoreRunningGameFrom(store.Backup());
-        return false;
-    };
     const std::optional<std::string> path = SaveFilePath(slot, name);
-    if (!path) return fail();
+    if (!path) return false;
     if (slot != 0 && !replay) {
         // A damaged slot is not read again until it is saved.
-        if (store.Failed(slot)) return apply ? fail() : true;
+        if (store.Failed(slot)) return !apply;
         if (store.Loaded(slot) && !apply) return true;
     }
     if (slot == 0) store.SetLoaded(0, true);
     if (apply) store.ClearAllFlags();
 
-    switch (ReadSaveFile(store, slot, apply, replay, *path)) {
+    // Every load reads the file into its slot first: a load into the running
+    // game that fails there has changed nothing of it.
+    std::vector<uint8_t> file;
+    switch (ReadSaveFile(store, slot, *path, apply ? &file : nullptr)) {
     case Outcome::Failed:
-        return fail();
+        return false;
     case Outcome::Damaged:
         ReportDamaged(store, slot);
-        return fail();
+        return false;
     case Outcome::Loaded:
         break;
     }
-    GameStateSnapshot& snapshot = store.Slot(slot);
     if (slot != 0) store.SetLoaded(slot, true);
     if (replay) {
         System().SceneNumber = 0;
         ReplayFlag = 1;
         ReplayStopRequest = 0;
-        ReplayLog = snapshot.inputLog;
+        ReplayLog = store.Slot(slot).inputLog;
         return true;
     }
     if (!apply) return true;
+    if (store.Slot(slot).variableDb.GetDbTypeCount() == 0) {
+        ShowErrorBox(text::Sjis("可変DB情報が保存されていないセーブデータを読み込みました、ロード処理中断"),
+                     GetProcessingLocationText(), "");
+        return false;
+    }
+    if (!ApplySaveFile(store, std::move(file), *path)) return false;
+    GameStateSnapshot& snapshot = store.Slot(slot);
     store.SetLoaded(slot, false);
     CopyRunningGameInto(snapshot);
     snapshot.inputLog = ReplayLog;

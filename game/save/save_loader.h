@@ -25,18 +25,19 @@ SaveLoadMedia& LoadMedia();
 // of another game. A version above the newest is read as the newest.
 bool CheckGameIdentity(SaveStreamCursor& cursor);
 
-// Reads the sections from the map part to the input log. Apply mode reads
-// into the running game, the others into the snapshot.
-bool ReadGameStateParts(SaveStreamCursor& cursor, GameStateSnapshot& snapshot, bool apply, bool replay);
+// Reads the sections from the map part to the input log into a snapshot
+// (slot and replay mode), or into the running game (apply mode).
+bool ReadGameStateParts(SaveStreamCursor& cursor, GameStateSnapshot& snapshot);
+bool ReadRunningGameParts(SaveStreamCursor& cursor);
 
 enum class SaveReadOutcome {
     Loaded,
     Failed,   // not a save, or a save of another game (reported by its box)
     Damaged,  // the caller reports it with the slot number
 };
-// A whole save file (scrambled as written) read into a snapshot, or in apply
-// mode into the running game. `displayName` names it in the log.
-SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot, bool apply, bool replay,
+// A whole save file (scrambled as written) read into a snapshot. `displayName`
+// names it in the log.
+SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot,
                               const std::string& displayName);
 
 // apply and replay are not both set; both clear is slot mode.

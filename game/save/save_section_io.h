@@ -31,7 +31,7 @@ struct Out {
     void Reserved8() { w.WriteUint8(0); }
     template <typename T, typename Each>
     void List(const std::vector<T>& list, size_t /*minBytes*/, Each each) {
-        w.WriteInt32(static_cast<int32_t>(list.size()));
+        w.WriteCount<int32_t>(list.size());
         for (const T& item : list) each(item);
     }
     bool Ok() const { return true; }

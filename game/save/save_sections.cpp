@@ -87,19 +87,19 @@ bool VisitInterpreterState(Io& io, State& s) {
 
 }  // namespace
 
-void WriteMainInterpreterState(RecordWriter& writer, const MainInterpreterState& state) {
+void WriteMainInterpreterState(RecordWriter& writer, const MainInterpreterValues& state) {
     Out out{writer};
     VisitInterpreterState(out, state);
 }
 
-bool ReadMainInterpreterState(SaveStreamCursor& cursor, MainInterpreterState& state) {
+bool ReadMainInterpreterState(SaveStreamCursor& cursor, MainInterpreterValues& state) {
     In in{cursor};
     return VisitInterpreterState(in, state);
 }
 
 void WriteVariableDbSection(RecordWriter& writer, const Database& database) {
     writer.WriteUint8(kVariableDbSectionMarker);
-    writer.WriteInt32(static_cast<int32_t>(database.types.size()));
+    writer.WriteCount<int32_t>(database.types.size());
     for (const DbTypeData& type : database.types) {
         // A type in a save always carries the marker -2.
         DbTypeData saved = type;
@@ -108,26 +108,20 @@ void WriteVariableDbSection(RecordWriter& writer, const Database& database) {
     }
 }
 
-bool ReadVariableDbSection(SaveStreamCursor& cursor, Database& database) {
-    uint8_t marker = 0;  // not looked at
-    if (!cursor.ReadUint8(marker) || !ReadDbTypeList(cursor, database.types)) return false;
-    if (&database != &VariableDatabase()) {
-        database.definitions = VariableDatabase().definitions;
-        database.formatVersion = VariableDatabase().formatVersion;
-    }
-    return true;
-}
-
 void WriteInputLog(RecordWriter& writer, const InputLog& log) {
     writer.WriteUint8(kInputLogSectionMarker);
-    const size_t n = std::min(log.kinds.size(), log.values.size());
-    writer.WriteInt32(static_cast<int32_t>(n));
-    for (size_t i = 0; i < n; ++i) {
+    // Every entry has its kind and its value, and a run's value is one byte.
+    if (log.kinds.size() != log.values.size()) writer.Refuse();
+    writer.WriteCount<int32_t>(log.kinds.size());
+    for (size_t i = 0; i < log.kinds.size() && !writer.failed(); ++i) {
         writer.WriteUint8(log.kinds[i]);
-        if (log.kinds[i] >= kLogSeed)
+        if (log.kinds[i] >= kLogSeed) {
             writer.WriteInt32(log.values[i]);
-        else
+        } else if (log.values[i] < 0 || log.values[i] > UINT8_MAX) {
+            writer.Refuse();
+        } else {
             writer.WriteUint8(static_cast<uint8_t>(log.values[i]));
+        }
     }
 }
 

@@ -22,9 +22,9 @@ inline constexpr uint8_t kVariableDbSectionMarker = 111;
 inline constexpr uint8_t kInputLogSectionMarker = 1;
 inline constexpr int kSavedPictureEffectValues = 18;
 
-void WriteMainInterpreterState(RecordWriter& writer, const MainInterpreterState& state);
+void WriteMainInterpreterState(RecordWriter& writer, const MainInterpreterValues& state);
 // Fields the save's version lacks keep the values they have.
-bool ReadMainInterpreterState(SaveStreamCursor& cursor, MainInterpreterState& state);
+bool ReadMainInterpreterState(SaveStreamCursor& cursor, MainInterpreterValues& state);
 
 void WritePicture(RecordWriter& writer, const Picture& picture);
 void WritePictureList(RecordWriter& writer, const PictureList& list);
@@ -32,10 +32,8 @@ void WritePictureList(RecordWriter& writer, const PictureList& list);
 bool ReadPicture(SaveStreamCursor& cursor, Picture& picture, bool reloadImage);
 bool ReadPictureList(SaveStreamCursor& cursor, PictureList& list, bool reloadImages);
 
+// Read back by Database::RestoreVariableDb.
 void WriteVariableDbSection(RecordWriter& writer, const Database& database);
-// The types are read; the definitions are those of the running variable
-// database, read from the game's ".project" file at start-up.
-bool ReadVariableDbSection(SaveStreamCursor& cursor, Database& database);
 
 void WriteInputLog(RecordWriter& writer, const InputLog& log);
 bool ReadInputLog(SaveStreamCursor& cursor, InputLog& log);

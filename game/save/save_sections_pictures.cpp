@@ -74,6 +74,8 @@ void WritePicture(RecordWriter& writer, const Picture& p) {
     io.I32(p.number);
     io.U8(p.erasing);
     io.U8(p.remove);
+    // The blend values the picture command sets fit; any other is refused.
+    if (p.targetBlend < INT16_MIN || p.targetBlend > INT16_MAX) writer.Refuse();
     io.I16(static_cast<int16_t>(p.targetBlend));
     io.U8(p.stringFlag);
     io.U8(p.windowFlag);
@@ -98,9 +100,8 @@ void WritePicture(RecordWriter& writer, const Picture& p) {
 }
 
 void WritePictureList(RecordWriter& writer, const PictureList& list) {
-    const size_t n = std::min<size_t>(list.pictures.size(), INT16_MAX);
-    writer.WriteInt16(static_cast<int16_t>(n));
-    for (size_t i = 0; i < n; ++i) WritePicture(writer, list.pictures[i]);
+    writer.WriteCount<int16_t>(list.pictures.size());
+    for (const Picture& p : list.pictures) WritePicture(writer, p);
 }
 
 bool ReadPicture(SaveStreamCursor& cursor, Picture& p, bool reloadImage) {

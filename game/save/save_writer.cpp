@@ -68,13 +68,14 @@ void WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot, cons
     snapshot.SetHoldsData(true);
 }
 
-std::vector<uint8_t> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log) {
+std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log) {
     RecordWriter writer;
     writer.WriteZeros(kSaveLayout.headerLength);
     writer.WriteUint8(kSaveMarker);
     WriteGameIdentity(writer);
     WriteGameStateParts(writer, snapshot, log);
     writer.WriteUint8(kSaveMarker);
+    if (writer.failed()) return std::nullopt;
     return writer.Take();
 }
 
@@ -86,9 +87,16 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
     GameStateSnapshot& snapshot = store.Slot(slot);
     if (copyCurrent) CopyRunningGameInto(snapshot);
 
-    ReplayLog.AppendSeedCheckEntry(GameRandom(kGameRandomRead, 0));
+    InputLog log = ReplayLog;
+    log.AppendSeedCheckEntry(GameRandom(kGameRandomRead, 0));
+    std::optional<std::vector<uint8_t>> built = BuildSaveImage(snapshot, log);
+    if (!built) {
+        LogFmtAdd("save refused, a value of the game does not fit its field in the file: %s\n", path->c_str());
+        return false;
+    }
+    ReplayLog = std::move(log);
     snapshot.inputLog = ReplayLog;
-    std::vector<uint8_t> image = BuildSaveImage(snapshot, ReplayLog);
+    std::vector<uint8_t> image = std::move(*built);
     FinishScrambledImage(image, kSaveLayout, *path);
 
     const std::string folder = FolderOf(*path);

@@ -46,13 +46,16 @@ void WriteGameIdentity(RecordWriter& writer);
 // The sections from the map part to the input log; marks the snapshot as
 // holding data. `log` is the log the file keeps.
 void WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot, const InputLog& log);
-// The plain image: header space, markers, identity, the parts.
-std::vector<uint8_t> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log);
+// The plain image: header space, markers, identity, the parts. nullopt when
+// a value does not fit its field (the image would not read back the same).
+std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log);
 
 // Saves the slot: with copyCurrent the running game is copied into it first.
 // Every save adds a seed-check entry to the live input log. During a replay
-// nothing is written and the result is true. False when the file cannot be
-// written (the previous save stays as it was) or the name is refused.
+// nothing is written and the result is true. False, with the previous save
+// as it was, when the name is refused, when a value of the game does not fit
+// its field in the file (refused before anything is written, and no entry
+// added to the log) or when the file cannot be written.
 bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name);
 
 inline constexpr const char* kDefaultSaveName = "Save\\SaveData";

@@ -25,11 +25,13 @@ bool EnsureLoaded(SaveSlotStore& store, int32_t slot, const std::string& name) {
     return store.Loaded(slot) && store.Slot(slot).HoldsData();
 }
 
+// The slot's variables through the slot's own parts: the running game,
+// its interpreters among them, is left alone.
 template <typename Access>
 auto WithSlotVariables(SaveSlotStore& store, int32_t slot, Access access) {
     GameStateSnapshot& snapshot = store.Slot(slot);
-    ScopedSnapshotInterpreter scoped(snapshot);
-    return access(snapshot.variables, &snapshot.variableDb);
+    const SlotParts parts = snapshot.VariableParts();
+    return access(snapshot.variables, &parts);
 }
 
 template <typename Write>
@@ -37,8 +39,8 @@ void WriteSlot(SaveSlotStore& store, int32_t slot, const std::string& name, Writ
     if (slot == 0) store.SetLoaded(0, false);
     if (slot == 0 || !store.Loaded(slot)) LoadGame(store, slot, false, false, FileNameFor(slot, name));
     if (!store.Loaded(slot) || !store.Slot(slot).HoldsData()) store.ResetSlot(slot);
-    WithSlotVariables(store, slot, [&](VariableStore& v, Database* db) {
-        write(v, db);
+    WithSlotVariables(store, slot, [&](VariableStore& v, auto parts) {
+        write(v, parts);
         return 0;
     });
     SaveGame(store, slot, false, FileNameFor(slot, name));
@@ -52,7 +54,7 @@ int32_t ReadSaveIntVariable(SaveSlotStore& store, int32_t slot, int32_t id, cons
     const bool usable = EnsureLoaded(store, slot, name);
     if (slot == 0) store.SetLoaded(0, false);
     if (!usable || RefusedIntId(id)) return 0;
-    return WithSlotVariables(store, slot, [&](VariableStore& v, Database* db) { return v.ReadVariable(id, db); });
+    return WithSlotVariables(store, slot, [&](VariableStore& v, auto parts) { return v.ReadVariable(id, parts); });
 }
 
 std::string ReadSaveStringVariable(SaveSlotStore& store, int32_t slot, int32_t id, const std::string& name) {
@@ -61,18 +63,18 @@ std::string ReadSaveStringVariable(SaveSlotStore& store, int32_t slot, int32_t i
     if (slot == 0) store.SetLoaded(0, false);
     if (!usable || RefusedStringId(id)) return "";
     return WithSlotVariables(store, slot,
-                             [&](VariableStore& v, Database* db) { return v.ReadStringVariable(id, db); });
+                             [&](VariableStore& v, auto parts) { return v.ReadStringVariable(id, parts); });
 }
 
 void WriteSaveIntVariable(SaveSlotStore& store, int32_t slot, int32_t id, int32_t value, const std::string& name) {
     if (slot < 0 || RefusedIntId(id)) return;
-    WriteSlot(store, slot, name, [&](VariableStore& v, Database* db) { v.WriteVariable(id, value, db); });
+    WriteSlot(store, slot, name, [&](VariableStore& v, auto parts) { v.WriteVariable(id, value, parts); });
 }
 
 void WriteSaveStringVariable(SaveSlotStore& store, int32_t slot, int32_t id, const std::string& text,
                              const std::string& name) {
     if (slot < 0) return;
-    WriteSlot(store, slot, name, [&](VariableStore& v, Database* db) { v.WriteStringVariable(id, text, db); });
+    WriteSlot(store, slot, name, [&](VariableStore& v, auto parts) { v.WriteStringVariable(id, text, parts); });
 }
 
 }  // namespace vorn

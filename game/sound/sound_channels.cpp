@@ -156,7 +156,6 @@ void SoundChannels::PlayBgm(const SoundRequest& r) {
 void SoundChannels::PlayBgs(const SoundRequest& r) {
     MainInterpreterState& m = MainInterpreter();
     if (r.id == m.currentBgs) return;
-    if (r.id < -1) return;
     if (fadingHandle[1] != 0) {
         ReleaseChannelSound(kSoundBgs, fadingHandle[1]);
         fadingHandle[1] = 0;
@@ -170,6 +169,7 @@ void SoundChannels::PlayBgs(const SoundRequest& r) {
         StartWave(1, r.id, handle, r.fade, r.start);
         return;
     }
+    // A stop, any other negative id, or an entry that did not load.
     m.currentBgs = -1;
     FadeOutCurrent(1, r.fade);
 }

@@ -10,55 +10,41 @@
 namespace vorn {
 namespace {
 
+// Only CR LF ends a line; a lone CR or LF stays in it. A NUL ends the line
+// too, and the rest of the bytes read with it are passed over.
 int ReadLine(char* buffer, int size, StreamHandle stream) {
     const StreamOps& ops = *GetFileStreamOps();
     if (FileFuncEof(stream)) return -1;
     int64_t start = FileFuncTell(stream);
     if (start < 0) return -1;
-    const size_t want = size_t(size) - 1;
-    const size_t n = StreamReadBytes(ops, stream, buffer, want);
+    const size_t n = StreamReadBytes(ops, stream, buffer, size_t(size) - 1);
     if (n == 0) return -1;
-    // Fewer bytes than asked: the file ends inside this chunk.
-    const bool fileEnds = n < want;
     auto* b = reinterpret_cast<unsigned char*>(buffer);
     size_t i = 0;
+    // Where the stream goes on: after the bytes read unless the scan says.
     int64_t resume = start + int64_t(n);
     while (i < n) {
-        unsigned char c = b[i];
-        if (c == 0) {
-            resume = start + int64_t(i) + 1;
-            break;
-        }
+        const unsigned char c = b[i];
+        if (c == 0) break;
         if (CheckDoubleByteChar(buffer + i, 1)) {
             if (i + 1 < n) {
                 i += 2;
                 continue;
             }
             // The trail byte was not read: the character comes whole with
-            // the next call, unless the file ends here or the buffer cannot
-            // hold two bytes, where waiting would never end.
-            if (!fileEnds && i > 0) {
+            // the next call. A lead byte first in the bytes read would come
+            // back alone for ever (a buffer of one byte, or the file's last
+            // byte), so it is taken on its own.
+            if (i > 0) {
                 resume = start + int64_t(i);
                 break;
             }
             ++i;
             continue;
         }
-        if (c == '\n') {
-            resume = start + int64_t(i) + 1;
+        if (c == '\r' && i + 1 < n && b[i + 1] == '\n') {
+            resume = start + int64_t(i) + 2;
             break;
-        }
-        if (c == '\r') {
-            unsigned char next = 0;
-            bool lf;
-            if (i + 1 < n)
-                lf = b[i + 1] == '\n';
-            else  // the chunk ends on the CR: look at the byte after it
-                lf = !fileEnds && StreamReadBytes(ops, stream, &next, 1) == 1 && next == '\n';
-            if (lf) {
-                resume = start + int64_t(i) + 2;
-                break;
-            }
         }
         ++i;
     }

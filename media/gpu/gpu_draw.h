@@ -53,8 +53,14 @@ int SelectDirect3DDrawTarget(int target);
 // Clears a graph draw target to the colour (alpha 0). 0 when the target is
 // the screen.
 int ClearGraphTargetDirect3D(uint32_t rgb);
-// Copies (x1, y1)-(x2, y2) of the current draw target into the graph's
-// top-left. -1 for a rectangle outside the target or larger than the graph.
-int CaptureDrawScreenToGraph(int x1, int y1, int x2, int y2, int graph);
+// The target SelectDirect3DDrawTarget last chose: -4, -2 or a graph.
+int Direct3DDrawTarget();
+// Copies (x1, y1)-(x2, y2) of the draw screen into the texture graph's
+// top-left, by the first of the capture methods that works (the one that
+// worked last for this kind of graph first). Flag 0 lets a front-screen
+// capture in window mode reach past the draw target, to the desktop's size.
+// -1 when every method failed (a rectangle outside the source or larger
+// than the graph fails them all); 0 while drawing is suspended.
+int CaptureDrawScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag);
 
 }  // namespace vorn

@@ -47,8 +47,8 @@ class GpuPath final : public DrawPath {
     }
     int SelectTarget(int target) override { return SelectDirect3DDrawTarget(target); }
     int ClearTarget() override { return ClearGraphTargetDirect3D(0); }
-    int CaptureToGraph(const Rect& r, int graph) override {
-        return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph);
+    int CaptureToGraph(const Rect& r, int graph, int flag) override {
+        return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph, flag);
     }
 };
 

@@ -1,6 +1,5 @@
-// The draw target, boxes and screen capture of the OpenGL path.
+// The draw target and boxes of the OpenGL path.
 #include <algorithm>
-#include <vector>
 
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
@@ -19,6 +18,12 @@ namespace {
 int& TargetGraph() {
     static int graph = -1;
     return graph;
+}
+
+// -4 the front screen, -2 the back screen, or the graph drawn into.
+int& Target() {
+    static int target = -2;
+    return target;
 }
 
 // The surface data of the graph's first part, or NULL.
@@ -105,6 +110,8 @@ int DrawBoxDirect3D(int x1, int y1, int x2, int y2, uint32_t rgb) {
     return 0;
 }
 
+int Direct3DDrawTarget() { return Target(); }
+
 int SelectDirect3DDrawTarget(int target) {
     Direct3DState& s = D3D();
     if (!s.object) return 0;
@@ -112,6 +119,7 @@ int SelectDirect3DDrawTarget(int target) {
     CloseScene();
     SetDeviceRenderTarget(index, 0);
     TargetGraph() = -1;
+    Target() = target;
     if (target == -4 || target == -2) {
         s.endSceneAfterDraw = target == -4;
         SetSuspended(0);
@@ -147,29 +155,6 @@ int ClearGraphTargetDirect3D(uint32_t rgb) {
     if (!format) return -1;
     return device->Fill(d->SurfaceId, GetColorFormatCode(format, int(rgb >> 16 & 0xFF),
                                                          int(rgb >> 8 & 0xFF), int(rgb & 0xFF), 0));
-}
-
-int CaptureDrawScreenToGraph(int x1, int y1, int x2, int y2, int graph) {
-    Direct3DState& s = D3D();
-    if (!s.object) return -1;
-    if (s.drawingSuspended) return 0;
-    CloseScene();
-    GraphData* g = GetGraphData(graph);
-    Direct3DDeviceRecord* r = UsedDevice(s.currentDevice);
-    const d3d::SurfaceDesc* source = r ? s.object->Describe(r->currentTarget) : nullptr;
-    if (!g || !FirstPartData(*g) || !source) return -1;
-    const GpuDrawInputs& in = GetGpuDrawInputs();
-    const int w = x2 - x1, h = y2 - y1;
-    if (x1 < 0 || y1 < 0 || w <= 0 || h <= 0 || g->Width < w || g->Height < h) return -1;
-    const int sx = x1 + in.originX, sy = y1 + in.originY;
-    if (sx + w > source->width || sy + h > source->height) return -1;
-    SyncBackScreenToTarget(false);
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    if (s.object->ReadBack(r->currentTarget, d3d::Rect{sx, sy, sx + w, sy + h}, pixels.data()) < 0)
-        return -1;
-    ColorFormat rgb{};
-    CreateColorFormatFromMaskBody(&rgb, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    return GetGraphSurfaceMaker(*g).TransferPixels(*g, pixels.data(), w * 4, rgb, Rect{0, 0, w, h});
 }
 
 }  // namespace vorn

@@ -282,7 +282,7 @@ int ClearDrawScreenBody() {
     return result;
 }
 
-int GetDrawScreenGraphBody(int x1, int y1, int x2, int y2, int graph, int) {
+int GetDrawScreenGraphBody(int x1, int y1, int x2, int y2, int graph, int flag) {
     const GraphData* g = GetGraphData(graph);
     if (!g) return -1;
     WaitWhileInactive();
@@ -290,7 +290,7 @@ int GetDrawScreenGraphBody(int x1, int y1, int x2, int y2, int graph, int) {
     GetGraphSizeBody(GetDrawState().target, &w, &h);
     const Rect rect = Intersection(Normalised(x1, y1, x2, y2), Rect{0, 0, w, h});
     if (rect.left == rect.right || rect.top == rect.bottom) return -1;
-    return GetDrawPath(g->Flags.TextureFlag ? kPathTexture : kPath2D).CaptureToGraph(rect, graph);
+    return GetDrawPath(g->Flags.TextureFlag ? kPathTexture : kPath2D).CaptureToGraph(rect, graph, flag);
 }
 
 }  // namespace vorn

@@ -42,7 +42,7 @@ int DrawPath::SelectTarget(int) {
 int DrawPath::ClearTarget() {
     return -1;
 }
-int DrawPath::CaptureToGraph(const Rect&, int) {
+int DrawPath::CaptureToGraph(const Rect&, int, int) {
     return -1;
 }
 
@@ -108,7 +108,7 @@ class SoftwarePath : public DrawPath {
         if (!dest || !GraphSoftImage(graph, &src)) return -1;
         return blit(dest, &src, BlendGraphBytes()) == kDrawDone ? 0 : -1;
     }
-    int CaptureToGraph(const Rect& r, int graph) override {
+    int CaptureToGraph(const Rect& r, int graph, int /*flag*/) override {
         MemImg* target = GetDrawTargetImage();
         MemImg part{}, dest{};
         if (!target || !GraphSoftImage(graph, &dest) ||

@@ -113,8 +113,9 @@ class DrawPath {
     // Makes target (-2, -4 or a graph) the place drawing goes to.
     virtual int SelectTarget(int target);
     virtual int ClearTarget();
-    // Copies rect of the target (inside it) to the graph's top-left.
-    virtual int CaptureToGraph(const Rect& rect, int graph);
+    // Copies rect of the target (inside it) to the graph's top-left; flag as
+    // GetDrawScreenGraphBody's.
+    virtual int CaptureToGraph(const Rect& rect, int graph, int flag);
     // The front screen kept in software and copied to the window.
     virtual int FrontScreenReadFlag() { return 0; }
     virtual void ReadFrontScreenToSoftScreen() {}

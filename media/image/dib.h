@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "media/image/base_image.h"
 
@@ -45,5 +46,24 @@ int ConvertDibToRgb24(const DibHeader& header, const uint8_t* srcRows, uint8_t* 
 
 // Bytes of one DIB row: bits rounded up to 32; -1 when it does not fit an int.
 int64_t DibRowBytes(int64_t width, int bitCount);
+
+// A DIB section: a top-down bitmap in memory, what GDI makes when one DIB is
+// turned into another.
+struct DibSection {
+    DibHeader header{};  // Height negative: rows top to bottom
+    int pitch = 0;
+    PixelBuffer pixels;
+};
+
+// Makes a DIB section of the DIB's size and copies the DIB into it (turned
+// left to right with `mirror`). Its layout follows the colour format: 16
+// bits with its masks for a 16-bit format; the format's depth with its masks
+// for one deeper than 24 bits while the DIB is not 24-bit; otherwise 8 bits
+// with the DIB's colour table for an 8-bit DIB, else 24 bits. A format the
+// section leaves at 24 bits is rewritten to 24-bit RGB. `pixels` holds the
+// DIB's |Height| rows (the caller checks that they are all there). Null
+// (logged) when the DIB cannot be read or the section not made.
+std::unique_ptr<DibSection> CreateDIBGraph(const DibHeader& header, const uint8_t* pixels, int mirror,
+                                           ColorFormat* format);
 
 }  // namespace vorn

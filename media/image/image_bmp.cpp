@@ -196,14 +196,17 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
         return 0;
     }
 
-    // 1, 16 and 32 bits and bit fields become 24-bit RGB.
+    // 1, 16 and 32 bits and bit fields become 24-bit RGB rows through a
+    // 24-bit DIB section made from the file's header and rows.
     const int64_t pitch = DibRowBytes(width, 24);
-    PixelBuffer pixels(pitch > 0 ? AllocImagePixels(width, height, int(pitch), 3) : nullptr);
+    PixelBuffer pixels(pitch > 0 ? AllocImagePixels(width, height, int(pitch), 3, false) : nullptr);
     if (!pixels) {
-        LogAdd(text::Sjis("ＤＩＢの作成に失敗しました3\n"));
+        LogAdd(text::Sjis("２４ビットカラー化したグラフィックを格納するメモリ領域の確保に失敗しました\n"));
         return -1;
     }
-    if (ConvertDibToRgb24(dib, rows.data(), pixels.get(), int(pitch)) != 0) return -1;
+    const std::unique_ptr<DibSection> section = CreateDIBGraph(dib, rows.data(), 0, nullptr);
+    if (!section || section->pitch != pitch) return -1;
+    std::memcpy(pixels.get(), section->pixels.get(), size_t(pitch) * size_t(height));
     SetupRGB24ColorFormat(&format);
     SetBaseImage(image, format, width, height, int(pitch), std::move(pixels));
     return 0;

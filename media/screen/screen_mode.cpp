@@ -275,6 +275,7 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
 int SetScreenModeBody(int width, int height, int depth, int refresh) {
     ScreenState& s = Screen();
     if (width == 0 || height == 0) return -1;
+    // No 8-bit screen: a Linux desktop has no palettised mode to show it in.
     if (depth != -1 && depth != 16 && depth != 32) return -1;
     DeleteAllGraphs();
     if (depth != -1) s.requestedBits = depth;

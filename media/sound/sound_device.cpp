@@ -1,6 +1,7 @@
 // Start-up and end of the sound device, and the library's slots for them.
 #include "media/base/hooks.h"
 #include "media/base/log.h"
+#include "media/sound/midi_handles.h"
 #include "media/sound/sound_play.h"
 #include "platform/text/text.h"
 
@@ -52,20 +53,11 @@ int InitDirectSound() {
 int EndDirectSound() {
     if (!GetSoundState().device) return -1;
     DeleteAllSoundsBody(0);
+    DeleteAllMidiBody();
     EndSoundDevice();
     Log("DirectSound の終了処理は正常に終了しました\n");
     return 0;
 }
-
-// No operation of the library sets a music handle of its own, and MIDI
-// plays through the game's player: nothing to stop or watch.
-int EndMusicPlayback() { return 0; }
-
-int UpdateMidiPlayState() { return GetSoundState().device ? 0 : -1; }
-
-// No song of the library plays through the MCI device, the only player that
-// sends an end notice: the game's MIDI player watches its own songs.
-int HandleMidiEndNotify() { return 0; }
 
 void InstallSoundHooks() {
     LibraryHooks& h = Hooks();

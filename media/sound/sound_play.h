@@ -55,13 +55,11 @@ int SamplesOfTime(uint32_t rate, int milliseconds);
 int DeleteSoundBody(int handle, int flag);
 int DeleteAllSoundsBody(int flag);
 
-// The device's start-up and end, and the library's music.
+// The device's start-up and end (which deletes every sound and MIDI
+// handle), and the stop and delete of the library's music handle.
 int InitDirectSound();
 int EndDirectSound();
 int EndMusicPlayback();
-int UpdateMidiPlayState();
-// The MIDI device's end notice. 0.
-int HandleMidiEndNotify();
 // Fills the library's sound slots (start-up, end, message step).
 void InstallSoundHooks();
 

@@ -22,7 +22,6 @@ namespace {
 constexpr int kTitleBytes = 255;
 constexpr unsigned kMessageKeyException1 = 0x46F;
 constexpr unsigned kMessageKeyException2 = 0x470;
-constexpr unsigned kMessageMidiNotify = 0x3B9;
 
 // What start-up and the game set before the window exists; kept when the
 // window is made.

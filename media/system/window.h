@@ -7,6 +7,10 @@
 
 namespace vorn {
 
+// The private message of the MIDI device's end notice; the window procedure
+// hands it to the MIDI end handling.
+inline constexpr unsigned kMessageMidiNotify = 0x3B9;
+
 // Bodies of the public entries.
 int ProcessMessageBody();  // 0, or -1 once the application must end
 int GetActiveFlagBody();

@@ -56,7 +56,7 @@ std::optional<std::string> FindComponent(const std::string& dir, const std::stri
     return best;
 }
 
-std::string ComponentToDisk(const std::string& cp932) { return text::Cp932ToUtf8(cp932); }
+std::string ComponentToDisk(const std::string& cp932) { return Cp932ToDisk(cp932); }
 
 // Walks the parsed path. Returns the resolved prefix and how many components
 // were found on disk.
@@ -193,7 +193,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
         if (n == "." || n == "..") continue;
         struct stat st;
         DirEntry de;
-        de.name = text::Utf8ToCp932(n);
+        de.name = DiskToCp932(n);
         if (StatPath(Join(*r, n), &st)) {
             de.directory = S_ISDIR(st.st_mode);
             de.size = de.directory ? 0 : uint64_t(st.st_size);
@@ -320,7 +320,7 @@ std::string CurrentDirectory() {
         if (errno != ERANGE || buf.size() > (1u << 20)) return ".";
         buf.resize(buf.size() * 2);
     }
-    return text::Utf8ToCp932(buf.data());
+    return DiskToCp932(buf.data());
 }
 
 bool ChangeDirectory(std::string_view path) {

@@ -57,7 +57,17 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size);
 bool AppendFile(std::string_view path, const void* data, size_t size);
 std::optional<std::string> ReadWholeFile(std::string_view path);
 
-// The process's current folder as a CP932 absolute path, and changing it.
+// A name or path as the file system holds it (any bytes) in the program's
+// CP932 form and back, without loss: a character with a CP932 form of its
+// own stays that character; every other byte, and any '|' or '\\', becomes
+// '|' and two upper-case hex digits ('|' never appears in a Windows name).
+// So a game folder whose path no code page can spell still resolves, and the
+// game's own Shift-JIS names inside it are matched as usual.
+std::string DiskToCp932(std::string_view disk);
+std::string Cp932ToDisk(std::string_view cp932);
+
+// The process's current folder as a CP932 absolute path (DiskToCp932), and
+// changing it.
 std::string CurrentDirectory();
 bool ChangeDirectory(std::string_view path);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace vorn::midi {
 
@@ -144,6 +145,7 @@ void Player::StopLocked() {
     }
     fluid_synth_all_sounds_off(s.synth, -1);
     paused_ = false;
+    endNoticed_ = true;
 }
 
 int Player::Play(int option, int listId, int milliseconds) {
@@ -168,6 +170,8 @@ int Player::Play(int option, int listId, int milliseconds) {
         return -1;
     }
     fluid_player_set_loop(s.player, loop ? -1 : 1);
+    looping_ = loop;
+    endNoticed_ = false;
     fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
     if (fluid_player_play(s.player) != FLUID_OK) {
         StopLocked();
@@ -217,8 +221,27 @@ bool Player::Playing() {
     return synth_->player && fluid_player_get_status(synth_->player) == FLUID_PLAYER_PLAYING;
 }
 
-void Player::MixInto(int32_t* acc, int frames, int rate) {
+void Player::SetEndNotice(std::function<void()> notice) {
     std::lock_guard<std::mutex> lock(mutex_);
+    endNotice_ = std::move(notice);
+}
+
+void Player::MixInto(int32_t* acc, int frames, int rate) {
+    std::function<void()> notice;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        MixLocked(acc, frames, rate);
+        if (!looping_ && !endNoticed_ && synth_->player &&
+            fluid_player_get_status(synth_->player) == FLUID_PLAYER_DONE) {
+            endNoticed_ = true;
+            notice = endNotice_;
+        }
+    }
+    // Outside the lock: the notice may reach code that asks this player.
+    if (notice) notice();
+}
+
+void Player::MixLocked(int32_t* acc, int frames, int rate) {
     if (!synth_->player || paused_ || frames <= 0 || rate <= 0) return;
     // The synthesizer runs at its own rate; other output rates take the
     // nearest of its frames.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,9 @@ class Player : public audio::OutputSource {
     // 0 the recorded tempo; +50 twice as fast, -100 half as fast.
     void SetTempoDepth(int depth);
     bool Playing();
+    // Called once, on the thread that mixes the output, when a song played
+    // without repeat has reached its end (never after Stop or a new Play).
+    void SetEndNotice(std::function<void()> notice);
 
     void MixInto(int32_t* acc, int frames, int rate) override;
 
@@ -51,6 +55,7 @@ class Player : public audio::OutputSource {
   private:
     Player() = default;
     void StopLocked();
+    void MixLocked(int32_t* acc, int frames, int rate);
 
     std::mutex mutex_;
     std::unique_ptr<Synth> synth_;
@@ -58,6 +63,9 @@ class Player : public audio::OutputSource {
     float gain_ = 1.0f;
     double tempo_ = 1.0;
     bool paused_ = false;
+    bool looping_ = false;
+    bool endNoticed_ = true;
+    std::function<void()> endNotice_;
     std::vector<float> left_, right_;
 };
 

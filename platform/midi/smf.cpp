@@ -105,9 +105,8 @@ int ScanSmf(std::span<const uint8_t> bytes, SmfInfo* info) {
     while (found < int(tracks) && c.Left(8)) {
         const bool track = std::memcmp(bytes.data() + c.at, "MTrk", 4) == 0;
         c.at += 4;
-        uint32_t size;
-        c.Big(4, &size);
-        if (!c.Left(size)) return -1;
+        uint32_t size = 0;
+        if (!c.Big(4, &size) || !c.Left(size)) return -1;
         if (track) {
             if (ScanTrack(Cursor{bytes.subspan(c.at, size)}, info) != 0) return -1;
             ++found;

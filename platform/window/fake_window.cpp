@@ -236,11 +236,27 @@ void FakeWindowSystem::SetScreenSaverEnabled(bool enabled) {
     state_.screenSaver = enabled;
 }
 
+void FakeWindowSystem::WhileBoxShown(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    whileBoxShown_ = std::move(action);
+}
+
 int FakeWindowSystem::MessageBox(const std::string& title, const std::string& text,
                                  MessageBoxButtons buttons, MessageBoxIcon) {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_.boxes.push_back({title, text, buttons});
+        if (!state_.boxesEnded) action = whileBoxShown_;
+    }
+    if (action) action();
     std::lock_guard<std::mutex> lock(mutex_);
-    state_.boxes.push_back({title, text, buttons});
-    return answer_;
+    return state_.boxesEnded ? ClosedBoxAnswer(buttons) : answer_;
+}
+
+void FakeWindowSystem::EndMessageBoxes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.boxesEnded = true;
 }
 
 }  // namespace vorn::window

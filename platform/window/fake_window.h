@@ -3,6 +3,7 @@
 // and read back what the code under test asked of the window.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -38,6 +39,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
         bool acceptFiles = false;
         bool screenSaver = true;
         std::vector<ShownBox> boxes;
+        bool boxesEnded = false;
     };
 
     FakeWindowSystem();
@@ -47,6 +49,9 @@ class FakeWindowSystem : public QueuedWindowSystem {
     void SetOtherInstance(const std::string& className, bool running);
     void FailNextCreate();
     void SetMessageBoxAnswer(int answer);
+    // Runs while each box is up, as though the user (or a signal) acted then;
+    // a box ended meanwhile answers as closed.
+    void WhileBoxShown(std::function<void()> action);
 
     // What a user does; queued for the window thread (any thread).
     void UserActivate(bool active, bool minimised = false);
@@ -81,6 +86,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     void SetScreenSaverEnabled(bool enabled) override;
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override;
+    void EndMessageBoxes() override;
     void* NativeHandle() override { return nullptr; }
 
   protected:
@@ -96,6 +102,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     std::set<std::string> others_;
     bool failCreate_ = false;
     int answer_ = kAnswerOk;
+    std::function<void()> whileBoxShown_;
 };
 
 }  // namespace vorn::window

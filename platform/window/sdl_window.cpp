@@ -15,6 +15,7 @@
 
 #include "platform/text/text.h"
 #include "platform/window/queue.h"
+#include "platform/window/sdl_message_box.h"
 
 namespace vorn::window {
 
@@ -261,43 +262,9 @@ class SdlWindowSystem : public QueuedWindowSystem {
 
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override {
-        std::string t = text::Cp932ToUtf8(title), m = text::Cp932ToUtf8(text);
-        // Test runs under a display confirm every box and keep its text.
-        if (const char* mode = std::getenv("VORN_MESSAGE_BOX"); mode && std::strcmp(mode, "confirm") == 0) {
-            std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
-            return buttons == MessageBoxButtons::kYesNo ? kAnswerYes : kAnswerOk;
-        }
-        SDL_MessageBoxButtonData data[2];
-        int count = 0;
-        auto add = [&](int id, const char* label, Uint32 flags) {
-            data[count++] = {flags, id, label};
-        };
-        switch (buttons) {
-            case MessageBoxButtons::kOk:
-                add(kAnswerOk, "OK",
-                    SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
-                        SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-                break;
-            case MessageBoxButtons::kOkCancel:
-                add(kAnswerOk, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-                add(kAnswerCancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-                break;
-            case MessageBoxButtons::kYesNo:
-                add(kAnswerYes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-                add(kAnswerNo, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-                break;
-        }
-        Uint32 flags = icon == MessageBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
-                       : icon == MessageBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
-                                                          : SDL_MESSAGEBOX_INFORMATION;
-        SDL_Window* parent = OnWindowThread() && window_ ? window_ : nullptr;
-        SDL_MessageBoxData box{flags, parent, t.c_str(), m.c_str(), count, data, nullptr};
-        int answer = 0;
-        if (SDL_ShowMessageBox(&box, &answer) == 0 && answer > 0) return answer;
-        // Without a display the text still reaches the user.
-        std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
-        return data[count - 1].buttonid;
+        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr);
     }
+    void EndMessageBoxes() override { boxes_.EndAll(); }
 
     void* NativeHandle() override { return window_; }
 
@@ -509,6 +476,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
     bool composing_ = false;
     bool imeEnabled_ = false;
     bool acceptFiles_ = false;
+    SdlMessageBoxes boxes_;
 };
 
 }  // namespace

@@ -105,6 +105,12 @@ inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerCancel = 2;
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
+// The answer of a box closed without a choice: the button Escape picks.
+constexpr int ClosedBoxAnswer(MessageBoxButtons buttons) {
+    return buttons == MessageBoxButtons::kOkCancel ? kAnswerCancel
+           : buttons == MessageBoxButtons::kYesNo  ? kAnswerNo
+                                                   : kAnswerOk;
+}
 
 class WindowSystem {
   public:
@@ -169,6 +175,9 @@ class WindowSystem {
     // of the kAnswer values.
     virtual int MessageBox(const std::string& title, const std::string& text,
                            MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+    // Any thread, once the program is ending: a box that waits closes as
+    // though closed without a choice, and every later box returns so at once.
+    virtual void EndMessageBoxes() = 0;
 
     // The backend's window (SDL_Window* for SDL; NULL for the double), for
     // the screen stand-ins that draw into it.

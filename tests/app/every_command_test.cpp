@@ -16,11 +16,8 @@
 #include <string>
 
 #include "media/image/base_image.h"
+#include "tests/app/player_process.h"
 #include "tests/support/http/http_server.h"
-#include "tests/support/player_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/xvfb.h"
-#include "tools/mkgame/mkgame.h"
 
 namespace vorn {
 namespace {
@@ -40,20 +37,11 @@ std::map<std::string, std::string> ReadResults(const std::string& text) {
     return out;
 }
 
-class EveryCommandGame : public testing::Test {
+class EveryCommandGame : public test::PlayerOnXvfb {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    std::string game() const { return dir.path() + "/game"; }
-    std::string errFile() const { return dir.path() + "/stderr.txt"; }
-    std::string Said() const { return test::ReadFile(errFile()) + test::ReadFile(game() + "/Log.txt"); }
+    std::string GameSource() const override { return VORN_EVERY_COMMAND_SOURCE; }
     bool Exists(const char* file) const { return sfs::exists(game() + "/" + file); }
-
-    static std::unique_ptr<test::XvfbServer> server;
-    test::TempDir dir;
 };
-
-std::unique_ptr<test::XvfbServer> EveryCommandGame::server;
 
 // What each line of "Results.txt" holds, and why.
 const struct {
@@ -98,6 +86,10 @@ const struct {
     // A forced close without its exit flag gives the current item (the first,
     // result 2, case 1); with it, 102; two closes counted 10 each.
     {"102", "1 2 21"},
+    // Slot 2 written with 444 by the called event and 555 by the parallel
+    // one, each read back; the running variable keeps its 5; the message
+    // closed as before (a count of 22); the failed load left 7 where it was.
+    {"slots", "5 444 1 555 1 22 7"},
     // BGM 1, BGS 0, the stop leaves no BGM (-1).
     {"140", "1 0 -1"},
     // Map 1 at (4, 6); the registered place 0 is map 0 at (5, 5).
@@ -266,10 +258,6 @@ void ExpectMap(const BaseImage& shot, const std::string& game) {
 }
 
 TEST_F(EveryCommandGame, RunsEveryCommandInThePlayer) {
-    ASSERT_TRUE(server->ok()) << server->error();
-    ASSERT_FALSE(test::Capture("command -v xdotool").empty()) << "xdotool is missing (scripts/install-deps)";
-    std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_EVERY_COMMAND_SOURCE, game(), {}, &error)) << error;
     // Software rendering, sound on; no first-start notice.
     std::ofstream(game() + "/Game.ini") << "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
     test::HttpServer http;
@@ -278,7 +266,7 @@ TEST_F(EveryCommandGame, RunsEveryCommandInThePlayer) {
     http.Serve("/hello.txt", hello);
     std::ofstream(game() + "/Url.txt") << http.Url("/hello.txt");
 
-    test::PlayerProcess player(VORN_PLAYER, game(), errFile());
+    test::Player player(game(), errFile());
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("EVERY")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());

@@ -102,18 +102,23 @@ TEST_F(FrameStep, StoppedInterpreterOrRestartEndsBeforeTheHero) {
 
 TEST_F(FrameStep, AccumulatorDrawsByTheFrameSkipSpeed) {
     mapId = 0;
+    // During a replay the decision key draws a third as often and the sub
+    // key a fifth, each on its own; outside a replay neither counts.
     const struct {
         float speed;
-        bool replayDecision, replaySub;
+        bool replay, decision, sub;
         int drawn;
-    } cases[] = {{1.0f, false, false, 300}, {0.5f, false, false, 150}, {0.34f, false, false, 102},
-                 {1.0f, true, false, 101},  {1.0f, true, true, 20}};
+    } cases[] = {{1.0f, false, false, false, 300}, {0.5f, false, false, false, 150},
+                 {0.34f, false, false, false, 102}, {1.0f, true, true, false, 101},
+                 {1.0f, true, true, true, 20},     {1.0f, true, false, true, 60},
+                 {1.0f, false, true, true, 300},   {1.0f, true, false, false, 300}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.speed);
+        SCOPED_TRACE(testing::Message() << c.speed << " replay " << c.replay << " decision " << c.decision
+                                        << " sub " << c.sub);
         MainInterpreter().gameSpeed = c.speed;
-        ReplayFlag = c.replayDecision ? 1 : 0;
-        CurrentInputState().physicalHeld[kInDecision] = c.replayDecision;
-        CurrentInputState().physicalHeld[kInSub] = c.replaySub;
+        ReplayFlag = c.replay ? 1 : 0;
+        CurrentInputState().physicalHeld[kInDecision] = c.decision;
+        CurrentInputState().physicalHeld[kInSub] = c.sub;
         app::GameScreen screen;
         host.calls.clear();
         for (int i = 0; i < 300; ++i) app::StepFrame(screen);

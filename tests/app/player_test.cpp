@@ -3,71 +3,42 @@
 // game's own Print Screen screenshot, and the end by a termination signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "media/image/base_image.h"
-#include "tests/support/gl_display.h"
-#include "tests/support/player_process.h"
+#include "tests/app/player_process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/tileset_fixture.h"
-#include "tests/support/xvfb.h"
-#include "tools/mkgame/mkgame.h"
 
 namespace vorn {
 namespace {
 
 namespace sfs = std::filesystem;
-
-using test::Capture;
 using test::FindScreenshot;
 using test::HoldKey;
 using test::PollUntil;
+using PlayerProcess = test::Player;
 
-// The player built with the tests, on a game folder.
-class PlayerProcess : public test::PlayerProcess {
-  public:
-    PlayerProcess(const std::string& folder, const std::string& errFile)
-        : test::PlayerProcess(VORN_PLAYER, folder, errFile) {}
-};
-
-class PlayerOnXvfb : public testing::Test {
+class DemoOnXvfb : public test::PlayerOnXvfb {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(server->ok()) << server->error();
-        ASSERT_FALSE(Capture("command -v xdotool").empty()) << "xdotool is missing (scripts/install-deps)";
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
-    }
-    std::string game() const { return dir.path() + "/game"; }
-    std::string errFile() const { return dir.path() + "/stderr.txt"; }
-    // What the player said, and its log when it wrote one.
-    std::string Said() const { return test::ReadFile(errFile()) + test::ReadFile(game() + "/Log.txt"); }
-    void PlayTheDemo(const char* softMode);
-
-    static std::unique_ptr<test::XvfbServer> server;
-    test::TempDir dir;
+    void PlayTheDemo(const char* softMode, const test::PlayerProcess::Options& options = {});
 };
-
-std::unique_ptr<test::XvfbServer> PlayerOnXvfb::server;
 
 // The screen opens on the start cell (12, 9) of the village with the hero
 // in the middle: the view's top-left corner is at (80, 64) of the map.
+// Mesa's rasteriser accepted as a 3D device, as the OpenGL path needs on the
+// test X server.
+const test::PlayerProcess::Options kSoftwareGl{{}, {{"VORN_SOFTWARE_GL", "1"}}};
+
 constexpr int kViewX = 12 * 32 + 16 - 320, kViewY = 9 * 32 + 16 - 240;
 
 // Whether the shot shows tile `tile` of the village's sheet on map cell
@@ -95,13 +66,7 @@ int GreetingPixels(const BaseImage& shot) {
 int PixelsNear(const BaseImage& shot, uint32_t rgb, int x1, int y1, int x2, int y2) {
     int n = 0;
     for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) {
-            const uint32_t p = GetBaseImagePixelPacked(&shot, x, y);
-            bool near = true;
-            for (int s : {0, 8, 16})
-                near = near && std::abs(int(p >> s & 0xFF) - int(rgb >> s & 0xFF)) <= 4;
-            n += near;
-        }
+        for (int x = x1; x < x2; ++x) n += test::PixelNear(shot, x, y, rgb, 4);
     return n;
 }
 
@@ -121,8 +86,8 @@ int BluePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
 // it, ends the player and checks the picture: the map, the greeting's text,
 // the enlarged title banner above it, Rina (an 8-bit character sheet) to the
 // left of the hero, and no pixel of the transparent colour anywhere.
-void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
-    PlayerProcess player(game(), errFile());
+void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Options& options) {
+    PlayerProcess player(game(), errFile(), options);
     auto windowTitled = [&](const char* word) { return player.WindowTitled(word); };
     // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
@@ -180,7 +145,7 @@ void PlayerOnXvfb::PlayTheDemo(const char* softMode) {
     ReleaseBaseImageBody(&shot);
 }
 
-TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
+TEST_F(DemoOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
     struct Case {
         const char* name;
         const char* ini;  // NULL: a first start, without Game.ini
@@ -201,11 +166,20 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         if (c.ini) std::ofstream(game() + "/Game.ini") << c.ini;
-        std::unique_ptr<test::ScopedSoftwareGl> softwareGl;
-        if (c.softwareGl) softwareGl = std::make_unique<test::ScopedSoftwareGl>();
-        PlayTheDemo(c.softMode);
+        PlayTheDemo(c.softMode, c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{});
         if (HasFatalFailure()) return;
     }
+}
+
+// The frame rate a test play's status title gives ("描画FPS" and the count), or
+// -1 while the window has no such title.
+int StatusFrameRate(test::PlayerProcess& player) {
+    const std::string window = player.WindowTitled("FPS");
+    if (window.empty()) return -1;
+    const std::string title = test::Capture("xdotool getwindowname " + window + " 2>/dev/null");
+    const size_t at = title.find("描画FPS");
+    if (at == std::string::npos) return -1;
+    return std::atoi(title.c_str() + at + std::strlen("描画FPS"));
 }
 
 // On the OpenGL path a frame is shown straight from the device's picture: the
@@ -213,7 +187,7 @@ TEST_F(PlayerOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
 // Screen once (the screenshot; the notice then draws over what it read).
 // Without the switch Mesa's rasteriser is no device and the log says so.
 // Test play writes the log, which counts the read-backs when the device ends.
-TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
+TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
     const char* kStarted = "Direct3D 関連の初期化は正常に終了しました";
     const char* kNoDevice = "現在の画面モードで使用できる描画デバイスが見つかりませんでした";
     const struct {
@@ -227,30 +201,28 @@ TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<test::ScopedSoftwareGl> softwareGl;
-        if (c.softwareGl) softwareGl = std::make_unique<test::ScopedSoftwareGl>();
         sfs::remove_all(game());
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
-        test::PlayerProcess player(VORN_PLAYER, game(), errFile(), {"Test_Of_Main"});
+        test::PlayerProcess::Options options = c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{};
+        options.arguments = {"Test_Of_Main"};
+        PlayerProcess player(game(), errFile(), options);
         std::string window;
         // Test play titles the window its own way: any window of the player.
-        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); }))
-            << Said();
+        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-        // The status title gives the frames drawn a second.
-        int fps = 0;
-        // F8 steps through the test play's titles: pressed until one shows it.
-        for (int attempt = 0; attempt < 10 && fps <= 0; ++attempt) {
+        // F8 shows the status title; pressed again when the key came while an
+        // event's wait did not look at it.
+        bool status = false;
+        for (int attempt = 0; attempt < 5 && !status; ++attempt) {
             HoldKey("F8");
-            std::string status;
-            if (!PollUntil(player, [&] { return !(status = player.WindowTitled("FPS")).empty(); }, 30))
-                continue;
-            const std::string title = Capture("xdotool getwindowname " + status + " 2>/dev/null");
-            const size_t at = title.find("描画FPS");
-            if (at != std::string::npos) fps = std::atoi(title.c_str() + at + std::strlen("描画FPS"));
+            status = PollUntil(player, [&] { return StatusFrameRate(player) >= 0; }, 30);
         }
-        ASSERT_GT(fps, 0) << "no frame rate in the status title";
+        ASSERT_TRUE(status) << "no status title";
+        // Its rate is counted once a second: 0 until the first second ended.
+        int fps = 0;
+        ASSERT_TRUE(PollUntil(player, [&] { return (fps = StatusFrameRate(player)) > 0; }, 50))
+            << "no frame rate in the status title";
         // Twice the time 60 frames take at that rate, and at least two seconds.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
         if (c.print) {
@@ -274,7 +246,7 @@ TEST_F(PlayerOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
 // An X server without OpenGL: the device is refused and the library draws on
 // memory surfaces; the demo shows its map, text, pictures and characters as
 // it does with the device.
-class PlayerWithoutOpenGl : public PlayerOnXvfb {
+class PlayerWithoutOpenGl : public DemoOnXvfb {
   protected:
     static void SetUpTestSuite() {
         server = std::make_unique<test::XvfbServer>(std::vector<std::string>{"-extension", "GLX"});
@@ -284,74 +256,6 @@ class PlayerWithoutOpenGl : public PlayerOnXvfb {
 TEST_F(PlayerWithoutOpenGl, PlaysTheDemoOnMemorySurfaces) {
     ASSERT_FALSE(server->HasExtension("GLX"));
     PlayTheDemo("SoftModeFlag=0\r\n");
-}
-
-TEST_F(PlayerOnXvfb, DamagedGameDatExitsOne) {
-    const std::string dat = game() + "/Game.dat";
-    sfs::resize_file(dat, sfs::file_size(dat) / 2);
-    PlayerProcess player(game(), errFile());
-    EXPECT_EQ(player.Wait(), 1);
-    const std::string err = test::ReadFile(errFile());
-    EXPECT_NE(err.find("could not be read: \"Game.dat\""), std::string::npos) << err;
-    EXPECT_FALSE(sfs::exists(game() + "/Game.ini")) << "the library never started";
-}
-
-TEST_F(PlayerOnXvfb, ADamagedMapIsNamedAndExitsOneAfterPlay) {
-    sfs::remove(game() + "/Data/MapData/House.map");
-    PlayerProcess player(game(), errFile());
-    // The error box names the map and waits for the player.
-    ASSERT_TRUE(PollUntil(player, [&] {
-        return test::ReadFile(errFile()).find("MapData/House.map") != std::string::npos;
-    })) << Said();
-    kill(player.pid(), SIGTERM);
-    EXPECT_EQ(player.Wait(), 1);
-    const std::string err = test::ReadFile(errFile());
-    EXPECT_NE(err.find("could not be read: map \"MapData/House.map\""), std::string::npos) << Said();
-}
-
-// Games damaged in one place each: the player names what it could not read
-// and ends with 1, by itself or, while a box waits, on a termination signal.
-TEST_F(PlayerOnXvfb, DamagedGamesNameWhatCouldNotBeRead) {
-    std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path() + "/packed", {.pack = true}, &error)) << error;
-    const struct {
-        const char* name;
-        std::function<void(const std::string&)> damage;
-        const char* says;
-        const char* waitFor;
-    } cases[] = {
-        {"truncated",
-         [](const std::string& g) { sfs::resize_file(g + "/Data.vorn", sfs::file_size(g + "/Data.vorn") / 2); },
-         "could not be read: the archive \"Data.vorn\" (damaged, or not made under the game's key)", ""},
-        {"emptyarc", [](const std::string& g) { sfs::resize_file(g + "/Data.vorn", 0); },
-         "could not be read: the archive \"Data.vorn\" (an empty file)", ""},
-        // A tileset record with a wrong check byte: the loader reports it in a
-        // box and reads on, so only the box tells that something was not read.
-        {"boxed",
-         [](const std::string& g) {
-             test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
-             const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
-             std::ofstream(g + "/Data/BasicData/TileSetData.dat", std::ios::binary)
-                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-         },
-         "could not be read: the tileset file", "タイルセット"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string g = dir.path() + "/" + c.name;
-        sfs::copy(std::string(c.name) == "boxed" ? game() : dir.path() + "/packed", g, sfs::copy_options::recursive);
-        c.damage(g);
-        PlayerProcess player(g, errFile());
-        // Ends by itself, or shows the box that says what it waits for.
-        PollUntil(player, [&] { return *c.waitFor && test::ReadFile(errFile()).find(c.waitFor) != std::string::npos; });
-        int status = player.status();
-        if (player.Running()) {
-            kill(player.pid(), SIGTERM);
-            status = player.Wait();
-        }
-        EXPECT_EQ(status, 1) << Said();
-        EXPECT_NE(test::ReadFile(errFile()).find(c.says), std::string::npos) << Said();
-    }
 }
 
 }  // namespace

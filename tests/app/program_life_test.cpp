@@ -5,6 +5,7 @@
 // name keeps it after the other library users.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -176,6 +177,40 @@ TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
+}
+
+// A file the game needs on the way, not at start-up: its box, then the end
+// through the normal shutdown, with the status of a game its data ended.
+TEST_F(ProgramLife, AFileMissingWhenNeededEndsTheGameWithStatusOne) {
+    dir.Write("game/Game.ini", IniText(0));
+    struct Case {
+        const char* name;
+        const char* file;  // removed at this poll (-1: before the start)
+        int poll;
+        const char* box;
+    } cases[] = {
+        {"the start map", "game/Data/MapData/Village.map", -1, "マップファイル"},
+        // Removed in play; the return to the title loads the databases again.
+        {"a database at the title", "game/Data/BasicData/DataBase.project", 10,
+         "データベースファイル読み込みに失敗"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys_->script = [&](int p, KeyBuffer& keys) {
+            if (p == c.poll) std::filesystem::remove(dir.path() + "/" + c.file);
+            if (p == 10 && c.poll == 10) keys[kScanF12] = 1;
+            if (p == 300) fake.UserClose();  // only if the game went on
+        };
+        if (c.poll < 0) std::filesystem::remove(dir.path() + "/" + c.file);
+        const size_t boxesBefore = BoxTexts().size();
+        EXPECT_EQ(Run(), 1);
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_NE(boxes.back().find(c.box), std::string::npos) << boxes.back();
+        EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+    }
 }
 
 TEST_F(ProgramLife, TheFirstFramesSetUpTheStartMapAndRunTheStartingEvent) {

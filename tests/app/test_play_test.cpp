@@ -1,6 +1,8 @@
 #include "app/test_play.h"
 
 #include "game/core/system_variables.h"
+#include "game/core/variable_store.h"
+#include "game/data/database.h"
 #include "platform/text/text.h"
 #include "tests/app/app_fixture.h"
 
@@ -77,6 +79,31 @@ TEST_F(TestPlay, F9ListsVariablesInTestPlayOnly) {
     Press(kKeyF9);
     EXPECT_EQ(host.Calls("WaitKey").size(), 1u);
     EXPECT_EQ(host.Calls("Text 0 0 Ev").size(), 1u);
+}
+
+TEST_F(TestPlay, F9ListsTheBanksTheStoreHolds) {
+    TestPlayFlag = 1;
+    SystemDatabase() = Database();
+    SystemDatabase().types.assign(16, DbTypeData());  // one data each
+    SystemDatabase().definitions.assign(16, DbTypeDef());
+    Variables() = VariableStore();
+    auto bankLines = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& call : host.Calls("Text "))
+            if (call.find(text::Sjis("■V")) != std::string::npos) lines.push_back(call);
+        return lines;
+    };
+    Press(kKeyF9);
+    EXPECT_TRUE(bankLines().empty()) << "a store without banks lists none";
+    Variables().WriteVariable(2'100'000, 7);  // bank 1 makes banks 0 and 1
+    host.calls.clear();
+    Press(kKeyF9);
+    const std::vector<std::string> lines = bankLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(text::Sjis("■V0-00:    0(")), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(text::Sjis("■V1-00:    7(")), std::string::npos) << lines[1];
+    SystemDatabase() = Database();
+    Variables() = VariableStore();
 }
 
 TEST_F(TestPlay, PrintScreenSavesAndShowsTheNotice) {

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -27,15 +26,14 @@ std::string Capture(const std::string& command) {
 }
 
 PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
-                             const std::vector<std::string>& args) {
-    std::vector<std::string> words{player, folder};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+                             const Options& options) {
     pid_ = fork();
     if (pid_ == 0) {
         if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(folder.c_str())};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         execv(player.c_str(), argv.data());
         _exit(127);
     }
@@ -49,6 +47,7 @@ PlayerProcess::~PlayerProcess() {
 }
 
 int PlayerProcess::Wait() {
+    if (exited_) return status_;
     int s = 0;
     waitpid(pid_, &s, 0);
     exited_ = true;

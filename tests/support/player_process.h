@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/image/base_image.h"
@@ -20,9 +21,14 @@ std::string Capture(const std::string& command);
 
 class PlayerProcess {
   public:
-    // Runs `player FOLDER [ARGS...]` with its standard error going to `errFile`.
+    struct Options {
+        std::vector<std::string> arguments;                            // after the game folder
+        std::vector<std::pair<std::string, std::string>> environment;  // set in the child
+    };
+    // Runs `player FOLDER ARGUMENTS...` with its standard error going to
+    // `errFile`.
     PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
-                  const std::vector<std::string>& args = {});
+                  const Options& options = {});
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
@@ -44,12 +50,12 @@ class PlayerProcess {
 };
 
 // Polls until `done` holds or the player has ended (or `tries` tenths of a
-// second passed); false when it ended.
+// second passed); whether `done` holds at the end.
 template <typename Done>
 bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
     for (int i = 0; i < tries; ++i) {
         if (done()) return true;
-        if (!player.Running()) return false;
+        if (!player.Running()) return done();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return done();

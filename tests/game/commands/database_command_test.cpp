@@ -220,18 +220,30 @@ TEST_F(DatabaseCommandTest, ReadKindMismatchesAreReported) {
     EXPECT_EQ(reports.errorBoxes()[1].line1, text::Sjis("DB読込 ERROR4：文字列を格納すべき場所に変数を代入しようとしました"));
 }
 
-TEST_F(DatabaseCommandTest, CellsOutsideTheDatabaseNameNothing) {
-    // Type 100 would reach the gap after the variable database; a huge data
-    // number would wrap a 32-bit ID into another range.
+// A cell's ID is formed in 32 bits and taken through the ID space like any
+// other: numbers past a type's contents or data name the cells they reach.
+TEST_F(DatabaseCommandTest, CellIdsAreFormedInThirtyTwoBits) {
+    // Content 101 of data 0 is content 1 of data 1.
+    Run({250, 0, 0, 101, kWrite, 33});
+    EXPECT_EQ(Int(0, 1, 1), 33);
+    EXPECT_EQ(Int(0, 0, 1), 0);
+    WriteV(2, 0);
+    Run({250, 0, 3, 101, kRead | kUser, V(2)});
+    EXPECT_EQ(ReadV(2), 0);
+    UserDatabase().SetDbIntValue(0, 4, 1, 12);
+    Run({250, 0, 3, 101, kRead | kUser, V(2)});
+    EXPECT_EQ(ReadV(2), 12);
+    EXPECT_TRUE(reports.errorBoxes().empty());
+    // Data 21,474,837 wraps the ID below 0: a literal when read, a store the
+    // ID space refuses when written; the database stays as it was.
     const Database before = VariableDatabase();
     WriteV(1, 21474837);
-    Run({250, 100, 0, 0, kWrite, 5});
     Run({250, 0, V(1), 0, kWrite, 5});
     EXPECT_EQ(VariableDatabase(), before);
-    WriteV(2, 44);
+    ASSERT_EQ(reports.errorBoxes().size(), 1u);
+    EXPECT_NE(reports.errorBoxes()[0].line1.find(text::Sjis("格納先IDが1000000未満です")), std::string::npos);
     Run({250, 0, V(1), 0, kRead | kSystem, V(2)});
-    EXPECT_EQ(ReadV(2), 44);
-    EXPECT_TRUE(reports.errorBoxes().empty());
+    EXPECT_EQ(ReadV(2), int32_t(uint32_t(1300000000u + 2147483700u)));
 }
 
 TEST_F(DatabaseCommandTest, WriteToAMissingTypeIsReportedAndChangesNothing) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "game/core/downloader.h"
+#include "game/core/game_random.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
 #include "game/core/system_variables.h"
@@ -84,6 +85,21 @@ TEST_F(PartyTest, NamesFromStringVariablesAndMemberNumbersFromVariables) {
             .Add({270, 2 | 0x100, 1000001, 3000004})   // the operand itself names a string
             .Add({270, 1 | 0x100, 1000001, 1000000}));  // its value names one
     EXPECT_EQ(GetNames(), (Names{"H", "FromVar", "FromVar", "", "", ""}));
+}
+
+TEST_F(PartyTest, OnlyTheOperationsOnOneMemberReadItsNumber) {
+    // A member operand in the random range draws a number when it is read.
+    const int32_t random = 8000009;
+    for (int32_t operation : {3, 4 | 7 << 4}) {
+        SCOPED_TRACE(operation);
+        GameRandom(kGameRandomSet, 1234);
+        Run(test::CommandListBuilder().Add(Party(operation, random), 0, {"A"}));
+        EXPECT_EQ(GameRandom(kGameRandomRead, 0), 1234u);
+    }
+    SetNames({"H", "", "", "", "", ""});
+    GameRandom(kGameRandomSet, 1234);
+    Run(test::CommandListBuilder().Add(Party(2, random), 0, {"N"}));
+    EXPECT_NE(GameRandom(kGameRandomRead, 0), 1234u);
 }
 
 TEST_F(PartyTest, SaveRestoreOpacityFollowModeTrailAndSelection) {

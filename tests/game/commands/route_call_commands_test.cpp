@@ -6,6 +6,7 @@
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
 #include "game/data/common_event.h"
+#include "platform/text/text.h"
 #include "tests/game/commands/command_world.h"
 #include "tests/support/report_recorder.h"
 
@@ -125,6 +126,26 @@ TEST_F(RouteCallTest, MapEventPageCallRunsACopyAsThisEvent) {
     EXPECT_EQ(ReadV(3), 5);
 }
 
+TEST_F(RouteCallTest, ACalledPageRunsAtDepthZeroAndACalledCommonEventOneDeeper) {
+    rmap.pages[{4, 0}] = CommandListBuilder().Add({121, V(3), 1}).Add({0}).Build();
+    CommonAdds(2, 3, 1);
+    const struct {
+        std::vector<int32_t> call;
+        int32_t depth;
+    } cases[] = {{{210, 4, 0}, 0}, {{210, 500002, 0}, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call[1]);
+        EventInterpreter it = With(c.call);
+        it.callDepth = 3;
+        it.callNesting = 7;
+        ASSERT_TRUE(it.ExecuteEventCommands());
+        ASSERT_EQ(it.children.size(), 1u);
+        EXPECT_EQ(it.children.front().callDepth, c.depth);
+        // Nesting counts every call, pages too.
+        EXPECT_EQ(it.children.front().callNesting, 8);
+    }
+}
+
 TEST_F(RouteCallTest, SelfCallingCommonEventStopsAtTheDepthBound) {
     CommonEvents().events[2].commands = CommandListBuilder().Add({121, V(0), 1}).Add({210, 600100, 0}).Add({0}).Build();
     EventInterpreter it = Running(CommandListBuilder().Add({210, 500002, 0}).Add({0}).Build(), -1, -1);
@@ -139,6 +160,8 @@ TEST_F(RouteCallTest, SelfCallingPageStopsAtTheDepthBoundToo) {
     EventInterpreter it = Running(CommandListBuilder().Add({210, 4, 0}).Add({0}).Build(), 4, -1);
     it.RunInterpreter();
     EXPECT_EQ(ReadV(0), kMaxCallDepth);
+    ASSERT_EQ(reports.errorBoxes().size(), 1u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports.errorBoxes()[0].line1), "コモンイベントの呼び出しが100段を越えました");
 }
 
 TEST_F(RouteCallTest, ReservationsOfCommonAndMapEvents) {

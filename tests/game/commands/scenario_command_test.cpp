@@ -173,6 +173,46 @@ TEST_F(ScenarioCommand, QueuedMessageRunsCommonEventOneTwenty) {
     EXPECT_EQ(Read(kScenarioQueueLengthVariable), 0);
 }
 
+// The engine's call reads its operands on the main interpreter, whatever
+// interpreter ran command 10001, and the called event takes the main
+// interpreter's map event.
+TEST_F(ScenarioCommand, TheScriptCallTakesItsOperandsFromTheMainInterpreter) {
+    ScenarioEvent e("m", 0);
+    e.codeInts = {{1, 1'600'001, 0}};  // a message whose first value is "this common event's slot 1"
+    e.codeTexts = {{"hello"}};
+    ScenarioLibraryInstance().runQueue.push_back({e});
+    WriteV(0, kLibraryMode);
+    Variables().WriteVariable(15'000'000 + 5 * 100 + 1, 55);
+    Variables().WriteVariable(15'000'000 + 7 * 100 + 1, 77);
+    EventInterpreter& main = MainInterpreter();
+    main.StartInterpreterCopy(test::CommandListBuilder().Add({0}).Build(), 9, 5);
+    // A parallel common event's interpreter (common event 7) runs 10001.
+    EventInterpreter runner;
+    runner.StartInterpreterCopy(test::CommandListBuilder().Add({10001, 0}, 0, {""}).Build(), 3, 7);
+    runner.currentArguments = {10001, 0};
+    // Sub-command 0 runs the queued event a step at a time: the history
+    // first, then the message.
+    for (int step = 0; step < 3 && main.children.empty(); ++step) EXPECT_TRUE(DoScenarioCommand(runner));
+    EXPECT_EQ(Read(kSelf120), 55) << "slot 1 of the main interpreter's common event";
+    ASSERT_EQ(main.children.size(), 1u);
+    EXPECT_EQ(main.children[0].commonEventNumber, 120);
+    EXPECT_EQ(main.children[0].eventNumber, 9);
+    EXPECT_EQ(main.commonEventNumber, 5) << "the caller keeps its own common event";
+    EXPECT_TRUE(runner.children.empty());
+}
+
+// A call nested too deep is reported once, by the child's set-up, and the
+// script goes on.
+TEST_F(ScenarioCommand, ACallNestedTooDeepIsReportedOnce) {
+    test::ReportRecorder reports;
+    EventInterpreter& main = MainInterpreter();
+    main.children.emplace_back();
+    main.children[0].callDepth = kMaxCallDepth;
+    EXPECT_TRUE(CallCommonEventFromScript(main, 120, {1}, {}));
+    EXPECT_TRUE(main.children[0].children.empty());
+    EXPECT_EQ(reports.errorBoxes().size(), 1u);
+}
+
 class TextInputBox : public ScenarioCommand {
 protected:
     TextInputBox() {

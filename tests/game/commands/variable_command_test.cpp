@@ -116,10 +116,13 @@ TEST_F(VariableCommandTest, RangesAndIndirectTargets) {
     SetV(5, kV0 + 8);
     Run(test::CommandListBuilder().Add(Op121(kV0 + 5, 10, 0, kPlainA | kPlainB | kIndirectTarget | Ops(0, 0))));
     EXPECT_EQ(V(8), 10);
-    // A range holds at most 100,000 targets.
-    Run(test::CommandListBuilder().Add(Op121(kV0 + 1, 1, 0, kPlainA | kPlainB | kRange | Ops(0, 0), 2147483647)));
-    EXPECT_EQ(Variables().ReadVariable(kV0 + 100000), 1);
-    EXPECT_EQ(Variables().ReadVariable(kV0 + 100001), 0);
+    // A range holds at most a million targets: all ten banks, not the
+    // string variables after them.
+    Run(test::CommandListBuilder().Add(Op121(kV0, 1, 0, kPlainA | kPlainB | kRange | Ops(0, 0), 2147483647)));
+    EXPECT_EQ(Variables().ReadVariable(kV0 + 999999), 1);
+    EXPECT_EQ(Variables().ReadStringVariable(kS0), "");
+    EXPECT_TRUE(reports.errorBoxes().empty()) << "no string target was reached";
+    Variables() = VariableStore();
     // A range that would run past the largest code wraps instead of overflowing.
     Run(test::CommandListBuilder().Add(Op121(2147483647, 1, 0, kPlainA | kPlainB | kRange | Ops(0, 0), 1)));
 }
@@ -136,14 +139,30 @@ TEST_F(VariableCommandTest, CellTargets) {
     SetV(3, 2);  // row
     Run(test::CommandListBuilder().Add(Op121(1100000000, 41, 0, kPlainA | kPlainB | Ops(0, 0), 0, kV0 + 3, 1)));
     EXPECT_EQ(db.GetDbIntValue(0, 2, 1), 41);
-    // Cells whose 64-bit code leaves the variable database name nothing.
-    for (int32_t row : {1000000000, -2}) {
-        SetV(3, row);
-        Run(test::CommandListBuilder().Add(Op121(1100000000, 5, 0, kPlainA | kPlainB | Ops(0, 0), 0, kV0 + 3, 1)));
-    }
-    Run(test::CommandListBuilder().Add(Op121(1100000000, 5, 0, kPlainA | kPlainB | Ops(0, 0), 2147483647, 0, 0)));
+    // The cell's ID is formed in 32 bits and taken like any other ID:
+    // content 101 of data 2 is content 1 of data 3.
+    Run(test::CommandListBuilder().Add(Op121(1100000000, 7, 0, kPlainA | kPlainB | Ops(0, 0), 0, kV0 + 3, 101)));
+    EXPECT_EQ(db.GetDbIntValue(0, 3, 1), 7);
     EXPECT_EQ(db.GetDbIntValue(0, 2, 1), 41);
     EXPECT_TRUE(reports.errorBoxes().empty());
+    // Type -1 reaches type 99 of the user database, which it lacks: a cell
+    // of no integer column is a string target, and a number for it is refused.
+    const Database user = UserDatabase();
+    Run(test::CommandListBuilder().Add(Op121(1100000000, 5, 0, kPlainA | kPlainB | Ops(0, 0), -1, 0, 0)));
+    ASSERT_EQ(reports.errorBoxes().size(), 1u);
+    EXPECT_EQ(reports.errorBoxes()[0].line1, text::Sjis("エラー：[変数操作] 格納先の内容が文字列なのに"));
+    EXPECT_EQ(UserDatabase(), user);
+    // Type 100 reaches the gap after the variable database: the store is
+    // reported, as any store to that ID would be.
+    Run(test::CommandListBuilder().Add(Op121(1100000000, 5, 0, kPlainA | kPlainB | Ops(0, 0), 100, 0, 0)));
+    ASSERT_EQ(reports.errorBoxes().size(), 2u);
+    EXPECT_EQ(reports.errorBoxes()[1].line1,
+              text::Sjis("格納先 1200000000 代入値 5  変数処理:エラー、代入できません"));
+    // A type far past the end wraps in 32 bits; that ID's rules apply (here
+    // an ID below 1,000,000, reported as a store that cannot be made).
+    Run(test::CommandListBuilder().Add(Op121(1100000000, 5, 0, kPlainA | kPlainB | Ops(0, 0), 2000, 0, 0)));
+    ASSERT_EQ(reports.errorBoxes().size(), 3u);
+    EXPECT_NE(reports.errorBoxes()[2].line1.find(text::Sjis("格納先IDが1000000未満です")), std::string::npos);
     db = saved;
 }
 

@@ -35,5 +35,14 @@ TEST(Reports, RecordersNestAndPutThePreviousSinkBack) {
     EXPECT_TRUE(outer.messageBoxes().empty());
 }
 
+TEST(Reports, TheDebugBoxShowsATextAndTwoNumbers) {
+    test::ReportRecorder reports;
+    ShowDebugBox("pos", -3, 42);
+    ASSERT_EQ(reports.messageBoxes().size(), 1u);
+    EXPECT_EQ(reports.messageBoxes()[0].text, "pos -3 42");
+    EXPECT_EQ(reports.messageBoxes()[0].caption, text::Sjis("デバッグ"));
+    EXPECT_EQ(reports.messageBoxes()[0].buttons, MessageBoxButtons::Ok);
+}
+
 }  // namespace
 }  // namespace vorn

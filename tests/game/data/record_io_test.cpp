@@ -142,14 +142,46 @@ TEST(RecordReader, ByteAtAnswersOnlyInsideTheData) {
     EXPECT_EQ(r.ByteAt(-1), std::nullopt);
 }
 
-TEST(RecordWriter, LongStringsAreCutToWhatTheirLengthFieldHolds) {
+TEST(RecordWriter, AStringItsLengthFieldCannotHoldIsRefusedNotCut) {
+    struct Case {
+        const char* name;
+        void (RecordWriter::*write)(std::string_view);
+        size_t longest;
+    };
+    const Case cases[] = {
+        {"string8", &RecordWriter::WriteString8, 254},
+        {"string16", &RecordWriter::WriteString16, 32766},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordWriter fits;
+        (fits.*c.write)(std::string(c.longest, 'a'));
+        EXPECT_FALSE(fits.failed());
+        EXPECT_EQ(fits.position(), c.longest + 1 + (c.longest > 254 ? 2 : 1));
+
+        RecordWriter w;
+        w.WriteInt32(7);
+        (w.*c.write)(std::string(c.longest + 1, 'a'));
+        EXPECT_TRUE(w.refused());
+        EXPECT_TRUE(w.failed());
+        EXPECT_FALSE(w.overflowed());
+        w.WriteUint8(1);  // nothing more once refused
+        EXPECT_EQ(w.position(), 4u);
+    }
+}
+
+TEST(RecordWriter, CountsBeyondTheirFieldAreRefused) {
     RecordWriter w;
-    w.WriteString8(std::string(300, 'a'));
-    RecordReader r(w.bytes());
-    std::string s;
-    ASSERT_TRUE(r.ReadString8(s));
-    EXPECT_EQ(s.size(), 254u);
-    EXPECT_EQ(r.remaining(), 0u);
+    w.WriteCount<uint8_t>(255);
+    w.WriteCount<int16_t>(32767);
+    EXPECT_FALSE(w.failed());
+    EXPECT_EQ(w.bytes(), ByteWriter().U8(255).I16(32767).bytes());
+    w.WriteCount<uint8_t>(256);
+    EXPECT_TRUE(w.refused());
+    RecordWriter wide;
+    wide.WriteCount<int16_t>(32768);
+    EXPECT_TRUE(wide.refused());
+    EXPECT_EQ(wide.position(), 0u);
 }
 
 TEST(RecordWriter, ALimitDropsWritesPastItAndSaysSo) {

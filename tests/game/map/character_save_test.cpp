@@ -130,6 +130,18 @@ TEST(CharacterSave, ADamagedRouteCountSetsTheOverrunFlag) {
     EXPECT_TRUE(cursor.overrun());
 }
 
+std::vector<uint8_t> HeroSection(const Hero& hero) {
+    RecordWriter writer;
+    hero.SaveHero(writer);
+    return writer.Take();
+}
+
+// Loads the whole section into the hero.
+bool LoadsWhole(const std::vector<uint8_t>& bytes, Hero& hero) {
+    SaveStreamCursor cursor(bytes);
+    return hero.LoadHero(cursor) && cursor.remaining() == 0;
+}
+
 TEST(HeroSave, RoundTripAndCuts) {
     GridScope scope;
     Hero hero;
@@ -140,39 +152,59 @@ TEST(HeroSave, RoundTripAndCuts) {
     hero.formationMode = 1;
     hero.stepped = 1;
     hero.trail = {6, 6, 2, 0};
-    RecordWriter writer;
-    hero.SaveHero(writer);
-    const std::vector<uint8_t> bytes = writer.Take();
-    {
-        SaveStreamCursor cursor(bytes);
-        Hero loaded;
-        ASSERT_TRUE(loaded.LoadHero(cursor));
-        EXPECT_EQ(cursor.remaining(), 0u);
-        EXPECT_EQ(loaded.trail, hero.trail);
-        EXPECT_EQ(loaded.formationMode, 1);
-        EXPECT_EQ(loaded.stepped, 1);
-        EXPECT_EQ(loaded.followers[2].graphicFile, "friend.png");
-        EXPECT_EQ(loaded.followers[2].followerFlag, 1);  // kept from construction
-        RecordWriter again;
-        loaded.SaveHero(again);
-        EXPECT_EQ(again.bytes(), bytes);
-    }
+    const std::vector<uint8_t> bytes = HeroSection(hero);
+    Hero loaded;
+    ASSERT_TRUE(LoadsWhole(bytes, loaded));
+    EXPECT_EQ(loaded.trail, hero.trail);
+    EXPECT_EQ(loaded.formationMode, 1);
+    EXPECT_EQ(loaded.stepped, 1);
+    EXPECT_EQ(loaded.followers[2].graphicFile, "friend.png");
+    EXPECT_EQ(loaded.followers[2].followerFlag, 1);  // kept from construction
+    EXPECT_EQ(HeroSection(loaded), bytes);
     test::ExpectEveryCutFails(bytes, [](SaveStreamCursor& cursor) { return Hero().LoadHero(cursor); });
 }
 
-TEST(HeroSave, RefusesAFollowerCountOtherThanFive) {
+// The follower list takes the stored count: new followers are followers
+// as the construction makes them, and only the first five walk.
+TEST(HeroSave, TheFollowerListTakesTheStoredCount) {
     GridScope scope;
-    Hero hero;
-    RecordWriter w;
-    hero.SaveCharacter(w);
-    w.WriteInt32(6);
-    for (int i = 0; i < 6; ++i) hero.followers[0].SaveCharacter(w);
-    w.WriteZeros(10);
-    SaveStreamCursor cursor(w.Take());
-    Hero loaded;
-    EXPECT_FALSE(loaded.LoadHero(cursor));
-    EXPECT_TRUE(cursor.overrun());
-    EXPECT_EQ(loaded.followers.size(), 5u);
+    for (int32_t count : {3, 6}) {
+        SCOPED_TRACE(count);
+        Hero hero;
+        hero.followers.resize(size_t(count));  // the sixth is no follower until loaded
+        hero.followers.back().graphicFile = "last.png";
+        const std::vector<uint8_t> bytes = HeroSection(hero);
+        Hero loaded;
+        ASSERT_TRUE(LoadsWhole(bytes, loaded));
+        ASSERT_EQ(loaded.followers.size(), size_t(count));
+        EXPECT_EQ(loaded.followers.back().graphicFile, "last.png");
+        EXPECT_EQ(loaded.followers.back().followerFlag, 1);
+        loaded.stepped = 1;
+        loaded.trail.assign(kTrailLength, 6);
+        const int32_t lastX = loaded.followers.back().x;
+        loaded.UpdateFollowers();  // never past the list, and no sixth walks
+        EXPECT_EQ(loaded.followers.back().x != lastX, count < 5);
+        test::ExpectEveryCutFails(bytes, [](SaveStreamCursor& c) { return Hero().LoadHero(c); });
+    }
+}
+
+// A count the bytes left cannot hold, or a negative one, is damage: nothing
+// is sized from it.
+TEST(HeroSave, RefusesAFollowerCountTheSaveCannotHold) {
+    GridScope scope;
+    for (int32_t count : {-1, 1000000}) {
+        Hero hero;
+        RecordWriter w;
+        hero.SaveCharacter(w);
+        w.WriteInt32(count);
+        for (int i = 0; i < 5; ++i) hero.followers[0].SaveCharacter(w);
+        w.WriteZeros(10);
+        SaveStreamCursor cursor(w.Take());
+        Hero loaded;
+        EXPECT_FALSE(loaded.LoadHero(cursor)) << count;
+        EXPECT_TRUE(cursor.overrun());
+        EXPECT_EQ(loaded.followers.size(), 5u);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/map/map_view.h"
 #include "tests/game/map/map_view_recorder.h"
 
@@ -144,17 +146,26 @@ TEST_F(SpriteTest, FlashDrawsTwiceWithItsBrightnessesThenTheTone) {
     Hero& hero = CurrentHero();
     hero.effectValue = 200 << 16 | 50 << 8 | 100;
     hero.effectTotal = 10;
-    hero.effectRemaining = 5;
-    sprite.DrawCharacterSprite();
-    hero.effectRemaining = 5;
+    sprite.DrawCharacterSprite();  // the sheet is set up
     const std::string cell = "graph 64 64 " + H("hero.png", 2) + " 1";
-    EXPECT_EQ(Draw(),
-              (std::vector<std::string>{"blend 0 255", "bright 255 191 255", cell, "blend 2 255",
-                                        "bright 127 -63 0", cell, "bright 255 255 255"}));
-    // A positive tone keeps the flash's second brightness.
-    MainInterpreter().toneCurrent = {10, 20, 30};
-    const auto again = Draw();
-    EXPECT_EQ(again.back(), cell);
+    const std::vector<std::string> flash = {"blend 0 255", "bright 255 191 255", cell, "blend 2 255",
+                                            "bright 127 -63 0", cell};
+    // Afterwards no blending and the tone's brightness, also when all three
+    // components are positive: the next row tiles and sprites must not
+    // take the additive pass's brightness.
+    struct Case {
+        std::array<int16_t, 3> tone;
+        std::string bright;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, "bright 255 255 255"}, Case{{-55, 20, 0}, "bright 200 255 255"},
+                          Case{{10, 20, 30}, "bright 255 255 255"}}) {
+        MainInterpreter().toneCurrent = c.tone;
+        hero.effectRemaining = 5;
+        std::vector<std::string> expected = flash;
+        expected.push_back("blend 0 255");
+        expected.push_back(c.bright);
+        EXPECT_EQ(Draw(), expected) << c.bright;
+    }
 }
 
 TEST_F(SpriteTest, OpacityZeroDrawsNothingAtAll) {

@@ -7,6 +7,7 @@
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "game/data/game_basic_data.h"
+#include "platform/text/text.h"
 #include "tests/support/map_grid.h"
 #include "tests/support/quiet_services.h"
 #include "tests/support/report_recorder.h"
@@ -464,7 +465,8 @@ TEST_F(SetUpMapTest, ATilesetTheListLacksGivesAnEmptyTileset) {
     world.AddMap(0, MapGrid({"1."}).TilesetNumber(1).Build());
     CurrentMap& map = TheCurrentMap();
     ASSERT_TRUE(map.SetUpMap(0));
-    EXPECT_EQ(reports.errorBoxes().size(), 1u);
+    ASSERT_EQ(reports.errorBoxes().size(), 1u);
+    EXPECT_EQ(reports.errorBoxes()[0].line1, text::Sjis("エラー：マップ 0 のタイルセット番号 1 が存在しません"));
     EXPECT_TRUE(map.tileAttributes.empty());
     EXPECT_TRUE(map.tileTags.empty());
     EXPECT_EQ(map.baseTileFile, "");

@@ -350,6 +350,25 @@ TEST_F(MapEventPagesTest, DamagedSectionsAreRefused) {
         return b;
     };
     const size_t names = 5 * 4 + 3 * 4 * 2 * 4;
+    // The first name's field replaced by `body` (its stated length, its bytes).
+    auto withName = [&](const std::string& body) {
+        const size_t old = size_t(good[names]) | size_t(good[names + 1]) << 8;
+        std::vector<uint8_t> b(good.begin(), good.begin() + long(names));
+        RecordWriter field;
+        field.WriteInt32(int32_t(body.size()));
+        field.WriteBytes(body.data(), body.size());
+        b.insert(b.end(), field.bytes().begin(), field.bytes().end());
+        b.insert(b.end(), good.begin() + long(names + 4 + old), good.end());
+        return b;
+    };
+    {
+        // 259 bytes and the NUL: the longest name the writer stores.
+        CurrentMap slot;
+        SaveStreamCursor cursor(withName(std::string(259, 'n') + '\0'));
+        cursor.identityVersion = 105;
+        ASSERT_TRUE(slot.LoadCurrentMap(cursor, false));
+        EXPECT_EQ(slot.baseTileFile, std::string(259, 'n'));
+    }
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -358,6 +377,7 @@ TEST_F(MapEventPagesTest, DamagedSectionsAreRefused) {
         {"height -1", patched(16, -1)},
         {"huge width", patched(12, 1 << 30)},
         {"name over 260", patched(names, 261)},
+        {"name of 260 bytes without its NUL", withName(std::string(260, 'n'))},
         {"negative name", patched(names, -1)},
         {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 2)},
     };

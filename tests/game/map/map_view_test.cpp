@@ -131,6 +131,10 @@ TEST_F(MapViewTest, ResetBuildsASpriteForEveryCharacter) {
     EXPECT_TRUE(calls.empty());
     ResetMapView();
     EXPECT_EQ(view.eventSprites.size(), 1u);
+    // Destroyed with the game screen, the next use builds a fresh view.
+    view.followerSprites.clear();
+    DestroyMapView();
+    EXPECT_EQ(TheMapView().followerSprites.size(), 5u);
 }
 
 TEST_F(MapViewTest, TheCoreReachesTheViewThroughTheMapServices) {

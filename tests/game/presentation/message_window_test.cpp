@@ -268,9 +268,16 @@ TEST_F(MessageWindowTest, ThePresentationSeamReloadsBothWindowsAndDestroyDeletes
     EXPECT_TRUE(TheMessageWindow().hasCursorImage);
     EXPECT_TRUE(TheChoiceWindow().hasSkin);
     const int reloaded = TheMessageWindow().cursorImage;
+    std::vector<int> choiceGraphs = TheChoiceWindow().skinCells;
+    for (int32_t g : TheChoiceWindow().cursorCells) choiceGraphs.push_back(g);
+    fake->deleted.clear();
     DestroyDialogueWindows();
     EXPECT_EQ(fake->graphs.count(reloaded), 0u);
     EXPECT_TRUE(fake->graphs.empty()) << "every window graph deleted";
+    // The choice window goes first, the message window after it.
+    std::vector<int> expected = choiceGraphs;
+    expected.push_back(reloaded);
+    EXPECT_EQ(fake->deleted, expected);
     Services().presentation = std::move(saved);
 }
 

@@ -54,7 +54,10 @@ SaveTest::SaveTest() {
     // up (the demo's test sets a real one up).
     MapSectionIo().save = [](const CurrentMap& map, RecordWriter& w) { map.SaveCurrentMap(w); };
     MapSectionIo().load = [](CurrentMap& map, SaveStreamCursor& c, bool) { return map.LoadCurrentMap(c, false); };
-    // A variable database with one type, as a game has.
+    // A variable database with one type, as a game has, and its definitions
+    // file (one definition without contents, format 0xC1).
+    WriteBytes("Data/BasicData/CDataBase.project",
+               ByteWriter().I32(1).Str32("").I32(0).I32(0).Str32("").I32(0).I32(0).I32(0).I32(0).I32(0).bytes());
     DbTypeData type;
     type.columns = {DbColumnDescriptor(kDbKindInt, 0), DbColumnDescriptor(kDbKindString, 0)};
     type.rows.assign(2, DbDataRow{{0}, {""}});

@@ -41,6 +41,9 @@ protected:
     size_t Boxes() const { return reports->errorBoxes().size(); }
 
     TempDir dir;
+    // The game folder is current, as in play: a load reads the variable
+    // database's definitions from it.
+    ScopedCwd cwd{dir.path()};
     std::unique_ptr<ReportRecorder> reports;
     FixedSeedSource seeds{{{0x21, 0x43, 0x65}}};
     std::optional<ScopedSeedSource> scopedSeeds;

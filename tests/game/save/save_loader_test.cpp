@@ -183,7 +183,7 @@ TEST_F(SaveLoaderTest, OlderVersionsLoadWithTheDefaultsOfTheFieldsTheyLack) {
         SlotStore() = SaveSlotStore();
         WriteBytes("Save/SaveData01.sav", NewGameImageFor(c.version, true, saved).Scrambled());
         ASSERT_TRUE(LoadGame(SlotStore(), 1, false, false, kDefaultSaveName));
-        const MainInterpreterState& got = SlotStore().Slot(1).interpreter;
+        const MainInterpreterValues& got = SlotStore().Slot(1).interpreter;
         EXPECT_EQ(got.scrollValue, 31);
         EXPECT_EQ(got.textSetting, c.text ? 5 : fresh.textSetting);
         EXPECT_EQ(got.transitionFrames, c.transition ? 44 : fresh.transitionFrames);
@@ -230,7 +230,7 @@ TEST_F(SaveLoaderTest, TheFuzzSeedOfAWholeSaveLoads) {
     ASSERT_FALSE(bytes.empty());
     BasicData().strings[0] = "FuzzGame";
     GameStateSnapshot snapshot;
-    EXPECT_EQ(ReadSaveImage(std::vector<uint8_t>(bytes.begin(), bytes.end()), snapshot, false, false, "seed"),
+    EXPECT_EQ(ReadSaveImage(std::vector<uint8_t>(bytes.begin(), bytes.end()), snapshot, "seed"),
               SaveReadOutcome::Loaded);
 }
 

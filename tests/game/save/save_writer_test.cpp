@@ -2,19 +2,38 @@
 // format tables, the atomic write and the seed-check entries.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "game/commands/save_commands.h"
+#include "game/core/event_interpreter.h"
 #include "game/core/game_random.h"
 #include "game/core/input_log.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/variable_store.h"
+#include "game/map/hero.h"
+#include "game/presentation/picture_list.h"
 #include "game/save/save_loader.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
+#include "game/save/slot_variables.h"
 #include "tests/game/save/save_fixture.h"
+#include "tests/support/interpreter_doubles.h"
 
 namespace vorn::test {
 namespace {
 
-using SaveWriterTest = SaveTest;
+class SaveWriterTest : public SaveTest {
+protected:
+    // A game to save: five play seconds, no pictures, an empty map.
+    static void ResetRunningGameForSave() {
+        MainInterpreter().values() = MainInterpreterValues();
+        MainInterpreter().playSeconds = 5;
+        Variables() = VariableStore();
+        CurrentHero() = Hero();
+        Pictures() = PictureList();
+        SlotStore() = SaveSlotStore();
+    }
+};
 
 TEST_F(SaveWriterTest, FileNamesOfNumberedAndNamedSlots) {
     struct Case {
@@ -114,6 +133,45 @@ TEST_F(SaveWriterTest, AFailingWriteKeepsThePreviousSave) {
     SlotStore() = SaveSlotStore();
     ASSERT_TRUE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
     EXPECT_EQ(MainInterpreter().playSeconds, 11);
+}
+
+TEST_F(SaveWriterTest, AValueItsFieldCannotHoldRefusesTheSaveBeforeTheFileIsTouched) {
+    InstallSaveCommands();
+    MoveCommand longText;
+    longText.code = 1;
+    longText.text = std::string(255, 'm');  // a string8 holds 254 bytes and the NUL
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"hero route text", [&] { CurrentHero().route.commands = {longText}; }},
+        {"follower saved route text", [&] { CurrentHero().followers[2].savedRoute.commands = {longText}; }},
+        {"string variable", [] { Variables().WriteStringVariable(3000004, std::string(32767, 's')); }},
+        {"common event string", [] { Variables().WriteStringVariable(15000005, std::string(32767, 'c')); }},
+        {"system string", [] { MainInterpreter().systemString2 = std::string(32767, 'x'); }},
+        {"hero graphic name", [] { CurrentHero().graphicFile = std::string(260, 'g'); }},
+        {"too many pictures", [] { Pictures().pictures.resize(32768); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRunningGameForSave();
+        ASSERT_TRUE(SaveGame(SlotStore(), 3, true, kDefaultSaveName));
+        const std::vector<uint8_t> before = ReadBytes("Save/SaveData03.sav");
+        const InputLog log = ReplayLog;
+        c.spoil();
+        EXPECT_FALSE(SaveGame(SlotStore(), 3, true, kDefaultSaveName));
+        // The save command refuses the same way: the event goes on.
+        MainInterpreter().StartInterpreterCopy(CommandListBuilder().Add({220, 0, 3}).Build(), -1, -1);
+        MainInterpreter().RunInterpreter();
+        EXPECT_FALSE(MainInterpreter().IsInterpreterRunning());
+        EXPECT_EQ(ReadBytes("Save/SaveData03.sav"), before);
+        EXPECT_EQ(ReplayLog.kinds, log.kinds);
+        // What is on disk still loads.
+        SlotStore() = SaveSlotStore();
+        EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 3, 9000029, ""), 5);
+    }
+    EXPECT_EQ(Boxes(), 0u);
 }
 
 TEST_F(SaveWriterTest, LowDiskSpaceIsReportedAndTheFileStillWritten) {

@@ -104,6 +104,15 @@ TEST_F(SoundChannelsTest, BgsCrossFadesAndStops) {
     Update(2);
     EXPECT_EQ(CheckSoundPlaying(rain), -1);
     EXPECT_EQ(ch().CountLoadedSounds(), 0);
+    // Any other negative id stops the background sound too.
+    Play(kSoundBgs, 0, 1);
+    const int again = ch().EntryHandle(kSoundBgs, 0);
+    Update(3);
+    Play(kSoundBgs, -5);
+    EXPECT_EQ(MainInterpreter().currentBgs, -1);
+    Update(2);
+    EXPECT_EQ(CheckSoundPlaying(again), -1);
+    EXPECT_EQ(ch().CountLoadedSounds(), 0);
 }
 
 TEST_F(SoundChannelsTest, EffectDelaysZeroAndTenStartAtTheFirstAndEleventhUpdate) {

@@ -256,7 +256,7 @@ TEST_F(GlCross, CaptureReturnsTheScreensPixels) {
     ASSERT_EQ(DrawGraphDirect3D(20, 10, g, 0, 1), 0);
     const Pixels screen = Screen();
     const int shot = Graph(40, 30, Pixels(40 * 30, 0));
-    ASSERT_EQ(CaptureDrawScreenToGraph(15, 8, 55, 38, shot), 0);
+    ASSERT_EQ(CaptureDrawScreenToGraph(15, 8, 55, 38, shot, 0), 0);
     // Drawn back at the same place, the capture changes nothing.
     FillScreen([](int, int) { return 0x123456u; });
     ASSERT_EQ(DrawGraphDirect3D(15, 8, shot, 0, 1), 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "media/system/window.h"
 #include "tests/media/gpu/texture_graph_fixture.h"
 
 namespace vorn::test {
@@ -242,10 +243,70 @@ TEST_F(GraphDraw, DrawTargetSelection) {
 
 TEST_F(GraphDraw, CaptureRefusesRectanglesLargerThanTheGraph) {
     const int g = Graph(16, 16);
-    EXPECT_EQ(CaptureDrawScreenToGraph(0, 0, 17, 8, g), -1);
-    EXPECT_EQ(CaptureDrawScreenToGraph(5, 5, 5, 8, g), -1);
-    EXPECT_EQ(CaptureDrawScreenToGraph(-1, 0, 8, 8, g), -1);
-    EXPECT_EQ(CaptureDrawScreenToGraph(0, 0, 16, 16, -1), -1);
+    for (int flag : {0, 1}) {
+        EXPECT_EQ(CaptureDrawScreenToGraph(0, 0, 17, 8, g, flag), -1);
+        EXPECT_EQ(CaptureDrawScreenToGraph(5, 5, 5, 8, g, flag), -1);
+        EXPECT_EQ(CaptureDrawScreenToGraph(-1, 0, 8, 8, g, flag), -1);
+        EXPECT_EQ(CaptureDrawScreenToGraph(0, 0, 16, 16, -1, flag), -1);
+    }
+    EXPECT_EQ(D3D().captureMethod[0], -1) << "every method failed";
+    EXPECT_EQ(D3D().captureMethod[1], -1);
+}
+
+// The methods are tried in the order 5, 1, 3, 2, 4 (table indexes 0 to 4);
+// the one that worked is tried first next time for the same kind of graph,
+// and when it fails the search starts again from the table's beginning.
+// Here the lock-and-convert method (5) and the plain copy (1) work; the GDI
+// methods cannot.
+TEST_F(GraphDraw, CaptureRemembersTheMethodThatWorkedForEachKindOfGraph) {
+    GetGraphCreateSettings().transColor = 0xFF00FF;
+    GetGraphCreateSettings().alphaTest = 0;
+    const int plain = Graph(16, 16);
+    const int alpha = MakeGraphCore(16, 16, 1, 1, 0);
+    ResetGraphCreateSettings();
+    const int screen = Record().defaultTarget;
+    ASSERT_EQ(adapter.Fill(screen, nullptr, 0x000000FF), 0);
+    const d3d::Rect spot{4, 2, 6, 3};
+    ASSERT_EQ(adapter.Fill(screen, &spot, 0x00FF00FF), 0);
+    // The pixel at (x, y) of the graph's texture.
+    auto texel = [&](int graph, int x, int y) {
+        uint32_t argb = 0;
+        adapter.ReadBack(DataOf(Parts(graph)[0])->SurfaceId, d3d::Rect{x, y, x + 1, y + 1}, &argb);
+        return argb;
+    };
+    int& plainMethod = D3D().captureMethod[0];
+    int& alphaMethod = D3D().captureMethod[1];
+
+    // The back screen: the first method in the table works.
+    ASSERT_EQ(SelectDirect3DDrawTarget(-2), 0);
+    ASSERT_EQ(CaptureDrawScreenToGraph(2, 1, 18, 17, plain, 0), 0);
+    EXPECT_EQ(plainMethod, 0);
+    EXPECT_EQ(alphaMethod, -1) << "the other kind has tried nothing yet";
+    EXPECT_EQ(texel(plain, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(texel(plain, 2, 1), 0xFFFF00FFu);
+
+    // The front screen of a window with flag 0 is refused by method 5; the
+    // plain copy takes it, from the screen's origin.
+    SetWindowModeFlag(1);
+    ASSERT_EQ(SelectDirect3DDrawTarget(-4), 0);
+    ASSERT_EQ(CaptureDrawScreenToGraph(3, 2, 19, 18, plain, 0), 0);
+    EXPECT_EQ(plainMethod, 1) << "the remembered method failed: searched again";
+    EXPECT_EQ(texel(plain, 1, 0), 0xFFFF00FFu);
+    // With flag 1 method 5 could take it too, but the remembered one goes first.
+    ASSERT_EQ(CaptureDrawScreenToGraph(0, 0, 16, 16, plain, 1), 0);
+    EXPECT_EQ(plainMethod, 1);
+
+    // Keyed pixels: the lock-and-convert method makes them transparent in a
+    // texture with alpha, the plain copy does not.
+    ASSERT_EQ(SelectDirect3DDrawTarget(-2), 0);
+    ASSERT_EQ(CaptureDrawScreenToGraph(4, 2, 20, 18, alpha, 1), 0);
+    EXPECT_EQ(alphaMethod, 0);
+    EXPECT_EQ(texel(alpha, 0, 0) >> 24, 0u) << "keyed by method 5";
+    EXPECT_EQ(texel(alpha, 2, 0) >> 24, 255u);
+    alphaMethod = 1;
+    ASSERT_EQ(CaptureDrawScreenToGraph(4, 2, 20, 18, alpha, 1), 0);
+    EXPECT_EQ(texel(alpha, 0, 0), 0xFFFF00FFu) << "copied as it is by method 1";
+    SetWindowModeFlag(0);
 }
 
 }  // namespace

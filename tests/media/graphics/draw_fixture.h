@@ -74,10 +74,10 @@ class RecordingPath : public DrawPath {
         Record("clear", {});
         return inner_ ? inner_->ClearTarget() : result;
     }
-    int CaptureToGraph(const Rect& r, int graph) override {
+    int CaptureToGraph(const Rect& r, int graph, int flag) override {
         Record("capture",
                {double(r.left), double(r.top), double(r.right), double(r.bottom), double(graph)});
-        return inner_ ? inner_->CaptureToGraph(r, graph) : result;
+        return inner_ ? inner_->CaptureToGraph(r, graph, flag) : result;
     }
     int FrontScreenReadFlag() override { return readFlag; }
     void ReadFrontScreenToSoftScreen() override { Record("read-front", {}); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <string>
@@ -138,22 +139,28 @@ TEST_F(Entries, ReadLineTable) {
     };
     const Case cases[] = {
         {"crlf", "ab\r\ncd\r\n", 64, {"ab", "cd"}},
-        {"lf", "ab\ncd", 64, {"ab", "cd"}},
-        {"nul", std::string("ab\0cd\r\nef", 9), 64, {"ab", "cd", "ef"}},
-        {"empty lines", "\r\n\r\n\nx", 64, {"", "", "", "x"}},
-        {"crlf split by the chunk", "abc\r\ndef\r\n", 5, {"abc", "def"}},
-        {"nul at the chunk end", std::string("abc\0def", 7), 5, {"abc", "def"}},
+        // Only CR LF ends a line.
+        {"lone lf stays", "ab\ncd", 64, {"ab\ncd"}},
         {"lone cr stays", "a\rb\r\n", 64, {"a\rb"}},
+        {"empty lines", "\r\n\r\n\nx", 64, {"", "", "\nx"}},
+        // A NUL ends the line; the rest of the bytes read with it are passed over.
+        {"nul", std::string("ab\0cd\r\nef", 9), 64, {"ab"}},
+        {"nul at the chunk end", std::string("abc\0def", 7), 5, {"abc", "def"}},
+        {"nul mid-chunk", std::string("a\0bcdef\r\ngh", 12), 5, {"a", "def\r", "\ngh"}},
+        // A CR that is the last byte read stays; its LF begins the next line.
+        {"crlf split by the chunk", "abc\r\ndef\r\n", 5, {"abc\r", "\ndef", ""}},
         {"cr at the chunk end, no lf", "abc\rdef", 5, {"abc\r", "def"}},
         {"cr ends the file", "ab\r", 64, {"ab\r"}},
         {"cr ends the file at the chunk end", "ab\r", 4, {"ab\r"}},
-        {"long line in pieces", "abcdefgh\r\nij", 4, {"abc", "def", "gh", "ij"}},
-        {"double-byte cut by the buffer", "a\x82\xa0" "b\r\n", 3, {"a", "\x82\xa0", "b"}},
+        {"long line in pieces", "abcdefgh\r\nij", 4, {"abc", "def", "gh\r", "\nij"}},
+        {"double-byte cut by the buffer", "a\x82\xa0" "b\r\n", 3, {"a", "\x82\xa0", "b\r", "\n"}},
         {"double-byte trail is a backslash", "\x95\\\r\n", 64, {"\x95\\"}},
-        {"lead byte ends the file", "ab\x82", 64, {"ab\x82"}},
+        // A lead byte whose trail was not read comes again with the next
+        // call; first in the bytes read it is taken alone, or it would never move.
+        {"lead byte ends the file", "ab\x82", 64, {"ab", "\x82"}},
         {"lead byte ends the file in the chunk", "ab\x82", 3, {"ab", "\x82"}},
         {"buffer too small for a character", "\x82\xa0", 2, {"\x82", "\xa0"}},
-        {"one byte per call", "ab\r\nc", 2, {"a", "b", "", "c"}},
+        {"one byte per call", "ab\r\nc", 2, {"a", "b", "\r", "\n", "c"}},
         {"empty file", "", 64, {}},
     };
     for (int async : {0, 1}) {
@@ -185,33 +192,48 @@ TEST_F(Entries, ReadLineRefusesBuffersWithoutRoom) {
     FileReadClose(h);
 }
 
-// Lines of every length, ended at random by CR LF, LF or NUL, read with
-// buffers just large enough for the longest line and larger, so that chunk
-// ends fall on every byte of every terminator.
+// Lines of every length with lone CRs and LFs inside, each ended by CR LF,
+// read with buffers of every size, so that chunk ends fall on every byte of
+// every line end. Before the end of the file a piece shorter than the
+// buffer allows ended at a CR LF (which it drops), a full one at the chunk
+// end: putting the CR LFs back gives the file. Buffers that hold every line
+// give the lines.
 TEST_F(Entries, ReadLineChunkEndsAnywhere) {
     std::mt19937 gen(42);
     std::vector<std::string> lines;
     std::string content;
-    const char* ends[] = {"\r\n", "\n", "\0"};
+    size_t longest = 0;
     for (int i = 0; i < 300; ++i) {
         std::string line;
-        int len = int(gen() % 30);
-        for (int k = 0; k < len; ++k) line += char('a' + gen() % 26);
-        // A lone CR inside (not last: before an LF it would end the line).
-        if (gen() % 5 == 0 && len > 1) line[size_t(gen() % size_t(len - 1))] = '\r';
+        const int len = int(gen() % 30);
+        for (int k = 0; k < len; ++k) {
+            const unsigned r = gen() % 20;
+            line += r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r);
+        }
+        // "\r\n" inside would end the line there.
+        for (size_t at; (at = line.find("\r\n")) != std::string::npos;) line[at] = 'x';
+        longest = std::max(longest, line.size());
         lines.push_back(line);
-        int e = int(gen() % 3);
-        content += line;
-        content.append(ends[e], e == 2 ? 1 : std::char_traits<char>::length(ends[e]));
+        content += line + "\r\n";
     }
     dir.Write("many.txt", content);
-    for (int size = 32; size < 72; ++size) {
+    for (int size = 2; size < int(longest) + 8; ++size) {
         for (int async : {0, 1}) {
             SCOPED_TRACE(std::to_string(size) + (async ? " thread" : ""));
             StreamHandle h = FileReadOpen("many.txt", async);
             ASSERT_NE(h, 0u);
-            EXPECT_EQ(ReadLines(h, size, lines.size() + 2), lines);
+            const std::vector<std::string> pieces = ReadLines(h, size, content.size() + 2);
             FileReadClose(h);
+            std::string joined;
+            for (const std::string& piece : pieces) {
+                joined += piece;
+                // Only the end of the file makes a read fall short of the buffer.
+                if (int(piece.size()) <= size - 3 && joined.size() < content.size()) joined += "\r\n";
+            }
+            EXPECT_EQ(joined, content);
+            if (size >= int(longest) + 3) {
+                EXPECT_EQ(pieces, lines);
+            }
         }
     }
 }

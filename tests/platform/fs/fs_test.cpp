@@ -193,5 +193,57 @@ TEST(FsFreeBytes, AnExistingFolderAnswersAMissingOneDoesNot) {
     EXPECT_FALSE(FreeBytes(dir.path() + "/no/such/folder").has_value());
 }
 
+// Names as the file system holds them come back byte for byte from their
+// CP932 form; what CP932 spells stays readable, everything else is escaped.
+TEST(DiskNames, RoundTripAnyBytesAndKeepWhatCp932Spells) {
+    struct Case {
+        std::string disk;
+        std::string cp932;  // "" when only the round trip is checked
+    } cases[] = {
+        {"Data", "Data"},
+        {"日本語のゲーム", Sj("日本語のゲーム")},
+        {"jeu-é über", "jeu-|C3|A9 |C3|BCber"},
+        {"a|b\\c", "a|7Cb|5Cc"},
+        {"latin1-\xFC", "latin1-|FC"},           // not UTF-8 at all
+        {"cut-\xE3\x81", "cut-|E3|81"},           // a sequence cut short
+        {"表|示", Sj("表") + "|7C" + Sj("示")},  // "表" ends in 0x5C itself
+        {"〜～∥‖－−", ""},                      // characters CP932 maps together
+        {"😀 emoji", "|F0|9F|98|80 emoji"},
+    };
+    for (const Case& c : cases) {
+        const std::string cp932 = DiskToCp932(c.disk);
+        if (!c.cp932.empty()) {
+            EXPECT_EQ(cp932, c.cp932) << c.disk;
+        }
+        EXPECT_EQ(Cp932ToDisk(cp932), c.disk) << c.disk;
+        // A program path built on it still splits where it should.
+        EXPECT_EQ(ParseWindowsPath(cp932 + "\\x").parts.size(), 2u) << c.disk;
+    }
+    // A '|' that starts no escape is taken as written.
+    EXPECT_EQ(Cp932ToDisk("a|zz|4"), "a|zz|4");
+}
+
+TEST_F(FsTest, AFolderNamedOutsideCp932HoldsTheGamesShiftJisNames) {
+    dir.Write("jeu-é über/Data/表示/ピクチャ.png", "jp");
+    dir.Write("jeu-é über/Save/\xFC.sav", "latin");
+    ScopedCwd cwd(dir.path() + "/jeu-é über");
+    const std::string here = CurrentDirectory();
+    EXPECT_EQ(Cp932ToDisk(here), dir.path() + "/jeu-é über");
+    auto r = Resolve(here + "\\data\\" + Sj("表示\\ピクチャ.PNG"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(ReadFile(*r), "jp");
+    // Listed names open again, whatever they hold.
+    auto list = ListDirectory(here + "\\Save");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].name, "|FC.sav");
+    EXPECT_EQ(ReadFile(*Resolve("Save\\" + (*list)[0].name)), "latin");
+    ASSERT_TRUE(WriteFileAtomic(here + "\\Game.ini", "ini", 3));
+    EXPECT_EQ(ReadFile(dir.path() + "/jeu-é über/Game.ini"), "ini");
+    ASSERT_TRUE(ChangeDirectory(here + "\\Data"));
+    ASSERT_TRUE(ChangeDirectory(here));
+    EXPECT_EQ(CurrentDirectory(), here);
+}
+
 }  // namespace
 }  // namespace vorn::fs

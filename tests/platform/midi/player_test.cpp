@@ -67,6 +67,30 @@ TEST_F(MidiPlayer, ASingleFileEndsAndALoopedOneGoesOn) {
     EXPECT_GT(Peak(*manual, 4410), 500);
 }
 
+// A song played once tells its end once; a repeating one, a stopped one and
+// one played again before its end tell nothing.
+TEST_F(MidiPlayer, TheEndNoticeComesOnceForASongPlayedOnce) {
+    int notices = 0;
+    player->SetEndNotice([&] { ++notices; });
+    ASSERT_EQ(player->AddList(5, test::MidiFile({{60, 100}}, 100000)), 0);  // 0.1 s
+    ASSERT_EQ(player->Play(0, 5, 0), 0);
+    Peak(*manual, 4410);
+    EXPECT_EQ(notices, 0) << "still playing";
+    Peak(*manual, 6 * 44100);
+    EXPECT_EQ(notices, 1);
+    Peak(*manual, 44100);
+    EXPECT_EQ(notices, 1) << "once only";
+    ASSERT_EQ(player->Play(1, 5, 0), 0);
+    Peak(*manual, 6 * 44100);
+    ASSERT_EQ(player->Play(0, 5, 0), 0);
+    player->Stop();
+    Peak(*manual, 6 * 44100);
+    EXPECT_EQ(notices, 1);
+    ASSERT_EQ(player->Play(0, 5, 0), 0);
+    Peak(*manual, 6 * 44100);
+    EXPECT_EQ(notices, 2);
+}
+
 TEST_F(MidiPlayer, RefusesWhatIsNoMidiFile) {
     EXPECT_EQ(player->AddList(1, test::Bytes(100, 0x4D)), -1);
     EXPECT_EQ(player->Play(0, 1, 0), -1);

@@ -5,45 +5,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "media/base/hooks.h"
-#include "media/base/log.h"
 #include "media/media.h"
 #include "media/sound/sound_play.h"
-#include "media/system/library.h"
-#include "platform/clock/clock.h"
-#include "platform/text/text.h"
-#include "platform/window/fake_window.h"
+#include "tests/media/sound/library/library_fixture.h"
 #include "tests/support/sound/sound_fixtures.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/seam_doubles.h"
 
 namespace vorn {
 namespace {
 
-class LibrarySound : public testing::Test {
-  protected:
-    void SetUp() override {
-        InstallSoundHooks();
-        test::FillEmptySlots(Hooks());
-        SetOutputLogFlagBody(1);
-        ChangeWindowMode(1);
-        SetAlwaysRunFlag(1);
-    }
-    void TearDown() override {
-        LibraryEnd();
-        EXPECT_EQ(GetSoundState().device, nullptr) << "the end drops the device";
-        Hooks() = LibraryHooks{};
-        audio::SetManualAudioMode(true);
-    }
-    std::string Log() { return test::ReadFile(dir.path() + "/Log.txt"); }
-
-    test::TempDir dir;
-    test::ScopedCwd cwd{dir.path()};
-    clock::FakeClock clock;
-    clock::ScopedClock scopedClock{clock};
-    window::FakeWindowSystem fake;
-    window::ScopedWindowSystem scopedWindow{fake};
-};
+using test::LibrarySound;
 
 TEST_F(LibrarySound, StartsAndEndsWithSdlsDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,0 +1,241 @@
+// The real player on games damaged in one place each, as a new user would
+// meet them: what it shows, whether play goes on, and how it ends. Under the
+// test X server; system boxes confirm themselves and print their text
+// (VORN_MESSAGE_BOX=confirm, set by ctest) unless a case makes them wait.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/text/text.h"
+#include "tests/app/game_edits.h"
+#include "tests/app/player_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tileset_fixture.h"
+#include "tools/mkgame/mkgame.h"
+
+namespace vorn {
+namespace {
+
+namespace sfs = std::filesystem;
+using test::Player;
+using test::PollUntil;
+
+constexpr char kStartedIni[] = "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
+// The first drawn frame puts the game's title in place of the start-up text.
+constexpr char kPlayingTitle[] = "VORN";
+
+class DamagedGame : public test::PlayerOnXvfb {
+  protected:
+    // A fresh copy of the demo under `name`, already started once (no
+    // first-start notice) unless `firstStart`.
+    std::string Copy(const std::string& name, bool firstStart = false) {
+        const std::string g = dir.path() + "/" + name;
+        sfs::remove_all(g);
+        sfs::copy(game(), g, sfs::copy_options::recursive);
+        if (!firstStart) std::ofstream(g + "/Game.ini", std::ios::binary) << kStartedIni;
+        return g;
+    }
+    bool ErrHas(const std::string& text) const { return Err().find(text) != std::string::npos; }
+    // Ends a running player with a termination signal; its exit status.
+    static int Terminate(Player& player) {
+        if (player.Running()) kill(player.pid(), SIGTERM);
+        return player.Wait();
+    }
+};
+
+// A report that the loading of all data answers with "go on with what was
+// read": the box, then play, and a normal end.
+TEST_F(DamagedGame, ADataFileThatReportsDamageShowsItsBoxAndPlayGoesOn) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char* box;
+    } cases[] = {
+        {"closing version byte",
+         [](const std::string& g) { test::XorByteFromEnd(g + "/Data/BasicData/DataBase.dat", 0, 0xC1); },
+         "破損しているか"},
+        {"cut definitions", [](const std::string& g) { test::TruncateToHalf(g + "/Data/BasicData/DataBase.project"); },
+         "破損しているか"},
+        // A tileset record with a wrong check byte: reported, the rest read.
+        {"tileset record",
+         [](const std::string& g) {
+             test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
+             const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
+             std::ofstream(g + "/Data/BasicData/TileSetData.dat", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+         },
+         "タイルセット"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string g = Copy("damaged");
+        c.damage(g);
+        Player player(g, errFile());
+        EXPECT_TRUE(PollUntil(player, [&] { return ErrHas(c.box) && !player.WindowTitled(kPlayingTitle).empty(); }))
+            << Said();
+        EXPECT_EQ(Terminate(player), 0) << Err();
+        EXPECT_EQ(test::ReadFile(g + "/Game.ini").rfind("Start=0\r\n", 0), 0u) << "the shutdown ran";
+    }
+}
+
+// Maps are read when the hero enters them: an empty file name, a missing
+// file and a file that fails its scrambling check in maps nobody enters show
+// nothing.
+TEST_F(DamagedGame, MapsNobodyEntersAreNotRead) {
+    const std::string g = Copy("maps");
+    test::AddMapRows(g, {"", "MapData/Nowhere.map"});
+    test::XorByteFromEnd(g + "/Data/MapData/House.map", 0, 0x5A);
+    Player player(g, errFile());
+    ASSERT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
+    EXPECT_EQ(Terminate(player), 0) << Err();
+    for (const char* box : {"マップファイル", "改竄", "could not"})
+        EXPECT_FALSE(ErrHas(box)) << box << "\n" << Err();
+}
+
+// The starting event moves the hero into a map whose file fails its
+// scrambling check: the tamper box waits for the player, and its close ends
+// the program with status 1.
+TEST_F(DamagedGame, AMapThatFailsItsCheckWhenEnteredEndsTheGameAfterTheTamperBox) {
+    const std::string g = Copy("tampered");
+    test::ReplaceCommonEventCommands(g, 0, "move-to 1 10 11\n");
+    test::XorByteFromEnd(g + "/Data/MapData/House.map", 0, 0x5A);
+    Player player(g, errFile());
+    ASSERT_TRUE(PollUntil(player, [&] { return ErrHas("改竄"); })) << Said();
+    EXPECT_NE(Err().find("House.map"), std::string::npos) << Err();
+    ASSERT_TRUE(player.Running()) << "the box waits for the player\n" << Err();
+    const std::string window = player.WindowTitled("");
+    ASSERT_FALSE(window.empty());
+    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    // Pressed again while a key came before the box looked at the keys.
+    EXPECT_TRUE(PollUntil(
+        player,
+        [&] {
+            test::HoldKey("Return");
+            return !player.Running();
+        },
+        20));
+    EXPECT_EQ(player.Wait(), 1) << Err();
+}
+
+// A folder whose name no code page spells, plain and packed: the game's own
+// Shift-JIS names resolve inside it, and what the player writes lands in it.
+TEST_F(DamagedGame, AGameFolderNamedOutsideShiftJisPlays) {
+    std::string error;
+    const std::string packed = dir.path() + "/packed";
+    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, packed, {.pack = true}, &error)) << error;
+    for (const std::string& source : {game(), packed}) {
+        SCOPED_TRACE(source);
+        const std::string g = dir.path() + "/jeu-é über";
+        sfs::remove_all(g);
+        sfs::copy(source, g, sfs::copy_options::recursive);
+        Player player(g, errFile());
+        ASSERT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
+        EXPECT_EQ(Terminate(player), 0) << Err();
+        EXPECT_EQ(test::ReadFile(g + "/Game.ini").rfind("Start=0\r\n", 0), 0u);
+        EXPECT_FALSE(ErrHas("vorn-player:")) << Err();
+    }
+}
+
+// A termination signal while a box waits ends the player through its normal
+// shutdown: during the first-start notice nothing has started and nothing is
+// written; during a database's report, or the in-game error box of a starting
+// event that reads a variable no one may read, the library has started and
+// its end writes "Game.ini".
+TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
+    const auto damagedDatabase = [](const std::string& g) {
+        test::XorByteFromEnd(g + "/Data/BasicData/DataBase.dat", 0, 0xC1);
+    };
+    const struct {
+        const char* name;
+        bool firstStart;
+        std::function<void(const std::string&)> damage;
+        const char* systemBoxes;  // error boxes wait for the player in any case
+        const char* box;
+        bool iniAfter;
+        // Tenths of a second it has to end: 5 s before the library started;
+        // after that its end (and, for the error box, the drawing of its first
+        // text, which may still go on when its lines are printed) takes its
+        // own time under the sanitizers on a busy machine.
+        int tenths;
+    } cases[] = {
+        {"first-start notice", true, damagedDatabase, "wait", "初回起動メッセージ", false, 50},
+        {"database report", false, damagedDatabase, "wait", "破損しているか", true, 300},
+        // V[0] = the variable 1500000, which may not be read.
+        {"error box", false,
+         [](const std::string& g) { test::ReplaceCommonEventCommands(g, 0, "raw 121 2000000 1500000 0 8\n"); },
+         "confirm", "読込先ID", true, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string g = Copy("waiting", c.firstStart);
+        c.damage(g);
+        Player player(g, errFile(), {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", c.systemBoxes}}});
+        ASSERT_TRUE(PollUntil(player, [&] { return ErrHas(c.box); })) << Said();
+        ASSERT_TRUE(player.Running());
+        kill(player.pid(), SIGTERM);
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }, c.tenths)) << "ends in time";
+        EXPECT_EQ(player.Wait(), 0) << Err();
+        EXPECT_EQ(sfs::exists(g + "/Game.ini"), c.iniAfter);
+    }
+}
+
+// What cannot start exits 1 and says why on standard error, after the
+// game's own box where it has one.
+TEST_F(DamagedGame, AGameThatCannotStartSaysWhyAndExitsOne) {
+    std::string error;
+    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path() + "/packed", {.pack = true}, &error)) << error;
+    const struct {
+        const char* name;
+        std::function<std::string()> make;  // the folder to play
+        std::vector<const char*> says;
+    } cases[] = {
+        {"cut Game.dat",
+         [&] {
+             const std::string g = Copy("cut");
+             test::TruncateToHalf(g + "/Game.dat");
+             sfs::remove(g + "/Game.ini");
+             return g;
+         },
+         {"could not be read: \"Game.dat\" (missing or damaged); the game could not start"}},
+        {"missing database",
+         [&] {
+             const std::string g = Copy("nodb");
+             sfs::remove(g + "/Data/BasicData/DataBase.dat");
+             return g;
+         },
+         {"読み込みエラー", "a database file is missing"}},
+        {"cut archive",
+         [&] {
+             const std::string g = dir.path() + "/cutarc";
+             sfs::copy(dir.path() + "/packed", g, sfs::copy_options::recursive);
+             test::TruncateToHalf(g + "/Data.vorn");
+             return g;
+         },
+         {"the archive \"Data.vorn\" cannot be read (damaged, or not made under the game's key)",
+          "a database file is missing"}},
+        {"empty archive",
+         [&] {
+             const std::string g = dir.path() + "/emptyarc";
+             sfs::copy(dir.path() + "/packed", g, sfs::copy_options::recursive);
+             sfs::resize_file(g + "/Data.vorn", 0);
+             return g;
+         },
+         {"the archive \"Data.vorn\" cannot be read (an empty file)"}},
+        {"no folder", [&] { return dir.path() + "/none"; }, {"no game folder at", "No such file or directory"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player(c.make(), errFile());
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }, 300));
+        EXPECT_EQ(player.Wait(), 1) << Err();
+        for (const char* text : c.says) EXPECT_TRUE(ErrHas(text)) << text << "\n" << Err();
+    }
+}
+
+}  // namespace
+}  // namespace vorn

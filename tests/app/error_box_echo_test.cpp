@@ -1,0 +1,41 @@
+// The echo of error boxes on standard error, and its silence once the player
+// is ending.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/load_report.h"
+#include "game/core/error_box.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+namespace {
+
+TEST(ErrorBoxEcho, PrintsEachBoxThenShowsItUntilThePlayerIsEnding) {
+    std::vector<std::string> shown;
+    ErrorBoxSink before = SetErrorBoxSink(
+        [&](const std::string& l1, const std::string& l2, const std::string& l3) { shown.push_back(l1 + l2 + l3); });
+    bool ending = false;
+    {
+        app::ErrorBoxEcho echo([&] { return ending; });
+        testing::internal::CaptureStderr();
+        ShowErrorBox(text::Sjis("読込先IDが不適切です"), "", text::Sjis("行3"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "vorn-player: error box: 読込先IDが不適切です 行3\n");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(text::Cp932ToUtf8(shown[0]), "読込先IDが不適切です行3");
+
+        ending = true;
+        testing::internal::CaptureStderr();
+        ShowErrorBox("a", "b", "c");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(shown.size(), 1u) << "no box holds up the end";
+    }
+    // The sink it replaced is back.
+    ShowErrorBox("d", "", "");
+    EXPECT_EQ(shown.size(), 2u);
+    SetErrorBoxSink(std::move(before));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,73 @@
+#include "tests/app/game_edits.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/data/common_event.h"
+#include "game/data/common_event_writer.h"
+#include "game/data/data_file.h"
+#include "game/data/database.h"
+#include "game/data/database_files.h"
+#include "game/data/database_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkgame/source_text.h"
+#include "tools/mkgame/sources.h"
+
+namespace vorn::test {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& file) {
+    const std::string s = ReadFile(file);
+    return {s.begin(), s.end()};
+}
+
+void WriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+void XorByteFromEnd(const std::string& file, size_t fromEnd, uint8_t mask) {
+    std::vector<uint8_t> bytes = Bytes(file);
+    ASSERT_GT(bytes.size(), fromEnd) << file;
+    bytes[bytes.size() - 1 - fromEnd] ^= mask;
+    WriteBytes(file, bytes);
+}
+
+void TruncateToHalf(const std::string& file) {
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+}
+
+void AddMapRows(const std::string& game, const std::vector<std::string>& fileNames) {
+    const std::string path = game + "/Data/BasicData/SysDataBase.dat";
+    DataFileCursor cursor(Bytes(path), kDatabaseLayout, "SysDataBase.dat");
+    Database db;
+    ASSERT_EQ(ReadDbDat(cursor, db.types, db.formatVersion), DbDatStatus::Ok) << path;
+    ASSERT_FALSE(db.types.empty());
+    std::vector<DbDataRow>& rows = db.types[0].rows;
+    ASSERT_FALSE(rows.empty());
+    for (const std::string& name : fileNames) {
+        DbDataRow row = rows[0];
+        ASSERT_FALSE(row.strings.empty());
+        row.strings[0] = name;
+        rows.push_back(row);
+    }
+    WriteBytes(path, WriteDbDatFile(db));
+}
+
+void ReplaceCommonEventCommands(const std::string& game, int32_t number, const std::string& source) {
+    const std::string path = game + "/Data/BasicData/CommonEvent.dat";
+    CommonEventTable table;
+    ASSERT_EQ(ParseCommonEventFile(Bytes(path), table), CommonEventFileStatus::Ok) << path;
+    ASSERT_LT(number, table.count());
+    table.events[static_cast<size_t>(number)].commands =
+        mkgame::BuildCommandList(mkgame::ParseSource(source, "test.txt"));
+    std::optional<std::vector<uint8_t>> file = BuildCommonEventFile(table);
+    ASSERT_TRUE(file);
+    WriteBytes(path, *file);
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,45 @@
+// The player built with these tests, and the fixture of the end-to-end tests
+// under the test X server: one server for a suite, a game (the demo unless a
+// suite names another) written into a fresh folder for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/support/player_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb.h"
+#include "tools/mkgame/mkgame.h"
+
+namespace vorn::test {
+
+class Player : public PlayerProcess {
+  public:
+    Player(const std::string& folder, const std::string& errFile, const Options& options = {})
+        : PlayerProcess(VORN_PLAYER, folder, errFile, options) {}
+};
+
+class PlayerOnXvfb : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        ASSERT_FALSE(Capture("command -v xdotool").empty()) << "xdotool is missing (scripts/install-deps)";
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(GameSource(), game(), {}, &error)) << error;
+    }
+    virtual std::string GameSource() const { return VORN_DEMO_SOURCE; }
+    std::string game() const { return dir.path() + "/game"; }
+    std::string errFile() const { return dir.path() + "/stderr.txt"; }
+    std::string Err() const { return ReadFile(errFile()); }
+    // What the player said, and its log when it wrote one.
+    std::string Said() const { return Err() + ReadFile(game() + "/Log.txt"); }
+
+    static inline std::unique_ptr<XvfbServer> server;
+    TempDir dir;
+};
+
+}  // namespace vorn::test
