@@ -77,6 +77,9 @@ class Library {
     }
     ~Library() {
         if (started_) LibraryEnd();
+        // Software rendering left the no-DirectDraw flag set, which only
+        // this clears: without it the next library would be software too.
+        SetUseDirectDrawFlag(1);
         SetUseHardwareRenderFlag(1);
         unsetenv("VORN_SOFTWARE_GL");
     }
