@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "media/base/hooks.h"
 #include "media/gpu/gpu_state.h"
@@ -155,6 +156,20 @@ TEST_F(DeviceFrames, EachReaderOfTheDevicesPictureReadsItBackOnce) {
     const int shown = presenter.Presents();
     ASSERT_EQ(FlipScreen(), 0);
     EXPECT_EQ(presenter.Presents(), shown + 1);
+}
+
+// The device's target is the picture the window shows: after a change of
+// screen mode it has the new mode's size, not the one before.
+TEST_F(DeviceFrames, ATargetMadeAfterAModeChangeHasTheNewSize) {
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{640, 480}}) {
+        SCOPED_TRACE(w);
+        ASSERT_EQ(SetScreenMode(w, h, 32), 0);
+        ASSERT_NE(D3D().object, nullptr);
+        const d3d::SurfaceDesc* target = adapter.Describe(D3D().drawTarget);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, w);
+        EXPECT_EQ(target->height, h);
+    }
 }
 
 }  // namespace
