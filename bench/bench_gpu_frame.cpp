@@ -1,25 +1,21 @@
-// One busy frame (2,400 keyed 32x32 tiles, 40 alpha sprites, 4 full-screen
-// layers) drawn through the OpenGL path and through the software renderer.
-// Under Mesa on a private X server the OpenGL path runs on the CPU too; the
-// ratio is kept to compare with a real GPU. Without a display the OpenGL
-// case reports an error and only the software case runs.
+// One busy frame as a game makes it (the screen cleared, 4 full-screen
+// layers, 2,400 keyed 32x32 tiles, 40 sprites with alpha, then shown in the
+// window), through the library's public entries on a private X server: once
+// on the OpenGL path, once with the software renderer. Under Xvfb the OpenGL
+// path runs on Mesa's rasteriser, accepted for the run by VORN_SOFTWARE_GL;
+// on a graphics card the same program measures the card. Without a display
+// both cases report an error.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "media/gpu/gpu.h"
-#include "media/gpu/gpu_draw.h"
-#include "media/gpu/gpu_draw_inputs.h"
-#include "media/graphics/graph_create.h"
-#include "media/graphics/graph_data.h"
-#include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_platform.h"
-#include "media/image/color_format.h"
-#include "media/image/mem_img.h"
-#include "media/softrender/soft_render.h"
-#include "platform/d3d/adapter.h"
+#include "media/media.h"
+#include "media/screen/screen.h"
+#include "tests/support/image_writers.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -34,117 +30,105 @@ uint32_t Pixel(int x, int y, int seed) {
            uint32_t((x ^ y) & 0xFF) | 0x010101;
 }
 
-std::vector<uint32_t> Picture(int w, int h, int seed, bool alpha) {
-    std::vector<uint32_t> p(size_t(w * h));
+std::string Bmp(int w, int h, int seed, bool alphaRamp) {
+    test::BmpLayout b;
+    b.width = w;
+    b.height = -h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p[size_t(y * w + x)] = Pixel(x, y, seed) | (alpha ? uint32_t((x * 255) / w) << 24 : 0u);
-    return p;
+            b.pixels.push_back(alphaRamp ? uint32_t(x * 255 / w) * 0x010101u : Pixel(x, y, seed));
+    return test::BuildBmp(b);
 }
 
-// The frame's draws, the same for both paths: (kind, x, y).
-template <class Draw>
-void Frame(Draw&& draw) {
-    for (int layer = 0; layer < 4; ++layer) draw(0, 0, 0);
-    for (int n = 0; n < 2400; ++n) draw(1, (n * 37) % (kW - kTile), (n * 53) % (kH - kTile));
-    for (int n = 0; n < 40; ++n) draw(2, (n * 97) % (kW - kSprite), (n * 61) % (kH - kSprite));
-}
-
-struct SoftScene {
-    MemImg screen{}, layer{}, tile{}, sprite{};
-    SoftScene() {
-        Make(screen, kW, kH, Picture(kW, kH, 0, false), 0);
-        Make(layer, kW, kH, Picture(kW, kH, 2, false), 0);
-        Make(tile, kTile, kTile, Picture(kTile, kTile, 1, false), 0);
-        Make(sprite, kSprite, kSprite, Picture(kSprite, kSprite, 3, true), 1);
-    }
-    ~SoftScene() {
-        for (MemImg* m : {&screen, &layer, &tile, &sprite}) ReleaseMemImg(m);
-    }
-    static void Make(MemImg& m, int w, int h, const std::vector<uint32_t>& p, int alpha) {
-        CreateMemImg(&m, w, h, -1, 0, kMemImgXrgb32, 0, alpha, 1);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                reinterpret_cast<uint32_t*>(m.Pixels + y * m.Pitch)[x] = p[size_t(y * w + x)];
-        if (alpha) {
-            BuildMemImgAlphaPlane(&m);
-            m.AlphaPlaneValid = 1;
+// The library started in one mode on its own X server, with the frame's
+// graphs loaded; ended with the object.
+class Library {
+  public:
+    explicit Library(bool openGl) {
+        if (!server_.ok()) {
+            error_ = "no X server: " + server_.error();
+            return;
         }
-        BuildMemImgLineTable(&m);
-        m.LineTableValid = 1;
+        if (openGl) setenv("VORN_SOFTWARE_GL", "1", 1);
+        SetAlwaysRunFlag(1);  // no window manager gives the window the focus
+        ChangeWindowMode(1);
+        SetUseHardwareRenderFlag(openGl ? 1 : 0);
+        SetScreenMode(kW, kH, 32);
+        if (LibraryInit() != 0) {
+            error_ = "the library did not start";
+            return;
+        }
+        started_ = true;
+        if (GetGraphicsPlatform().direct3D != openGl) {
+            error_ = openGl ? "no OpenGL device" : "the OpenGL device came up";
+            return;
+        }
+        // Frames as fast as they can be drawn.
+        SetWaitVSyncFlag(0);
+        SetTransColor(0, 0, 0);
+        const std::string tile = Bmp(kTile, kTile, 1, false);
+        const std::string layer = Bmp(kW, kH, 2, false);
+        const std::string sprite = Bmp(kSprite, kSprite, 3, false);
+        const std::string ramp = Bmp(kSprite, kSprite, 3, true);
+        layer_ = CreateGraphFromMem(layer.data(), layer.size(), nullptr, 0, 1, 0);
+        tile_ = CreateGraphFromMem(tile.data(), tile.size(), nullptr, 0, 1, 0);
+        sprite_ = CreateGraphFromMem(sprite.data(), sprite.size(), ramp.data(), ramp.size(), 1, 0);
+        if (layer_ < 0 || tile_ < 0 || sprite_ < 0) error_ = "the graphs did not load";
     }
+    ~Library() {
+        if (started_) LibraryEnd();
+        // Software rendering left the no-DirectDraw flag set, which only
+        // this clears: without it the next library would be software too.
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+        unsetenv("VORN_SOFTWARE_GL");
+    }
+    const std::string& error() const { return error_; }
+
+    // The frame, drawn and shown.
+    void Frame() {
+        SetDrawScreen(-2);
+        ClearDrawScreen();
+        for (int n = 0; n < 4; ++n) DrawGraph(0, 0, layer_, 0);
+        for (int n = 0; n < 2400; ++n)
+            DrawGraph((n * 37) % (kW - kTile), (n * 53) % (kH - kTile), tile_, 1);
+        for (int n = 0; n < 40; ++n)
+            DrawGraph((n * 97) % (kW - kSprite), (n * 61) % (kH - kSprite), sprite_, 1);
+        FlipScreen();
+    }
+
+  private:
+    test::XvfbServer server_;
+    bool started_ = false;
+    std::string error_;
+    int layer_ = -1, tile_ = -1, sprite_ = -1;
 };
 
-void BM_SoftwareFrame(benchmark::State& state) {
-    SoftScene s;
-    for (auto _ : state) {
-        Frame([&](int kind, int x, int y) {
-            const MemImg* src = kind == 0 ? &s.layer : kind == 1 ? &s.tile : &s.sprite;
-            DrawMemImg(&s.screen, src, x, y, kind != 0, nullptr);
-        });
-        benchmark::DoNotOptimize(s.screen.Pixels[0]);
-    }
-}
-BENCHMARK(BM_SoftwareFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-
-struct GpuScene {
-    std::unique_ptr<test::XvfbServer> server = std::make_unique<test::XvfbServer>();
-    bool ok = false;
-    int layer = -1, tile = -1, sprite = -1;
-    GpuScene() {
-        if (!server->ok()) return;
-        GetGraphicsPlatform().requestedScreenBits = 32;
-        GetGraphicsPlatform().screenWidth = kW;
-        GetGraphicsPlatform().screenHeight = kH;
-        d3d::Install(nullptr);
-        if (InitDirect3D() != 0) return;
-        GpuDrawInputs& in = GetGpuDrawInputs();
-        in.areaRight = kW;
-        in.areaBottom = kH;
-        SetDirect3DViewport(0, 0, kW, kH);
-        layer = Graph(kW, kH, Picture(kW, kH, 2, false), 0);
-        tile = Graph(kTile, kTile, Picture(kTile, kTile, 1, false), 0);
-        sprite = Graph(kSprite, kSprite, Picture(kSprite, kSprite, 3, true), 1);
-        ok = layer >= 0 && tile >= 0 && sprite >= 0;
-    }
-    ~GpuScene() {
-        ResetGraphTables();
-        EndDirect3D();
-    }
-    static int Graph(int w, int h, const std::vector<uint32_t>& p, int alpha) {
-        const int g = MakeGraphCore(w, h, 1, alpha, 0);
-        ColorFormat f{};
-        CreateColorFormatFromMaskBody(&f, 32, 0xFF0000, 0xFF00, 0xFF, alpha ? 0xFF000000 : 0);
-        if (g < 0 || TransferMemoryImageToGraph(p.data(), w * 4, f, Rect{0, 0, w, h}, g) < 0)
-            return -1;
-        return g;
-    }
-};
-
-void BM_OpenGlFrame(benchmark::State& state) {
-    GpuScene s;
-    if (!s.ok) {
-        state.SkipWithError("no OpenGL display");
+void RunFrames(benchmark::State& state, bool openGl) {
+    Library library(openGl);
+    if (!library.error().empty()) {
+        state.SkipWithError(library.error().c_str());
         return;
     }
-    // The back screen: the scene stays open for the whole frame.
-    SelectDirect3DDrawTarget(-2);
-    uint32_t pixel = 0;
-    for (auto _ : state) {
-        Frame([&](int kind, int x, int y) {
-            const int g = kind == 0 ? s.layer : kind == 1 ? s.tile : s.sprite;
-            DrawGraphDirect3D(float(x), float(y), g, kind != 0, 1);
-        });
-        EndDirect3DScene(D3D().currentDevice);
-        // Reading a pixel waits for the frame to be drawn.
-        D3D().object->ReadBack(D3D().drawTarget, d3d::Rect{0, 0, 1, 1}, &pixel);
-        benchmark::DoNotOptimize(pixel);
-    }
+    // The first frames make textures, caches and the driver's programs.
+    for (int n = 0; n < 10; ++n) library.Frame();
+    for (auto _ : state) library.Frame();
 }
-BENCHMARK(BM_OpenGlFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Process CPU time: Mesa draws on threads of its own.
-VORN_BENCH_RATIO("BM_OpenGlFrame/process_time/real_time", "BM_SoftwareFrame/process_time/real_time",
-                 "busy frame, OpenGL path (Mesa) / software");
+void BM_SoftwareFrame(benchmark::State& state) {
+    RunFrames(state, false);
+}
+void BM_OpenGlFrame(benchmark::State& state) {
+    RunFrames(state, true);
+}
+// Seconds of frames, so that slow and fast paths both settle.
+BENCHMARK(BM_SoftwareFrame)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGlFrame)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+// Process CPU time: Mesa and the X server's client library draw on threads
+// of their own.
+VORN_BENCH_RATIO("BM_OpenGlFrame/min_time:3.000/process_time/real_time",
+                 "BM_SoftwareFrame/min_time:3.000/process_time/real_time",
+                 "busy frame shown, OpenGL path / software renderer");
 
 }  // namespace

@@ -9,6 +9,42 @@ function(vorn_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Refuses a dependency of NAME that names no target: such a name would
+# reach the linker as "-lNAME" and break only the builds where that target is
+# missing (tests off, say), not at configure. Looked up at the end of the
+# calling folder (where its imported targets are seen), and what is not
+# there yet once every folder was read.
+function(vorn_require_targets name)
+  _vorn_defer_check("" FALSE ${name} ${ARGN})
+endfunction()
+
+# A deferred call reads its variables when it runs: the names go in as text.
+function(_vorn_defer_check directory final name)
+  set(args "[[${final}]] [[${name}]]")
+  foreach(d ${ARGN})
+    string(APPEND args " [[${d}]]")
+  endforeach()
+  if(directory)
+    set(where "DIRECTORY [[${directory}]]")
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER ${where} CALL _vorn_check_targets ${args})")
+endfunction()
+
+function(_vorn_check_targets final name)
+  set(missing)
+  foreach(d ${ARGN})
+    if(NOT TARGET ${d})
+      if(final)
+        message(FATAL_ERROR "${name}: the dependency \"${d}\" is not a target of this build")
+      endif()
+      list(APPEND missing ${d})
+    endif()
+  endforeach()
+  if(missing)
+    _vorn_defer_check(${PROJECT_SOURCE_DIR} TRUE ${name} ${missing})
+  endif()
+endfunction()
+
 # vorn_library(NAME [DEPS targets...]): one static library of the .cpp files in
 # the current folder, named after the folder (media_base, platform_fs, ...).
 function(vorn_library name)
@@ -17,6 +53,7 @@ function(vorn_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  vorn_require_targets(${name} ${A_DEPS})
 endfunction()
 
 # Joins the sources of an executable into unity compile units of the usual
@@ -55,6 +92,7 @@ function(vorn_test name)
     set(support test_game_support test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest)
+  vorn_require_targets(${name} ${A_DEPS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
@@ -75,6 +113,7 @@ function(vorn_fuzz name source)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(fuzz_${name} ${source})
   target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+  vorn_require_targets(fuzz_${name} ${A_DEPS})
   if(VORN_FUZZ)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   else()

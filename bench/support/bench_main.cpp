@@ -49,10 +49,19 @@ int main(int argc, char** argv) {
     bool header = false;
     for (auto& r : vorn::bench::Ratios()) {
         auto a = collector.times.find(r.ours), b = collector.times.find(r.peer);
-        if (a == collector.times.end() || b == collector.times.end() || b->second <= 0) continue;
+        const bool oursRan = a != collector.times.end(), peerRan = b != collector.times.end();
+        if (!oursRan && !peerRan) continue;  // filtered out
         if (!header) {
             std::printf("\nRatios (ours / peer, CPU time; below 1.0 is faster):\n");
             header = true;
+        }
+        // One side without a result (a failed run, a name that matches no
+        // run) is said, so that a renamed benchmark does not drop its ratio
+        // unseen.
+        if (!oursRan || !peerRan || b->second <= 0) {
+            std::printf("  %-60s     n/a   no result for %s\n", r.what.c_str(),
+                        (oursRan ? r.peer : r.ours).c_str());
+            continue;
         }
         std::printf("  %-60s %7.3f   %s vs %s\n", r.what.c_str(), a->second / b->second,
                     r.ours.c_str(), r.peer.c_str());

@@ -1,7 +1,9 @@
 // The back screen has two stores on the OpenGL path: the memory back surface
-// (2D drawing, presentation, capture) and the device's render target (texture
-// graphs, boxes, strings). Whichever was drawn last is copied into the other
-// before the other is used, so both kinds of drawing land in one picture.
+// (2D drawing, capture) and the device's render target (texture graphs,
+// boxes, strings, and what the window shows). Whichever was drawn last is
+// copied into the other before the other is used, so both kinds of drawing
+// land in one picture; a frame the device drew alone is shown straight from
+// its target and never read back.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "media/gpu/gpu.h"
 #include "platform/ddraw/surface.h"
+#include "platform/window/window.h"
 
 namespace vorn {
 namespace {
@@ -52,6 +55,33 @@ class BackScreenMirror : public ddraw::SurfaceMirror {
     }
     void Changed() override { surfaceNewer_ = true; }
 
+    // A whole-screen fill (the clear at the start of a frame) done on the
+    // device's target too, instead of reading the old picture back to fill
+    // over it and sending the fill up again.
+    bool Fill(uint32_t value, ddraw::PixelFormat format) override {
+        Direct3DState& s = D3D();
+        const d3d::SurfaceDesc* desc = s.object ? s.object->Describe(s.drawTarget) : nullptr;
+        if (!desc || d3d::BytesPerPixel(desc->format) != ddraw::FormatInfo(format).bytes) return false;
+        // What the device has still to draw comes before the fill.
+        EndDirect3DScene(s.currentDevice);
+        if (s.object->Fill(s.drawTarget, nullptr, value) != 0) return false;
+        targetNewer_ = surfaceNewer_ = false;
+        return true;
+    }
+
+    // The device's target shown in the window's picture area, with what 2D
+    // drawing put on the back surface taken in first.
+    bool Present() override {
+        Direct3DState& s = D3D();
+        ddraw::Surface* back = BackSurfaceLink() ? BackSurfaceLink()() : nullptr;
+        if (!s.object || !s.drawTarget || !back || back->Mirror().get() != this) return false;
+        EndDirect3DScene(s.currentDevice);
+        Push(*back, false);
+        const window::Rect r = window::Current().PresentRect();
+        const d3d::Rect dest{r.left, r.top, r.right, r.bottom};
+        return s.object->Present(s.drawTarget, dest.Width() > 0 && dest.Height() > 0 ? &dest : nullptr) == 0;
+    }
+
     // The back surface's picture copied into the device's target before the
     // device draws there (or reads it).
     void Push(const ddraw::Surface& back, bool drawing) {
@@ -64,8 +94,13 @@ class BackScreenMirror : public ddraw::SurfaceMirror {
         if (!desc || d3d::BytesPerPixel(desc->format) != bytes) return;
         uint8_t* pixels = nullptr;
         int pitch = 0;
-        if (s.object->Lock(s.drawTarget, &pixels, &pitch) < 0) return;
         const int w = std::min(back.Width(), desc->width), h = std::min(back.Height(), desc->height);
+        // The back surface holds the whole picture (the device's drawing was
+        // brought in before 2D drawing went there): nothing to read back.
+        const bool whole = w == desc->width && h == desc->height;
+        if ((whole ? s.object->LockToReplace(s.drawTarget, &pixels, &pitch)
+                   : s.object->Lock(s.drawTarget, &pixels, &pitch)) < 0)
+            return;
         for (int y = 0; y < h; ++y)
             std::memcpy(pixels + ptrdiff_t(y) * pitch, back.Pixels() + ptrdiff_t(y) * back.Pitch(),
                         size_t(w) * size_t(bytes));

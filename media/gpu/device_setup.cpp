@@ -1,6 +1,7 @@
 // Device set-up and end, the texture format table, device records, render
 // target, viewport, scenes, and release and restore after a device loss.
 #include <cstring>
+#include <string>
 
 #include "media/base/log.h"
 #include "media/gpu/gpu.h"
@@ -198,6 +199,7 @@ int InitDirect3D() {
         return -1;
     }
     s.object = &adapter;
+    s.readBacksAtStart = adapter.ReadBacks();
     Log("Ｄｉｒｅｃｔ３Ｄオブジェクトを取得しました\n");
 
     if (!ChooseDevice(adapter.EnumDevices(), &s.chosen)) {
@@ -254,6 +256,10 @@ int EndDirect3D() {
     if (!s.object) return -1;
     Log("Direct3D 関連の終了処理を行います\n");
     DetachBackScreenMirror();
+    // Each read-back stalls the device; a normal frame has none.
+    LogAdd((text::Utf8ToCp932("描画デバイスの画像の読み戻し ") +
+            std::to_string(s.object->ReadBacks() - s.readBacksAtStart) + text::Sjis(" 回\n"))
+               .c_str());
     EndDirect3DScene(s.currentDevice);
     s.endSceneAfterDraw = 0;
     if (Direct3DDeviceRecord* r = UsedDevice(s.currentDevice); r && (r->stageTexture || r->force)) {

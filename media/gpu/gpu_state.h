@@ -69,6 +69,7 @@ struct Direct3DState {
     int drawingSuspended = 0;
     int initialised = 0;
     int drawTarget = 0;      // the screen's draw-target surface this path made
+    int64_t readBacksAtStart = 0;  // the adapter's read-back count at set-up
     std::set<int> surfaces;  // live surfaces of this path
     // Blend-graph texture size and its reciprocals, for blend coordinates.
     int blendWidth = 0, blendHeight = 0;

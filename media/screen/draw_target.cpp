@@ -53,6 +53,8 @@ int SetDrawScreenTarget(int newTarget, int /*oldTarget*/) {
     if (newTarget != kDrawScreenFront && newTarget != kDrawScreenBack &&
         !FirstPart(newTarget, nullptr, nullptr))
         return -1;
+    // Drawing on the front screen starts from what the window shows.
+    if (newTarget == kDrawScreenFront) BringFrontScreenUpToDate(false);
     Draw2D().target = newTarget;
     return 0;
 }

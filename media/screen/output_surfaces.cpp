@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "media/base/log.h"
+#include "media/screen/draw_2d.h"
+#include "media/screen/draw_2d_state.h"
 #include "media/screen/screen.h"
 #include "media/system/library.h"
 #include "media/system/window.h"
@@ -162,6 +164,7 @@ void ReleaseMainSurfaces() {
         s.softImages = false;
     }
     s.backBorrowed = false;
+    s.frontBehind = false;
 }
 
 int RestoreMainSurfaces() {
@@ -172,6 +175,15 @@ int RestoreMainSurfaces() {
     for (ddraw::Surface* surface : surfaces)
         if (surface && surface->IsLost()) surface->Restore();
     return 0;
+}
+
+void BringFrontScreenUpToDate(bool always) {
+    ScreenState& s = Screen();
+    ddraw::Surface* front = GetDrawTargetSurface();
+    ddraw::Surface* back = BackSurface();
+    if (!front || !back || (!always && !s.frontBehind)) return;
+    // Keeps the back screen's picture across the flip.
+    if (front->BltFast(0, 0, *back, nullptr, false) == ddraw::Result::kOk) s.frontBehind = false;
 }
 
 int ShowFrontScreen(int copyBack) {
@@ -186,14 +198,16 @@ int ShowFrontScreen(int copyBack) {
     } else {
         ddraw::Surface* front = GetDrawTargetSurface();
         if (!front) return -1;
-        if (copyBack) {
-            if (s.chain) {
-                // Keeps the back screen's picture across the flip.
-                s.chain->Front().BltFast(0, 0, s.chain->Back(), nullptr, false);
-            } else if (BackSurface()) {
-                front->BltFast(0, 0, *BackSurface(), nullptr, false);
-            }
+        // The 3D device shows the back screen itself; the front surface then
+        // lags behind the window until something uses it.
+        ddraw::Surface* back = BackSurface();
+        ddraw::SurfaceMirror* mirror = back ? back->Mirror().get() : nullptr;
+        if (mirror && (copyBack || Draw2D().target != kDrawScreenFront) && mirror->Present()) {
+            s.frontBehind = true;
+            if (copyBack) ++s.frameCounter;
+            return 0;
         }
+        if (copyBack || s.frontBehind) BringFrontScreenUpToDate(true);
         frame = {front->Pixels(), front->Width(), front->Height(), front->Pitch(),
                  front->Format()};
     }

@@ -47,6 +47,8 @@ struct ScreenState {
     MemImg frontImg{}, backImg{}, zImg{};
     bool softImages = false;
     bool backBorrowed = false;  // backImg's pixels are the locked back surface
+    // The 3D device showed frames the front surface has not received.
+    bool frontBehind = false;
 
     int overlayIndex = -1;
     ddraw::Caps caps;
@@ -116,8 +118,13 @@ void ReleaseMainSurfaces();
 int RestoreMainSurfaces();
 // Shows the front screen (the primary, or the software front image) in the
 // window through the presenter; copies the back screen to the front first
-// when copyBack is set. 0, or -1 without a screen.
+// when copyBack is set. While the 3D device runs, the device shows the back
+// screen itself instead (unless the front screen is the draw target). 0, or
+// -1 without a screen.
 int ShowFrontScreen(int copyBack);
+// The front surface given the back screen's picture: always, or only when
+// the device showed frames it has not received.
+void BringFrontScreenUpToDate(bool always);
 
 // ---- colour ----
 void LogColorFormatInfo();

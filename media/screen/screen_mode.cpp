@@ -2,6 +2,7 @@
 // fall-back ladder that ends at 640 x 480 x 16.
 #include "media/base/lock.h"
 #include "media/base/log.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
 #include "media/system/library.h"
@@ -237,6 +238,10 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
                                : FirstModeSetup(oldW, oldH, oldBits, oldRefresh);
     s.pixelFormat = FormatForDepth(s.bits);
     SetMemImgScreenColorDepth(GetRequestedColorBitDepth());
+    // The 3D device's target and the graph tables below are made at the
+    // size the ladder settled on, not the one of the mode before.
+    GraphicsPlatform& platform = GetGraphicsPlatform();
+    GetDrawScreenSize(&platform.screenWidth, &platform.screenHeight);
 
     LogColorFormatInfo();
     if (GetWindowModeFlag() || s.noDirectDraw) SetWindowStyle();

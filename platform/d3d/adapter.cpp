@@ -3,7 +3,10 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/d3d/gl_adapter.h"
 
@@ -29,6 +32,20 @@ uint32_t Narrow(uint32_t v8, uint32_t mask) {
 }
 
 }  // namespace
+
+bool IsSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    std::string name(renderer);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
+bool SoftwareRasteriserAccepted() {
+    const char* value = std::getenv("VORN_SOFTWARE_GL");
+    return value && std::strcmp(value, "1") == 0;
+}
 
 Adapter& Current() {
     Adapter* a = installed.load(std::memory_order_acquire);

@@ -70,6 +70,9 @@ class Adapter {
     // The CPU copy of the pixels in the surface's format, rows top first.
     // A surface drawn into is read back first. 0 or -1.
     virtual int Lock(int id, uint8_t** pixels, int* pitch) = 0;
+    // Lock for a caller that overwrites every pixel: what was drawn into the
+    // surface is dropped instead of read back.
+    virtual int LockToReplace(int id, uint8_t** pixels, int* pitch) = 0;
     // Uploads what changed: `changed`, or the whole surface for NULL.
     virtual int Unlock(int id, const Rect* changed) = 0;
     // Source colour key (a raw pixel value of the format); texels equal to it
@@ -90,9 +93,22 @@ class Adapter {
 
     // A device drawing into the render-target surface; NULL on failure.
     virtual std::unique_ptr<Device> CreateDevice(DeviceKind kind, int target) = 0;
-    // Shows the surface in the window, turned over for its bottom-up rows.
-    virtual int Present(int id) = 0;
+    // Shows the surface in the window given to Open, scaled into `dest` (the
+    // window's pixels, row 0 at the top; NULL: the whole window) on black,
+    // turned over for the window's bottom-up rows. -1 when the adapter was
+    // opened without a window of the caller's.
+    virtual int Present(int id, const Rect* dest) = 0;
+    // How often a picture drawn by a device was read back to the CPU (each
+    // one stalls the device's pipeline).
+    virtual int64_t ReadBacks() = 0;
 };
+
+// Whether an OpenGL renderer string names a software rasteriser (Mesa's
+// llvmpipe, softpipe or swrast) rather than a graphics card.
+bool IsSoftwareRasteriser(const char* renderer);
+// The environment switch that lets a software rasteriser count as a
+// hardware device: VORN_SOFTWARE_GL=1.
+bool SoftwareRasteriserAccepted();
 
 // The adapter everyone uses: OpenGL unless a test installed another.
 Adapter& Current();

@@ -69,6 +69,7 @@ void GlCore::DeleteObjects(StoredSurface& s) {
 void GlCore::SyncDown(StoredSurface& s) {
     if (!s.gpuNewer || !s.framebuffer) return;
     s.gpuNewer = false;
+    ++readBacks;
     std::vector<uint32_t> argb(size_t(s.desc.width) * size_t(s.desc.height));
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -110,9 +111,15 @@ class GlAdapterImpl : public Adapter {
 
     std::vector<DeviceDesc> EnumDevices() override {
         // Fixed answers, so that every machine sets the graphics layer up
-        // alike: a hardware T&L device without texture size rules.
+        // alike: a hardware T&L device without texture size rules. A
+        // software rasteriser is what it is, a software device, which the
+        // graphics layer does not take: drawing on the CPU in its own
+        // renderer is many times faster than through a rasteriser's
+        // OpenGL, and presenting a memory surface costs no read-back.
         DeviceDesc d;
-        d.kind = kDeviceTnLHal;
+        d.kind = core_ && core_->softwareRasteriser && !SoftwareRasteriserAccepted()
+                     ? kDeviceRgb
+                     : kDeviceTnLHal;
         d.maxTextureWidth = d.maxTextureHeight = maxTexture_;
         d.maxBlendStages = kMaxStages;
         d.maxSimultaneousTextures = kMaxStages;
@@ -162,6 +169,11 @@ class GlAdapterImpl : public Adapter {
         *pitch = s->pitch;
         return 0;
     }
+    int LockToReplace(int id, uint8_t** pixels, int* pitch) override {
+        StoredSurface* s = Find(id);
+        if (s && !s->locked) s->gpuNewer = false;
+        return Lock(id, pixels, pitch);
+    }
     int Unlock(int id, const Rect* changed) override {
         StoredSurface* s = Find(id);
         if (!s || !s->locked || !Ready()) return -1;
@@ -185,6 +197,22 @@ class GlAdapterImpl : public Adapter {
         if (!s || s->lost || !Ready()) return -1;
         Rect r = rect ? *rect : Whole(*s);
         if (!RectInside(r, s->desc.width, s->desc.height)) return -1;
+        if (s->framebuffer) {
+            // A target is cleared where it is drawn: nothing read back,
+            // nothing sent up.
+            uint32_t argb = PixelToArgb(s->desc.format, value);
+            if (s->desc.format.alpha == 0) argb |= 0xFF000000;
+            glBindFramebuffer(GL_FRAMEBUFFER, s->framebuffer);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.left, r.top, r.Width(), r.Height());  // rows are stored top first
+            glClearColor(float(argb >> 16 & 0xFF) / 255.0f, float(argb >> 8 & 0xFF) / 255.0f,
+                         float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            s->gpuNewer = true;
+            return glGetError() == GL_NO_ERROR ? 0 : -1;
+        }
         core_->SyncDown(*s);
         SurfaceStore::FillRect(*s, r, value);
         core_->Upload(*s, r);
@@ -239,22 +267,30 @@ class GlAdapterImpl : public Adapter {
         if (!s || s->lost || !s->desc.renderTarget || !Ready()) return nullptr;
         return MakeGlDevice(core_, target);
     }
-    int Present(int id) override {
+    int Present(int id, const Rect* dest) override {
         StoredSurface* s = Find(id);
-        if (!s || s->lost || !s->framebuffer || !Ready()) return -1;
+        // Opened without a window, the adapter has none to show anything in.
+        if (!s || s->lost || !s->framebuffer || !Ready() || core_->ownWindow) return -1;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(core_->window, &w, &h);
+        Rect to = dest ? *dest : Rect{0, 0, w, h};
+        if (to.Width() <= 0 || to.Height() <= 0) return -1;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s->framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
         // The one place the picture is turned over: the window's rows go
         // bottom up.
-        glBlitFramebuffer(0, 0, s->desc.width, s->desc.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, s->desc.width, s->desc.height, to.left, h - to.top, to.right,
+                          h - to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(core_->window);
-        return 0;
+        return glGetError() == GL_NO_ERROR ? 0 : -1;
     }
+    int64_t ReadBacks() override { return core_ ? core_->readBacks : readBacksBefore_; }
 
   private:
     static Rect Whole(const StoredSurface& s) { return {0, 0, s.desc.width, s.desc.height}; }
@@ -263,6 +299,7 @@ class GlAdapterImpl : public Adapter {
 
     std::shared_ptr<GlCore> core_;
     int maxTexture_ = 2048;
+    int64_t readBacksBefore_ = 0;  // counted by cores already closed
 };
 
 bool HasExtension(const char* name) {
@@ -302,6 +339,11 @@ bool GlAdapterImpl::Open(void* window) {
     if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21 ||
         !(major >= 3 || HasExtension("GL_ARB_framebuffer_object")))
         return fail();
+    core->softwareRasteriser =
+        IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // The library paces its frames itself; a swap never waits for the display.
+    SDL_GL_SetSwapInterval(0);
+    core->readBacks = readBacksBefore_;
     core->firstVertexFlat = major * 10 + minor >= 32 || HasExtension("GL_EXT_provoking_vertex");
     if (core->firstVertexFlat) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     GLint units = 1;
@@ -332,6 +374,7 @@ void GlAdapterImpl::Close() {
     }
     core_->store.Clear();
     ++core_->generation;
+    readBacksBefore_ = core_->readBacks;
     SDL_GL_MakeCurrent(core_->window, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(core_->context));
     core_->context = nullptr;

@@ -22,13 +22,16 @@ struct GlCore {
     bool firstVertexFlat = false;  // the first vertex can give a flat colour
     int textureUnits = 1;
     int generation = 0;  // bumped by a device loss
+    bool softwareRasteriser = false;  // the renderer is not a graphics card
+    int64_t readBacks = 0;            // pictures read back by SyncDown
 
     bool MakeCurrent();
     // Creates the surface's texture (and framebuffer with a 16-bit depth
     // buffer for targets) and uploads its pixels.
     bool CreateObjects(StoredSurface& s);
     void DeleteObjects(StoredSurface& s);
-    // The CPU copy made current from what was drawn.
+    // The CPU copy made current from what was drawn (one read-back when
+    // the GPU holds newer pixels).
     void SyncDown(StoredSurface& s);
     void Upload(StoredSurface& s, const Rect& r);
 };

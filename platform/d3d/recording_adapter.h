@@ -50,6 +50,9 @@ class RecordingAdapter : public Adapter {
         std::vector<PixelFormat> zFormats;
         std::vector<PixelFormat> textureFormats;
         bool createDeviceFails = false;
+        // Present shows as if Open had been given a window: the window
+        // double has no native window to give.
+        bool presentsWithoutWindow = false;
     };
     // The default answers of a common device: one HAL device at 16 and 32
     // bits, a 16-bit Z buffer, 5-6-5, X8R8G8B8, 4-4-4-4, 1-5-5-5 and A8R8G8B8.
@@ -64,6 +67,11 @@ class RecordingAdapter : public Adapter {
     int Count(RecordedCall::Kind kind) const;
     int devicesMade() const { return devicesMade_; }
     int restores() const { return restores_; }
+    // Presents, and the last destination given (the whole window: empty).
+    int presents() const { return presents_; }
+    // Pixels written into a render target from the CPU (unlocks).
+    int uploads() const { return uploads_; }
+    Rect lastPresentRect() const { return lastPresentRect_; }
 
     bool Open(void* window) override;
     void Close() override;
@@ -75,6 +83,7 @@ class RecordingAdapter : public Adapter {
     void ReleaseSurface(int id) override;
     const SurfaceDesc* Describe(int id) override;
     int Lock(int id, uint8_t** pixels, int* pitch) override;
+    int LockToReplace(int id, uint8_t** pixels, int* pitch) override;
     int Unlock(int id, const Rect* changed) override;
     int SetColorKey(int id, bool enabled, uint32_t key) override;
     int Fill(int id, const Rect* rect, uint32_t value) override;
@@ -84,17 +93,29 @@ class RecordingAdapter : public Adapter {
     int Restore(int id) override;
     void LoseDevice() override;
     std::unique_ptr<Device> CreateDevice(DeviceKind kind, int target) override;
-    int Present(int id) override;
+    int Present(int id, const Rect* dest) override;
+    // A render target drawn into since its pixels were last used counts
+    // one read-back when they are used, as on the OpenGL backend.
+    int64_t ReadBacks() override { return *readBacks_; }
 
   private:
+    // The CPU copy is about to be used: a read-back when a device drew.
+    void SyncDown(StoredSurface& s);
+
     Options options_;
     bool open_ = false;
-    SurfaceStore store_;
+    bool window_ = false;  // Open was given a window
+    // Shared with the devices, which mark what they draw into.
+    std::shared_ptr<SurfaceStore> store_;
+    std::shared_ptr<int64_t> readBacks_;
     std::shared_ptr<std::vector<RecordedCall>> calls_;
     // Bumped by a loss; devices made before it are lost.
     std::shared_ptr<int> generation_;
     int devicesMade_ = 0;
     int restores_ = 0;
+    int presents_ = 0;
+    int uploads_ = 0;
+    Rect lastPresentRect_;
 };
 
 }  // namespace vorn::d3d

@@ -153,8 +153,12 @@ Result Surface::Fill(const Rect* rect, uint32_t value) {
     if (locked_) return Result::kLocked;
     Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (!Inside(r)) return Result::kInvalidRect;
-    PullMirror();
-    MirrorChanged();
+    // A picture filled whole needs nothing of the mirror's.
+    const bool whole = r == Rect{0, 0, width_, height_};
+    if (!(whole && mirror_ && mirror_->Fill(value, format_))) {
+        PullMirror();
+        MirrorChanged();
+    }
     const int bytes = FormatInfo(format_).bytes;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = pixels_.data() + size_t(y) * pitch_ + size_t(r.left) * bytes;

@@ -75,12 +75,20 @@ constexpr int kMaxSurfaceSide = 16384;
 
 // A second store of a surface's picture that another device draws into (the
 // 3D device's render target): it brings its newer pixels in before the
-// surface's are used, and hears when the surface's pixels changed.
+// surface's are used, hears when the surface's pixels changed, and can show
+// the picture in the window itself, without reading it back.
 class SurfaceMirror {
   public:
     virtual ~SurfaceMirror() = default;
     virtual void Pull(uint8_t* pixels, int pitch, int width, int height, PixelFormat format) = 0;
     virtual void Changed() = 0;
+    // Shows the surface's picture (the surface's newer pixels taken in
+    // first); false when it cannot, and the surface's pixels must be shown.
+    virtual bool Present() = 0;
+    // The whole surface is being filled with a raw value of its format: the
+    // mirror fills its picture alike, so that neither needs the other's.
+    // False when it cannot; the fill then goes as any other write.
+    virtual bool Fill(uint32_t value, PixelFormat format) = 0;
 };
 
 class Surface {

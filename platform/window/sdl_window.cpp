@@ -114,8 +114,14 @@ class SdlWindowSystem : public QueuedWindowSystem {
         pictureW_ = desc.width;
         pictureH_ = desc.height;
         Uint32 flags = SDL_WINDOW_SHOWN | (desc.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        window_ = SDL_CreateWindow(text::Cp932ToUtf8(desc.title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
+        const std::string title = text::Cp932ToUtf8(desc.title);
+        // An OpenGL window, so that the 3D device can show its picture in it
+        // directly; a display without OpenGL gets a plain one.
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+        if (!window_)
+            window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
         if (!window_) {
             std::fprintf(stderr, "vorn: window: %s\n", SDL_GetError());
             QuitVideo();

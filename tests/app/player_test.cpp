@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/image/base_image.h"
@@ -26,11 +30,15 @@ using PlayerProcess = test::Player;
 
 class DemoOnXvfb : public test::PlayerOnXvfb {
   protected:
-    void PlayTheDemo(const char* softMode);
+    void PlayTheDemo(const char* softMode, const test::PlayerProcess::Options& options = {});
 };
 
 // The screen opens on the start cell (12, 9) of the village with the hero
 // in the middle: the view's top-left corner is at (80, 64) of the map.
+// Mesa's rasteriser accepted as a 3D device, as the OpenGL path needs on the
+// test X server.
+const test::PlayerProcess::Options kSoftwareGl{{}, {{"VORN_SOFTWARE_GL", "1"}}};
+
 constexpr int kViewX = 12 * 32 + 16 - 320, kViewY = 9 * 32 + 16 - 240;
 
 // Whether the shot shows tile `tile` of the village's sheet on map cell
@@ -78,8 +86,8 @@ int BluePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
 // it, ends the player and checks the picture: the map, the greeting's text,
 // the enlarged title banner above it, Rina (an 8-bit character sheet) to the
 // left of the hero, and no pixel of the transparent colour anywhere.
-void DemoOnXvfb::PlayTheDemo(const char* softMode) {
-    PlayerProcess player(game(), errFile());
+void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Options& options) {
+    PlayerProcess player(game(), errFile(), options);
     auto windowTitled = [&](const char* word) { return player.WindowTitled(word); };
     // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
@@ -142,11 +150,15 @@ TEST_F(DemoOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         const char* name;
         const char* ini;  // NULL: a first start, without Game.ini
         const char* softMode;  // as Game.ini keeps it after the run
+        bool softwareGl;  // Mesa's rasteriser accepted as a 3D device
     } cases[] = {
         // The hardware screen with the OpenGL device, as a first start runs.
-        {"first start", nullptr, "SoftModeFlag=0\r\n"},
+        {"first start on OpenGL", nullptr, "SoftModeFlag=0\r\n", true},
+        // Mesa's rasteriser is no graphics card: memory surfaces, as on a
+        // machine without a 3D card.
+        {"first start without a graphics card", nullptr, "SoftModeFlag=0\r\n", false},
         {"software renderer", "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n",
-         "SoftModeFlag=1\r\n"},
+         "SoftModeFlag=1\r\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +166,80 @@ TEST_F(DemoOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         if (c.ini) std::ofstream(game() + "/Game.ini") << c.ini;
-        PlayTheDemo(c.softMode);
+        PlayTheDemo(c.softMode, c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{});
         if (HasFatalFailure()) return;
+    }
+}
+
+// The frame rate a test play's status title gives ("描画FPS" and the count), or
+// -1 while the window has no such title.
+int StatusFrameRate(test::PlayerProcess& player) {
+    const std::string window = player.WindowTitled("FPS");
+    if (window.empty()) return -1;
+    const std::string title = test::Capture("xdotool getwindowname " + window + " 2>/dev/null");
+    const size_t at = title.find("描画FPS");
+    if (at == std::string::npos) return -1;
+    return std::atoi(title.c_str() + at + std::strlen("描画FPS"));
+}
+
+// On the OpenGL path a frame is shown straight from the device's picture: the
+// village played for more than 60 frames reads it back never, and a Print
+// Screen once (the screenshot; the notice then draws over what it read).
+// Without the switch Mesa's rasteriser is no device and the log says so.
+// Test play writes the log, which counts the read-backs when the device ends.
+TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
+    const char* kStarted = "Direct3D 関連の初期化は正常に終了しました";
+    const char* kNoDevice = "現在の画面モードで使用できる描画デバイスが見つかりませんでした";
+    const struct {
+        const char* name;
+        bool softwareGl, print;
+        const char* readBacks;  // the count the log gives, or NULL
+    } cases[] = {
+        {"no graphics card", false, false, nullptr},
+        {"frames only", true, false, "描画デバイスの画像の読み戻し 0 回"},
+        {"a Print Screen", true, true, "描画デバイスの画像の読み戻し 1 回"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sfs::remove_all(game());
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        test::PlayerProcess::Options options = c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{};
+        options.arguments = {"Test_Of_Main"};
+        PlayerProcess player(game(), errFile(), options);
+        std::string window;
+        // Test play titles the window its own way: any window of the player.
+        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        // F8 shows the status title; pressed again when the key came while an
+        // event's wait did not look at it.
+        bool status = false;
+        for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+            HoldKey("F8");
+            status = PollUntil(player, [&] { return StatusFrameRate(player) >= 0; }, 30);
+        }
+        ASSERT_TRUE(status) << "no status title";
+        // Its rate is counted once a second: 0 until the first second ended.
+        int fps = 0;
+        ASSERT_TRUE(PollUntil(player, [&] { return (fps = StatusFrameRate(player)) > 0; }, 50))
+            << "no frame rate in the status title";
+        // Twice the time 60 frames take at that rate, and at least two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
+        if (c.print) {
+            HoldKey("Print");
+            ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 100)) << Said();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            HoldKey("Return");
+        }
+        ASSERT_TRUE(player.Running()) << Said();
+        kill(player.pid(), SIGTERM);
+        EXPECT_EQ(player.Wait(), 0) << Said();
+        const std::string log = test::ReadFile(game() + "/Log.txt");
+        EXPECT_EQ(log.find(kStarted) != std::string::npos, c.softwareGl) << log;
+        EXPECT_EQ(log.find(kNoDevice) != std::string::npos, !c.softwareGl) << log;
+        if (c.readBacks) {
+            EXPECT_NE(log.find(c.readBacks), std::string::npos) << log;
+        }
     }
 }
 

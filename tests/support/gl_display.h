@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn::test {
@@ -13,6 +14,14 @@ inline bool CiRun() {
     const char* ci = std::getenv("CI");
     return ci && std::string(ci) == "true";
 }
+
+// Lets a software rasteriser (Mesa's, on the test X server) count as a
+// hardware 3D device for the life of the object, as the tests of the OpenGL
+// path need: without it the library draws on memory surfaces there.
+class ScopedSoftwareGl : public ScopedEnv {
+  public:
+    ScopedSoftwareGl() : ScopedEnv("VORN_SOFTWARE_GL", "1") {}
+};
 
 // Keeps the OpenGL driver libraries loaded after their last context goes:
 // unloaded, they take the roots of their own start-up allocations along and

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/gl_display.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn::test {
@@ -30,6 +31,9 @@ class LibraryOnXvfb : public ::testing::Test {
     static std::vector<uint32_t> BackScreenShot();
 
     static inline std::unique_ptr<XvfbServer> server;
+    // Mesa's rasteriser taken as a hardware device, so that the OpenGL
+    // path runs on the test server.
+    ScopedSoftwareGl softwareGl;
 };
 
 }  // namespace vorn::test

@@ -38,4 +38,19 @@ private:
     std::string old_;
 };
 
+// Sets an environment variable for the life of the scope (child processes
+// started meanwhile inherit it), then puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 }  // namespace vorn::test

@@ -54,6 +54,8 @@ int MaxChannelDiff(uint32_t a, uint32_t b) {
 
 class GlBlend : public testing::Test {
   protected:
+    // Mesa's rasteriser taken as the device this path needs.
+    ::vorn::test::ScopedSoftwareGl softwareGl;
     static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {

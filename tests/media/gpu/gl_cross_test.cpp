@@ -96,6 +96,8 @@ int Worst(const Pixels& a, const Pixels& b, std::string* where) {
 
 class GlCross : public testing::Test {
   protected:
+    // Mesa's rasteriser taken as the device this path needs.
+    ::vorn::test::ScopedSoftwareGl softwareGl;
     static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {

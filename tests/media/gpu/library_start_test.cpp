@@ -45,6 +45,7 @@ TEST_F(LibraryStart, StartsAndEndsWithTheLibrary) {
 TEST_F(LibraryStart, OpenGlStartsAndEndsWithTheLibrary) {
     XvfbServer server;
     VORN_REQUIRE_GL(server.ok(), server.error());
+    ::vorn::test::ScopedSoftwareGl softwareGl;
     window::FakeWindowSystem fake;
     window::ScopedWindowSystem scopedWindow{fake};
     Hooks() = LibraryHooks{};

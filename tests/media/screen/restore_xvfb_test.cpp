@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,10 @@
 namespace vorn {
 namespace {
 
-enum class RestorePath { kDevice, kMemorySurfaces, kSoftware };
+// kNoGraphicsCard: the real OpenGL adapter on Mesa's rasteriser without the
+// switch that accepts it, so enumeration finds no device (as on a machine
+// without a graphics card) at the start and at every restore.
+enum class RestorePath { kDevice, kMemorySurfaces, kSoftware, kNoGraphicsCard };
 enum class Restore { kFocusRoundTrip, kWindowModeSwitch, kScreenMode, kRenderFlagAfterStart };
 
 struct Case {
@@ -41,7 +45,7 @@ struct Case {
 };
 
 std::string Name(const testing::TestParamInfo<Case>& info) {
-    const char* modes[] = {"Device", "MemorySurfaces", "Software"};
+    const char* modes[] = {"Device", "MemorySurfaces", "Software", "NoGraphicsCard"};
     const char* restores[] = {"FocusRoundTrip", "WindowModeSwitch", "ScreenMode", "RenderFlag"};
     return std::string(modes[int(info.param.mode)]) + restores[int(info.param.restore)];
 }
@@ -86,6 +90,8 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
             refusing.options().openFails = true;
             d3d::Install(&refusing);
         }
+        if (mode == RestorePath::kNoGraphicsCard)
+            noCard = std::make_unique<test::ScopedEnv>("VORN_SOFTWARE_GL", "0");
         EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
         EXPECT_EQ(LibraryInit(), 0);
         EXPECT_EQ(SetRestoreGraphCallback(+[] {}), 0);
@@ -94,6 +100,7 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
             case RestorePath::kDevice:
                 return p.direct3D;
             case RestorePath::kMemorySurfaces:
+            case RestorePath::kNoGraphicsCard:
                 EXPECT_FALSE(p.direct3D);
                 EXPECT_FALSE(p.softwareRender);
                 return true;
@@ -106,8 +113,7 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
 
     // The scene as a game draws a frame: background box, a graph loaded
     // from a file (graphs do not outlive a mode change), a string. Whether
-    // the string drew: strings need a software target or the device, which
-    // memory surfaces alone do not give yet.
+    // the string drew.
     static bool DrawScene() {
         EXPECT_EQ(SetDrawScreen(kDrawScreenBack), 0);
         EXPECT_EQ(ClearDrawScreen(), 0);
@@ -201,6 +207,7 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
 
     int textDrawn = -1;  // whether the string drew in the first frame
     d3d::RecordingAdapter refusing;
+    std::unique_ptr<test::ScopedEnv> noCard;
     test::TempDir dir;
     test::ScopedCwd cwd{dir.path()};
 };
@@ -212,9 +219,7 @@ TEST_P(DisplayRestore, SceneStaysVisible) {
         VORN_REQUIRE_GL(started, "the device did not start");
     }
     ExpectSceneShown("before");
-    if (c.mode != RestorePath::kMemorySurfaces) {
-        EXPECT_EQ(textDrawn, 1);
-    }
+    EXPECT_EQ(textDrawn, 1) << "every mode draws text";
     switch (c.restore) {
         case Restore::kFocusRoundTrip: {
             ASSERT_EQ(ChangeWindowMode(0), 0);
@@ -254,7 +259,7 @@ TEST_P(DisplayRestore, SceneStaysVisible) {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (RestorePath m : {RestorePath::kDevice, RestorePath::kMemorySurfaces, RestorePath::kSoftware})
+    for (RestorePath m : {RestorePath::kDevice, RestorePath::kMemorySurfaces, RestorePath::kSoftware, RestorePath::kNoGraphicsCard})
         for (Restore r : {Restore::kFocusRoundTrip, Restore::kWindowModeSwitch,
                           Restore::kScreenMode, Restore::kRenderFlagAfterStart})
             cases.push_back({m, r});

@@ -296,6 +296,7 @@ TEST_F(ScreenOnXvfb, PngGraphsDrawnAndFlippedAsTheRendererDraws) {
 // window and the draw screen read back show the frame, the second frame's
 // clear included.
 TEST_F(ScreenOnXvfb, TextureGraphsOnTheHardwareScreenShowInTheWindow) {
+    ::vorn::test::ScopedSoftwareGl softwareGl;
     InstallGpuHooks();
     ASSERT_EQ(ChangeWindowMode(1), 0);
     ASSERT_EQ(SetScreenMode(640, 480, 32), 0);

@@ -8,8 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/d3d/adapter.h"
+#include "platform/d3d/gl_core.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/xvfb.h"
 
 namespace vorn::d3d {
 namespace {
@@ -291,7 +295,7 @@ TEST_F(GlAdapterTest, LossAndRestoreBringTexturesBack) {
     EXPECT_EQ(At(3, 3) & 0xFFFFFF, 0x00FF00u);
 }
 
-TEST_F(GlAdapterTest, CopiesBetweenTargetsAndPresent) {
+TEST_F(GlAdapterTest, CopiesBetweenTargets) {
     int other = GlAdapter().CreateSurface({16, 16, kX888, true, true});
     ASSERT_NE(other, 0);
     auto q = Quad(1.5f, 2.5f, 3.5f, 3.5f, 0xFFABCDEF);
@@ -302,7 +306,127 @@ TEST_F(GlAdapterTest, CopiesBetweenTargetsAndPresent) {
     EXPECT_EQ(px[size_t(12 * 16 + 11)] & 0xFFFFFF, 0xABCDEFu);
     EXPECT_EQ(px[size_t(12 * 16 + 12)] & 0xFFFFFF, 0u);
     EXPECT_EQ(GlAdapter().Copy(target, {2, 3, 4, 4}, other, 15, 12), -1);
-    EXPECT_EQ(GlAdapter().Present(other), 0);
+}
+
+// Each picture a device drew is read back once, when its pixels are first
+// used; presenting reads nothing.
+TEST_F(GlAdapterTest, ReadBacksAreCountedOncePerDrawnPicture) {
+    const int64_t before = GlAdapter().ReadBacks();
+    auto q = Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFF336699);
+    ASSERT_EQ(device->DrawPrimitive(kTriangleStrip, 1, q.data(), 4), 0);
+    EXPECT_EQ(GlAdapter().ReadBacks(), before) << "drawing reads nothing";
+    Read();
+    EXPECT_EQ(GlAdapter().ReadBacks(), before + 1);
+    Read();
+    uint8_t* p = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(GlAdapter().Lock(target, &p, &pitch), 0);
+    ASSERT_EQ(GlAdapter().Unlock(target, nullptr), 0);
+    EXPECT_EQ(GlAdapter().ReadBacks(), before + 1) << "nothing drawn since";
+    // A target is filled where it is drawn, around what was drawn.
+    ASSERT_EQ(device->DrawPrimitive(kTriangleStrip, 1, q.data(), 4), 0);
+    const Rect band{0, 4, 16, 6};
+    ASSERT_EQ(GlAdapter().Fill(target, &band, 0x00FF00), 0);
+    EXPECT_EQ(GlAdapter().ReadBacks(), before + 1) << "filling reads nothing";
+    const std::vector<uint32_t> px = Read();
+    EXPECT_EQ(GlAdapter().ReadBacks(), before + 2);
+    EXPECT_EQ(px[size_t(3 * 16 + 7)], 0xFF336699u);
+    EXPECT_EQ(px[size_t(4 * 16 + 7)], 0xFF00FF00u);
+    EXPECT_EQ(px[size_t(5 * 16 + 0)], 0xFF00FF00u);
+    EXPECT_EQ(px[size_t(6 * 16 + 15)], 0xFF336699u);
+    // Without a window of the caller's there is nowhere to show a picture.
+    EXPECT_EQ(GlAdapter().Present(target, nullptr), -1);
+}
+
+// What the rasteriser is shows in the enumeration: a software rasteriser is
+// a software device unless the switch accepts it.
+TEST_F(GlAdapterTest, EnumerationTellsASoftwareRasteriser) {
+    const bool software = IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    for (bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
+        std::unique_ptr<test::ScopedSoftwareGl> on;
+        if (accepted) on = std::make_unique<test::ScopedSoftwareGl>();
+        EXPECT_EQ(SoftwareRasteriserAccepted(), accepted);
+        const std::vector<DeviceDesc> devices = GlAdapter().EnumDevices();
+        ASSERT_EQ(devices.size(), 1u);
+        EXPECT_EQ(devices[0].kind, software && !accepted ? kDeviceRgb : kDeviceTnLHal);
+    }
+}
+
+// Opened on a window of the caller's, the adapter shows a target in it,
+// scaled into the rectangle asked for, the rest black, row 0 at the top.
+TEST_F(GlAdapterTest, PresentShowsATargetInTheCallersWindow) {
+    device.reset();
+    GlAdapter().Close();
+    SDL_Window* window =
+        SDL_CreateWindow("present", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(GlAdapter().Open(window));
+    target = GlAdapter().CreateSurface({16, 16, kX888, true, true});
+    device = GlAdapter().CreateDevice(kDeviceTnLHal, target);
+    ASSERT_TRUE(device);
+    Plain();
+    auto top = Quad(-0.5f, -0.5f, 15.5f, 7.5f, 0xFFFF0000);
+    auto bottom = Quad(-0.5f, 7.5f, 15.5f, 15.5f, 0xFF0000FF);
+    ASSERT_EQ(device->DrawPrimitive(kTriangleStrip, 1, top.data(), 4), 0);
+    ASSERT_EQ(device->DrawPrimitive(kTriangleStrip, 1, bottom.data(), 4), 0);
+    const int64_t readBacks = GlAdapter().ReadBacks();
+    struct Case {
+        const char* name;
+        const Rect* dest;
+        struct {
+            int x, y;
+            uint32_t rgb;
+        } samples[4];
+    };
+    const Rect inset{8, 4, 40, 36};
+    const Case cases[] = {
+        {"inset", &inset, {{24, 10, 0xFF0000}, {24, 30, 0x0000FF}, {2, 2, 0}, {50, 40, 0}}},
+        {"whole", nullptr, {{2, 2, 0xFF0000}, {60, 20, 0xFF0000}, {2, 30, 0x0000FF}, {60, 45, 0x0000FF}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(GlAdapter().Present(target, c.dest), 0);
+        // The server may take a moment to show what was swapped in.
+        std::vector<uint32_t> shot;
+        int w = 0, h = 0;
+        bool seen = false;
+        for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+            SDL_PumpEvents();
+            shot = server->CaptureWindow(test::XWindowOfSdlWindow(window), &w, &h);
+            seen = w == 64 && h == 48;
+            for (const auto& sample : c.samples)
+                seen = seen && shot[size_t(sample.y * w + sample.x)] == sample.rgb;
+            if (!seen) SDL_Delay(20);
+        }
+        ASSERT_EQ(w, 64);
+        for (const auto& sample : c.samples)
+            EXPECT_EQ(shot[size_t(sample.y * w + sample.x)], sample.rgb) << sample.x << "," << sample.y;
+    }
+    EXPECT_EQ(GlAdapter().ReadBacks(), readBacks);
+    device.reset();
+    GlAdapter().Close();
+    SDL_DestroyWindow(window);
+}
+
+TEST(SoftwareRasteriser, TheRendererStringTellsIt) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Gallium 0.4 on llvmpipe (LLVM 3.4, 128 bits)", true},
+        {"Mesa DRI swrast", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSoftwareRasteriser(c.renderer), c.software) << (c.renderer ? c.renderer : "NULL");
 }
 
 }  // namespace

@@ -171,7 +171,14 @@ class ValueMirror : public SurfaceMirror {
                 std::memcpy(pixels + size_t(y) * pitch + size_t(x) * bytes, &value, bytes);
     }
     void Changed() override { ++changes; }
+    bool Present() override { return false; }
+    bool Fill(uint32_t value, PixelFormat) override {
+        filled = value;
+        return takesFills;
+    }
     bool newer = false;
+    bool takesFills = false;
+    uint32_t filled = 0;
     uint32_t value = 0;
     int pulls = 0, changes = 0;
 };
@@ -215,6 +222,39 @@ TEST(DdrawSurface, MirrorPicturesComeInBeforeUseAndChangesAreTold) {
         const int pulls = mirror->pulls;
         c.use(*mirrored, *other);
         EXPECT_EQ(mirror->pulls, pulls);
+    }
+}
+
+// A fill of the whole surface goes to a mirror that takes it, without
+// bringing in the mirror's picture it would cover; a part, or a mirror that
+// refuses, goes as any write.
+TEST(DdrawSurface, WholeFillsReachAMirrorThatTakesThem) {
+    const struct {
+        const char* name;
+        bool whole, takes;
+        int pulls, changes;
+    } cases[] = {
+        {"whole, taken", true, true, 0, 0},
+        {"whole, refused", true, false, 1, 1},
+        {"part", false, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Surface::Create(4, 2, PixelFormat::kR5G6B5, Memory::kVideo);
+        auto mirror = std::make_shared<ValueMirror>();
+        mirror->takesFills = c.takes;
+        mirror->newer = true;
+        mirror->value = 0xF800;
+        s->SetMirror(mirror);
+        const Rect part{0, 0, 2, 2};
+        ASSERT_EQ(s->Fill(c.whole ? nullptr : &part, 0x07E0), Result::kOk);
+        EXPECT_EQ(mirror->pulls, c.pulls);
+        EXPECT_EQ(mirror->changes, c.changes);
+        EXPECT_EQ(Read(*s, 0, 0), 0x07E0u);
+        EXPECT_EQ(Read(*s, 3, 1), c.whole ? 0x07E0u : 0xF800u);
+        if (c.whole) {
+            EXPECT_EQ(mirror->filled, 0x07E0u);
+        }
     }
 }
 
