@@ -211,20 +211,28 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         // Test play titles the window its own way: any window of the player.
         ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-        // F8 shows the status title; pressed again when the key came while an
-        // event's wait did not look at it.
-        bool status = false;
-        for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-            HoldKey("F8");
-            status = PollUntil(player, [&] { return StatusFrameRate(player) >= 0; }, 30);
+        // Without a device there is nothing to count: that case waits for
+        // the start-up's log line only.
+        if (!c.softwareGl) {
+            EXPECT_TRUE(PollUntil(player, [&] {
+                return test::ReadFile(game() + "/Log.txt").find(kNoDevice) != std::string::npos;
+            }));
+        } else {
+            // F8 shows the status title; pressed again when the key came while an
+            // event's wait did not look at it.
+            bool status = false;
+            for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+                HoldKey("F8");
+                status = PollUntil(player, [&] { return StatusFrameRate(player) >= 0; }, 30);
+            }
+            ASSERT_TRUE(status) << "no status title";
+            // Its rate is counted once a second: 0 until the first second ended.
+            int fps = 0;
+            ASSERT_TRUE(PollUntil(player, [&] { return (fps = StatusFrameRate(player)) > 0; }, 50))
+                << "no frame rate in the status title";
+            // Twice the time 60 frames take at that rate, and at least two seconds.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
         }
-        ASSERT_TRUE(status) << "no status title";
-        // Its rate is counted once a second: 0 until the first second ended.
-        int fps = 0;
-        ASSERT_TRUE(PollUntil(player, [&] { return (fps = StatusFrameRate(player)) > 0; }, 50))
-            << "no frame rate in the status title";
-        // Twice the time 60 frames take at that rate, and at least two seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
         if (c.print) {
             HoldKey("Print");
             ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 100)) << Said();
