@@ -18,6 +18,7 @@
 #include "platform/d3d/recording_adapter.h"
 #include "platform/ddraw/presenter.h"
 #include "platform/window/fake_window.h"
+#include "tests/media/screen/fresh_library.h"
 #include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,10 +28,7 @@ namespace {
 class DeviceFrames : public testing::Test {
   protected:
     void SetUp() override {
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        ResetScreenState();
-        ChangeWindowMode(1);
+        StartFromFreshLibrary();
         // The window double has no native window to give the device.
         adapter.options().presentsWithoutWindow = true;
         d3d::Install(&adapter);

@@ -28,6 +28,7 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/ddraw/vblank.h"
 #include "platform/window/fake_window.h"
+#include "tests/media/screen/fresh_library.h"
 #include "tests/media/screen/pattern.h"
 #include "tests/media/screen/window_thread_clock.h"
 #include "tests/support/temp_dir.h"
@@ -90,10 +91,7 @@ std::string ReadFile(const std::string& name) {
 class DrawOn2D : public testing::Test {
   protected:
     void SetUp() override {
-        Hooks() = LibraryHooks{};
-        InstallMediaHooks();
-        ResetScreenState();
-        ChangeWindowMode(1);
+        StartFromFreshLibrary();
         SetWindowSizeExtendRate(1.0);
         SoftRenderDrawState() = SoftDrawState{};
     }

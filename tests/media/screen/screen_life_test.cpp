@@ -11,19 +11,19 @@
 #include "media/base/lock.h"
 #include "media/base/log.h"
 #include "media/font/font_data.h"
+#include "media/graphics/draw_state.h"
 #include "media/graphics/entries.h"
 #include "media/graphics/graph_data.h"
-#include "media/graphics/surface_data.h"
-#include "media/media.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/surface_data.h"
+#include "media/graphics/surface_device.h"
+#include "media/media.h"
+#include "media/screen/draw_2d.h"
 #include "media/screen/neighbours.h"
 #include "media/screen/screen.h"
-#include "media/graphics/graphics_platform.h"
-#include "media/graphics/surface_device.h"
 #include "media/screen/screen_hooks.h"
 #include "media/screen/screen_log.h"
-#include "media/screen/draw_2d.h"
-#include "media/graphics/draw_state.h"
 #include "media/screen/screen_surface_device.h"
 #include "media/system/library.h"
 #include "media/system/window.h"
@@ -31,9 +31,10 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/ddraw/vblank.h"
 #include "platform/window/fake_window.h"
+#include "tests/media/screen/fresh_library.h"
 #include "tests/media/screen/window_thread_clock.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/seam_doubles.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorn {
 namespace {
@@ -43,11 +44,8 @@ using ddraw::PixelFormat;
 class ScreenLife : public testing::Test {
   protected:
     void SetUp() override {
-        Hooks() = LibraryHooks{};
         // As the program does: every subsystem's slots, the screen's among them.
-        InstallMediaHooks();
-        ResetScreenState();
-        ChangeWindowMode(1);
+        StartFromFreshLibrary();
         SetWindowSizeExtendRate(1.0);
         ddraw::Faults() = ddraw::TestFaults{};
     }
