@@ -25,7 +25,7 @@
 namespace vorn {
 namespace {
 
-class DeviceFrames : public testing::Test {
+class DeviceFrames : public testing::Test, protected FakeScreenHost {
   protected:
     void SetUp() override {
         StartFromFreshLibrary();
@@ -72,14 +72,6 @@ class DeviceFrames : public testing::Test {
                 adapter.Count(d3d::RecordedCall::kDraw)};
     }
 
-    WindowThreadClock clock;
-    clock::ScopedClock scopedClock{clock};
-    window::FakeWindowSystem fake;
-    window::ScopedWindowSystem scopedWindow{fake};
-    ddraw::FakePresenter presenter;
-    ddraw::ScopedPresenter scopedPresenter{presenter};
-    test::TempDir dir;
-    test::ScopedCwd cwd{dir.path()};
     d3d::RecordingAdapter adapter;
     int flat = -1;
 };

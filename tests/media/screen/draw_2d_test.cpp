@@ -88,7 +88,7 @@ std::string ReadFile(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class DrawOn2D : public testing::Test {
+class DrawOn2D : public testing::Test, protected FakeScreenHost {
   protected:
     void SetUp() override {
         StartFromFreshLibrary();
@@ -192,14 +192,6 @@ class DrawOn2D : public testing::Test {
 
     int index = kMemImgXrgb32;
     MemImg ref{}, refSrcA{}, refSrcB{};
-    test::TempDir dir;
-    test::ScopedCwd cwd{dir.path()};
-    WindowThreadClock clock;
-    clock::ScopedClock scopedClock{clock};
-    window::FakeWindowSystem fake;
-    window::ScopedWindowSystem scopedWindow{fake};
-    ddraw::FakePresenter presenter;
-    ddraw::ScopedPresenter scopedPresenter{presenter};
 };
 
 // The scene drawn, flipped twice: both frames show it, since the back

@@ -41,7 +41,7 @@ namespace {
 
 using ddraw::PixelFormat;
 
-class ScreenLife : public testing::Test {
+class ScreenLife : public testing::Test, protected FakeScreenHost {
   protected:
     void SetUp() override {
         // As the program does: every subsystem's slots, the screen's among them.
@@ -88,15 +88,6 @@ class ScreenLife : public testing::Test {
         EXPECT_EQ(presenter.Pixel(10, 20), 0xFF00FF00u);
         EXPECT_EQ(presenter.Pixel(11, 20), 0xFFFF0000u);
     }
-
-    test::TempDir dir;
-    test::ScopedCwd cwd{dir.path()};
-    WindowThreadClock clock;
-    clock::ScopedClock scopedClock{clock};
-    window::FakeWindowSystem fake;
-    window::ScopedWindowSystem scopedWindow{fake};
-    ddraw::FakePresenter presenter;
-    ddraw::ScopedPresenter scopedPresenter{presenter};
 };
 
 TEST_F(ScreenLife, SizeBeforeAnyModeIs640x480) {
