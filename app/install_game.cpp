@@ -59,12 +59,7 @@ void InstallServicesAndCommands() {
     InstallMessageCommands();
     InstallRouteCallCommands();
     InstallSaveCommands();
-    // A loaded save drops the map's graphics and the message fonts; the next
-    // frames load them again.
-    LoadMedia().releaseGraphics = [] {
-        ReleaseAllGraphics();
-        Services().presentation->ClearFontCache();
-    };
+    LoadMedia().releaseGraphics = ReleaseMediaForLoad;
 }
 
 void InstallRestartMembers(GameModules& m) {
