@@ -9,6 +9,7 @@
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
 #include "game/map/map_view_draw.h"
+#include "game/map/screen_tint.h"
 
 namespace vorn {
 
@@ -125,34 +126,14 @@ void UpdateParallaxAndFog() {
     TheMapView().UpdateParallaxAndFog();
 }
 
-namespace {
-// The tone's darkening: components at 0 or below lower the brightness.
-void SetToneBright(const MainInterpreterState& state) {
-    const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
-    Canvas().SetDrawBright(r <= 0 ? 255 + r : 255, g <= 0 ? 255 + g : 255, b <= 0 ? 255 + b : 255);
-}
-}  // namespace
-
 void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset) {
-    const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
-    if (reset) {
-        Canvas().SetDrawBright(255, 255, 255);
-        return;
-    }
-    if (additive) {
-        Canvas().SetDrawBlendMode(2, 255);
-        Canvas().SetDrawBright(255, 255, 255);
-        if (r > 0 || g > 0 || b > 0)
-            Canvas().DrawFilledBox(0, 0, 640, 480, std::max(r, 0), std::max(g, 0), std::max(b, 0));
-        return;
-    }
-    if (r > 0 && g > 0 && b > 0) return;
-    SetToneBright(state);
+    DrawScreenTintOn(Canvas(), state.toneCurrent, additive, reset);
 }
 
 void RestoreScreenTone(const MainInterpreterState& state) {
     Canvas().SetDrawBlendMode(0, 255);
-    SetToneBright(state);
+    const auto& tone = state.toneCurrent;
+    Canvas().SetDrawBright(ToneBright(tone[0]), ToneBright(tone[1]), ToneBright(tone[2]));
 }
 
 void DrawScreenTint(bool additive, bool reset) {
