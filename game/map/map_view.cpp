@@ -60,10 +60,10 @@ void MapView::DrawEntry(const DrawOrderEntry& entry) {
 
 void MapView::DrawMap() {
     const CurrentMap& map = TheCurrentMap();
-    // The tiles scroll with the camera; taken here so that a second drawing
-    // of one frame does not shake twice.
-    tiles.scrollX = map.cameraX / 4;
-    tiles.scrollY = map.cameraY / 4;
+    // Set at every drawing: the lower layer moves the scroll by the shake,
+    // and a second drawing of one frame must not shake twice.
+    tiles.scrollX = cameraX;
+    tiles.scrollY = cameraY;
     DrawScreenTint(false, false);
     parallax.Draw();
     PictureServices& pictures = *Services().pictures;
@@ -118,6 +118,11 @@ void ResetMapView() {
 }
 void DrawMap() {
     TheMapView().DrawMap();
+}
+void SetMapViewCamera(int32_t x, int32_t y) {
+    MapView& view = TheMapView();
+    view.cameraX = x;
+    view.cameraY = y;
 }
 void BuildTileDrawFlags() {
     TheMapView().BuildTileDrawFlags();
