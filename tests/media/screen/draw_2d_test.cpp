@@ -432,6 +432,56 @@ TEST_F(DrawOn2D, GraphsAsDrawTargets) {
     }
 }
 
+// No lines: the bracket refuses their empty rectangle on surfaces, while
+// software drawing has nothing to prepare.
+TEST_F(DrawOn2D, NoLinesFailOnSurfacesOnly) {
+    for (const Mode& m : {kSoftware32, kSurfaces32}) {
+        SCOPED_TRACE(m.name);
+        Start(m);
+        const LineRecord line{2, 2, 6, 2, int(GetColorCodeBody(255, 255, 255)), 0};
+        const int none = m.software ? 0 : -1;
+        EXPECT_EQ(DrawLinesSurface(&line, 0), none);
+        EXPECT_EQ(DrawLinesSurface(nullptr, 0), none);
+        EXPECT_EQ(DrawLinesSurface(&line, -3), none);
+        EXPECT_EQ(DrawLinesSurface(nullptr, 1), -1);
+        EXPECT_EQ(DrawLinesSurface(&line, 1), 0);
+        EXPECT_EQ(ScreenRgb(5, 2), 0xFFFFFFu);
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
+// An image without alpha written into a graph with alpha: pixels of the
+// transparent colour get alpha 0 and the rest full alpha, so a transparent
+// draw leaves them out, as the texture graphs do.
+TEST_F(DrawOn2D, TransparentColourBecomesAlphaInAlphaGraphs) {
+    for (const Mode& m : {kSoftware32, kSurfaces32}) {
+        SCOPED_TRACE(m.name);
+        Start(m);
+        ASSERT_EQ(SetTransColor(254, 0, 254), 0);
+        SetBackgroundColor2D(0x102030);
+        ASSERT_EQ(ClearDrawTarget2D(), 0);
+        const int g = MakeGraphCore(3, 1, 0, 1, 0);
+        ASSERT_GE(g, 0);
+        ASSERT_EQ(GetGraphData(g)->Flags.AlphaChFlag, 1);
+        BaseImage image{};
+        ASSERT_EQ(CreateXRGB32BaseImageBody(3, 1, &image), 0);
+        SetBaseImagePixel(&image, 0, 0, 254, 0, 254, 255);
+        SetBaseImagePixel(&image, 1, 0, 200, 10, 10, 255);
+        SetBaseImagePixel(&image, 2, 0, 254, 0, 253, 255);  // one step off the key
+        ASSERT_EQ(TransferImageToGraph(&image, nullptr, 0, 0, nullptr, g), 0);
+        ReleaseBaseImageBody(&image);
+        ASSERT_EQ(DrawGraph(10, 10, g, 1), 0);
+        EXPECT_EQ(ScreenRgb(10, 10), 0x102030u);
+        EXPECT_EQ(ScreenRgb(11, 10), 0xC80A0Au);
+        EXPECT_EQ(ScreenRgb(12, 10), 0xFE00FDu);
+        ASSERT_EQ(LibraryEnd(), 0);
+        SetUseDirectDrawFlag(1);
+        SetUseHardwareRenderFlag(1);
+    }
+}
+
 TEST(BlendGraphBorder, TableFromParameterAndRange) {
     SoftDrawState saved = SoftRenderDrawState();
     SetBlendGraphBorderTable(-1, 128, 255);
