@@ -92,6 +92,9 @@ int DrawGraphSurface2D(int x, int y, int graph, int trans) {
 int DrawString2D(const StringDraw& s) {
     if (SoftwareDrawing()) return DrawStringInSoftware(s);
     if (!ScreenUp()) return -1;
+    // A scaled string on a surface brackets its own drawing: its text surface
+    // goes through the scaled drawing of graphs.
+    if (s.extend && !DrawTargetMemImg()) return DrawStringInSoftware(s);
     // The text stays inside the draw area: the bracket prepares all of it,
     // and the font layer draws on the bracket's image meanwhile.
     const int r = BeginSurfaceDraw(nullptr, SoftRenderDrawState().DrawArea, 1, nullptr);
