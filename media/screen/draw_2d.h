@@ -37,7 +37,8 @@ int SoftwareDrawing();
 // ---- blend graph ----
 // The graph whose pixels steer blending (-1: none), set by the draw state.
 void SetBlendGraph2D(int graph);
-// Its first part's MemImg; NULL with no blend graph or no MemImg pixels.
+// Its blend values, one byte a pixel (GraphBlendValues); NULL with no blend
+// graph, a texture graph or pixels that cannot be read.
 const MemImg* GetBlendGraphMemImg();
 // Coverage table of the renderer's draw state for border parameter and range.
 int SetBlendGraphBorderTable(int graph, int borderParam, int borderRange);
