@@ -74,11 +74,13 @@ class Surface2DPath final : public DrawPath {
 // The draw state's part of the screen set-up and mode changes.
 void InstallDrawHooks() {
     // Boxes get the screen's colour code split into its channels.
-    InstallGpuDrawPath([](uint32_t colour) {
-        int r = 0, g = 0, b = 0;
-        GetColorRGB(colour, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-    });
+    InstallGpuDrawPath(
+        [](uint32_t colour) {
+            int r = 0, g = 0, b = 0;
+            GetColorRGB(colour, &r, &g, &b);
+            return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+        },
+        [] { return Screen().backgroundColor; });
     DrawStateLinks& links = GetDrawStateLinks();
     links.recreateFonts = [] { RecreateAllFonts(); };
     // A texture graph's parts are OpenGL surfaces; the others' the 2D
