@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,24 +25,25 @@ struct Box {
 
 // The pixel a thin stroke at 26.6 position p (its middle) lies in; on a
 // pixel edge the one after it, as the 1-bit rendering places it.
-int PixelOf(FT_Pos p) {
-    return int(p >> 6);
+FT_Pos PixelOf(FT_Pos p) {
+    return p >> 6;
 }
 
 // Pixels [first, last) whose centres the span covers, at least the one of
 // its middle.
-std::pair<int, int> Covered(FT_Pos from, FT_Pos to) {
-    const int first = PixelOf(from + 32), last = PixelOf(to + 32);
+std::pair<FT_Pos, FT_Pos> Covered(FT_Pos from, FT_Pos to) {
+    const FT_Pos first = PixelOf(from + 32), last = PixelOf(to + 32);
     if (last > first) return {first, last};
-    const int middle = PixelOf((from + to) >> 1);
+    const FT_Pos middle = PixelOf((from + to) >> 1);
     return {middle, middle + 1};
 }
 
 // The strokes the hinter flattened to (almost) no width or height: contours
 // that the grey rasteriser gives no level that draws (the underscore of both
 // faces at most sizes), where the 1-bit one keeps them by its dropout
-// control. Each is drawn solid, a pixel across.
-std::vector<Box> FlattenedStrokes(const FT_Outline& o) {
+// control. Each is drawn solid, a pixel across, cut to `reach` pixels round
+// the origin: a damaged face's outline may reach anywhere.
+std::vector<Box> FlattenedStrokes(const FT_Outline& o, FT_Pos reach) {
     std::vector<Box> out;
     int first = 0;
     for (int c = 0; c < int(o.n_contours); ++c) {
@@ -57,19 +57,21 @@ std::vector<Box> FlattenedStrokes(const FT_Outline& o) {
             b.yMax = std::max(b.yMax, o.points[i].y);
         }
         first = last + 1;
-        Box box;
+        std::pair<FT_Pos, FT_Pos> x, y;
         if (b.yMax - b.yMin < kThinStroke) {
-            box.bottom = PixelOf((b.yMin + b.yMax) >> 1);
-            box.top = box.bottom + 1;
-            std::tie(box.left, box.right) = Covered(b.xMin, b.xMax);
+            y.first = PixelOf((b.yMin + b.yMax) >> 1);
+            y.second = y.first + 1;
+            x = Covered(b.xMin, b.xMax);
         } else if (b.xMax - b.xMin < kThinStroke) {
-            box.left = PixelOf((b.xMin + b.xMax) >> 1);
-            box.right = box.left + 1;
-            std::tie(box.bottom, box.top) = Covered(b.yMin, b.yMax);
+            x.first = PixelOf((b.xMin + b.xMax) >> 1);
+            x.second = x.first + 1;
+            y = Covered(b.yMin, b.yMax);
         } else {
             continue;
         }
-        out.push_back(box);
+        auto cut = [reach](FT_Pos v) { return int(std::clamp(v, -reach, reach)); };
+        const Box box{cut(x.first), cut(y.first), cut(x.second), cut(y.second)};
+        if (!box.Empty()) out.push_back(box);
     }
     return out;
 }
@@ -78,7 +80,10 @@ std::vector<Box> FlattenedStrokes(const FT_Outline& o) {
 
 bool RasteriseGlyph(FT_GlyphSlot slot, bool mono, GlyphImage* out) {
     std::vector<Box> strokes;
-    if (!mono && slot->format == FT_GLYPH_FORMAT_OUTLINE) strokes = FlattenedStrokes(slot->outline);
+    if (!mono && slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->face->size) {
+        const FT_Size_Metrics& m = slot->face->size->metrics;
+        strokes = FlattenedStrokes(slot->outline, 4 * FT_Pos(std::max(m.x_ppem, m.y_ppem)) + 8);
+    }
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& b = slot->bitmap;
     // The rendered box, grown to take in the flattened strokes.
