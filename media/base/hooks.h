@@ -24,8 +24,8 @@ struct LibraryHooks {
     void (*resetFontTables)() = nullptr;
     int (*initInput)() = nullptr;                   // input: 0, or -1 (start-up fails)
     int (*initSound)() = nullptr;                   // sound: the result is only noted
-    // graphics, the OpenGL device started inside its first screen-mode
-    // change: negative fails start-up
+    // graphics, the OpenGL device among them (started by the screen's first
+    // mode change): negative fails start-up
     int (*initGraphics)() = nullptr;
     void (*initKeyInput)() = nullptr;               // key-string input
     // graphics: vertical-sync wait on, on-screen log, back then front screen

@@ -19,8 +19,8 @@ bool PollBlank(const ddraw::DirectDraw& object, bool inBlank) {
     while (object.InVerticalBlank() != inBlank) {
         if (ProcessMessageBody() != 0) return false;
         if (object.InVerticalBlank() == inBlank) break;
-        // The blank lasts about a millisecond and a half at 60 Hz: polled
-        // each millisecond, none is missed.
+        // The blank lasts about a millisecond and a half at 60 Hz: a poll
+        // each millisecond meets it.
         clock::SleepMilliseconds(1);
     }
     return true;
