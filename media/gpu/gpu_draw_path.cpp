@@ -14,6 +14,7 @@ namespace vorn {
 namespace {
 
 uint32_t (*g_toRgb)(uint32_t) = nullptr;
+uint32_t (*g_background)() = nullptr;
 
 class GpuPath final : public DrawPath {
   public:
@@ -31,7 +32,7 @@ class GpuPath final : public DrawPath {
         return DrawModiGraphDirect3D(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], graph, trans);
     }
     int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
-        const uint32_t rgb = g_toRgb ? g_toRgb(colour) : colour & 0xFFFFFF;
+        const uint32_t rgb = g_toRgb(colour);
         return fill ? DrawFillBoxDirect3D(x1, y1, x2, y2, rgb)
                     : DrawBoxDirect3D(x1, y1, x2, y2, rgb);
     }
@@ -46,7 +47,7 @@ class GpuPath final : public DrawPath {
         return DrawFillBoxDirect3D(r.left, r.top, r.right, r.bottom, rgb);
     }
     int SelectTarget(int target) override { return SelectDirect3DDrawTarget(target); }
-    int ClearTarget() override { return ClearGraphTargetDirect3D(0); }
+    int ClearTarget() override { return ClearGraphTargetDirect3D(g_background()); }
     int CaptureToGraph(const Rect& r, int graph, int flag) override {
         return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph, flag);
     }
@@ -67,8 +68,9 @@ void FeedGpuInputs(const DrawState& s) {
 
 }  // namespace
 
-void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour)) {
+void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour), uint32_t (*background)()) {
     g_toRgb = toRgb;
+    g_background = background;
     DrawStateLinks& links = GetDrawStateLinks();
     links.drawInputsChanged = FeedGpuInputs;
     links.setTextureFilter = SetDirect3DTextureFilter;
