@@ -133,4 +133,33 @@ void ReleaseBlendValuesTexture() {
     Release(D3D().blendValues);
 }
 
+const MemImg* TextureGraphBlendValues(const GraphData& graph, MemImg* values) {
+    d3d::Adapter* adapter = D3D().object;
+    if (!adapter || !MakeBlendValuesImage(values, graph.Width, graph.Height)) return nullptr;
+    for (int y = 0; y < values->Height; ++y)
+        std::memset(values->Pixels + ptrdiff_t(y) * values->Pitch, 0, size_t(values->Width));
+    // Draws waiting in the batch may go into the texture.
+    FlushVertexBuffer();
+    std::vector<uint32_t> texels;
+    for (const GraphPart& part : graph.Parts) {
+        const Surface3D* s = GetSurface3D(part.handle);
+        const SurfaceData* d = s ? GetSurfaceData(s->surfaceData) : nullptr;
+        if (!d || !d->SurfaceId) return nullptr;
+        const int x0 = std::max<int>(s->x, 0), y0 = std::max<int>(s->y, 0);
+        const int w = std::min(s->x + s->width, values->Width) - x0;
+        const int h = std::min(s->y + s->height, values->Height) - y0;
+        if (w <= 0 || h <= 0) continue;
+        const int u = s->u + (x0 - s->x), v = s->v + (y0 - s->y);
+        texels.resize(size_t(w) * size_t(h));
+        if (adapter->ReadBack(d->SurfaceId, d3d::Rect{u, v, u + w, v + h}, texels.data()) != 0)
+            return nullptr;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* out = values->Pixels + ptrdiff_t(y0 + y) * values->Pitch + x0;
+            const uint32_t* in = texels.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) out[x] = uint8_t(in[x] >> 24);
+        }
+    }
+    return values;
+}
+
 }  // namespace vorn

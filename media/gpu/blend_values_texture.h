@@ -6,6 +6,9 @@
 
 namespace vorn {
 
+struct GraphData;
+struct MemImg;
+
 // The texture to bind for the graph, 0 for none (no graph, or values that
 // cannot be read or held).
 int BlendTextureOfGraph(int graph);
@@ -14,5 +17,10 @@ int BlendTextureOfGraph(int graph);
 void UpdateBlendValuesTexture();
 // Gives the values texture up (the device's end).
 void ReleaseBlendValuesTexture();
+
+// The other way round: a texture graph's blend values for a graph drawn on
+// 2D surfaces, as the blend stage reads its texels: their alpha (255 in
+// formats without one). NULL when a part cannot be read.
+const MemImg* TextureGraphBlendValues(const GraphData& graph, MemImg* values);
 
 }  // namespace vorn

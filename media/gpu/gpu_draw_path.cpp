@@ -88,6 +88,7 @@ void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour), uint32_t (*backgroun
     links.setBlendGraphTexture = [](int graph, int param, int range) {
         return SetBlendGraphTexture(BlendTextureOfGraph(graph), param, range);
     };
+    links.textureBlendValues = TextureGraphBlendValues;
     SetDrawPath(kPathTexture, std::make_shared<GpuPath>());
 }
 

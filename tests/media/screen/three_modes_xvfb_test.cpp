@@ -261,11 +261,15 @@ class ThreeModes : public LibraryOnXvfb {
         EXPECT_EQ(SetUse3DFlag(0), 0);
         const int flatKeyed = LoadGraph("keyed.png");
         const int flatHalves = LoadAlphaTextureGraph("halves.png");
+        const int flatPhoto = LoadGraph("photo.png");
         EXPECT_EQ(SetUse3DFlag(1), 0);
-        for (int h : {flatVeil, flatKeyed, flatHalves}) EXPECT_GE(h, 0);
+        for (int h : {flatVeil, flatKeyed, flatHalves, flatPhoto}) EXPECT_GE(h, 0);
         EXPECT_EQ(DrawBlendGraph(20, 240, photo, 0, flatVeil, 128, 255), 0);
         EXPECT_EQ(DrawBlendGraph(120, 240, photo, 0, flatKeyed, 128, 255), 0);
         EXPECT_EQ(DrawBlendGraph(220, 240, photo, 0, flatHalves, 128, 255), 0);
+        // And the other way round: a graph of 2D surfaces under texture blend graphs.
+        EXPECT_EQ(DrawBlendGraph(320, 240, flatPhoto, 0, veil, 128, 255), 0);
+        EXPECT_EQ(DrawBlendGraph(420, 240, flatPhoto, 0, keyed, 128, 255), 0);
         // Its values follow the graph's pixels after it was set.
         EXPECT_EQ(SetBlendGraph(flatVeil, 128, 255), 0);
         EXPECT_EQ(DrawExtendGraph(20, 320, 84, 368, photo, 0), 0);
@@ -406,12 +410,14 @@ TEST_F(ThreeModes, PlainGraphsAsBlendGraphsSteerByTheirAlpha) {
         EXPECT_EQ(Inked(*f, 221, 101, 283, 195), 0) << "stretched, the transparent colour";
         EXPECT_EQ(Inked(*f, 285, 101, 347, 195), 62 * 94) << "stretched beside it";
         // Held on 2D surfaces.
-        for (int x0 : {20, 220}) {
+        for (int x0 : {20, 220, 320}) {
             EXPECT_EQ(Inked(*f, x0 + 1, 241, x0 + 23, 287), 0) << "2D, 0 at " << x0;
             EXPECT_EQ(Inked(*f, x0 + 41, 241, x0 + 63, 287), 22 * 46) << "2D, full at " << x0;
         }
-        EXPECT_EQ(Inked(*f, 121, 241, 151, 287), 0) << "2D, the transparent colour";
-        EXPECT_EQ(Inked(*f, 153, 241, 183, 287), 30 * 46) << "2D, beside it";
+        for (int x0 : {120, 420}) {
+            EXPECT_EQ(Inked(*f, x0 + 1, 241, x0 + 31, 287), 0) << "2D, key at " << x0;
+            EXPECT_EQ(Inked(*f, x0 + 33, 241, x0 + 63, 287), 30 * 46) << "2D, beside at " << x0;
+        }
         EXPECT_EQ(Inked(*f, 21, 321, 43, 367), 0) << "2D, stretched, 0";
         EXPECT_EQ(Inked(*f, 61, 321, 83, 367), 22 * 46) << "2D, stretched, full";
         EXPECT_EQ(Inked(*f, 120, 320, 184, 368), 0) << "2D, filled with alpha 0";
