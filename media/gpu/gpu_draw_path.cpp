@@ -2,13 +2,11 @@
 
 #include <memory>
 
+#include "media/gpu/blend_values_texture.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
 #include "media/gpu/gpu_draw_inputs.h"
-#include "media/gpu/surface3d.h"
 #include "media/graphics/draw_state.h"
-#include "media/graphics/graph_data.h"
-#include "media/graphics/surface_data.h"
 
 namespace vorn {
 namespace {
@@ -16,19 +14,24 @@ namespace {
 uint32_t (*g_toRgb)(uint32_t) = nullptr;
 uint32_t (*g_background)() = nullptr;
 
+// Graph draws read the blend graph's values as they are now.
 class GpuPath final : public DrawPath {
   public:
     int DrawGraph(int x, int y, int graph, int trans) override {
+        UpdateBlendValuesTexture();
         return DrawGraphDirect3D(float(x), float(y), graph, trans, 1);
     }
     int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
+        UpdateBlendValuesTexture();
         return DrawExtendGraphDirect3D(float(x1), float(y1), float(x2), float(y2), graph, trans, 1);
     }
     int DrawRotaGraph(double x, double y, double scale, double angle, int graph, int trans,
                       int turn) override {
+        UpdateBlendValuesTexture();
         return DrawRotaGraphDirect3D(float(x), float(y), scale, angle, graph, trans, turn);
     }
     int DrawModiGraph(const float c[8], int graph, int trans) override {
+        UpdateBlendValuesTexture();
         return DrawModiGraphDirect3D(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], graph, trans);
     }
     int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
@@ -83,17 +86,9 @@ void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour), uint32_t (*backgroun
         return SetDeviceProjectionMatrix(s.projection);
     };
     links.setBlendGraphTexture = [](int graph, int param, int range) {
-        // A texture graph's parts are 3D surfaces; the first one's surface
-        // data holds the texture. A blend graph of 2D surfaces binds none.
-        int texture = 0;
-        if (const GraphData* g = GetGraphData(graph);
-            g && g->Flags.TextureFlag && !g->Parts.empty()) {
-            const Surface3D* s = GetSurface3D(g->Parts.front().handle);
-            if (const SurfaceData* d = s ? GetSurfaceData(s->surfaceData) : nullptr)
-                texture = d->SurfaceId;
-        }
-        return SetBlendGraphTexture(texture, param, range);
+        return SetBlendGraphTexture(BlendTextureOfGraph(graph), param, range);
     };
+    links.textureBlendValues = TextureGraphBlendValues;
     SetDrawPath(kPathTexture, std::make_shared<GpuPath>());
 }
 

@@ -1,6 +1,7 @@
 // The device starts with the screen: inside each screen-mode change, before
 // graph management, so that graph management and the default font made
 // then know it; one that cannot start leaves the screen on memory surfaces.
+// What the device holds for the library's graphs goes with them.
 // The library's end leaves its quit flag set, which stops every later flush
 // in this program, so these tests live in the file that links last.
 #include <gtest/gtest.h>
@@ -155,6 +156,41 @@ TEST_F(LibraryStart, DeviceRefusedAtALaterModeChangeLeavesMemorySurfaces) {
     adapter.options().openFails = false;
     ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
     EXPECT_NE(D3D().object, nullptr);
+}
+
+// A graph of 2D surfaces as the blend graph of device draws lends its blend
+// values to a texture of the device: one at a time, reused while its graph
+// lives, given up once the graph is gone and with the device.
+TEST_F(LibraryStart, BlendValuesTextureGoesWithItsGraph) {
+    ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_NE(D3D().object, nullptr);
+    const int drawn = MakeGraph(32, 32, 0);
+    ASSERT_GE(drawn, 0);
+    const size_t before = D3D().surfaces.size();
+    const auto bound = [] { return D3D().devices[size_t(D3D().currentDevice)].blendTexture; };
+    for (int side : {32, 48, 32}) {
+        SCOPED_TRACE(side);
+        const int flat = MakeGraph(side, side, 1);
+        ASSERT_GE(flat, 0);
+        ASSERT_EQ(GetGraphData(flat)->Flags.TextureFlag, 0);
+        EXPECT_EQ(SetBlendGraph(flat, 128, 255), 0);
+        EXPECT_NE(bound(), 0);
+        EXPECT_EQ(D3D().surfaces.size(), before + 1);
+        EXPECT_EQ(DrawGraph(0, 0, drawn, 0), 0);
+        EXPECT_EQ(DrawBlendGraph(0, 0, drawn, 0, flat, 64, 255), 0);
+        EXPECT_EQ(SetBlendGraph(-1, 0, 0), 0);
+        EXPECT_EQ(bound(), 0);
+        EXPECT_EQ(DeleteGraph(flat, 0), 0);
+    }
+    // The last graph went: the next blend graph lets its texture go.
+    EXPECT_EQ(SetBlendGraph(drawn, 0, 255), 0);
+    EXPECT_EQ(D3D().surfaces.size(), before);
+    const int flat = MakeGraph(16, 16, 1);
+    EXPECT_EQ(SetBlendGraph(flat, 0, 255), 0);
+    EXPECT_EQ(D3D().surfaces.size(), before + 1);
+    ASSERT_EQ(LibraryEnd(), 0);
+    EXPECT_EQ(D3D().blendValues.texture, 0);
+    EXPECT_TRUE(D3D().blendValues.held.empty());
 }
 
 // The same on OpenGL, on a private X server: the default font draws in
