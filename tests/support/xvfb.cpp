@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/window/sdl_video.h"
+
 extern char** environ;
 
 // SDL's video start-up on X opens the session bus, and libdbus keeps a
@@ -93,10 +95,15 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
     }
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's video starts on this display, whatever an earlier start found.
+    window::EndSdlVideo();
 }
 
 XvfbServer::~XvfbServer() {
     if (pid_ <= 0) return;
+    // SDL's video stays on the display it opened; the next server's tests
+    // start it anew.
+    window::EndSdlVideo();
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     if (hadDisplay_) {
