@@ -251,9 +251,13 @@ class SdlWindowSystem : public QueuedWindowSystem {
         }
     }
 
+    bool ShowsWindows() override { return StartSdlVideo() && SdlVideoShows(); }
+
+    // SDL shows a box only on the thread of its video: a box asked for on
+    // another thread is one nobody can see.
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override {
-        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr);
+        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr, ShowsWindows());
     }
     void EndMessageBoxes() override { boxes_.EndAll(); }
 
