@@ -20,8 +20,11 @@ std::unique_ptr<ErrorBoxScreen>& InstalledScreen() {
 }
 
 // Polls until the decision key or the left button is pressed, or one of them
-// has been held for more than 30 polls; the cancel key does not close it.
+// has been held for more than 30 polls; the cancel key does not close it. A
+// box nobody can see is taken as confirmed (its lines went to standard error
+// with the program's echo).
 void WaitForConfirmation(ErrorBoxScreen& screen) {
+    if (!screen.Seen()) return;
     int count = 0;
     for (;;) {
         if (screen.ProcessMessage() != 0) return;

@@ -37,6 +37,9 @@ class ErrorBoxScreen {
     virtual void Text(int x, int y, const std::string& text, int red, int green, int blue) = 0;
     // Shows the draw screen, which keeps its picture.
     virtual void Flip() = 0;
+    // Whether the player can see the box: a window on a display. A box
+    // nobody sees waits for nobody.
+    virtual bool Seen() = 0;
     // Non-zero once the application must end.
     virtual int ProcessMessage() = 0;
     virtual void Wait(int ms) = 0;

@@ -1,5 +1,6 @@
 #include "game/core/error_box.h"
 #include "media/media.h"
+#include "platform/window/window.h"
 
 namespace vorn {
 namespace {
@@ -20,6 +21,7 @@ class MediaErrorBoxScreen : public ErrorBoxScreen {
         DrawString(x, y, text.c_str(), static_cast<int>(GetColorCode(red, green, blue)), 0);
     }
     void Flip() override { FlipScreen(); }
+    bool Seen() override { return window::Current().ShowsWindows(); }
     int ProcessMessage() override { return ::vorn::ProcessMessage(); }
     void Wait(int ms) override { WaitTimer(ms); }
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/d3d/gl_core.h"
+#include "platform/window/sdl_video.h"
 
 namespace vorn::d3d {
 
@@ -312,12 +313,11 @@ bool HasExtension(const char* name) {
 bool GlAdapterImpl::Open(void* window) {
     if (core_) return true;
     auto core = std::make_shared<GlCore>();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    core->videoStarted = true;
+    // The video the window runs on, on its thread.
+    if (!window::StartSdlVideo()) return false;
     auto fail = [&]() {
         if (core->context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(core->context));
         if (core->ownWindow && core->window) SDL_DestroyWindow(core->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     };
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -380,7 +380,6 @@ void GlAdapterImpl::Close() {
     core_->context = nullptr;
     if (core_->ownWindow) SDL_DestroyWindow(core_->window);
     core_->window = nullptr;
-    if (core_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     core_.reset();
 }
 

@@ -15,7 +15,6 @@ namespace vorn::d3d {
 struct GlCore {
     SDL_Window* window = nullptr;
     bool ownWindow = false;
-    bool videoStarted = false;
     void* context = nullptr;
     SurfaceStore store;
     GLuint white = 0;              // sampled by stages that have no texture

@@ -94,6 +94,11 @@ bool FakeWindowSystem::Desktop(DesktopInfo* out) {
     return true;
 }
 
+bool FakeWindowSystem::ShowsWindows() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return desktop_.width > 0;
+}
+
 bool FakeWindowSystem::ClassInUse(const std::string& className) {
     std::lock_guard<std::mutex> lock(mutex_);
     return others_.count(className) != 0 || (state_.exists && state_.desc.className == className);
@@ -251,7 +256,8 @@ int FakeWindowSystem::MessageBox(const std::string& title, const std::string& te
     }
     if (action) action();
     std::lock_guard<std::mutex> lock(mutex_);
-    return state_.boxesEnded ? ClosedBoxAnswer(buttons) : answer_;
+    if (state_.boxesEnded) return ClosedBoxAnswer(buttons);
+    return desktop_.width > 0 ? answer_ : ConfirmedBoxAnswer(buttons);
 }
 
 void FakeWindowSystem::EndMessageBoxes() {

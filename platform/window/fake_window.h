@@ -45,7 +45,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     FakeWindowSystem();
 
     // Set-up (any thread).
-    void SetDesktop(const DesktopInfo& desktop);  // width 0: no display
+    void SetDesktop(const DesktopInfo& desktop);  // width 0: no display (boxes answer as confirmed)
     void SetOtherInstance(const std::string& className, bool running);
     void FailNextCreate();
     void SetMessageBoxAnswer(int answer);
@@ -65,6 +65,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
 
     // WindowSystem.
     bool Desktop(DesktopInfo* out) override;
+    bool ShowsWindows() override;  // while it has a display
     bool ClassInUse(const std::string& className) override;
     bool Create(const WindowDesc& desc) override;
     void Destroy() override;

@@ -64,7 +64,7 @@ std::set<pid_t> ChildProcesses() {
 }
 
 int SdlMessageBoxes::Show(const std::string& title, const std::string& text, MessageBoxButtons buttons,
-                          MessageBoxIcon icon, void* parent) {
+                          MessageBoxIcon icon, void* parent, bool seen) {
     const std::string t = text::Cp932ToUtf8(title), m = text::Cp932ToUtf8(text);
     const TestMode mode = TestModeFromEnvironment();
     {
@@ -73,9 +73,11 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
             Print(t, m);
             return ClosedBoxAnswer(buttons);
         }
-        if (mode == TestMode::Confirm) {
+        // Confirmed at once, as a box nobody can see is: nobody could press
+        // a button of it.
+        if (mode == TestMode::Confirm || !seen) {
             Print(t, m);
-            return buttons == MessageBoxButtons::kYesNo ? kAnswerYes : kAnswerOk;
+            return ConfirmedBoxAnswer(buttons);
         }
         up_ = true;
         childrenBefore_ = ChildProcesses();
@@ -117,9 +119,10 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
         changed_.notify_all();
     }
     if (shown && !ended) return answer;
-    // Without a display (or once ended) the text still reaches the user.
+    // The text still reaches the user; a box that could not be shown
+    // answers as confirmed, one ended meanwhile as closed.
     Print(t, m);
-    return ClosedBoxAnswer(buttons);
+    return ended ? ClosedBoxAnswer(buttons) : ConfirmedBoxAnswer(buttons);
 }
 
 bool SdlMessageBoxes::Showing() {

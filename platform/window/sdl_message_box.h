@@ -16,9 +16,10 @@ namespace vorn::window {
 
 class SdlMessageBoxes {
   public:
-    // Title and text are CP932; `parent` is the SDL window or NULL.
+    // Title and text are CP932; `parent` is the SDL window or NULL; `seen`
+    // says whether a box can be seen at all (a display to show it on).
     int Show(const std::string& title, const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon,
-             void* parent);
+             void* parent, bool seen);
     // Any thread: whether a box is up now, and the end of all boxes.
     bool Showing();
     void EndAll();

@@ -16,6 +16,7 @@
 #include "platform/text/text.h"
 #include "platform/window/queue.h"
 #include "platform/window/sdl_message_box.h"
+#include "platform/window/sdl_video.h"
 
 namespace vorn::window {
 
@@ -61,13 +62,6 @@ int BindClassLock(const std::string& className) {
     return fd;
 }
 
-// Video goes down with the window; when no other stand-in still uses SDL,
-// SDL goes down whole, so its helpers (the session bus) go too.
-void QuitVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-}
-
 int BitsOf(Uint32 format) {
     return SDL_BYTESPERPIXEL(format) == 4 ? 32 : int(SDL_BITSPERPIXEL(format));
 }
@@ -84,12 +78,11 @@ Rect Letterbox(int w, int h, int dw, int dh) {
 class SdlWindowSystem : public QueuedWindowSystem {
   public:
     bool Desktop(DesktopInfo* out) override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!StartSdlVideo()) return false;
         SDL_DisplayMode mode;
-        bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
-        if (ok) *out = {mode.w, mode.h, BitsOf(mode.format)};
-        QuitVideo();
-        return ok;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+        *out = {mode.w, mode.h, BitsOf(mode.format)};
+        return true;
     }
 
     bool ClassInUse(const std::string& className) override {
@@ -104,8 +97,8 @@ class SdlWindowSystem : public QueuedWindowSystem {
         if (window_) return false;
         int lockFd = BindClassLock(desc.className);
         if (lockFd < 0) return false;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "vorn: no display: %s\n", SDL_GetError());
+        if (!StartSdlVideo()) {
+            std::fprintf(stderr, "vorn: %s\n", SdlVideoError().c_str());
             close(lockFd);
             return false;
         }
@@ -124,7 +117,6 @@ class SdlWindowSystem : public QueuedWindowSystem {
                                        SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
         if (!window_) {
             std::fprintf(stderr, "vorn: window: %s\n", SDL_GetError());
-            QuitVideo();
             close(lockFd);
             return false;
         }
@@ -148,7 +140,6 @@ class SdlWindowSystem : public QueuedWindowSystem {
         // Events of the dead window must not reach the next one.
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        QuitVideo();
         close(lockFd_);
         lockFd_ = -1;
         className_.clear();
@@ -260,9 +251,13 @@ class SdlWindowSystem : public QueuedWindowSystem {
         }
     }
 
+    bool ShowsWindows() override { return StartSdlVideo() && SdlVideoShows(); }
+
+    // SDL shows a box only on the thread of its video: a box asked for on
+    // another thread is one nobody can see.
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override {
-        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr);
+        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr, ShowsWindows());
     }
     void EndMessageBoxes() override { boxes_.EndAll(); }
 

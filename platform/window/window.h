@@ -111,6 +111,11 @@ constexpr int ClosedBoxAnswer(MessageBoxButtons buttons) {
            : buttons == MessageBoxButtons::kYesNo  ? kAnswerNo
                                                    : kAnswerOk;
 }
+// The answer of a box confirmed at once: the button Return picks. A box
+// nobody can see answers so.
+constexpr int ConfirmedBoxAnswer(MessageBoxButtons buttons) {
+    return buttons == MessageBoxButtons::kYesNo ? kAnswerYes : kAnswerOk;
+}
 
 class WindowSystem {
   public:
@@ -171,8 +176,13 @@ class WindowSystem {
     virtual void AcceptDroppedFiles(bool accept) = 0;
     virtual void SetScreenSaverEnabled(bool enabled) = 0;
 
+    // Whether a window or box of this system can be seen: a display, on a
+    // driver that shows what is drawn.
+    virtual bool ShowsWindows() = 0;
     // A modal system message box; also works without a window. Returns one
-    // of the kAnswer values.
+    // of the kAnswer values. A box that cannot be seen (no display) waits
+    // for nobody: its text goes to standard error and it answers as
+    // confirmed.
     virtual int MessageBox(const std::string& title, const std::string& text,
                            MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
     // Any thread, once the program is ending: a box that waits closes as

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/window/sdl_video.h"
 
 extern char** environ;
 
@@ -38,7 +41,7 @@ extern "C" const char* __lsan_default_options() {
 
 namespace vorn::test {
 
-XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
+XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs, Reset reset) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error_ = "pipe failed";
@@ -51,8 +54,8 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                                     "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    if (reset == Reset::kNever) args.push_back("-noreset");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -93,10 +96,15 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
     }
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's video starts on this display, whatever an earlier start found.
+    window::EndSdlVideo();
 }
 
 XvfbServer::~XvfbServer() {
     if (pid_ <= 0) return;
+    // SDL's video stays on the display it opened; the next server's tests
+    // start it anew.
+    window::EndSdlVideo();
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     if (hadDisplay_) {
@@ -145,10 +153,41 @@ bool XvfbServer::RequestClose(unsigned long xWindow) {
     return true;
 }
 
+bool XvfbServer::Answers() {
+    Connection c(display_);
+    return c.d != nullptr;
+}
+
 bool XvfbServer::HasExtension(const char* name) {
     Connection c(display_);
     int opcode = 0, event = 0, error = 0;
     return c.d && XQueryExtension(c.d, name, &opcode, &event, &error);
+}
+
+bool XvfbServer::ShowsWindowOf(pid_t pid) {
+    Connection c(display_);
+    if (!c.d) return false;
+    const Atom pidAtom = XInternAtom(c.d, "_NET_WM_PID", True);
+    if (pidAtom == None) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(c.d, DefaultRootWindow(c.d), &root, &parent, &children, &count)) return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(c.d, children[i], &a) || a.map_state != IsViewable) continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(c.d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success &&
+            data && format == 32 && items == 1)
+            shown = pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return shown;
 }
 
 bool XvfbServer::ClearFocus() {

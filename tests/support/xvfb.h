@@ -17,9 +17,13 @@ unsigned long XWindowOfSdlWindow(void* sdlWindow);
 
 class XvfbServer {
   public:
+    // kNever keeps the server as it is for its whole life, across the tests
+    // that share it; kWhenIdle lets it start over whenever its last client
+    // leaves, as an X server does by default.
+    enum class Reset { kNever, kWhenIdle };
     // extraArgs go to the server after the standard ones (for example
     // {"-extension", "GLX"}, which leaves OpenGL out).
-    explicit XvfbServer(const std::vector<std::string>& extraArgs = {});
+    explicit XvfbServer(const std::vector<std::string>& extraArgs = {}, Reset reset = Reset::kNever);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -38,8 +42,14 @@ class XvfbServer {
     bool RequestClose(unsigned long xWindow);
     // Takes the keyboard focus away from every window.
     bool ClearFocus();
+    // Whether a client of its own gets an answer from the server (what
+    // "xwininfo -root" shows); the client leaves again.
+    bool Answers();
     // Whether the server offers the X extension (for example "GLX").
     bool HasExtension(const char* name);
+    // Whether a top-level window of the process is shown (mapped and
+    // viewable), found by the process id its window manager hints carry.
+    bool ShowsWindowOf(pid_t pid);
     // What the server shows in a window: width x height pixels 0x00RRGGBB,
     // row by row; empty when the window cannot be read.
     std::vector<uint32_t> CaptureWindow(unsigned long xWindow, int* width, int* height);

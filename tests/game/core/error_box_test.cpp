@@ -33,6 +33,7 @@ class RecordingScreen : public ErrorBoxScreen {
     int polls = 0;
     int pollLimit = 1000;
     int closeAt = -1;  // the message step that says the application ends
+    bool seen = true;  // false: no window on a display
 
     void SetFontSize(int size) override {
         fontSizes.push_back(size);
@@ -48,6 +49,7 @@ class RecordingScreen : public ErrorBoxScreen {
         texts.push_back({x, y, text, font_});
     }
     void Flip() override { ++flips; }
+    bool Seen() override { return seen; }
     int ProcessMessage() override {
         if (polls == closeAt || polls >= pollLimit) return -1;
         ++polls;
@@ -163,6 +165,19 @@ TEST_F(ErrorBoxTest, ClosingTheApplicationReturnsAtOnce) {
     screen->closeAt = 0;
     ShowErrorBox("x", "", "");
     EXPECT_EQ(screen->polls, 0);
+    EXPECT_EQ(screen->fontSizes.back(), 22);
+}
+
+// No key ever reaches a box on a window nobody sees: both boxes are drawn
+// and taken as confirmed without a poll.
+TEST_F(ErrorBoxTest, ABoxNobodySeesAnswersAtOnce) {
+    screen->seen = false;
+    screen->pollLimit = 200;
+    ShowErrorBox("x", "", "");
+    ShowNumbersBox(1, 2, 3);
+    EXPECT_EQ(screen->polls, 0);
+    EXPECT_EQ(screen->boxes.size(), 2u);
+    EXPECT_EQ(screen->flips, 2);
     EXPECT_EQ(screen->fontSizes.back(), 22);
 }
 

@@ -14,6 +14,7 @@
 #include "media/base/lock.h"
 #include "media/system/window.h"
 #include "platform/clock/clock.h"
+#include "platform/window/sdl_video.h"
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -117,6 +118,9 @@ TEST_F(LibraryOnXvfb, RealWindowFromStartToClose) {
     ASSERT_EQ(LibraryEnd(), 0);
     EXPECT_FALSE(MessageThreadRunning());
     EXPECT_EQ(GetMainWindowHandle(), nullptr);
+    // SDL's video stays for the life of the process, and with it what the
+    // OpenGL driver keeps for its display (threads too): they go with it.
+    window::EndSdlVideo();
     EXPECT_EQ(ThreadCount(), threadsBefore) << "no thread left behind";
 }
 

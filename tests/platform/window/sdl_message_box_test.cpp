@@ -1,5 +1,6 @@
-// The SDL backend's message boxes in their test modes, and their end: a box
-// that waits returns once the program ends its boxes, and no later one waits.
+// The SDL backend's message boxes in their test modes, without a display,
+// and their end: a box that waits returns once the program ends its boxes,
+// and no later one waits.
 #include "platform/window/sdl_message_box.h"
 
 #include <gtest/gtest.h>
@@ -13,50 +14,54 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+
 namespace vorn::window {
 namespace {
 
-// Sets VORN_MESSAGE_BOX for a scope and puts the old value back.
-class BoxMode {
-  public:
-    explicit BoxMode(const char* mode) {
-        if (const char* old = getenv("VORN_MESSAGE_BOX")) old_ = old, had_ = true;
-        setenv("VORN_MESSAGE_BOX", mode, 1);
-    }
-    ~BoxMode() {
-        if (had_)
-            setenv("VORN_MESSAGE_BOX", old_.c_str(), 1);
-        else
-            unsetenv("VORN_MESSAGE_BOX");
-    }
-
-  private:
-    std::string old_;
-    bool had_ = false;
-};
+using BoxMode = test::ScopedEnv;
+constexpr char kMode[] = "VORN_MESSAGE_BOX";
 
 TEST(SdlMessageBoxes, AWaitingBoxClosesWhenTheBoxesEndAndNoLaterOneWaits) {
-    BoxMode mode("wait");
+    BoxMode mode(kMode, "wait");
     SdlMessageBoxes boxes;
     auto waiting = std::async(std::launch::async, [&] {
-        return boxes.Show("t", "waits", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr);
+        return boxes.Show("t", "waits", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr, true);
     });
     while (!boxes.Showing()) std::this_thread::yield();
     EXPECT_NE(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
     boxes.EndAll();
     EXPECT_EQ(waiting.get(), kAnswerCancel);
     // Would wait for ever (and the test time out) if the end did not hold.
-    EXPECT_EQ(boxes.Show("t", "later", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr), kAnswerNo);
-    EXPECT_EQ(boxes.Show("t", "later", MessageBoxButtons::kOk, MessageBoxIcon::kNone, nullptr), kAnswerOk);
+    EXPECT_EQ(boxes.Show("t", "later", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, true), kAnswerNo);
+    EXPECT_EQ(boxes.Show("t", "later", MessageBoxButtons::kOk, MessageBoxIcon::kNone, nullptr, true), kAnswerOk);
 }
 
 TEST(SdlMessageBoxes, ConfirmingBoxesAnswerYesUntilTheEnd) {
-    BoxMode mode("confirm");
+    BoxMode mode(kMode, "confirm");
     SdlMessageBoxes boxes;
-    EXPECT_EQ(boxes.Show("t", "x", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr), kAnswerYes);
-    EXPECT_EQ(boxes.Show("t", "x", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr), kAnswerOk);
+    EXPECT_EQ(boxes.Show("t", "x", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, true), kAnswerYes);
+    EXPECT_EQ(boxes.Show("t", "x", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr, true), kAnswerOk);
     boxes.EndAll();
-    EXPECT_EQ(boxes.Show("t", "x", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr), kAnswerNo);
+    EXPECT_EQ(boxes.Show("t", "x", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, true), kAnswerNo);
+}
+
+// A box nobody can see, or one SDL cannot show (no display), waits for
+// nobody: its text goes to standard error and it answers as confirmed.
+TEST(SdlMessageBoxes, ABoxThatCannotBeShownAnswersAsConfirmed) {
+    BoxMode mode(kMode, "");
+    BoxMode display("DISPLAY", "");
+    SdlMessageBoxes boxes;
+    for (bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "no display to show it on" : "nobody can see it");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(boxes.Show("t", "yes?", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, seen), kAnswerYes);
+        EXPECT_EQ(boxes.Show("t", "ok?", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr, seen), kAnswerOk);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("t: yes?\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("t: ok?\n"), std::string::npos) << said;
+        EXPECT_FALSE(boxes.Showing());
+    }
 }
 
 TEST(SdlMessageBoxes, ChildProcessesNamesTheProcessesThisOneStarted) {

@@ -1,0 +1,90 @@
+// The real player where nothing it shows can be seen: without a usable
+// display the start fails as the game says ("起動に失敗しました", status 1)
+// at once, never running on without a window; on a driver named on purpose
+// that shows nothing, the game plays and its boxes wait for nobody.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/app/game_edits.h"
+#include "tests/app/player_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkgame/mkgame.h"
+
+namespace vorn {
+namespace {
+
+namespace sfs = std::filesystem;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A display name no X server holds here.
+std::string DisplayOfNoServer() {
+    for (int n = 600;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!sfs::exists("/tmp/.X" + number + "-lock") && !sfs::exists("/tmp/.X11-unix/X" + number))
+            return ":" + number;
+    }
+}
+
+class PlayerWithoutDisplay : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+    }
+    std::string game() const { return dir.path() + "/game"; }
+    std::string errFile() const { return dir.path() + "/stderr.txt"; }
+    std::string Err() const { return test::ReadFile(errFile()); }
+
+    test::TempDir dir;
+};
+
+// Each a first start (the notice is printed and confirms itself): ended
+// within 10 s, with the game's failure box printed and the reason.
+TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
+    const std::string noServer = DisplayOfNoServer();
+    const struct {
+        const char* name;
+        Environment environment;
+    } cases[] = {
+        {"DISPLAY names no server", {{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
+        {"Wayland named, no compositor",
+         {{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "wayland"}}},
+        {"a driver SDL does not have", {{"SDL_VIDEODRIVER", "nosuch"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sfs::remove(game() + "/Game.ini");
+        test::Player player(game(), errFile(), {.arguments = {}, .environment = c.environment});
+        if (!test::PollUntil(player, [&] { return !player.Running(); }, 100)) {
+            ADD_FAILURE() << "still running after 10 s\n" << Err();
+            continue;  // killed with the player
+        }
+        EXPECT_EQ(player.Wait(), 1) << Err();
+        for (const char* says : {"起動に失敗しました", "vorn: no display: ", "the media library could not start"})
+            EXPECT_NE(Err().find(says), std::string::npos) << says << "\n" << Err();
+    }
+}
+
+// SDL's offscreen driver, asked for by name: the game plays where nobody
+// sees it. Its starting event moves the hero into a map that fails its
+// scrambling check; the tamper box waits for no key, and the game ends as
+// it does once that box is closed. The first-start notice, a real box (no test mode),
+// has no display either: printed and confirmed.
+TEST_F(PlayerWithoutDisplay, OnADriverThatShowsNothingTheBoxesWaitForNobody) {
+    test::ReplaceCommonEventCommands(game(), 0, "move-to 1 10 11\n");
+    test::XorByteFromEnd(game() + "/Data/MapData/House.map", 0, 0x5A);
+    test::Player player(game(), errFile(),
+                        {.arguments = {},
+                         .environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"VORN_MESSAGE_BOX", ""}, {"DISPLAY", ""}}});
+    ASSERT_TRUE(test::PollUntil(player, [&] { return !player.Running(); }, 600)) << "still running\n" << Err();
+    EXPECT_EQ(player.Wait(), 1) << Err();
+    for (const char* says : {"初回起動メッセージ", "改竄", "House.map"})
+        EXPECT_NE(Err().find(says), std::string::npos) << says << "\n" << Err();
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,131 @@
+// Fifty first starts of the real player in a row, each on a fresh X server
+// with a fresh copy of the demo game, while two busy loops a core load the
+// machine (two cores of it, as on the CI machine): every start shows its
+// window within 15 s. Each start ends as soon as its window is seen. The
+// servers start over whenever their last client leaves, as X servers do: a
+// player that lets go of the display during its start-up finds it starting
+// over when it comes back.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/player_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb.h"
+#include "tools/mkgame/mkgame.h"
+
+namespace vorn {
+namespace {
+
+namespace sfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStarts = 50;
+constexpr int kBusyLoopsPerCore = 2;
+constexpr std::chrono::milliseconds kWindowDeadline{15000};
+
+// The calling thread, and every process it starts from now on, runs on the
+// last two cores it may use; the number of cores it runs on.
+int KeepToTwoCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    const int count = CPU_COUNT(&allowed);
+    if (count <= 2) return count;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int kept = 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && kept < 2; --cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    return sched_setaffinity(0, sizeof two, &two) == 0 ? 2 : count;
+}
+
+// Processes that only spin, on the cores the caller runs on, until the scope ends.
+class BusyLoops {
+  public:
+    explicit BusyLoops(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0)
+                for (;;) {
+                }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~BusyLoops() {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+    size_t count() const { return pids_.size(); }
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
+TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
+    test::TempDir dir;
+    const std::string made = dir.path() + "/made";
+    std::string error;
+    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, made, {}, &error)) << error;
+    const int cores = KeepToTwoCores();
+    ASSERT_GT(cores, 0);
+    BusyLoops load(kBusyLoopsPerCore * cores);
+    ASSERT_EQ(load.count(), size_t(kBusyLoopsPerCore * cores));
+
+    std::vector<int64_t> windowMs;
+    int failed = 0;
+    for (int number = 1; number <= kStarts; ++number) {
+        const std::string game = dir.path() + "/game" + std::to_string(number);
+        sfs::copy(made, game, sfs::copy_options::recursive);
+        // As a player's X server is: it starts over whenever its last client
+        // has left; the game is started as a player would start it, once the
+        // server answered.
+        test::XvfbServer server({}, test::XvfbServer::Reset::kWhenIdle);
+        ASSERT_TRUE(server.ok()) << server.error();
+        ASSERT_TRUE(server.Answers());
+        const std::string err = dir.path() + "/stderr" + std::to_string(number) + ".txt";
+        // A first start: no "Game.ini", so the first-start notice comes up
+        // (and confirms itself, as every test's boxes do).
+        test::Player player(game, err);
+        const Clock::time_point began = Clock::now();
+        auto waited = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began); };
+        bool shown = false;
+        while (!(shown = server.ShowsWindowOf(player.pid())) && player.Running() && waited() < kWindowDeadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (shown) {
+            windowMs.push_back(waited().count());
+        } else {
+            ++failed;
+            ADD_FAILURE() << "start " << number << ": no window after " << waited().count() << " ms"
+                          << (player.Running() ? "" : ", the player ended") << "; it said:\n"
+                          << test::ReadFile(err);
+        }
+        // Ends as soon as its window was seen: the player is killed with its
+        // scope, then its server goes.
+    }
+    EXPECT_EQ(failed, 0) << "of " << kStarts << " starts";
+    if (!windowMs.empty()) {
+        std::sort(windowMs.begin(), windowMs.end());
+        std::printf("window seen after %lld ms (median), %lld ms (slowest), on %d cores\n",
+                    static_cast<long long>(windowMs[windowMs.size() / 2]), static_cast<long long>(windowMs.back()),
+                    cores);
+    }
+}
+
+}  // namespace
+}  // namespace vorn
