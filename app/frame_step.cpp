@@ -11,6 +11,7 @@
 #include "game/core/input_state.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/system_state.h"
+#include "game/map/screen_tint.h"
 
 namespace vorn::app {
 namespace {
@@ -21,6 +22,14 @@ constexpr int kFrameCounterWrap = 10'000'000;
 constexpr int kTransitionFloor = -10;
 constexpr int kRestartSoundId = -100;  // no sound has it, so the next play starts the music
 constexpr int kRestartFade = 20;
+
+// The host as the screen tone's drawing target.
+struct HostCanvas {
+    Host& host;
+    void SetDrawBright(int r, int g, int b) { host.SetDrawBright(r, g, b); }
+    void SetDrawBlendMode(int mode, int param) { host.SetDrawBlendMode(mode, param); }
+    void DrawFilledBox(int x1, int y1, int x2, int y2, int r, int g, int b) { host.DrawBox(x1, y1, x2, y2, r, g, b); }
+};
 
 // x * 255 / total for the fades; total > 0.
 int Fraction255(int x, int total) { return static_cast<int>(int64_t(x) * 255 / total); }
@@ -48,6 +57,7 @@ void Draw(GameScreen& screen, GameModules& m, MainInterpreterState& main, System
     else DrawFrozenScreen(sys);
     DrawScreenTint(main, true, false);
     DrawScreenTint(main, false, true);
+    host.SetDrawBlendMode(0, 255);
     host.SetDrawMode(0);
     m.drawPictureBand(0);
     m.drawMessageWindow();
@@ -156,25 +166,8 @@ void UpdateTransitionTimer(SystemState& s) {
 }
 
 void DrawScreenTint(const MainInterpreterState& s, bool add, bool reset) {
-    Host& host = CurrentHost();
-    if (reset) {
-        host.SetDrawBright(255, 255, 255);
-        return;
-    }
-    const auto& t = s.toneCurrent;
-    if (add) {
-        host.SetDrawBlendMode(2, 255);
-        host.SetDrawBright(255, 255, 255);
-        if (t[0] > 0 || t[1] > 0 || t[2] > 0)
-            host.DrawBox(0, 0, kScreenWidth, kScreenHeight, std::max<int>(t[0], 0), std::max<int>(t[1], 0),
-                         std::max<int>(t[2], 0));
-        host.SetDrawBlendMode(0, 255);
-        return;
-    }
-    if (t[0] <= 0 || t[1] <= 0 || t[2] <= 0) {
-        auto bright = [](int c) { return c <= 0 ? std::max(0, 255 + c) : 255; };
-        host.SetDrawBright(bright(t[0]), bright(t[1]), bright(t[2]));
-    }
+    HostCanvas canvas{CurrentHost()};
+    DrawScreenTintOn(canvas, s.toneCurrent, add, reset);
 }
 
 void DrawFlash(const MainInterpreterState& s) {

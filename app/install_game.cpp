@@ -34,10 +34,6 @@
 namespace vorn::app {
 namespace {
 
-// Nothing to hand over: the map view takes the camera from the current map
-// each time it draws.
-void KeepViewCamera(int32_t, int32_t) {}
-
 void InstallServicesAndCommands() {
     InstallInterpreterSources();
     Services().platform = MakeMediaPlatformServices();
@@ -46,8 +42,7 @@ void InstallServicesAndCommands() {
     // events through the interpreter.
     InstallScenarioCommand();
     InstallMapServices();
-    InstallMapEventCharacters();
-    // Pages, routes and parallel pages of the live events over the plain set-up.
+    // The live events with their pages, routes and parallel pages.
     InstallMapEvents();
     InstallGameSound();
     InstallPresentationServices();
@@ -59,12 +54,7 @@ void InstallServicesAndCommands() {
     InstallMessageCommands();
     InstallRouteCallCommands();
     InstallSaveCommands();
-    // A loaded save drops the map's graphics and the message fonts; the next
-    // frames load them again.
-    LoadMedia().releaseGraphics = [] {
-        ReleaseAllGraphics();
-        Services().presentation->ClearFontCache();
-    };
+    LoadMedia().releaseGraphics = ReleaseMediaForLoad;
 }
 
 void InstallRestartMembers(GameModules& m) {
@@ -119,7 +109,7 @@ void InstallFrameMembers(GameModules& m) {
     m.buildTileDrawFlags = [] { BuildTileDrawFlags(); };
     m.updateParallaxAndFog = [] { UpdateParallaxAndFog(); };
     m.drawMap = [] { DrawMap(); };
-    m.setViewCamera = KeepViewCamera;
+    m.setViewCamera = SetMapViewCamera;
     m.camera = [](int32_t* x, int32_t* y) {
         *x = TheCurrentMap().cameraX;
         *y = TheCurrentMap().cameraY;

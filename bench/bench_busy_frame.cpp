@@ -396,6 +396,8 @@ void BuildMap() {
     hero.drawnX = hero.x * 64;
     hero.drawnY = hero.y * 64;
     RebuildMapView();
+    // As the frame step hands the camera to the view.
+    SetMapViewCamera(map.cameraX / 4, map.cameraY / 4);
 }
 
 // Twenty pictures: plain, stretched, and translucent halfway through a fade.

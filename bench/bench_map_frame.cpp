@@ -130,6 +130,8 @@ struct Scene {
         hero.drawnX = hero.x * 64;
         hero.drawnY = hero.y * 64;
         RebuildMapView();
+        // As the frame step hands the camera to the view.
+        SetMapViewCamera(map.cameraX / 4, map.cameraY / 4);
     }
 };
 

@@ -83,9 +83,10 @@ void WriteTextFile(const std::string& name, const std::string& text) {
         ShowErrorBox(text::Sjis("ファイルを出力できませんでした、アクセス制限されている可能性があります"), name, "");
 }
 
-// The entries of a folder below the program folder, one a line; a folder
-// that is missing or leaves the game folder lists the program folder. "."
-// and ".." are left out but, listed after a name, still add their line feed.
+// The entries of a folder below the program folder, one a line, in the
+// order Windows lists them ("." and "..", which are left out, come first);
+// a folder that is missing or leaves the game folder lists the program
+// folder.
 std::string ListFolder(const std::string& name) {
     std::optional<std::vector<fs::DirEntry>> entries;
     if (!name.empty()) {
@@ -93,18 +94,11 @@ std::string ListFolder(const std::string& name) {
             entries = fs::ListDirectory(*folder);
     }
     if (!entries) entries = fs::ListDirectory(ProgramFolder.empty() ? std::string(".") : ProgramFolder);
-    std::vector<std::string> names{".", ".."};
-    if (entries)
-        for (const fs::DirEntry& entry : *entries) names.push_back(entry.name);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return fs::UpperAscii(a) < fs::UpperAscii(b); });
     std::string out;
-    bool listed = false;
-    for (const std::string& entry : names) {
-        if (listed) out += '\n';
-        if (entry == "." || entry == "..") continue;
-        out += entry;
-        listed = true;
+    if (!entries) return out;
+    for (const fs::DirEntry& entry : *entries) {
+        if (!out.empty()) out += '\n';
+        out += entry.name;
     }
     return out;
 }

@@ -1,15 +1,14 @@
 // The drawing of a pending keyboard text input: colours from the system
 // database, the string at the box's place.
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "game/commands/scenario_command.h"
-#include "game/core/error_box.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
 #include "game/data/database.h"
 #include "media/media.h"
-#include "platform/text/text.h"
 
 namespace vorn {
 
@@ -24,31 +23,60 @@ TextInputBoxDrawer& Drawer() {
     return drawer;
 }
 
-// A game without the colour rows is told once, not every frame.
-bool& ColoursReported() {
-    static bool reported = false;
-    return reported;
+using Colours = std::array<uint64_t, 3>;
+
+// The colours of the input being drawn, read through the database at the
+// first drawing of each input and kept while it is typed.
+struct InputColours {
+    int32_t handle = 0;
+    Colours colours{};
+};
+
+InputColours& Cached() {
+    static InputColours cached;
+    return cached;
 }
 
-uint64_t Colour(int32_t data) {
-    const Database& db = SystemDatabase();
-    std::array<int, 3> rgb{};
-    const bool present = db.GetDbDataCount(kColourType) > data && db.GetDbContentCount(kColourType) >= 3;
-    if (present) {
-        for (int32_t c = 0; c < 3; ++c) rgb[size_t(c)] = std::max(db.GetDbIntValue(kColourType, data, c), 0);
-    } else if (!ColoursReported()) {
-        ColoursReported() = true;
-        ShowErrorBox(text::Sjis("文字入力の色がシステムデータベースにありません"),
-                     text::Sjis("タイプ12 データ") + std::to_string(data), "");
-    }
+uint64_t ColourCode(const std::array<int, 3>& rgb) {
     const TextInputBoxDrawer& d = Drawer();
     return d.colourCode ? d.colourCode(rgb[0], rgb[1], rgb[2]) : GetColorCode(rgb[0], rgb[1], rgb[2]);
+}
+
+// Text, composition background and underline. A missing row (or type) is
+// reported by the database's own read once, and it and the colours after it
+// are black: one box for the input, not one a frame or a content.
+Colours ReadColours() {
+    const Database& db = SystemDatabase();
+    Colours out{};
+    out.fill(ColourCode({0, 0, 0}));
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t data = kFirstColourData + i;
+        if (db.GetDbDataCount(kColourType) <= data) {
+            static_cast<void>(db.GetDbIntValue(kColourType, data, 0));  // for its box
+            break;
+        }
+        std::array<int, 3> rgb{};
+        for (int32_t c = 0; c < 3; ++c) rgb[size_t(c)] = std::max(db.GetDbIntValue(kColourType, data, c), 0);
+        out[size_t(i)] = ColourCode(rgb);
+    }
+    return out;
+}
+
+const Colours& ColoursOf(int32_t handle) {
+    InputColours& cached = Cached();
+    // A game that has the rows follows a change to them at once.
+    const bool rowsPresent = SystemDatabase().GetDbDataCount(kColourType) > kFirstColourData + 2;
+    if (cached.handle != handle || rowsPresent) {
+        cached.colours = ReadColours();
+        cached.handle = handle;
+    }
+    return cached.colours;
 }
 
 }  // namespace
 
 TextInputBoxDrawer SetTextInputBoxDrawer(TextInputBoxDrawer drawer) {
-    ColoursReported() = false;
+    Cached() = InputColours{};
     return std::exchange(Drawer(), std::move(drawer));
 }
 
@@ -56,9 +84,7 @@ void DrawTextInputBox(EventInterpreter& it) {
     EventInterpreter* at = &it;
     while (!at->children.empty()) at = &at->children.front();
     if (at->textInputHandle == 0) return;
-    const uint64_t text = Colour(kFirstColourData);
-    const uint64_t back = Colour(kFirstColourData + 1);
-    const uint64_t line = Colour(kFirstColourData + 2);
+    const auto [text, back, line] = ColoursOf(at->textInputHandle);
     const std::array<uint64_t, 12> colours{text, text, back, text, line, text, line, 0, 0, 0, kNotGiven, kNotGiven};
     const TextInputBoxDrawer& d = Drawer();
     if (d.setColours)

@@ -1,5 +1,7 @@
 #include "game/map/character_ground.h"
 
+#include <cstdlib>
+
 #include "game/map/current_map.h"
 
 namespace vorn {
@@ -36,6 +38,13 @@ class CurrentMapGround final : public CharacterGround {
     std::vector<MapEventCharacter>& Events() override { return TheCurrentMap().liveEvents; }
 };
 
+int64_t ShortestDifference(int64_t d, bool loops, int64_t span) {
+    if (!loops) return d;
+    if (std::llabs(d - span) < std::llabs(d)) return d - span;
+    if (std::llabs(d + span) < std::llabs(d)) return d + span;
+    return d;
+}
+
 std::unique_ptr<CharacterGround>& Installed() {
     static std::unique_ptr<CharacterGround> ground;
     return ground;
@@ -53,6 +62,12 @@ std::unique_ptr<CharacterGround> SetGround(std::unique_ptr<CharacterGround> grou
     std::unique_ptr<CharacterGround> old = std::move(Installed());
     Installed() = std::move(ground);
     return old;
+}
+
+HalfCellDifference DifferenceOnGround(int32_t x, int32_t y, int32_t tx, int32_t ty) {
+    const CharacterGround& g = Ground();
+    return {ShortestDifference(int64_t(x) - tx, g.LoopsX(), 2 * int64_t(g.Width())),
+            ShortestDifference(int64_t(y) - ty, g.LoopsY(), 2 * int64_t(g.Height()))};
 }
 
 int FindLiveEventIndex(int32_t id) {

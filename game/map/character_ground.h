@@ -40,6 +40,14 @@ CharacterGround& Ground();
 // Installs a ground and returns the one it replaces; null goes back to the current map.
 std::unique_ptr<CharacterGround> SetGround(std::unique_ptr<CharacterGround> ground);
 
+// From a target (tx, ty) to a position (x, y), in half cells: positive dx
+// means the target lies to the left. On a looping map the shorter way across
+// the edge is taken; a tie keeps the plain difference.
+struct HalfCellDifference {
+    int64_t dx = 0, dy = 0;
+};
+HalfCellDifference DifferenceOnGround(int32_t x, int32_t y, int32_t tx, int32_t ty);
+
 // The position of the live event with the id, -1 when none has it.
 int FindLiveEventIndex(int32_t id);
 

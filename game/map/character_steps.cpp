@@ -23,28 +23,9 @@ uint32_t NextRandom() {
     return GameRandom(kGameRandomNext, 0);
 }
 
-// The shorter way across a looping edge; a tie keeps the plain difference.
-int64_t ShortestDifference(int64_t d, bool loops, int64_t span) {
-    if (!loops) return d;
-    if (std::llabs(d - span) < std::llabs(d)) return d - span;
-    if (std::llabs(d + span) < std::llabs(d)) return d + span;
-    return d;
-}
-
-struct Difference {
-    int64_t dx = 0, dy = 0;
-};
-
-// From the target to the character: positive dx means the target lies to the left.
-Difference DifferenceTo(const Character& c, int32_t tx, int32_t ty) {
-    const CharacterGround& g = Ground();
-    return {ShortestDifference(int64_t(c.x) - tx, g.LoopsX(), 2 * int64_t(g.Width())),
-            ShortestDifference(int64_t(c.y) - ty, g.LoopsY(), 2 * int64_t(g.Height()))};
-}
-
-Difference DifferenceToHero(const Character& c) {
+HalfCellDifference DifferenceToHero(const Character& c) {
     const Hero& hero = CurrentHero();
-    return DifferenceTo(c, hero.x, hero.y);
+    return DifferenceOnGround(c.x, c.y, hero.x, hero.y);
 }
 
 struct Components {
@@ -167,7 +148,7 @@ void Character::FaceRandom() {
 }
 
 void Character::FaceHero() {
-    const Difference d = DifferenceToHero(*this);
+    const HalfCellDifference d = DifferenceToHero(*this);
     if (d.dx == 0 && d.dy == 0) return;
     const int64_t ax = std::llabs(d.dx), ay = std::llabs(d.dy);
     if (d.dx != 0 && d.dy != 0 && 3 * ax >= ay && 3 * ay >= ax) {
@@ -183,7 +164,7 @@ void Character::FaceHero() {
 }
 
 void Character::FaceAwayFromHero() {
-    const Difference d = DifferenceToHero(*this);
+    const HalfCellDifference d = DifferenceToHero(*this);
     if (d.dx == 0 && d.dy == 0) return;
     if (std::llabs(d.dx) > std::llabs(d.dy))
         d.dx > 0 ? FaceRight() : FaceLeft();
@@ -297,7 +278,7 @@ void Character::StepRandom() {
 }
 
 void Character::StepToward(int32_t tx, int32_t ty) {
-    const Difference d = DifferenceTo(*this, tx, ty);
+    const HalfCellDifference d = DifferenceOnGround(x, y, tx, ty);
     if (d.dx == 0 && d.dy == 0) return;
     const int count = DirectionCount();
     if (count == 8) {
@@ -349,7 +330,7 @@ void Character::MoveTowardEvent(bool toEvent, int32_t a, int32_t b) {
 }
 
 void Character::MoveAwayFromHero() {
-    const Difference d = DifferenceToHero(*this);
+    const HalfCellDifference d = DifferenceToHero(*this);
     if (d.dx == 0 && d.dy == 0) return;
     StepAlongLongerAxis(d.dx, d.dy, d.dx > 0 ? 6 : 4, d.dy > 0 ? 2 : 8);
 }

@@ -206,8 +206,4 @@ void RestoreGraphicsAfterDeviceLoss() {
     presentation.RePictureControl();
 }
 
-void RegisterGraphicsRestore() {
-    SetRestoreGraphCallback(&RestoreGraphicsAfterDeviceLoss);
-}
-
 }  // namespace vorn

@@ -81,8 +81,5 @@ void ReleaseGraphicByName(const std::string& fileName, bool anyPicture, int32_t 
 // file graphs, the choice and message windows, the cache, the message icons
 // and the picture images, in that order.
 void RestoreGraphicsAfterDeviceLoss();
-// Gives it to the media library as its restore callback (once, at start-up,
-// after the message icons were first loaded).
-void RegisterGraphicsRestore();
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include "game/data/data_file.h"
 #include "game/data/game_basic_data.h"
 #include "game/map/character_ground.h"
+#include "game/map/move_route.h"
 #include "game/map/saturate.h"
 
 namespace vorn {
@@ -16,11 +17,6 @@ namespace {
 
 bool InterpreterRunning() {
     return MainInterpreter().IsInterpreterRunning();
-}
-
-// Autonomous moves go on during events only while command 230's flag is set.
-bool AutonomousMovesAllowed() {
-    return MainInterpreter().moveFlag != 0 || !InterpreterRunning();
 }
 
 bool CameraLocked() {

@@ -31,13 +31,4 @@ bool MapEventCharacter::IsEventUnderfoot() const {
     return Ground().IsPassable(x, y, 0, -1, 0);
 }
 
-void InstallMapEventCharacters() {
-    EventSteps().buildLiveEvents = [](CurrentMap& map) {
-        map.liveEvents.clear();
-        map.liveEvents.reserve(map.mapData.events.size());
-        for (const MapEvent& event : map.mapData.events)
-            map.liveEvents.emplace_back(map.mapId, event);
-    };
-}
-
 }  // namespace vorn

@@ -77,10 +77,6 @@ class MapEventCharacter : public Character {
 // the page it starts with asks for it), its page chosen.
 MapEventCharacter BuildLiveEvent(int32_t mapId, const MapEvent& event);
 
-// Makes the map set-up build its live events: one per map event, in the map
-// data's order, placed on its cell. Choosing their pages comes later.
-void InstallMapEventCharacters();
-
 // The live events' whole part of the map: set-up with page selection, the
 // page refresh, the per-frame update, the forced-route step of every
 // character and the core's map-event seams.

@@ -25,10 +25,6 @@ Offset StepOffset(int32_t d, int32_t s) {
     return o;
 }
 
-bool AutonomousMovesAllowed() {
-    return MainInterpreter().moveFlag != 0 || !MainInterpreter().IsInterpreterRunning();
-}
-
 void RunParallelPage(MapEventCharacter& e) {
     if (e.interpreters.empty() || e.eraseTotal != -1) return;
     EventInterpreter& it = e.interpreters.front();

@@ -9,6 +9,7 @@
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
 #include "game/map/map_view_draw.h"
+#include "game/map/screen_tint.h"
 
 namespace vorn {
 
@@ -59,10 +60,10 @@ void MapView::DrawEntry(const DrawOrderEntry& entry) {
 
 void MapView::DrawMap() {
     const CurrentMap& map = TheCurrentMap();
-    // The tiles scroll with the camera; taken here so that a second drawing
-    // of one frame does not shake twice.
-    tiles.scrollX = map.cameraX / 4;
-    tiles.scrollY = map.cameraY / 4;
+    // Set at every drawing: the lower layer moves the scroll by the shake,
+    // and a second drawing of one frame must not shake twice.
+    tiles.scrollX = cameraX;
+    tiles.scrollY = cameraY;
     DrawScreenTint(false, false);
     parallax.Draw();
     PictureServices& pictures = *Services().pictures;
@@ -118,6 +119,11 @@ void ResetMapView() {
 void DrawMap() {
     TheMapView().DrawMap();
 }
+void SetMapViewCamera(int32_t x, int32_t y) {
+    MapView& view = TheMapView();
+    view.cameraX = x;
+    view.cameraY = y;
+}
 void BuildTileDrawFlags() {
     TheMapView().BuildTileDrawFlags();
 }
@@ -125,34 +131,14 @@ void UpdateParallaxAndFog() {
     TheMapView().UpdateParallaxAndFog();
 }
 
-namespace {
-// The tone's darkening: components at 0 or below lower the brightness.
-void SetToneBright(const MainInterpreterState& state) {
-    const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
-    Canvas().SetDrawBright(r <= 0 ? 255 + r : 255, g <= 0 ? 255 + g : 255, b <= 0 ? 255 + b : 255);
-}
-}  // namespace
-
 void DrawScreenTint(const MainInterpreterState& state, bool additive, bool reset) {
-    const int r = state.toneCurrent[0], g = state.toneCurrent[1], b = state.toneCurrent[2];
-    if (reset) {
-        Canvas().SetDrawBright(255, 255, 255);
-        return;
-    }
-    if (additive) {
-        Canvas().SetDrawBlendMode(2, 255);
-        Canvas().SetDrawBright(255, 255, 255);
-        if (r > 0 || g > 0 || b > 0)
-            Canvas().DrawFilledBox(0, 0, 640, 480, std::max(r, 0), std::max(g, 0), std::max(b, 0));
-        return;
-    }
-    if (r > 0 && g > 0 && b > 0) return;
-    SetToneBright(state);
+    DrawScreenTintOn(Canvas(), state.toneCurrent, additive, reset);
 }
 
 void RestoreScreenTone(const MainInterpreterState& state) {
     Canvas().SetDrawBlendMode(0, 255);
-    SetToneBright(state);
+    const auto& tone = state.toneCurrent;
+    Canvas().SetDrawBright(ToneBright(tone[0]), ToneBright(tone[1]), ToneBright(tone[2]));
 }
 
 void DrawScreenTint(bool additive, bool reset) {

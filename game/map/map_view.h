@@ -4,6 +4,7 @@
 // rebuilt by ResetMapView at every map change and save load.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/map/character_sprite.h"
@@ -36,6 +37,9 @@ class MapView {
     FogLayer fog;
     std::vector<CharacterSprite> eventSprites;
     DrawOrderList drawOrder;
+    // Pixels: the current map's camera as the frame step hands it over
+    // after the frame's update; the tiles are drawn from it.
+    int32_t cameraX = 0, cameraY = 0;
 
   private:
     void DrawEntry(const DrawOrderEntry& entry);
@@ -51,6 +55,7 @@ void DestroyMapView();
 // The program entry's calls on the run's view.
 void ResetMapView();
 void DrawMap();
+void SetMapViewCamera(int32_t x, int32_t y);
 void BuildTileDrawFlags();
 void UpdateParallaxAndFog();
 

@@ -6,6 +6,7 @@
 #include "game/core/error_box.h"
 #include "game/core/game_random.h"
 #include "game/core/game_services.h"
+#include "game/core/main_interpreter.h"
 #include "game/core/processing_location.h"
 #include "game/core/variable_store.h"
 #include "game/data/database.h"
@@ -244,17 +245,9 @@ void MoveRandomly(MapEventCharacter& event) {
 }
 
 void ApproachHero(MapEventCharacter& event) {
-    const CharacterGround& g = Ground();
     const Hero& hero = CurrentHero();
-    auto shortest = [](int64_t d, bool loops, int64_t span) {
-        if (!loops) return d;
-        if (std::llabs(d - span) < std::llabs(d)) return d - span;
-        if (std::llabs(d + span) < std::llabs(d)) return d + span;
-        return d;
-    };
-    const int64_t dx = shortest(int64_t(event.x) - hero.x, g.LoopsX(), 2 * int64_t(g.Width()));
-    const int64_t dy = shortest(int64_t(event.y) - hero.y, g.LoopsY(), 2 * int64_t(g.Height()));
-    if (std::llabs(dx) + std::llabs(dy) >= kApproachRange) {
+    const HalfCellDifference d = DifferenceOnGround(event.x, event.y, hero.x, hero.y);
+    if (std::llabs(d.dx) + std::llabs(d.dy) >= kApproachRange) {
         event.StepRandomWithTouch();
         return;
     }
@@ -269,6 +262,10 @@ void ApproachHero(MapEventCharacter& event) {
             event.StepTowardHeroWithTouch();
             break;
     }
+}
+
+bool AutonomousMovesAllowed() {
+    return MainInterpreter().moveFlag != 0 || !MainInterpreter().IsInterpreterRunning();
 }
 
 void InstallMoveRoutes() {

@@ -23,6 +23,11 @@ void StepCustomMoveRoute(MapEventCharacter& event);
 void MoveRandomly(MapEventCharacter& event);
 void ApproachHero(MapEventCharacter& event);
 
+// Whether characters move on their own (own routes, random and approaching
+// moves): always while no event runs, during one only while command 230's
+// flag is set.
+bool AutonomousMovesAllowed();
+
 // A route command's operands with the character's own ranges rewritten;
 // common-event self variables are reported and read as 0.
 std::vector<int32_t> MapRouteOperands(const MoveCommand& command, int32_t characterId);

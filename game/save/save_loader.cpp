@@ -9,7 +9,6 @@
 #include "game/core/processing_location.h"
 #include "game/core/system_state.h"
 #include "game/data/game_basic_data.h"
-#include "game/presentation/font_set.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
 #include "media/base/log.h"
@@ -21,13 +20,6 @@ namespace {
 
 // More than this many bytes left after the input log mark a damaged save.
 constexpr size_t kTrailingAllowance = 200;
-
-void ReleaseMediaForLoad() {
-    Services().map->ReleaseAllGraphics();
-    InitGraph(0);
-    MessageFonts().ClearFontCache();
-    MessageFonts().LoadIconList();
-}
 
 using Outcome = SaveReadOutcome;
 
@@ -83,8 +75,16 @@ bool ApplySaveFile(SaveSlotStore& store, std::vector<uint8_t> file, const std::s
 }  // namespace
 
 SaveLoadMedia& LoadMedia() {
-    static SaveLoadMedia media{ReleaseMediaForLoad};
+    static SaveLoadMedia media;
     return media;
+}
+
+void ReleaseMediaForLoad() {
+    Services().map->ReleaseAllGraphics();
+    InitGraph(0);
+    PresentationServices& presentation = *Services().presentation;
+    presentation.ClearFontCache();
+    presentation.LoadIconList();
 }
 
 SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot,
@@ -123,7 +123,7 @@ bool ReadGameStateParts(SaveStreamCursor& cursor, GameStateSnapshot& snapshot) {
 }
 
 bool ReadRunningGameParts(SaveStreamCursor& cursor) {
-    if (LoadMedia().releaseGraphics) LoadMedia().releaseGraphics();
+    LoadMedia().releaseGraphics();
     System().restartFlag = 1;
     TheCurrentMap().ResetCurrentMap();
     MainInterpreterState& main = MainInterpreter();

@@ -13,13 +13,16 @@
 
 namespace vorn {
 
-// What an apply-mode load does to the media before it reads: the character
-// and picture graphics and the message fonts go, so the next frame loads
-// them again. Replaceable for tests.
+// What an apply-mode load does to the media before it reads; the program
+// installs ReleaseMediaForLoad, tests their own.
 struct SaveLoadMedia {
     void (*releaseGraphics)() = nullptr;
 };
 SaveLoadMedia& LoadMedia();
+// The cached character graphics and every graph of the media library go,
+// and the message fonts; the message icons are loaded again at once, the
+// rest by the next frame and by the load itself.
+void ReleaseMediaForLoad();
 
 // Reads the identity section; false, with the "セーブエラー" box, for a save
 // of another game. A version above the newest is read as the newest.

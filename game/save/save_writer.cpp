@@ -1,5 +1,9 @@
 #include "game/save/save_writer.h"
 
+#include <functional>
+#include <utility>
+
+#include "game/core/base_utils.h"
 #include "game/core/error_box.h"
 #include "game/core/game_random.h"
 #include "game/core/run_values.h"
@@ -33,6 +37,30 @@ std::string SlotFileName(int32_t slot, const std::string& name) {
     return name + number + ".sav";
 }
 
+// What in the game has no room in the file, by the section that holds it.
+std::string RefusalCause(SaveSection section) {
+    switch (section) {
+        case SaveSection::Identity: return text::Sjis("ゲームタイトルが長すぎます");
+        case SaveSection::Map: return text::Sjis("マップイベントの画像名か動作指定の文字列が長すぎます");
+        case SaveSection::Interpreter: return text::Sjis("システム文字列かパーティの画像名が長すぎます");
+        case SaveSection::Variables: return text::Sjis("文字列変数が長すぎます（32766バイトまで）");
+        case SaveSection::Hero: return text::Sjis("主人公か仲間の画像名か動作指定の文字列が長すぎます");
+        case SaveSection::Pictures: return text::Sjis("ピクチャの数が多すぎるか、その文字列が長すぎます");
+        case SaveSection::VariableDb: return text::Sjis("可変データベースの値がセーブファイルに収まりません");
+        case SaveSection::InputLog: return text::Sjis("入力の記録がセーブファイルに収まりません");
+    }
+    return {};
+}
+
+// The player is told; the slot's copy, which the file does not hold, is
+// read from the file again at its next use.
+void ReportFailedSave(SaveSlotStore& store, int32_t slot, const std::string& name, const std::string& cause) {
+    store.SetLoaded(slot, false);
+    const std::string what = slot == 0 ? FormatText(text::Sjis("セーブデータ「%s」を保存できませんでした"), name.c_str())
+                                       : FormatText(text::Sjis("セーブデータ%.2iを保存できませんでした"), slot);
+    ShowErrorBox(what, cause, text::Sjis("前のセーブファイルはそのまま残っています"));
+}
+
 }  // namespace
 
 SaveFileLayer& SaveFiles() {
@@ -57,26 +85,37 @@ void WriteGameIdentity(RecordWriter& writer) {
     writer.WriteInt16(kSaveFormatVersion);
 }
 
-void WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot, const InputLog& log) {
-    SaveMapSection(snapshot.map, writer);
-    WriteMainInterpreterState(writer, snapshot.interpreter);
-    snapshot.variables.SaveVariables(writer);
-    snapshot.hero.SaveHero(writer);
-    WritePictureList(writer, snapshot.pictures);
-    WriteVariableDbSection(writer, snapshot.variableDb);
-    WriteInputLog(writer, log);
+std::optional<SaveSection> WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot,
+                                               const InputLog& log) {
+    const std::pair<SaveSection, std::function<void()>> sections[] = {
+        {SaveSection::Map, [&] { SaveMapSection(snapshot.map, writer); }},
+        {SaveSection::Interpreter, [&] { WriteMainInterpreterState(writer, snapshot.interpreter); }},
+        {SaveSection::Variables, [&] { snapshot.variables.SaveVariables(writer); }},
+        {SaveSection::Hero, [&] { snapshot.hero.SaveHero(writer); }},
+        {SaveSection::Pictures, [&] { WritePictureList(writer, snapshot.pictures); }},
+        {SaveSection::VariableDb, [&] { WriteVariableDbSection(writer, snapshot.variableDb); }},
+        {SaveSection::InputLog, [&] { WriteInputLog(writer, log); }},
+    };
+    for (const auto& [section, write] : sections) {
+        write();
+        if (writer.failed()) return section;
+    }
     snapshot.SetHoldsData(true);
+    return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log) {
+std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log,
+                                                   SaveSection* refused) {
     RecordWriter writer;
     writer.WriteZeros(kSaveLayout.headerLength);
     writer.WriteUint8(kSaveMarker);
     WriteGameIdentity(writer);
-    WriteGameStateParts(writer, snapshot, log);
+    std::optional<SaveSection> failed =
+        writer.failed() ? std::optional(SaveSection::Identity) : WriteGameStateParts(writer, snapshot, log);
     writer.WriteUint8(kSaveMarker);
-    if (writer.failed()) return std::nullopt;
-    return writer.Take();
+    if (!failed && !writer.failed()) return writer.Take();
+    if (refused) *refused = failed.value_or(SaveSection::InputLog);
+    return std::nullopt;
 }
 
 bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name) {
@@ -89,9 +128,11 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
 
     InputLog log = ReplayLog;
     log.AppendSeedCheckEntry(GameRandom(kGameRandomRead, 0));
-    std::optional<std::vector<uint8_t>> built = BuildSaveImage(snapshot, log);
+    SaveSection refused = SaveSection::Identity;
+    std::optional<std::vector<uint8_t>> built = BuildSaveImage(snapshot, log, &refused);
     if (!built) {
         LogFmtAdd("save refused, a value of the game does not fit its field in the file: %s\n", path->c_str());
+        ReportFailedSave(store, slot, name, RefusalCause(refused));
         return false;
     }
     ReplayLog = std::move(log);
@@ -107,6 +148,7 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
                      text::Sjis("不要なデータを削除して、ファイル容量を増やしてください"), "");
     if (!SaveFiles().writeFile(*path, image)) {
         LogFmtAdd("save could not be written: %s\n", path->c_str());
+        ReportFailedSave(store, slot, name, text::Sjis("セーブファイルを書き込めませんでした"));
         return false;
     }
     if (slot >= 1) {

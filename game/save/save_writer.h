@@ -41,21 +41,31 @@ void ResetSaveFileLayer();
 // negative slot or a name that leaves the game folder (".." or absolute).
 std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name);
 
+// The sections of a save file, in file order.
+enum class SaveSection { Identity, Map, Interpreter, Variables, Hero, Pictures, VariableDb, InputLog };
+
 // The identity section: the game title (string16) and the format version.
 void WriteGameIdentity(RecordWriter& writer);
 // The sections from the map part to the input log; marks the snapshot as
-// holding data. `log` is the log the file keeps.
-void WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot, const InputLog& log);
+// holding data. `log` is the log the file keeps. Stops at the first section
+// with a value its field cannot hold and names it.
+std::optional<SaveSection> WriteGameStateParts(RecordWriter& writer, GameStateSnapshot& snapshot,
+                                               const InputLog& log);
 // The plain image: header space, markers, identity, the parts. nullopt when
-// a value does not fit its field (the image would not read back the same).
-std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log);
+// a value does not fit its field (the image would not read back the same);
+// `refused` then names the section that holds it.
+std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, const InputLog& log,
+                                                   SaveSection* refused = nullptr);
 
 // Saves the slot: with copyCurrent the running game is copied into it first.
 // Every save adds a seed-check entry to the live input log. During a replay
 // nothing is written and the result is true. False, with the previous save
 // as it was, when the name is refused, when a value of the game does not fit
 // its field in the file (refused before anything is written, and no entry
-// added to the log) or when the file cannot be written.
+// added to the log) or when the file cannot be written. The last two show
+// the error box with the slot and the cause, and the slot is read from its
+// file again at its next use, so that commands 221 and 222 see what the
+// file holds.
 bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name);
 
 inline constexpr const char* kDefaultSaveName = "Save\\SaveData";

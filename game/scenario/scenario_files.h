@@ -11,7 +11,8 @@
 namespace vorn {
 
 // "Data\" + relative when the name stays inside "Data"; nothing when it
-// leaves it (a "..", a drive, a leading separator, an embedded NUL).
+// leaves it (a "..", a drive, an embedded NUL). Separators at the join count
+// once, so "" and "\Dungeon" are "Data" and "Data\Dungeon".
 std::optional<std::string> ScenarioDataPath(const std::string& relative);
 
 // Opens "Data\" + relative for reading; 0 when the name leaves "Data" or the

@@ -11,7 +11,9 @@
 #include "media/font/text_pixels.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
+#include "media/graphics/graph_transform_draw.h"
 #include "media/graphics/surface_data.h"
+#include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
 #include "platform/text/text.h"
 
@@ -28,11 +30,12 @@ bool Blending(const SoftDrawState& s) {
 }
 
 // Renders the string at (0, 0) of the font's text surface, filled first with
-// its transparent colour, and makes view the text's part of it. False when
-// the surface cannot serve this target.
-bool RenderToTextSurface(FontData& f, int handle, const MemImg* target, const char* text,
+// its transparent colour (margin more pixels to the right and below, so that
+// no older string shows there), and makes view the text's part of it. False
+// when the surface cannot serve a target of formatIndex (-1: the screen's).
+bool RenderToTextSurface(FontData& f, int handle, int formatIndex, const char* text,
                          uint32_t colour, uint32_t edgeColour, int vertical, const int size[2],
-                         MemImg* view) {
+                         const int margin[2], MemImg* view) {
     // A cache graph that cannot be made again does not keep the text surface.
     RebuildFontToHandle(handle);
     if (!f.TextSurface) {
@@ -40,7 +43,7 @@ bool RenderToTextSurface(FontData& f, int handle, const MemImg* target, const ch
         return false;
     }
     MemImg* s = f.TextSurface.get();
-    if (s->FormatIndex != target->FormatIndex) return false;
+    if (formatIndex >= 0 && s->FormatIndex != formatIndex) return false;
     const Rect r{0, 0, std::min(size[0], s->Width), std::min(size[1], s->Height)};
     if (r.right <= 0 || r.bottom <= 0) return false;
     uint32_t key = 0;
@@ -51,12 +54,13 @@ bool RenderToTextSurface(FontData& f, int handle, const MemImg* target, const ch
         while (key == text || key == edge) key = (key + 1) & mask;
         f.TextSurfaceKey = key;
     }
-    FillMemImg(s, &r, key);
+    const Rect cleared{0, 0, int(std::min<int64_t>(int64_t(r.right) + margin[0], s->Width)),
+                       int(std::min<int64_t>(int64_t(r.bottom) + margin[1], s->Height))};
+    FillMemImg(s, &cleared, key);
+    s->TransColor = key;
     DrawStringCore(1, 0, 0, 0, 1.0, 1.0, text, colour, s, &r, 1, handle, edgeColour, -1, vertical,
                    nullptr);
-    if (!CreateSubMemImg(view, s, 0, 0, r.right, r.bottom)) return false;
-    view->TransColor = key;
-    return true;
+    return CreateSubMemImg(view, s, 0, 0, r.right, r.bottom) != nullptr;
 }
 
 // Blends an image of the text onto the target at (x, y) within area, the
@@ -68,28 +72,38 @@ void BlendText(MemImg* target, const MemImg* image, int x, int y, const Rect& ar
     DrawMemImg(state, target, image, x, y, 1, nullptr);
 }
 
-// A nearest-pixel enlargement of source covering rect of the target, for a
-// text whose top-left lands at (x, y) scaled by the rates.
-bool ScaleText(const MemImg* source, const Rect& rect, int x, int y, double rateX, double rateY,
-               MemImg* out) {
-    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    ClearMemImg(out);
-    if (CreateMemImg(out, w, h, -1, source->TransColor, source->FormatIndex, 0, source->UseAlpha,
-                     0) != 0) {
-        return false;
+// Where a scaled string is drawn: the caller's image, else the graphics
+// layer's draw target (through its bracket on surfaces). The blend graph
+// never weighs text: the screen-sized text surface is larger than a blend
+// graph needs to be.
+class TextTarget final : public BoxDrawTarget {
+  public:
+    explicit TextTarget(MemImg* image)
+        : image_(image), layer_(image ? nullptr : GetBoxDrawTarget()) {}
+    bool CanDraw() override { return image_ || (layer_ && layer_->CanDraw()); }
+    MemImg* SoftwareImage() override { return image_ ? image_ : layer_->SoftwareImage(); }
+    MemImg* BeginSurfaceDraw(const Rect& target, bool fill, uint32_t* colour) override {
+        return image_ ? nullptr : layer_->BeginSurfaceDraw(target, fill, colour);
     }
-    const int bytes = source->FormatIndex == kMemImgXrgb32 || source->UseAlpha ? 4 : 2;
-    for (int dy = 0; dy < h; ++dy) {
-        const int sy = std::min(int((rect.top + dy - y) / rateY), source->Height - 1);
-        uint8_t* d = out->Pixels + ptrdiff_t(dy) * out->Pitch;
-        const uint8_t* srow = source->Pixels + ptrdiff_t(std::max(sy, 0)) * source->Pitch;
-        for (int dx = 0; dx < w; ++dx) {
-            const int sx = std::min(int((rect.left + dx - x) / rateX), source->Width - 1);
-            std::memcpy(d + dx * bytes, srow + std::max(sx, 0) * bytes, size_t(bytes));
-        }
+    void EndSurfaceDraw() override {
+        if (!image_) layer_->EndSurfaceDraw();
     }
-    out->TransColor = source->TransColor;
-    return true;
+    MemImg* BeginGraphSurfaceDraw(int surface, const Rect& source, const Rect& target,
+                                  const MemImg** surfaceImage) override {
+        *surfaceImage = nullptr;
+        return image_ ? nullptr
+                      : layer_->BeginGraphSurfaceDraw(surface, source, target, surfaceImage);
+    }
+    const MemImg* BlendGraphImage() override { return nullptr; }
+
+  private:
+    MemImg* image_;
+    BoxDrawTarget* layer_;
+};
+
+// origin + trunc(extent), kept well inside the int range.
+int Edge(int origin, double extent) {
+    return int(std::clamp(origin + std::trunc(extent), -2e9, 2e9));
 }
 
 // Positions far enough out that no arithmetic on them can overflow.
@@ -112,8 +126,9 @@ int DrawStringSoftware(MemImg* target, int x, int y, const char* text, uint32_t 
     // The renderer blends only onto images without an alpha part.
     if ((Blending(state) || (f->FontType & kFontEdge)) && !target->UseAlpha) {
         MemImg view{};
-        if (RenderToTextSurface(*f, handle, target, text, colour, edgeColour, vertical, size,
-                                &view)) {
+        const int margin[2] = {0, 0};
+        if (RenderToTextSurface(*f, handle, target->FormatIndex, text, colour, edgeColour,
+                                vertical, size, margin, &view)) {
             BlendText(target, &view, x, y,
                       Intersect(Rect{x, y, x + size[0], y + size[1]}, state.DrawArea));
             return 0;
@@ -128,31 +143,51 @@ int DrawExtendStringSoftware(MemImg* target, int x, int y, double rateX, double 
                              const char* text, uint32_t colour, int handle, uint32_t edgeColour,
                              int vertical) {
     FontData* f = GetFontData(handle);
-    if (!f || !IsTextTarget(target)) return -1;
+    if (!f || (target && !IsTextTarget(target))) return -1;
     if (!PositionSane(x, y) || !(rateX > 0) || !(rateY > 0)) return 0;
-    const SoftDrawState& state = SoftRenderDrawState();
+    TextTarget on(target);
+    if (!on.CanDraw()) return -1;
+    // The image drawn on, unless the bracket gives it only while drawing.
+    MemImg* known = on.SoftwareImage();
+    SoftDrawState& state = SoftRenderDrawState();
     int size[2] = {};
     DrawStringCore(0, 0, 0, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, handle, edgeColour, -1,
                    vertical, size);
-    MemImg view{};
-    if (target->UseAlpha ||
-        !RenderToTextSurface(*f, handle, target, text, colour, edgeColour, vertical, size, &view)) {
-        // Unscaled, straight onto the target, rather than nothing.
-        return DrawStringSoftware(target, x, y, text, colour, handle, edgeColour, vertical);
-    }
-    // Only the part of the enlarged text that can show is made.
-    auto edge = [](int origin, double extent) {
-        return int(std::clamp(origin + std::ceil(extent), -2e9, 2e9));
-    };
-    Rect area{x, y, edge(x, view.Width * rateX), edge(y, view.Height * rateY)};
-    area = Intersect(area, state.DrawArea);
-    area = Intersect(area, Rect{0, 0, target->Width, target->Height});
+    // The text enlarged and 3 pixels more each way, within the draw area.
+    Rect area{x, y, Edge(x, size[0] * rateX) + 3, Edge(y, size[1] * rateY) + 3};
+    ClipRectangleBody(&area, &state.DrawArea);
     if (area.right <= area.left || area.bottom <= area.top) return 0;
-    MemImg scaled{};
-    if (!ScaleText(&view, area, x, y, rateX, rateY, &scaled)) return -1;
-    BlendText(target, &scaled, area.left, area.top, area);
-    ReleaseMemImg(&scaled);
-    return 0;
+    // The source pixels those 3 more can show.
+    const int margin[2] = {int(std::min(std::ceil(3 / rateX), 1e6)),
+                           int(std::min(std::ceil(3 / rateY), 1e6))};
+    MemImg view{};
+    if ((known && known->UseAlpha) ||
+        !RenderToTextSurface(*f, handle, known ? known->FormatIndex : -1, text, colour, edgeColour,
+                             vertical, size, margin, &view)) {
+        // Unscaled, straight onto the target, rather than nothing.
+        return known ? DrawStringSoftware(known, x, y, text, colour, handle, edgeColour, vertical)
+                     : -1;
+    }
+    // The whole screen-sized text surface scaled by the rates. One too large
+    // for the scaled blit gives only the columns and rows the area can show.
+    MemImg* surface = f->TextSurface.get();
+    SurfacePartView part{-1, 0, 0, surface->Width, surface->Height, surface};
+    auto fit = [](int whole, double rate, int reach) {
+        if (whole * rate < kExtendSizeLimit) return whole;
+        return int(std::clamp(std::ceil(reach / rate) + 1, 1.0, double(whole)));
+    };
+    part.width = fit(surface->Width, rateX, area.right - x);
+    part.height = fit(surface->Height, rateY, area.bottom - y);
+    const int right = Edge(x, part.width * rateX), bottom = Edge(y, part.height * rateY);
+    if (right == x || bottom == y) return 0;
+    const Rect keptArea = state.DrawArea;
+    const uint32_t keptBright = state.Bright;
+    state.DrawArea = area;
+    state.Bright = 0xFFFFFF;
+    const int result = DrawExtendGraphSoftware(on, x, y, right, bottom, nullptr, 1, &part);
+    state.DrawArea = keptArea;
+    state.Bright = keptBright;
+    return result;
 }
 
 namespace {
@@ -162,11 +197,12 @@ namespace {
 int DrawOnHostTarget(const StringDraw& s) {
     const FontHost& host = GetFontHost();
     MemImg* target = host.drawTarget ? host.drawTarget() : nullptr;
-    if (!target) return -1;
+    // Without an image (on surfaces) the scaled string brackets its own drawing.
     if (s.extend) {
         return DrawExtendStringSoftware(target, s.x, s.y, s.xScale, s.yScale, s.text, s.colour,
                                         s.font, s.edgeColour, s.vertical);
     }
+    if (!target) return -1;
     return DrawStringSoftware(target, s.x, s.y, s.text, s.colour, s.font, s.edgeColour,
                               s.vertical);
 }

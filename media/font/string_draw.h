@@ -13,7 +13,10 @@ namespace vorn {
 // 0 or -1 (bad handle, target not a 565 or 32-bit software image).
 int DrawStringSoftware(MemImg* target, int x, int y, const char* text, uint32_t colour, int handle,
                        uint32_t edgeColour, int vertical);
-// Scaled by rateX and rateY; rates that are not positive draw nothing.
+// Scaled by rateX and rateY: the font's text surface stretched by
+// DrawExtendGraphSoftware within the text's enlarged rectangle (3 pixels
+// more each way). target NULL: the graphics layer's draw target, through its
+// bracket on surfaces. Rates that are not positive draw nothing.
 int DrawExtendStringSoftware(MemImg* target, int x, int y, double rateX, double rateY,
                              const char* text, uint32_t colour, int handle, uint32_t edgeColour,
                              int vertical);

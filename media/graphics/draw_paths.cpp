@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "media/graphics/blend_values.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_transform_draw.h"
@@ -50,14 +51,12 @@ namespace {
 
 MemImg* (*g_screenImage)(int) = nullptr;
 
-// The blend graph's pixels when it is set and holds one byte a pixel.
+// The blend graph's values, when one is set.
 const MemImg* BlendGraphBytes() {
-    static MemImg view{};
+    static MemImg view{}, values{};
     const int blendGraph = GetDrawState().blendGraph;
-    ClearMemImg(&view);
-    if (blendGraph == -1 || !GraphSoftImage(blendGraph, &view) || view.FormatIndex != kMemImgByte)
-        return nullptr;
-    return &view;
+    const GraphData* g = blendGraph == -1 ? nullptr : GetGraphData(blendGraph);
+    return g ? GraphBlendValues(*g, &view, &values) : nullptr;
 }
 
 // The texture path until the OpenGL drawing is installed: refuses all.

@@ -19,15 +19,16 @@ class GraphSource {
     explicit GraphSource(const GraphData* graph) {
         if (graph && !graph->Parts.empty())
             Name({graph->Parts[0].handle, graph->Parts[0].x, graph->Parts[0].y, graph->Width,
-                  graph->Height});
+                  graph->Height, nullptr});
     }
     explicit GraphSource(const SurfacePartView& part) { Name(part); }
     GraphSource(const GraphSource&) = delete;  // the view points into itself
     GraphSource& operator=(const GraphSource&) = delete;
 
-    // The part names a live surface-data record.
-    bool Named() const { return surface_ >= 0; }
+    // The part names a live surface-data record, or an image of its owner's.
+    bool Named() const { return named_; }
     const MemImg* Image() const { return image_; }
+    // -1 for an image of its owner's.
     int Surface() const { return surface_; }
     // (0, 0, width, height) of the part.
     Rect Size() const { return {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top}; }
@@ -49,16 +50,23 @@ class GraphSource {
   private:
     void Name(const SurfacePartView& part) {
         if (part.width <= 0 || part.height <= 0) return;
+        rect_ = {part.x, part.y, part.x + part.width, part.y + part.height};
+        if (part.image) {
+            Take(part.image);
+            named_ = image_ != nullptr;
+            return;
+        }
         SurfaceData* data = GetSurfaceData(part.surface);
         if (!data) return;
         surface_ = part.surface;
-        rect_ = {part.x, part.y, part.x + part.width, part.y + part.height};
+        named_ = true;
         if (data->SoftImageFlag) Take(&data->SoftImage);
     }
 
     MemImg view_{};
     const MemImg* image_ = nullptr;
     int surface_ = -1;
+    bool named_ = false;
     Rect rect_{};
 };
 

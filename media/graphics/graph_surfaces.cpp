@@ -106,9 +106,10 @@ int SharedDataParts::TransferImage(GraphData& graph, const BaseImage& image,
     if (!data) return -1;
     const GraphPart& part = graph.Parts[0];
     if (IsMemImgValid(&data->SoftImage)) {
-        // The software image rebuilds its run tables itself.
+        // The software image rebuilds its run tables itself. An image without
+        // alpha gives an alpha image alpha 0 where it holds the transparent colour.
         if (ConvertImageToMemImg(&image, alphaImage, &data->SoftImage, srcX, srcY, width, height,
-                                 part.x, part.y, 0) < 0)
+                                 part.x, part.y, 1) < 0)
             return -1;
         if (data->SoftImage.UsePalette)
             SetPaletteKey(data->SoftImage, GetGraphCreateSettings().transColor);

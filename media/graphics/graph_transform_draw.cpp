@@ -18,18 +18,27 @@ BoxDrawTarget* Target() {
 }
 
 // Opens the bracket over target and makes sure source has pixels to read:
-// the locked destination, or NULL (with the bracket closed again).
-MemImg* OpenBracket(BoxDrawTarget* target, GraphSource& source, const Rect& read, const Rect& box) {
+// the locked destination, or NULL (with the bracket closed again). An image
+// of its owner's needs nothing of the bracket but the target.
+MemImg* OpenBracket(BoxDrawTarget& target, GraphSource& source, const Rect& read, const Rect& box) {
+    if (source.Surface() < 0)
+        return source.Image() ? target.BeginSurfaceDraw(box, false, nullptr) : nullptr;
     const MemImg* surfaceImage = nullptr;
     MemImg* image =
-        target->BeginGraphSurfaceDraw(source.Surface(), source.InSurface(read), box, &surfaceImage);
+        target.BeginGraphSurfaceDraw(source.Surface(), source.InSurface(read), box, &surfaceImage);
     if (!image) return nullptr;
     if (surfaceImage) source.Take(surfaceImage);
     if (!source.Image()) {
-        target->EndSurfaceDraw();
+        target.EndSurfaceDraw();
         return nullptr;
     }
     return image;
+}
+
+// A rectangle from corners that may lie anywhere in the int range.
+Rect Span(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {clamp(left), clamp(top), clamp(right), clamp(bottom)};
 }
 
 }  // namespace
@@ -52,7 +61,7 @@ int DrawRotaGraphSoftware(float x, float y, double scale, double angle, const Gr
     RotaGeometry g;
     if (!RotaSetup(SoftRenderDrawState().DrawArea, graph->Width, graph->Height, cx, cy, a, s, &g))
         return -1;
-    MemImg* image = OpenBracket(target, source, {0, 0, graph->Width, graph->Height}, g.box);
+    MemImg* image = OpenBracket(*target, source, {0, 0, graph->Width, graph->Height}, g.box);
     if (!image) return -1;
     DrawMemImgRota(image, source.Image(), cx, cy, a, s, trans, turn, target->BlendGraphImage());
     target->EndSurfaceDraw();
@@ -95,13 +104,12 @@ int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData*
         minU = std::min<int64_t>(minU, v.u), maxU = std::max<int64_t>(maxU, v.u);
         minV = std::min<int64_t>(minV, v.v), maxV = std::max<int64_t>(maxV, v.v);
     }
-    auto clampInt = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     // A row's right end is drawn: the box reaches one past the largest x (and y).
-    const Rect box{clampInt(minX), clampInt(minY), clampInt(maxX + 1), clampInt(maxY + 1)};
-    const Rect read{clampInt(std::max<int64_t>(minU, 0)), clampInt(std::max<int64_t>(minV, 0)),
-                    clampInt(std::min<int64_t>(maxU, graph->Width)),
-                    clampInt(std::min<int64_t>(maxV, graph->Height))};
-    MemImg* image = OpenBracket(target, source, read, box);
+    const Rect box = Span(minX, minY, maxX + 1, maxY + 1);
+    const Rect read = Span(std::max<int64_t>(minU, 0), std::max<int64_t>(minV, 0),
+                           std::min<int64_t>(maxU, graph->Width),
+                           std::min<int64_t>(maxV, graph->Height));
+    MemImg* image = OpenBracket(*target, source, read, box);
     if (!image) return -1;
     DrawMemImgTriangle(image, source.Image(), vertices, trans, target->BlendGraphImage(), flag);
     target->EndSurfaceDraw();
@@ -118,12 +126,18 @@ int DrawExtendGraphSoftware(int x1, int y1, int x2, int y2, const GraphData* gra
                             const SurfacePartView* part) {
     BoxDrawTarget* target = Target();
     if (!target) return -1;
+    return DrawExtendGraphSoftware(*target, x1, y1, x2, y2, graph, trans, part);
+}
+
+int DrawExtendGraphSoftware(BoxDrawTarget& on, int x1, int y1, int x2, int y2,
+                            const GraphData* graph, int trans, const SurfacePartView* part) {
+    if (!on.CanDraw()) return -1;
     GraphSource source = part ? GraphSource(*part) : GraphSource(graph);
     if (!source.Named()) return -1;
     const Rect given{x1, y1, x2, y2};
-    if (MemImg* image = target->SoftwareImage()) {
+    if (MemImg* image = on.SoftwareImage()) {
         if (!source.Image()) return -1;
-        DrawMemImgExtend(image, source.Image(), &given, trans, target->BlendGraphImage());
+        DrawMemImgExtend(image, source.Image(), &given, trans, on.BlendGraphImage());
         return 0;
     }
     const Rect size = source.Size();
@@ -133,33 +147,52 @@ int DrawExtendGraphSoftware(int x1, int y1, int x2, int y2, const GraphData* gra
     const int64_t left = std::min(x1, x2), top = std::min(y1, y2);
     const int64_t w = int64_t(std::max(x1, x2)) - left, h = int64_t(std::max(y1, y2)) - top;
     if (w == 0 || h == 0) return -1;
-    // The graph's own size, not mirrored: the plain drawing of the 2D path.
-    if (!part && w == sw && h == sh && !mirrorX && !mirrorY)
-        return GetDrawPath(kPath2D).DrawGraph(x1, y1, graph->Handle, trans);
-    Rect read = size;
-    Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    if (w != sw || h != sh || mirrorX || mirrorY) {
-        // The 16.16 steps hold sizes below the scaled blit's limit only.
-        if (w >= kExtendSizeLimit || h >= kExtendSizeLimit) return -1;
-        const int64_t stepX = (w << 16) / sw, stepY = (h << 16) / sh;
-        if (stepX == 0 || stepY == 0) return -1;
-        ClipRectangleBody(&box, &SoftRenderDrawState().DrawArea);
-        const int64_t cw = int64_t(box.right) - box.left, ch = int64_t(box.bottom) - box.top;
-        if (cw <= 0 || ch <= 0) return -1;
-        const int64_t sl = box.left > left ? ((box.left - left) << 16) / stepX : 0;
-        const int64_t st = box.top > top ? ((box.top - top) << 16) / stepY : 0;
-        // Rounded up, then kept inside the source: a rounding past its edge
-        // would ask the bracket for pixels the part does not have.
-        const int64_t sr = std::min<int64_t>(sl + ((cw << 16) + stepX - 1) / stepX, sw);
-        const int64_t sb = std::min<int64_t>(st + ((ch << 16) + stepY - 1) / stepY, sh);
-        read = {int(sl), int(st), int(sr), int(sb)};
-        if (mirrorX) read = {sw - read.right, read.top, sw - read.left, read.bottom};
-        if (mirrorY) read = {read.left, sh - read.bottom, read.right, sh - read.top};
+    // Its own size, not mirrored: the plain drawing of the 2D path.
+    if (w == sw && h == sh && !mirrorX && !mirrorY) {
+        return part ? DrawSurface2D(on, x1, y1, *part, trans)
+                    : GetDrawPath(kPath2D).DrawGraph(x1, y1, graph->Handle, trans);
     }
-    MemImg* image = OpenBracket(target, source, read, box);
+    // The 16.16 steps hold sizes below the scaled blit's limit only.
+    if (w >= kExtendSizeLimit || h >= kExtendSizeLimit) return -1;
+    const int64_t stepX = (w << 16) / sw, stepY = (h << 16) / sh;
+    if (stepX == 0 || stepY == 0) return -1;
+    Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    ClipRectangleBody(&box, &SoftRenderDrawState().DrawArea);
+    const int64_t cw = int64_t(box.right) - box.left, ch = int64_t(box.bottom) - box.top;
+    if (cw <= 0 || ch <= 0) return -1;
+    const int64_t sl = box.left > left ? ((box.left - left) << 16) / stepX : 0;
+    const int64_t st = box.top > top ? ((box.top - top) << 16) / stepY : 0;
+    // Rounded up, then kept inside the source: a rounding past its edge
+    // would ask the bracket for pixels the part does not have.
+    const int64_t sr = std::min<int64_t>(sl + ((cw << 16) + stepX - 1) / stepX, sw);
+    const int64_t sb = std::min<int64_t>(st + ((ch << 16) + stepY - 1) / stepY, sh);
+    Rect read{int(sl), int(st), int(sr), int(sb)};
+    if (mirrorX) read = {sw - read.right, read.top, sw - read.left, read.bottom};
+    if (mirrorY) read = {read.left, sh - read.bottom, read.right, sh - read.top};
+    MemImg* image = OpenBracket(on, source, read, box);
     if (!image) return -1;
-    DrawMemImgExtend(image, source.Image(), &given, trans, target->BlendGraphImage());
-    target->EndSurfaceDraw();
+    DrawMemImgExtend(image, source.Image(), &given, trans, on.BlendGraphImage());
+    on.EndSurfaceDraw();
+    return 0;
+}
+
+int DrawSurface2D(BoxDrawTarget& on, int x, int y, const SurfacePartView& part, int trans) {
+    if (!on.CanDraw()) return -1;
+    GraphSource source(part);
+    if (!source.Named()) return -1;
+    if (MemImg* image = on.SoftwareImage()) {
+        if (!source.Image()) return -1;
+        DrawMemImg(image, source.Image(), x, y, trans, on.BlendGraphImage());
+        return 0;
+    }
+    const Rect size = source.Size();
+    Rect box = Span(x, y, int64_t(x) + size.right, int64_t(y) + size.bottom);
+    ClipRectangleBody(&box, &SoftRenderDrawState().DrawArea);
+    if (box.right <= box.left || box.bottom <= box.top) return 0;
+    MemImg* image = OpenBracket(on, source, size, box);
+    if (!image) return -1;
+    DrawMemImg(image, source.Image(), x, y, trans, on.BlendGraphImage());
+    on.EndSurfaceDraw();
     return 0;
 }
 

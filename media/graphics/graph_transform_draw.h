@@ -5,15 +5,18 @@
 #pragma once
 
 #include "media/graphics/graph_data.h"
+#include "media/image/mem_img.h"
+#include "media/softrender/box_line.h"
 #include "media/softrender/transform.h"
 
 namespace vorn {
 
-// A rectangle of a surface-data record drawn like a graph (a font's string
-// image).
+// A rectangle of a surface-data record drawn like a graph, or of an image
+// its owner keeps (a font's string image; then surface is not read).
 struct SurfacePartView {
     int surface = -1;
     int x = 0, y = 0, width = 0, height = 0;
+    const MemImg* image = nullptr;
 };
 
 // The graph's first part centred on (x, y) (truncated toward zero), turned by
@@ -43,10 +46,20 @@ int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData*
 // when the rectangle is empty); -1 as DrawRotaGraphSoftware, and through the
 // bracket for an empty or wholly clipped rectangle or one of 32768 pixels or
 // more across. Through the bracket the part's rectangle to read is rounded
-// up but kept inside the part.
+// up but kept inside the part, and a rectangle of the source's own size, not
+// mirrored, is drawn unscaled: the graph by the 2D path, a part by
+// DrawSurface2D (then a wholly clipped one gives 0).
 int DrawExtendGraphSoftware(int x1, int y1, int x2, int y2, const GraphData* graph, int trans,
                             const SurfacePartView* part = nullptr);
 int DrawExtendGraphSoftware(float x1, float y1, float x2, float y2, const GraphData* graph,
                             int trans, const SurfacePartView* part = nullptr);
+// The same on the given target instead of the graphics layer's.
+int DrawExtendGraphSoftware(BoxDrawTarget& on, int x1, int y1, int x2, int y2,
+                            const GraphData* graph, int trans, const SurfacePartView* part);
+
+// The part unscaled with its top-left at (x, y) on the target. 0 drawn, also
+// when nothing of it lies inside the draw area; -1 when the target cannot
+// draw, the part names nothing or the bracket refuses.
+int DrawSurface2D(BoxDrawTarget& on, int x, int y, const SurfacePartView& part, int trans);
 
 }  // namespace vorn

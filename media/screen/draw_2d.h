@@ -37,7 +37,8 @@ int SoftwareDrawing();
 // ---- blend graph ----
 // The graph whose pixels steer blending (-1: none), set by the draw state.
 void SetBlendGraph2D(int graph);
-// Its first part's MemImg; NULL with no blend graph or no MemImg pixels.
+// Its blend values, one byte a pixel (GraphBlendValues); NULL with no blend
+// graph, a texture graph or pixels that cannot be read.
 const MemImg* GetBlendGraphMemImg();
 // Coverage table of the renderer's draw state for border parameter and range.
 int SetBlendGraphBorderTable(int graph, int borderParam, int borderRange);
@@ -69,8 +70,9 @@ MemImg* SurfaceDrawSourceMemImg();
 // outside the draw area), -1 for a bad handle or a failed bracket.
 int DrawGraphSurface2D(int x, int y, int graph, int trans);
 // A string on the draw target: in software drawing straight onto its image,
-// otherwise inside the bracket over the draw area. 0 also when the area is
-// empty; -1 when the bracket fails or the font layer refuses.
+// otherwise inside the bracket over the draw area (a scaled one on a surface
+// through the bracket of its own drawing). 0 also when the area is empty; -1
+// when the bracket fails or the font layer refuses.
 int DrawString2D(const StringDraw& s);
 // The target filled with the background colour, its Z buffer with 0xFFFF.
 int ClearDrawTarget2D();

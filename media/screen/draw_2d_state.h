@@ -21,6 +21,8 @@ struct Draw2DState {
     int64_t lastTransferMs = 0;
     // Views of derived graphs' rectangles, remade at each use.
     MemImg targetView{}, blendView{};
+    // The blend values of a blend graph that is no blend image, likewise.
+    MemImg blendValues{};
 
     // The bracket: records over locked pixels and what is locked. The
     // surface pointer lives only between BeginSurfaceDraw and EndSurfaceDraw.

@@ -43,11 +43,12 @@ uint32_t PackRgb(const ColorFormat* format, uint32_t rgb) {
 // A draw with nothing to blend between two memory surfaces of one format
 // and one kind of memory is a single copy, with nothing locked. False when
 // it does not apply (or the copy is refused): the bracket draws then.
-bool PlainBlit(const GraphData& graph, const SurfaceData& data, int x, int y, int trans) {
+bool PlainBlit(const GraphData& graph, const SurfaceData& data, int x, int y, int trans,
+               const MemImg* blend) {
     const SoftDrawState& st = SoftRenderDrawState();
     const bool blending = !(st.BlendMode == kBlendNone ||
                             (st.BlendMode == kBlendAlpha && st.BlendParam == 255)) ||
-                          data.Flags.AlphaChFlag || GetBlendGraphMemImg();
+                          data.Flags.AlphaChFlag || blend;
     if (blending || (st.Bright & 0xFFFFFF) != 0xFFFFFF || !data.SurfaceId) return false;
     ddraw::Surface* target = DrawTargetScreenSurface();
     ddraw::Surface* source = ScreenDeviceSurface(data.SurfaceId);
@@ -79,7 +80,7 @@ int DrawGraphSurface2D(int x, int y, int graph, int trans) {
         DrawMemImg(target, source, x, y, trans, blend);
         return 0;
     }
-    if (PlainBlit(*record, *data, x, y, trans)) return 0;
+    if (PlainBlit(*record, *data, x, y, trans, blend)) return 0;
     const Rect dest{x, y, x + record->Width, y + record->Height};
     const int r = BeginSurfaceDraw(record, dest, 0, nullptr);
     if (r == kBracketEmpty) return 0;
@@ -92,6 +93,9 @@ int DrawGraphSurface2D(int x, int y, int graph, int trans) {
 int DrawString2D(const StringDraw& s) {
     if (SoftwareDrawing()) return DrawStringInSoftware(s);
     if (!ScreenUp()) return -1;
+    // A scaled string on a surface brackets its own drawing: its text surface
+    // goes through the scaled drawing of graphs.
+    if (s.extend && !DrawTargetMemImg()) return DrawStringInSoftware(s);
     // The text stays inside the draw area: the bracket prepares all of it,
     // and the font layer draws on the bracket's image meanwhile.
     const int r = BeginSurfaceDraw(nullptr, SoftRenderDrawState().DrawArea, 1, nullptr);

@@ -1,6 +1,7 @@
 // The draw target and the surface-draw bracket.
 #include <algorithm>
 
+#include "media/graphics/blend_values.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/surface_data.h"
 #include "media/screen/draw_2d.h"
@@ -20,6 +21,8 @@ void ResetDraw2DState() {
     if (d.bracketOpen) EndSurfaceDraw();
     d.target = kDrawScreenBack;
     d.blendGraph = -1;
+    ReleaseMemImg(&d.blendValues);
+    ClearMemImg(&d.blendValues);
     d.frontReadFlag = 0;
     d.lastVSyncMs = -1;
     d.lastTransferMs = 0;
@@ -122,11 +125,8 @@ void SetBlendGraph2D(int graph) {
 
 const MemImg* GetBlendGraphMemImg() {
     Draw2DState& d = Draw2D();
-    GraphData* graph;
-    SurfaceData* data;
-    if (d.blendGraph < 0 || !FirstPart(d.blendGraph, &graph, &data) || graph->Flags.TextureFlag)
-        return nullptr;
-    return PartMemImg(*graph, *data, &d.blendView);
+    const GraphData* graph = d.blendGraph < 0 ? nullptr : GetGraphData(d.blendGraph);
+    return graph ? GraphBlendValues(*graph, &d.blendView, &d.blendValues) : nullptr;
 }
 
 int SetBlendGraphBorderTable(int /*graph*/, int borderParam, int borderRange) {

@@ -20,14 +20,14 @@ BoxDrawTarget* GetBoxDrawTarget() {
 }
 
 int DrawLinesSurface(const LineRecord* records, int count) {
-    if (!boxTarget || !boxTarget->CanDraw()) return -1;
+    if (!boxTarget || !boxTarget->CanDraw() || (!records && count > 0)) return -1;
     if (MemImg* image = boxTarget->SoftwareImage()) {
         DrawLinesMemImg(image, records, count);
         return 0;
     }
-    if (!records || count <= 0) return 0;  // nothing to draw, no rectangle to prepare
-    // Left and top the smallest end points, right and bottom the largest plus one.
-    int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    // Left and top the smallest end points, right and bottom the largest plus
+    // one. With no lines the rectangle stays empty and the bracket refuses it.
+    int64_t left = 1000000, top = 1000000, right = -1000000, bottom = -1000000;
     for (int i = 0; i < count; ++i) {
         const LineRecord& r = records[i];
         left = std::min<int64_t>({left, r.X1, r.X2});

@@ -23,8 +23,10 @@ struct LineRecord {
 // draw area. colour is a pixel value of the destination's format: 32-bit
 // 0xTTRRGGBB (the top byte stored only by the plain fill) or 565 in the low
 // 16 bits. kDrawDone also when the rules draw nothing (empty rectangle, blend
-// mode outside 0..4, modes 1 to 3 at parameter 0); kDrawRefused for a record
-// that is not a valid 32-bit or 565 image, or one with palette or alpha.
+// mode outside 0..4, modes 1 to 3 at parameter 0); kFillSkipped, drawing
+// nothing, for an image with palette or alpha; kDrawRefused for a record that
+// is not a valid 32-bit or 565 image.
+enum : int { kFillSkipped = 1 };
 int FillBoxMemImg(MemImg* dest, const Rect* rect, uint32_t colour);
 int FillBoxMemImg(const SoftDrawState& state, MemImg* dest, const Rect* rect, uint32_t colour);
 
@@ -77,7 +79,8 @@ void SetBoxDrawTarget(BoxDrawTarget* target);
 BoxDrawTarget* GetBoxDrawTarget();
 
 // The lines on the current draw target: 0, or -1 when the graphics layer
-// cannot draw or its bracket refuses the lines' bounding rectangle.
+// cannot draw or its bracket refuses the lines' bounding rectangle (also
+// with no lines: their rectangle is empty). In software mode no lines is 0.
 int DrawLinesSurface(const LineRecord* records, int count);
 // The outline as four lines, clockwise from (x1, y1), corners as given (not
 // ordered): each side ends where the next begins, so no corner is drawn

@@ -100,6 +100,8 @@ int FillBoxMemImg(MemImg* dest, const Rect* rect, uint32_t colour) {
 }
 
 int FillBoxMemImg(const SoftDrawState& state, MemImg* dest, const Rect* rect, uint32_t colour) {
+    if (dest && dest->Magic == kMemImgMagic && (dest->UsePalette || dest->UseAlpha))
+        return kFillSkipped;
     if (!box::Drawable(dest)) return kDrawRefused;
     Rect r{0, 0, dest->Width, dest->Height};
     if (rect)

@@ -108,17 +108,7 @@ TEST_F(DamagedGame, AMapThatFailsItsCheckWhenEnteredEndsTheGameAfterTheTamperBox
     ASSERT_TRUE(PollUntil(player, [&] { return ErrHas("改竄"); })) << Said();
     EXPECT_NE(Err().find("House.map"), std::string::npos) << Err();
     ASSERT_TRUE(player.Running()) << "the box waits for the player\n" << Err();
-    const std::string window = player.WindowTitled("");
-    ASSERT_FALSE(window.empty());
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-    // Pressed again while a key came before the box looked at the keys.
-    EXPECT_TRUE(PollUntil(
-        player,
-        [&] {
-            test::HoldKey("Return");
-            return !player.Running();
-        },
-        20));
+    EXPECT_TRUE(ConfirmUntilEnded(player, 20));
     EXPECT_EQ(player.Wait(), 1) << Err();
 }
 

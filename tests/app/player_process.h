@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,21 @@ class PlayerOnXvfb : public testing::Test {
     std::string Err() const { return ReadFile(errFile()); }
     // What the player said, and its log when it wrote one.
     std::string Said() const { return Err() + ReadFile(game() + "/Log.txt"); }
+    // Focuses the window of a player whose box waits, and presses the
+    // decision key (again while a key came before the box looked at the
+    // keys) until the player has ended; false when it did not in time.
+    static bool ConfirmUntilEnded(Player& player, int tries) {
+        const std::string window = player.WindowTitled("");
+        if (window.empty()) return false;
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        return PollUntil(
+            player,
+            [&] {
+                HoldKey("Return");
+                return !player.Running();
+            },
+            tries);
+    }
 
     static inline std::unique_ptr<XvfbServer> server;
     TempDir dir;

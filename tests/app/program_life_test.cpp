@@ -16,12 +16,14 @@
 #include "game/core/game_ini.h"
 #include "game/core/input_devices.h"
 #include "game/core/input_state.h"
+#include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
 #include "game/data/game_basic_data.h"
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
+#include "game/presentation/font_set.h"
 #include "game/presentation/picture_list.h"
 #include "media/base/hooks.h"
 #include "media/media.h"
@@ -29,6 +31,7 @@
 #include "platform/ddraw/presenter.h"
 #include "platform/text/text.h"
 #include "platform/window/fake_window.h"
+#include "tests/app/game_edits.h"
 #include "tests/support/app/quiet_modules.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -211,6 +214,44 @@ TEST_F(ProgramLife, AFileMissingWhenNeededEndsTheGameWithStatusOne) {
         std::string error;
         ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
     }
+}
+
+// A save loaded into the running game: every graph of the library goes
+// (one the game made before the load among them) and the message icons are
+// loaded again at once; the rest comes back with the next frames.
+TEST_F(ProgramLife, ALoadedSaveDeletesEveryGraphAndLoadsTheIconsAgain) {
+    dir.Write("game/Game.ini", IniText(0));
+    // Saves slot 1, marks V[7] (which the save does not hold), loads slot 1.
+    test::ReplaceCommonEventCommands(game(), 0, "set V[9] = 1\nraw 220 0 1\nset V[7] = 1\nwait 2\nraw 220 1 1\n");
+    int stray = -1;
+    std::vector<int> iconsBefore;
+    bool checked = false;
+    keys_->script = [&](int p, KeyBuffer&) {
+        const std::vector<std::vector<int32_t>>& banks = Variables().banks;
+        if (stray < 0 && !banks.empty() && banks[0].size() > 7 && banks[0][7] == 1) {
+            stray = MakeGraph(4, 4, 0);
+            iconsBefore = MessageFonts().iconHandles;
+        } else if (stray >= 0 && !checked && MainInterpreter().sv25 == 1) {
+            checked = true;
+            int w = 0, h = 0;
+            EXPECT_EQ(GetGraphSize(stray, &w, &h), -1) << "the graph made before the load is gone";
+            const std::vector<int>& icons = MessageFonts().iconHandles;
+            int loaded = 0;
+            for (size_t i = 0; i < icons.size(); ++i) {
+                if (icons[i] <= 0) continue;
+                ++loaded;
+                EXPECT_EQ(GetGraphSize(icons[i], &w, &h), 0) << "icon " << i;
+                if (i < iconsBefore.size()) {
+                    EXPECT_NE(icons[i], iconsBefore[i]) << "icon " << i << " loaded again";
+                }
+            }
+            EXPECT_EQ(loaded, 3) << "the demo's three icons";
+            fake.UserClose();
+        }
+        if (p == 3000) fake.UserClose();
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(checked) << "the save was loaded";
 }
 
 TEST_F(ProgramLife, TheFirstFramesSetUpTheStartMapAndRunTheStartingEvent) {

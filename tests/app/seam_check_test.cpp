@@ -19,6 +19,7 @@
 #include "game/map/character.h"
 #include "game/map/current_map.h"
 #include "game/map/graphic_cache.h"
+#include "game/map/map_view.h"
 #include "game/save/save_loader.h"
 #include "game/scenario/scenario_services.h"
 
@@ -121,6 +122,22 @@ TEST_F(SeamCheck, ASeamLeftEmptyIsNamedAndTheProgramRefusesToStart) {
         EXPECT_EQ(std::string(line), std::string("vorn-player: nothing fills ") + c.name + "\n");
         std::fclose(out);
     }
+}
+
+// The frame step hands the camera over after the frame's update; the map is
+// drawn from what it was handed, not from where the camera moved since.
+TEST_F(SeamCheck, TheMapViewDrawsFromTheCameraTheFrameStepHandsIt) {
+    app::InstallGameModules();
+    TheCurrentMap() = CurrentMap();
+    RebuildMapView();
+    TheCurrentMap().cameraX = 4 * 100;
+    TheCurrentMap().cameraY = 4 * 50;
+    app::Modules().setViewCamera(37, 11);
+    app::Modules().drawMap();
+    EXPECT_EQ(TheMapView().tiles.scrollX, 37);
+    EXPECT_EQ(TheMapView().tiles.scrollY, 11);
+    DestroyMapView();
+    TheCurrentMap() = CurrentMap();
 }
 
 }  // namespace

@@ -146,12 +146,18 @@ TEST_F(RouteCallTest, ACalledPageRunsAtDepthZeroAndACalledCommonEventOneDeeper) 
     }
 }
 
+// Too deep a chain does not end the program: the box, the call not made,
+// and every caller goes on after its call.
 TEST_F(RouteCallTest, SelfCallingCommonEventStopsAtTheDepthBound) {
     CommonEvents().events[2].commands = CommandListBuilder().Add({121, V(0), 1}).Add({210, 600100, 0}).Add({0}).Build();
-    EventInterpreter it = Running(CommandListBuilder().Add({210, 500002, 0}).Add({0}).Build(), -1, -1);
+    EventInterpreter it =
+        Running(CommandListBuilder().Add({210, 500002, 0}).Add({121, V(1), 9}).Add({0}).Build(), -1, -1);
     it.RunInterpreter();
     EXPECT_EQ(ReadV(0), kMaxCallDepth);
-    EXPECT_FALSE(reports.errorBoxes().empty());
+    EXPECT_EQ(ReadV(1), 9);
+    EXPECT_FALSE(it.IsInterpreterRunning());
+    ASSERT_EQ(reports.errorBoxes().size(), 1u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports.errorBoxes()[0].line1), "コモンイベントの呼び出しが100段を越えました");
 }
 
 TEST_F(RouteCallTest, SelfCallingPageStopsAtTheDepthBoundToo) {

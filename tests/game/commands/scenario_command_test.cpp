@@ -260,12 +260,42 @@ TEST_F(TextInputBox, DrawsTheInnermostPendingInput) {
     MainInterpreter().textInputHandle = 0;
 }
 
-TEST_F(TextInputBox, MissingColoursAreReportedOnce) {
-    MainInterpreter().textInputHandle = 3;
-    test::ReportRecorder reports;
-    for (int frame = 0; frame < 3; ++frame) DrawTextInputBox();
-    EXPECT_EQ(draws.size(), 3u);
-    EXPECT_EQ(reports.errorBoxes().size(), 1u);
+// A missing colour row is read as the database reads it, with its own box:
+// once for each input, not at every frame while the player types; the
+// missing colour and those after it are black.
+TEST_F(TextInputBox, MissingColoursAreReportedByTheDatabaseOncePerInput) {
+    const uint64_t black = 0, text = 0x010203;
+    struct Case {
+        int32_t rows;  // of type 12; -1 no type 12 at all
+        const char* box;
+        std::array<uint64_t, 3> colours;  // text, background, underline
+    } cases[] = {
+        {-1, "エラー：存在しないタイプ番号 12 を読みに行っています", {black, black, black}},
+        {11, "エラー：タイプ 12 に存在しないデータ番号 11 を読みに行っています", {text, black, black}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        Colours();
+        if (c.rows < 0) {
+            SystemDatabase().types.resize(12);
+            SystemDatabase().definitions.resize(12);
+        } else {
+            SystemDatabase().types[12].rows.resize(size_t(c.rows));
+        }
+        test::ReportRecorder reports;
+        colours.clear();
+        for (int32_t handle : {3, 3, 3, 4, 4}) {
+            MainInterpreter().textInputHandle = handle;
+            DrawTextInputBox();
+        }
+        ASSERT_EQ(reports.errorBoxes().size(), 2u) << "one for each of the two inputs";
+        for (const auto& box : reports.errorBoxes()) EXPECT_EQ(text::Cp932ToUtf8(box.line1), c.box);
+        ASSERT_EQ(colours.size(), 5u);
+        EXPECT_EQ(colours[4][0], c.colours[0]);
+        EXPECT_EQ(colours[4][2], c.colours[1]);
+        EXPECT_EQ(colours[4][4], c.colours[2]);
+        DbReadErrorFlag() = 0;
+    }
     MainInterpreter().textInputHandle = 0;
 }
 

@@ -153,13 +153,16 @@ TEST_F(StringFileTest, ListsFoldersSortedWithoutChangingTheCurrentFolder) {
     dir.Write("game/Data/手紙.txt", "");
     dir.MakeDir("game/Data/Sub");
     dir.Write("game/Odd/!first", "");
+    dir.Write("game/Odd/#hash", "");
     dir.Write("game/Odd/Z", "");
     const std::string before = fs::CurrentDirectory();
     struct Case {
         std::string folder, expected;
     } cases[] = {
         {"data", "A.txt\nb.txt\nSub\n" + std::string(text::Sjis("手紙.txt"))},
-        {"Odd", "!first\n\n\nZ"},  // "." and ".." sort after "!" and still add their line feeds
+        // Names that sort before "." and "..": those two are listed first, as
+        // Windows lists them, and leave no empty line between the names.
+        {"Odd", "!first\n#hash\nZ"},
         {"Missing", "Data\nOdd"},
         {"..", "Data\nOdd"},
         {"", "Data\nOdd"},

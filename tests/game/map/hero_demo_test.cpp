@@ -17,6 +17,7 @@
 #include "game/map/character_ground.h"
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
+#include "game/map/map_event_character.h"
 #include "game/map/map_services.h"
 #include "media/media.h"
 #include "tests/support/game_state_reset.h"
@@ -33,17 +34,19 @@ class HeroInTheDemo : public ::testing::Test {
     HeroInTheDemo()
         : savedFolder_(DataFolderPath),
           savedSteps_(EventSteps()),
+          savedRouteStep_(CurrentForcedRouteStep()),
           savedMap_(std::move(Services().map)) {
         made = static_cast<bool>(demo.Written());
         EXPECT_TRUE(demo.Written());
         DataFolderPath = "Data\\";
         System().SceneNumber = 1;
         InstallMapServices();
-        InstallMapEventCharacters();
+        InstallMapEvents();
     }
     ~HeroInTheDemo() override {
         Services().map = std::move(savedMap_);
         EventSteps() = savedSteps_;
+        SetForcedRouteStep(savedRouteStep_);
         test::ResetLoadedGameState();
         DataFolderPath = savedFolder_;
     }
@@ -57,6 +60,7 @@ class HeroInTheDemo : public ::testing::Test {
   private:
     std::string savedFolder_;
     MapEventSteps savedSteps_;
+    ForcedRouteStep savedRouteStep_;
     std::unique_ptr<MapServices> savedMap_;
 };
 

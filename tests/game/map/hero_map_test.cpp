@@ -8,6 +8,7 @@
 #include "game/data/game_basic_data.h"
 #include "game/map/current_map.h"
 #include "game/map/hero.h"
+#include "game/map/map_event_character.h"
 #include "tests/game/map/character_grid.h"
 #include "tests/support/map_grid.h"
 #include "tests/support/report_recorder.h"
@@ -123,7 +124,8 @@ TEST_F(HeroOnMapTest, LoopingMapWrapsHeroAndCameraTogether) {
 
 TEST_F(HeroOnMapTest, SetUpBuildsTheLiveEventsInMapOrder) {
     const MapEventSteps saved = EventSteps();
-    InstallMapEventCharacters();
+    const ForcedRouteStep savedRouteStep = CurrentForcedRouteStep();
+    InstallMapEvents();
     MapData map = MapGrid({"....", "....", "...."}).Build();
     for (int32_t id : {2, 5, 9}) {
         MapEvent event(id);
@@ -137,6 +139,7 @@ TEST_F(HeroOnMapTest, SetUpBuildsTheLiveEventsInMapOrder) {
     map.header.eventCount = int32_t(map.events.size());
     SetUp(map);
     EventSteps() = saved;
+    SetForcedRouteStep(savedRouteStep);
     const std::vector<MapEventCharacter>& events = TheCurrentMap().liveEvents;
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[1].id, 5);

@@ -35,7 +35,7 @@ protected:
         DataFolderPath = "Data\\";
         ProgramFolder = dir.path() + "/";
         System().SceneNumber = 1;
-        LoadMedia().releaseGraphics = nullptr;
+        LoadMedia().releaseGraphics = [] {};
         SlotStore() = SaveSlotStore();
     }
     ~DemoDiary() override {

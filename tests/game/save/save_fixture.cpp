@@ -49,7 +49,8 @@ SaveTest::SaveTest() {
     DataFolderPath = ProgramFolder + "Data/";
     BasicData().strings.assign(8, "");
     BasicData().strings[0] = kTitle;
-    LoadMedia().releaseGraphics = nullptr;
+    // No media here: a load releases nothing.
+    LoadMedia().releaseGraphics = [] {};
     // No map files here: the map's section is read without setting the map
     // up (the demo's test sets a real one up).
     MapSectionIo().save = [](const CurrentMap& map, RecordWriter& w) { map.SaveCurrentMap(w); };
@@ -72,7 +73,6 @@ SaveTest::~SaveTest() {
     reports.reset();
     ResetRunningGame();
     LoadMedia() = SaveLoadMedia();
-    LoadMedia().releaseGraphics = nullptr;
     ProgramFolder.clear();
     DataFolderPath.clear();
     BasicData() = GameBasicData();

@@ -16,6 +16,7 @@
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
 #include "game/save/slot_variables.h"
+#include "platform/text/text.h"
 #include "tests/game/save/save_fixture.h"
 #include "tests/support/interpreter_doubles.h"
 
@@ -120,7 +121,7 @@ TEST_F(SaveWriterTest, EverySaveAddsASeedCheckEntry) {
     EXPECT_EQ(ReplayLog.kinds[before + 1], kLogSeedCheck);
 }
 
-TEST_F(SaveWriterTest, AFailingWriteKeepsThePreviousSave) {
+TEST_F(SaveWriterTest, AFailingWriteKeepsThePreviousSaveAndSaysSo) {
     MainInterpreter().playSeconds = 11;
     ASSERT_TRUE(SaveGame(SlotStore(), 4, true, kDefaultSaveName));
     const std::vector<uint8_t> before = ReadBytes("Save/SaveData04.sav");
@@ -128,8 +129,13 @@ TEST_F(SaveWriterTest, AFailingWriteKeepsThePreviousSave) {
     MainInterpreter().playSeconds = 99;
     EXPECT_FALSE(SaveGame(SlotStore(), 4, true, kDefaultSaveName));
     EXPECT_EQ(ReadBytes("Save/SaveData04.sav"), before);
-    // The previous save still loads.
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports->errorBoxes()[0].line1), "セーブデータ04を保存できませんでした");
+    EXPECT_EQ(text::Cp932ToUtf8(reports->errorBoxes()[0].line2), "セーブファイルを書き込めませんでした");
+    // The slot answers with what its file holds, not what failed to go in.
     ResetSaveFileLayer();
+    EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 4, 9000029, ""), 11);
+    // The previous save still loads.
     SlotStore() = SaveSlotStore();
     ASSERT_TRUE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
     EXPECT_EQ(MainInterpreter().playSeconds, 11);
@@ -140,18 +146,25 @@ TEST_F(SaveWriterTest, AValueItsFieldCannotHoldRefusesTheSaveBeforeTheFileIsTouc
     MoveCommand longText;
     longText.code = 1;
     longText.text = std::string(255, 'm');  // a string8 holds 254 bytes and the NUL
+    const std::string tooLong = "文字列変数が長すぎます（32766バイトまで）";
     struct Case {
         const char* name;
         std::function<void()> spoil;
+        std::string cause;
     };
     const Case cases[] = {
-        {"hero route text", [&] { CurrentHero().route.commands = {longText}; }},
-        {"follower saved route text", [&] { CurrentHero().followers[2].savedRoute.commands = {longText}; }},
-        {"string variable", [] { Variables().WriteStringVariable(3000004, std::string(32767, 's')); }},
-        {"common event string", [] { Variables().WriteStringVariable(15000005, std::string(32767, 'c')); }},
-        {"system string", [] { MainInterpreter().systemString2 = std::string(32767, 'x'); }},
-        {"hero graphic name", [] { CurrentHero().graphicFile = std::string(260, 'g'); }},
-        {"too many pictures", [] { Pictures().pictures.resize(32768); }},
+        {"hero route text", [&] { CurrentHero().route.commands = {longText}; },
+         "主人公か仲間の画像名か動作指定の文字列が長すぎます"},
+        {"follower saved route text", [&] { CurrentHero().followers[2].savedRoute.commands = {longText}; },
+         "主人公か仲間の画像名か動作指定の文字列が長すぎます"},
+        {"string variable", [] { Variables().WriteStringVariable(3000004, std::string(32767, 's')); }, tooLong},
+        {"common event string", [] { Variables().WriteStringVariable(15000005, std::string(32767, 'c')); }, tooLong},
+        {"system string", [] { MainInterpreter().systemString2 = std::string(32767, 'x'); },
+         "システム文字列かパーティの画像名が長すぎます"},
+        {"hero graphic name", [] { CurrentHero().graphicFile = std::string(260, 'g'); },
+         "主人公か仲間の画像名か動作指定の文字列が長すぎます"},
+        {"too many pictures", [] { Pictures().pictures.resize(32768); },
+         "ピクチャの数が多すぎるか、その文字列が長すぎます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +172,8 @@ TEST_F(SaveWriterTest, AValueItsFieldCannotHoldRefusesTheSaveBeforeTheFileIsTouc
         ASSERT_TRUE(SaveGame(SlotStore(), 3, true, kDefaultSaveName));
         const std::vector<uint8_t> before = ReadBytes("Save/SaveData03.sav");
         const InputLog log = ReplayLog;
+        const size_t boxes = Boxes();
+        MainInterpreter().playSeconds = 7;
         c.spoil();
         EXPECT_FALSE(SaveGame(SlotStore(), 3, true, kDefaultSaveName));
         // The save command refuses the same way: the event goes on.
@@ -167,11 +182,34 @@ TEST_F(SaveWriterTest, AValueItsFieldCannotHoldRefusesTheSaveBeforeTheFileIsTouc
         EXPECT_FALSE(MainInterpreter().IsInterpreterRunning());
         EXPECT_EQ(ReadBytes("Save/SaveData03.sav"), before);
         EXPECT_EQ(ReplayLog.kinds, log.kinds);
-        // What is on disk still loads.
+        // Each refusal tells the player the slot and the cause.
+        ASSERT_EQ(Boxes(), boxes + 2);
+        for (size_t i = boxes; i < Boxes(); ++i) {
+            const test::ReportRecorder::ErrorBox& box = reports->errorBoxes()[i];
+            EXPECT_EQ(text::Cp932ToUtf8(box.line1), "セーブデータ03を保存できませんでした");
+            EXPECT_EQ(text::Cp932ToUtf8(box.line2), c.cause);
+            EXPECT_EQ(text::Cp932ToUtf8(box.line3), "前のセーブファイルはそのまま残っています");
+        }
+        // The slot answers with what is on disk, not with the state that was
+        // refused; and so does a fresh store.
+        EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 3, 9000029, ""), 5);
         SlotStore() = SaveSlotStore();
         EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 3, 9000029, ""), 5);
     }
-    EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(SaveWriterTest, ARefusedNamedSaveNamesItsFileAndAWriteIntoASlotIsRefusedToo) {
+    ASSERT_TRUE(SaveGame(SlotStore(), 0, true, "Save\\Named"));
+    Variables().WriteStringVariable(3000001, std::string(32767, 's'));
+    EXPECT_FALSE(SaveGame(SlotStore(), 0, true, "Save\\Named"));
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports->errorBoxes()[0].line1), "セーブデータ「Save\\Named」を保存できませんでした");
+    // Command 222's write of a string its field cannot hold: refused, told,
+    // and the slot's next read gives the file's value.
+    ASSERT_TRUE(SaveGame(SlotStore(), 5, false, kDefaultSaveName));
+    WriteSaveStringVariable(SlotStore(), 5, 3000002, std::string(40000, 'w'), "");
+    EXPECT_EQ(Boxes(), 2u);
+    EXPECT_EQ(ReadSaveStringVariable(SlotStore(), 5, 3000002, ""), "");
 }
 
 TEST_F(SaveWriterTest, LowDiskSpaceIsReportedAndTheFileStillWritten) {

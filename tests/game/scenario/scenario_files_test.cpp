@@ -72,7 +72,7 @@ TEST_F(ScenarioFiles, NoKindOfNameReadsOutsideData) {
              return d.events.size();
          },
          "F",
-         {"..\\Outside\\F", "..\\..\\Outside\\F", "C:\\Outside\\F", "\\Outside\\F"}},
+         {"..\\Outside\\F", "..\\..\\Outside\\F", "C:\\Outside\\F", "\\..\\Outside\\F"}},
         {"dungeon file",
          [](const std::string& file) {
              DungeonScenario d;
@@ -113,6 +113,31 @@ TEST_F(ScenarioFiles, NoKindOfNameReadsOutsideData) {
     }
     SetErrorBoxSink(previousError);
     SetMessageBoxSink(previousMessage);
+}
+
+// The folder name joins "Data\\" with a backslash of its own: an empty name
+// (or one that starts with a backslash) is a folder inside "Data", the
+// empty one "Data" itself.
+TEST_F(ScenarioFiles, AnEmptyFolderNameReadsFromDataItself) {
+    test::ReportRecorder reports;
+    Put("Data/Dungeon/d.txt", kDungeon);
+    Put("Data/Event_Free/e.txt", kEvent);
+    Put("Data/F/Dungeon/d.txt", kDungeon);
+    for (const char* folder : {"", "\\F"}) {
+        SCOPED_TRACE(folder);
+        DungeonScenario d;
+        LoadDungeon(d, folder, "d.txt");
+        ASSERT_EQ(d.events.size(), 1u);
+        EXPECT_EQ(d.dungeonName, "Cave");
+        EXPECT_EQ(d.events[0].path, "Data\\" + std::string(folder) + "\\Dungeon\\d.txt_0");
+    }
+    ScenarioLibrary library;
+    LoadScenarioFolder(library, "");
+    ASSERT_EQ(library.otherFreeEvents.size(), 1u);
+    EXPECT_EQ(library.otherFreeEvents[0].path, "\\Event_Free\\e.txt");
+    ScenarioEvent& event = library.otherFreeEvents[0];
+    ParseScenarioEvent(event, 0);
+    EXPECT_FALSE(event.codeInts.empty()) << "the event file is read through the path it was listed by";
 }
 
 }  // namespace

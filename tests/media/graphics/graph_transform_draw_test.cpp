@@ -83,7 +83,11 @@ class FakeTarget final : public BoxDrawTarget {
 
     bool CanDraw() override { return canDraw; }
     MemImg* SoftwareImage() override { return software ? &screen_ : nullptr; }
-    MemImg* BeginSurfaceDraw(const Rect&, bool, uint32_t*) override { return nullptr; }
+    // Without a source: recorded with surface -1.
+    MemImg* BeginSurfaceDraw(const Rect& target, bool, uint32_t*) override {
+        brackets.push_back({-1, Rect{}, target});
+        return refuse ? nullptr : &screen_;
+    }
     void EndSurfaceDraw() override { ++ends; }
     MemImg* BeginGraphSurfaceDraw(int surface, const Rect& source, const Rect& target,
                                   const MemImg** surfaceImage) override {
@@ -355,6 +359,53 @@ TEST_F(GraphTransformDraw, BlendGraphReachesEveryTransformedDrawing) {
         }
     }
     ReleaseMemImg(&blend);
+}
+
+// A part at its own size, not mirrored, is drawn unscaled through the
+// bracket over its own rectangle; one wholly outside the draw area is no
+// failure. Parts of an image their owner keeps need only the target.
+TEST_F(GraphTransformDraw, SameSizePartIsTheUnscaledDrawing) {
+    target.software = false;
+    SoftRenderDrawState().DrawArea = {0, 0, 24, 20};
+    const GraphData* g = GetGraphData(GraphOf(8, 6));
+    ASSERT_TRUE(g);
+    const int surface = g->Parts[0].handle;
+    const SurfacePartView part{surface, 2, 1, 3, 4};
+    EXPECT_EQ(DrawExtendGraphSoftware(30, 10, 33, 14, nullptr, 1, &part), 0);
+    EXPECT_TRUE(target.brackets.empty());
+    target.ExpectGraphAt(0, 0, 0, 0);
+    EXPECT_EQ(DrawExtendGraphSoftware(22, 10, 25, 14, nullptr, 1, &part), 0);
+    ASSERT_EQ(target.brackets.size(), 1u);
+    EXPECT_EQ(target.brackets[0].surface, surface);
+    EXPECT_EQ(target.brackets[0].target, (Rect{22, 10, 24, 14}));
+    EXPECT_EQ(target.brackets[0].source, (Rect{2, 1, 5, 5}));
+    EXPECT_EQ(target.ends, 1);
+    target.ExpectGraphAt(22, 10, 2, 4, 2, 1);
+
+    MemImg owned{};
+    ASSERT_EQ(CreateMemImg(&owned, 5, 5, -1, 0, kMemImgXrgb32, 0, 0, 0), 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            reinterpret_cast<uint32_t*>(owned.Pixels + y * owned.Pitch)[x] = Colour(x, y);
+    const SurfacePartView image{-1, 1, 2, 4, 3, &owned};
+    for (bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "bracket");
+        target.software = software;
+        target.brackets.clear();
+        target.Clear();
+        EXPECT_EQ(DrawExtendGraphSoftware(4, 4, 8, 7, nullptr, 1, &image), 0);
+        target.ExpectGraphAt(4, 4, 4, 3, 1, 2);
+        target.Clear();
+        EXPECT_EQ(DrawExtendGraphSoftware(4, 4, 12, 10, nullptr, 1, &image), 0);  // scale 2
+        EXPECT_EQ(target.Pixel(11, 9) & 0xFFFFFF, Colour(4, 4));
+        if (!software) {
+            ASSERT_EQ(target.brackets.size(), 2u);
+            EXPECT_EQ(target.brackets[0].surface, -1);
+            EXPECT_EQ(target.brackets[0].target, (Rect{4, 4, 8, 7}));
+            EXPECT_EQ(target.brackets[1].target, (Rect{4, 4, 12, 10}));
+        }
+    }
+    ReleaseMemImg(&owned);
 }
 
 TEST_F(GraphTransformDraw, ExtendedPartOfASurface) {

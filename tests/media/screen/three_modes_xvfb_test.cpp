@@ -49,39 +49,52 @@ void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
+// w x h pixels, row by row, of colour(x, y).
+template <class Colour>
+std::vector<uint32_t> Painted(int w, int h, Colour colour) {
+    std::vector<uint32_t> p;
+    p.reserve(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.push_back(colour(x, y));
+    return p;
+}
+
 // Gradients in both directions with small steps, never the key colour.
 std::vector<uint32_t> Photo(int w, int h) {
-    std::vector<uint32_t> p(size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            p[size_t(y * w + x)] =
-                uint32_t(40 + x * 3) << 16 | uint32_t(60 + y * 3) << 8 | uint32_t(30 + x + y);
-    return p;
+    return Painted(w, h, [](int x, int y) {
+        return uint32_t(40 + x * 3) << 16 | uint32_t(60 + y * 3) << 8 | uint32_t(30 + x + y);
+    });
 }
 
 // A soft round cloud in an alpha channel.
 std::vector<uint32_t> Cloud(int w, int h) {
-    std::vector<uint32_t> p(size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int dx = x - w / 2, dy = (y - h / 2) * 2, r = (w / 2) * (w / 2);
-            const int d = dx * dx + dy * dy;
-            const uint32_t a = d >= r ? 0 : uint32_t(255 - 255 * d / r);
-            p[size_t(y * w + x)] = a << 24 | 0xF0E8C0;
-        }
-    return p;
+    return Painted(w, h, [w, h](int x, int y) {
+        const int dx = x - w / 2, dy = (y - h / 2) * 2, r = (w / 2) * (w / 2);
+        const int d = dx * dx + dy * dy;
+        const uint32_t a = d >= r ? 0 : uint32_t(255 - 255 * d / r);
+        return a << 24 | 0xF0E8C0;
+    });
 }
 
 // A grey level that steers the blend graph, rising gently across it: the
 // renderers may place a sample half a pixel apart.
 std::vector<uint32_t> Mask(int w, int h) {
-    std::vector<uint32_t> p(size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t g = uint32_t(std::min(x * 2 + y, 255));
-            p[size_t(y * w + x)] = g << 16 | g << 8 | g;
-        }
-    return p;
+    return Painted(w, h, [](int x, int y) {
+        const uint32_t g = uint32_t(std::min(x * 2 + y, 255));
+        return g << 16 | g << 8 | g;
+    });
+}
+
+// Grey whose alpha is 0 on the left, 160 in the middle and 255 on the right.
+std::vector<uint32_t> Veil(int w, int h) {
+    return Painted(w, h, [](int x, int) {
+        return (x < 24 ? 0u : x < 40 ? 160u : 255u) << 24 | 0x808080;
+    });
+}
+
+// The key colour on the left half, grey on the right.
+std::vector<uint32_t> KeyedPanel(int w, int h) {
+    return Painted(w, h, [w](int x, int) { return x < w / 2 ? kKeyColour : 0x646464u; });
 }
 
 // An 8-bit figure: the key colour (index 5) round a body whose colours run
@@ -113,16 +126,26 @@ class ThreeModes : public LibraryOnXvfb {
         WriteFile("cloud.png", BuildPngRgba(96, 40, Cloud(96, 40)));
         WriteFile("mask.png", BuildPngRgb(96, 48, Mask(96, 48)));
         WriteFile("figure.bmp", PaletteFigure());
+        WriteFile("veil.png", BuildPngRgba(64, 48, Veil(64, 48)));
+        WriteFile("keyed.png", BuildPngRgb(64, 48, KeyedPanel(64, 48)));
         ASSERT_EQ(UseRealWindow(), 0);
     }
     void TearDown() override { RestoreLibraryFlags(); }
+
+    // The start of every scene: the key colour of the graphs loaded next, and
+    // the background on the back screen.
+    static void StartScene() {
+        EXPECT_EQ(SetTransColor(254, 0, 254), 0);
+        EXPECT_EQ(SetDrawScreen(-2), 0);
+        EXPECT_EQ(DrawBox(0, 0, 640, 480, int(GetColorCode(0x3C, 0x46, 0x5A)), 1), 0);
+    }
 
     // The scene: graphs opaque, with alpha and with a palette key, plain,
     // stretched, mirrored, rotated, turned and on four points; every blend
     // mode on graphs and boxes; the blend graph under each kind of drawing;
     // outlines; text plain, edged and enlarged.
     static Frame Scene() {
-        EXPECT_EQ(SetTransColor(254, 0, 254), 0);
+        StartScene();
         const int photo = LoadGraph("photo.png");
         const int cloud = LoadGraph("cloud.png");
         const int figure = LoadGraph("figure.bmp");
@@ -130,9 +153,6 @@ class ThreeModes : public LibraryOnXvfb {
         const int font = CreateFontToHandle("", 16, -1, 0, -1, -1, 0, -1, 0);
         const int edged = CreateFontToHandle("", 20, -1, 1, -1, 2, 0, -1, 0);
         for (int h : {photo, cloud, figure, mask, font, edged}) EXPECT_GE(h, 0);
-        EXPECT_EQ(SetDrawScreen(-2), 0);
-        const int background = int(GetColorCode(0x3C, 0x46, 0x5A));
-        EXPECT_EQ(DrawBox(0, 0, 640, 480, background, 1), 0);
 
         // The photo, opaque.
         EXPECT_EQ(DrawGraph(8, 8, photo, 0), 0);
@@ -207,8 +227,29 @@ class ThreeModes : public LibraryOnXvfb {
         return BackScreenShot();
     }
 
+    // A graph that is not a blend image as the blend graph: one with an
+    // alpha channel, one with the transparent colour, an opaque one.
+    static Frame PlainBlendGraphs() {
+        StartScene();
+        const int photo = LoadGraph("photo.png");
+        const int veil = LoadGraph("veil.png");
+        const int keyed = LoadGraph("keyed.png");
+        const int opaque = LoadGraph("mask.png");
+        for (int h : {photo, veil, keyed, opaque}) EXPECT_GE(h, 0);
+        EXPECT_EQ(DrawBlendGraph(20, 20, photo, 0, veil, 128, 255), 0);
+        EXPECT_EQ(DrawBlendGraph(120, 20, photo, 0, keyed, 128, 255), 0);
+        EXPECT_EQ(DrawBlendGraph(220, 20, photo, 0, opaque, 128, 255), 0);
+        EXPECT_EQ(SetBlendGraph(veil, 128, 255), 0);
+        EXPECT_EQ(DrawGraph(320, 20, photo, 0), 0);
+        EXPECT_EQ(DrawExtendGraph(20, 100, 148, 196, photo, 0), 0);
+        EXPECT_EQ(SetBlendGraph(keyed, 128, 255), 0);
+        EXPECT_EQ(DrawExtendGraph(220, 100, 348, 196, photo, 0), 0);
+        EXPECT_EQ(SetBlendGraph(-1, 0, 0), 0);
+        return BackScreenShot();
+    }
+
     // The scene drawn in one mode; empty when the mode did not come up.
-    Frame DrawIn(DrawMode mode) {
+    Frame DrawIn(DrawMode mode, Frame (*scene)() = Scene) {
         // The device refused as on a machine without OpenGL.
         d3d::RecordingAdapter::Options refused = d3d::RecordingAdapter::DefaultOptions();
         refused.openFails = true;
@@ -228,7 +269,7 @@ class ThreeModes : public LibraryOnXvfb {
                             ? !p.direct3D && !p.softwareRender && !Screen().softImages
                             : p.softwareRender && Screen().softImages;
         Frame shot;
-        if (up) shot = Scene();
+        if (up) shot = scene();
         EXPECT_EQ(FlipScreen(), 0);
         LibraryEnd();
         if (const char* dump = std::getenv("VORN_DUMP_FRAMES"); dump && !shot.empty()) {
@@ -239,6 +280,36 @@ class ThreeModes : public LibraryOnXvfb {
             for (uint32_t v : shot) out << char(v >> 16) << char(v >> 8) << char(v);
         }
         return shot;
+    }
+
+    // A scene drawn in the three modes; OpenGL's is empty when its device
+    // did not start.
+    struct ThreeFrames {
+        Frame gl, memory, soft;
+        std::vector<std::pair<const char*, const Frame*>> Named() const {
+            std::vector<std::pair<const char*, const Frame*>> frames = {
+                {"memory surfaces", &memory}, {"software", &soft}};
+            if (!gl.empty()) frames.push_back({"OpenGL", &gl});
+            return frames;
+        }
+    };
+    ThreeFrames DrawInEveryMode(Frame (*scene)()) {
+        ThreeFrames t;
+        t.gl = DrawIn(DrawMode::kOpenGl, scene);
+        t.memory = DrawIn(DrawMode::kMemorySurfaces, scene);
+        t.soft = DrawIn(DrawMode::kSoftware, scene);
+        return t;
+    }
+    // Memory surfaces and software rendering share the renderer: the same
+    // pixels. OpenGL leaves at most `limit` pixels unmatched.
+    static void ExpectAlike(const ThreeFrames& t, int limit) {
+        int worst = 0;
+        EXPECT_EQ(UnmatchedPixels(t.memory, t.soft, &worst), 0) << "worst " << worst;
+        EXPECT_EQ(worst, 0);
+        VORN_REQUIRE_GL(!t.gl.empty(), "the OpenGL device did not start");
+        const int far = UnmatchedPixels(t.gl, t.soft, &worst);
+        std::printf("OpenGL against software: %d pixels unmatched, worst %d\n", far, worst);
+        EXPECT_LE(far, limit);
     }
 
     TempDir dir;
@@ -266,15 +337,10 @@ int Inked(const Frame& f, int x1, int y1, int x2, int y2) {
 }
 
 TEST_F(ThreeModes, EveryModeDrawsTheSameScene) {
-    const Frame gl = DrawIn(DrawMode::kOpenGl);
-    const Frame memory = DrawIn(DrawMode::kMemorySurfaces);
-    const Frame soft = DrawIn(DrawMode::kSoftware);
-    ASSERT_EQ(memory.size(), 640u * 480u) << "memory surfaces did not come up";
-    ASSERT_EQ(soft.size(), 640u * 480u) << "software rendering did not come up";
-    std::vector<std::pair<const char*, const Frame*>> frames = {{"memory surfaces", &memory},
-                                                                {"software", &soft}};
-    if (!gl.empty()) frames.push_back({"OpenGL", &gl});
-    for (const auto& [name, f] : frames) {
+    const ThreeFrames t = DrawInEveryMode(Scene);
+    ASSERT_EQ(t.memory.size(), 640u * 480u) << "memory surfaces did not come up";
+    ASSERT_EQ(t.soft.size(), 640u * 480u) << "software rendering did not come up";
+    for (const auto& [name, f] : t.Named()) {
         SCOPED_TRACE(name);
         // The scene is there, the palette key nowhere, and each part shows.
         EXPECT_GT(PixelsOtherThan(*f, kBackground), 100000);
@@ -289,14 +355,31 @@ TEST_F(ThreeModes, EveryModeDrawsTheSameScene) {
         EXPECT_EQ(CountIn(*f, 0xFFFFFF, 502, 422, 618, 423), 116) << "outline on the graph";
         EXPECT_GT(CountIn(*f, 0xFFFFFF, 506, 426, 614, 456), 30) << "text on the graph";
     }
-    // Memory surfaces and software rendering share the renderer: the same pixels.
-    int worst = 0;
-    EXPECT_EQ(UnmatchedPixels(memory, soft, &worst), 0) << "worst " << worst;
-    EXPECT_EQ(worst, 0);
-    VORN_REQUIRE_GL(!gl.empty(), "the OpenGL device did not start");
-    const int far = UnmatchedPixels(gl, soft, &worst);
-    std::printf("OpenGL against software: %d pixels unmatched, worst %d\n", far, worst);
-    EXPECT_LE(far, int(soft.size() / 200));
+    ExpectAlike(t, int(t.soft.size() / 200));
+}
+
+// A graph that is not a blend image steers the blend by its alpha, as its
+// texture does on the OpenGL path: the alpha channel, else 0 at the
+// transparent colour and full elsewhere. Every mode draws the same.
+TEST_F(ThreeModes, PlainGraphsAsBlendGraphsSteerByTheirAlpha) {
+    const ThreeFrames t = DrawInEveryMode(PlainBlendGraphs);
+    ASSERT_EQ(t.memory.size(), 640u * 480u) << "memory surfaces did not come up";
+    ASSERT_EQ(t.soft.size(), 640u * 480u) << "software rendering did not come up";
+    for (const auto& [name, f] : t.Named()) {
+        SCOPED_TRACE(name);
+        for (int x0 : {20, 320}) {
+            EXPECT_EQ(Inked(*f, x0 + 1, 21, x0 + 23, 67), 0) << "alpha 0 at " << x0;
+            EXPECT_EQ(Inked(*f, x0 + 41, 21, x0 + 63, 67), 22 * 46) << "alpha 255 at " << x0;
+        }
+        EXPECT_EQ(Inked(*f, 121, 21, 151, 67), 0) << "the transparent colour";
+        EXPECT_EQ(Inked(*f, 153, 21, 183, 67), 30 * 46) << "beside it";
+        EXPECT_EQ(Inked(*f, 220, 20, 284, 68), 64 * 48) << "opaque";
+        EXPECT_EQ(Inked(*f, 21, 101, 67, 195), 0) << "stretched, alpha 0";
+        EXPECT_EQ(Inked(*f, 101, 101, 147, 195), 46 * 94) << "stretched, alpha 255";
+        EXPECT_EQ(Inked(*f, 221, 101, 283, 195), 0) << "stretched, the transparent colour";
+        EXPECT_EQ(Inked(*f, 285, 101, 347, 195), 62 * 94) << "stretched beside it";
+    }
+    ExpectAlike(t, 200);
 }
 
 }  // namespace

@@ -185,12 +185,22 @@ TEST(FillBoxMemImg, RefusedAndEmpty) {
     SourceImage palette(4, 4, kMemImg565, true, false, 0);
     SourceImage alpha(4, 4, kMemImgXrgb32, false, true, 0);
     SourceImage byte(4, 4, kMemImgByte, false, false, 0);
-    for (MemImg* m :
-         {palette.Image(), alpha.Image(), byte.Image(), static_cast<MemImg*>(nullptr)}) {
-        EXPECT_EQ(FillBoxMemImg(State(0, 0), m, nullptr, 0xFFFFFFFF), kDrawRefused);
-        EXPECT_EQ(DrawLineMemImg(State(0, 0), m, 0, 0, 3, 3, 0xFFFFFFFF), kDrawRefused);
+    // The fill passes over palette and alpha images with 1; the line refuses them.
+    const struct {
+        MemImg* image;
+        int fill;
+    } cases[] = {{palette.Image(), kFillSkipped},
+                 {alpha.Image(), kFillSkipped},
+                 {byte.Image(), kDrawRefused},
+                 {nullptr, kDrawRefused}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FillBoxMemImg(State(0, 0), c.image, nullptr, 0xFFFFFFFF), c.fill);
+        EXPECT_EQ(DrawLineMemImg(State(0, 0), c.image, 0, 0, 3, 3, 0xFFFFFFFF), kDrawRefused);
     }
-    for (int y = 0; y < 4; ++y) EXPECT_EQ(palette.Row(y)[y], 0);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(palette.Row(y)[y], 0);
+        EXPECT_EQ(alpha.Row(y)[4 * y], 0);
+    }
     DestImage dest(4, 4);
     SoftDrawState state = State(0, 0);
     state.DrawArea = {2, 0, 2, 4};  // empty

@@ -94,6 +94,106 @@ TEST(RotaDraw, WorkedPlacements) {
     for (int u = 0; u < 7; ++u) EXPECT_EQ(dest.Get(12, 7 + u), Labelled::Label(u, 0)) << u;
 }
 
+// Ordinary angles and scales against values worked out by hand from the
+// mapping: destination pixel (x, y), with dx = x - cx and dy = y - cy, shows
+// texel (floor u, floor v) where u = (dx cos a + dy sin a) / scale + (w >> 1)
+// and v = (dy cos a - dx sin a) / scale + (h >> 1); the box runs from the
+// corners' smallest whole pixel - 2 to their largest + 4. Every probe lies at
+// least 0.15 texel from a texel edge, far beyond the fixed point's error.
+struct Probe {
+    int x, y;
+    int u, v;  // -1: outside the source, the pixel stays untouched
+};
+struct HandCase {
+    const char* what;
+    int w, h, cx, cy;
+    double angle;
+    float scale;
+    Rect box;
+    Probe probes[8];
+};
+
+const HandCase kHandCases[] = {
+    // cos .866, sin .5. Corners (-4,-3) (-4,3) (4,3) (4,-3) land at
+    // (18.04, 15.40) (15.04, 20.60) (21.96, 24.60) (24.96, 19.40): box x
+    // 15 - 2 .. 24 + 4, y 15 - 2 .. 24 + 4.
+    {"30 degrees", 8, 6, 20, 20, kPi / 6, 1.0f, {13, 13, 28, 28},
+     {{18, 16, 0, 0},     // dx -2 dy -4: u -1.73 - 2 + 4 = .27, v 1 - 3.46 + 3 = .54
+      {18, 15, -1, -1},   // dx -2 dy -5: u -.23
+      {17, 20, 1, 4},     // dx -3 dy 0: u -2.60 + 4 = 1.40, v 1.5 + 3 = 4.5
+      {15, 21, -1, -1},   // dx -5 dy 1: v 2.5 + .87 + 3 = 6.37
+      {22, 24, 7, 5},     // dx 2 dy 4: u 1.73 + 2 + 4 = 7.73, v -1 + 3.46 + 3 = 5.46
+      {22, 25, -1, -1},   // dx 2 dy 5: u 8.23
+      {23, 20, 6, 1},     // dx 3 dy 0: u 6.60, v -1.5 + 3 = 1.5
+      {25, 19, -1, -1}}},  // dx 5 dy -1: v -2.5 - .87 + 3 = -.37
+    // cos .707, sin -.707, scale 1.5: u = .471 (dx - dy) + 4, v = .471 (dx + dy) + 3.
+    // Half sizes 6 and 4.5; corners at (12.58, 21.06) (18.94, 27.43)
+    // (27.43, 18.94) (21.06, 12.58): box 10 .. 31 both ways.
+    {"-45 degrees, scale 1.5", 8, 6, 20, 20, -kPi / 4, 1.5f, {10, 10, 31, 31},
+     {{13, 21, 0, 0},     // dx -7 dy 1: u -3.77 + 4 = .23, v -2.83 + 3 = .17
+      {12, 21, -1, -1},   // dx -8 dy 1: u -.24
+      {19, 27, 0, 5},     // dx -1 dy 7: u .23, v 2.83 + 3 = 5.83
+      {19, 28, -1, -1},   // dx -1 dy 8: v 6.30
+      {27, 19, 7, 5},     // dx 7 dy -1: u 7.77, v 5.83
+      {28, 19, -1, -1},   // dx 8 dy -1: u 8.24
+      {21, 13, 7, 0},     // dx 1 dy -7: u 7.77, v .17
+      {21, 12, -1, -1}}},  // dx 1 dy -8: v -.30
+    // 2 radians: cos -.416, sin .909; scale 2, width 5 (half 2): u = (-.416 dx
+    // + .909 dy) / 2 + 2, v = (-.909 dx - .416 dy) / 2 + 2. Corners (-5,-4)
+    // (-5,4) (5,4) (5,-4) land at (21.72, 13.12) (14.44, 9.79) (10.28, 18.88)
+    // (17.56, 22.21): box x 10 - 2 .. 21 + 4, y 9 - 2 .. 22 + 4.
+    {"2 radians, scale 2, odd width", 5, 4, 16, 16, 2.0, 2.0f, {8, 7, 25, 26},
+     {{20, 14, 0, 0},     // dx 4 dy -2: u (-1.66 - 1.82) / 2 + 2 = .26, v (-3.64 + .83) / 2 + 2 = .60
+      {22, 13, -1, -1},   // dx 6 dy -3: u -.61
+      {14, 12, 0, 3},     // dx -2 dy -4: u (.83 - 3.64) / 2 + 2 = .60, v (1.82 + 1.66) / 2 + 2 = 3.74
+      {14, 10, -1, -1},   // dx -2 dy -6: v 4.16
+      {11, 19, 4, 3},     // dx -5 dy 3: u (2.08 + 2.73) / 2 + 2 = 4.40, v (4.55 - 1.25) / 2 + 2 = 3.65
+      {10, 18, -1, -1},   // dx -6 dy 2: v 4.31
+      {17, 22, 4, 0},     // dx 1 dy 6: u (-.42 + 5.46) / 2 + 2 = 4.52, v (-.91 - 2.50) / 2 + 2 = .30
+      {18, 22, -1, -1}}},  // dx 2 dy 6: v -.16
+    // .3 radians: cos .955, sin .296; scale .5 halves the picture: u = 2 (.955
+    // dx + .296 dy) + 4, v = 2 (.955 dy - .296 dx) + 3. Corners (-2,-1.5)
+    // (-2,1.5) (2,1.5) (2,-1.5) land at (18.53, 17.98) (17.65, 20.84)
+    // (21.47, 22.02) (22.35, 19.16): box 15 .. 26 both ways.
+    {"0.3 radians, scale 0.5", 8, 6, 20, 20, 0.3, 0.5f, {15, 15, 26, 26},
+     {{19, 19, 1, 1},     // dx -1 dy -1: u 2 (-.955 - .296) + 4 = 1.50, v 2 (-.955 + .296) + 3 = 1.68
+      {19, 18, -1, -1},   // dx -1 dy -2: v -.23
+      {18, 20, 0, 4},     // dx -2 dy 0: u .18, v 1.18 + 3 = 4.18
+      {17, 21, -1, -1},   // dx -3 dy 1: u -1.14
+      {21, 21, 6, 4},     // dx 1 dy 1: u 6.50, v 4.32
+      {21, 22, -1, -1},   // dx 1 dy 2: v 6.23
+      {22, 20, 7, 1},     // dx 2 dy 0: u 7.82, v -1.18 + 3 = 1.82
+      {23, 19, -1, -1}}},  // dx 3 dy -1: u 9.14
+};
+
+TEST(RotaDraw, OrdinaryAnglesMatchValuesWorkedByHand) {
+    for (const HandCase& c : kHandCases) {
+        SCOPED_TRACE(c.what);
+        Labelled source(c.w, c.h);
+        DestImage dest(40, 40);
+        dest.Fill(kUntouched);
+        SoftDrawState state;
+        state.DrawArea = {0, 0, 40, 40};
+        RotaGeometry g;
+        ASSERT_TRUE(RotaSetup(state.DrawArea, c.w, c.h, c.cx, c.cy, float(c.angle), c.scale, &g));
+        EXPECT_EQ(g.box, c.box);
+        ASSERT_EQ(DrawMemImgRota(state, dest.Image(), source.image.Image(), c.cx, c.cy,
+                                 float(c.angle), c.scale, 0, 0, nullptr),
+                  kDrawDone);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(dest.Get(p.x, p.y), p.u < 0 ? kUntouched : Labelled::Label(p.u, p.v))
+                << "at " << p.x << "," << p.y;
+        // Nothing lands outside the box.
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (x < c.box.left || x >= c.box.right || y < c.box.top || y >= c.box.bottom) {
+                    ASSERT_EQ(dest.Get(x, y), kUntouched) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(RotaDraw, ClippedBoxAndTheMirror) {
     Labelled source(6, 6);
     SoftDrawState state;

@@ -261,6 +261,9 @@ TEST_P(DemoFolder, EveryFileTheGameLooksForIsThereInAFormItCanUse) {
         PngSize s = sizeOf(system.GetDbStringValue(10, row, 0));
         EXPECT_TRUE(s.width % 3 == 0 && s.height % 3 == 0) << row;
     }
+    // The typed-text box takes its colours from text colours 10 to 12.
+    for (int32_t row = 10; row <= 12; ++row)
+        for (int32_t c = 0; c < 3; ++c) EXPECT_GE(system.GetDbIntValue(12, row, c), 0) << row;
     EXPECT_TRUE(reports.messageBoxes().empty());
     EXPECT_TRUE(reports.errorBoxes().empty());
 }
