@@ -9,6 +9,7 @@
 #include "media/font/font_hooks.h"
 #include "media/font/font_host.h"
 #include "media/gpu/gpu.h"
+#include "media/gpu/gpu_draw.h"
 #include "media/gpu/gpu_draw_path.h"
 #include "media/gpu/surface3d.h"
 #include "media/graphics/draw_state.h"
@@ -73,11 +74,13 @@ class Surface2DPath final : public DrawPath {
 // The draw state's part of the screen set-up and mode changes.
 void InstallDrawHooks() {
     // Boxes get the screen's colour code split into its channels.
-    InstallGpuDrawPath([](uint32_t colour) {
-        int r = 0, g = 0, b = 0;
-        GetColorRGB(colour, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-    });
+    InstallGpuDrawPath(
+        [](uint32_t colour) {
+            int r = 0, g = 0, b = 0;
+            GetColorRGB(colour, &r, &g, &b);
+            return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+        },
+        [] { return Screen().backgroundColor; });
     DrawStateLinks& links = GetDrawStateLinks();
     links.recreateFonts = [] { RecreateAllFonts(); };
     // A texture graph's parts are OpenGL surfaces; the others' the 2D
@@ -98,7 +101,7 @@ void InstallDrawHooks() {
     SetDrawPath(kPath2D, std::make_shared<Surface2DPath>());
 
     ScreenNeighbours& n = Neighbours();
-    n.startDirect3D = RestartDirect3D;
+    n.startDirect3D = [] { InitDirect3D(); };
     n.endDirect3D = [] { EndDirect3D(); };
     n.setSystemMemGraphs = [](int flag) { SetSystemMemGraphCreateFlag(flag); };
     n.startGraphManagement = InitGraphManageBody;
@@ -182,9 +185,7 @@ void InstallMediaHooks() {
     InstallDrawHooks();
     InstallScreenHooks();
     InstallSoundHooks();
-    // After the screen: the device starts once graphics run, and a device
-    // that cannot start leaves the library running without it.
-    InstallGpuHooks();
+    InstallGpuStringHooks();
     // Texture drawing on the screen lands in the back surface the screen shows.
     SetBackScreenSurfaceLink(BackSurface);
     // Last: it wraps the graph-table reset so that movies go with their graphs.

@@ -83,14 +83,15 @@ public:
         return true;
     }
     // A string's value ends at its first NUL; the read moves past its whole
-    // stated length. A negative length fails.
+    // stated length. A negative length fails, and so does a value longer
+    // than its length field's LongestString.
     bool String32(std::string& out) {
         int32_t length;
-        return I32(length) && StringBody(length, out);
+        return I32(length) && StringBody(length, LongestString<int32_t>(), out);
     }
     bool String8(std::string& out) {
         uint8_t length;
-        return U8(length) && StringBody(length, out);
+        return U8(length) && StringBody(length, LongestString<uint8_t>(), out);
     }
     // Whether `count` records of at least `minBytesEach` bytes can follow;
     // fails (and marks the span) otherwise, so no list is sized from a
@@ -109,12 +110,14 @@ private:
         if (failed_ || count > remaining()) return Failed();
         return true;
     }
-    bool StringBody(int64_t length, std::string& out) {
+    bool StringBody(int64_t length, size_t longest, std::string& out) {
         if (length < 0 || !Need(static_cast<size_t>(length))) return Failed();
         const size_t count = static_cast<size_t>(length);
         const char* start = reinterpret_cast<const char*>(bytes_.subspan(pos_, count).data());
         const void* nul = count ? std::memchr(start, 0, count) : nullptr;
-        out.assign(start, nul ? static_cast<const char*>(nul) - start : count);
+        const size_t value = nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : count;
+        if (value > longest) return Failed();
+        out.assign(start, value);
         pos_ += count;
         return true;
     }

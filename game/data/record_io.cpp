@@ -55,7 +55,12 @@ bool RecordReader::ReadString(std::string& out) {
     }
     const char* start = reinterpret_cast<const char*>(bytes_.data() + position_);
     size_t count = static_cast<size_t>(length);
-    out.assign(start, strnlen(start, count));
+    const size_t value = strnlen(start, count);
+    if (value > LongestString<Length>()) {
+        failed_ = true;
+        return false;
+    }
+    out.assign(start, value);
     position_ += count;
     return true;
 }
@@ -102,9 +107,7 @@ void RecordWriter::WriteValue(T value) {
 
 template <typename Length>
 void RecordWriter::WriteString(std::string_view text) {
-    // The stored length counts the NUL.
-    const size_t longest = static_cast<size_t>(std::numeric_limits<Length>::max()) - 1;
-    if (text.size() > longest) {
+    if (text.size() > LongestString<Length>()) {
         Refuse();
         return;
     }

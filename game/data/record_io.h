@@ -15,6 +15,14 @@
 
 namespace vorn {
 
+// The longest string value a length field of type Length holds: its stored
+// length counts the NUL. A reader refuses a longer value (all of a longest
+// stated length, with no NUL among it) as no writer stores it.
+template <typename Length>
+constexpr size_t LongestString() {
+    return static_cast<size_t>(std::numeric_limits<Length>::max()) - 1;
+}
+
 // Reads records from a whole file or save image held in memory. Every read is
 // bounded: one that would pass the end reads nothing, returns false and marks
 // the reader failed, and every later read fails too, so a record reader can
@@ -42,7 +50,8 @@ public:
     bool ReadInt8(int8_t& out) { return ReadValue(out); }
     bool ReadBytes(void* out, size_t count);
     // A string's value is its bytes up to the first NUL; the reader still
-    // moves past all of its stated length. A negative length fails.
+    // moves past all of its stated length. A negative length fails, and so
+    // does a value longer than LongestString.
     bool ReadString32(std::string& out) { return ReadString<int32_t>(out); }
     bool ReadString16(std::string& out) { return ReadString<int16_t>(out); }
     bool ReadString8(std::string& out) { return ReadString<uint8_t>(out); }

@@ -24,10 +24,9 @@ struct LibraryHooks {
     void (*resetFontTables)() = nullptr;
     int (*initInput)() = nullptr;                   // input: 0, or -1 (start-up fails)
     int (*initSound)() = nullptr;                   // sound: the result is only noted
-    int (*initGraphics)() = nullptr;                // graphics: negative fails start-up
-    // The OpenGL device, after graphics: a failure leaves it off and the
-    // library running.
-    int (*initDirect3D)() = nullptr;
+    // graphics, the OpenGL device among them (started by the screen's first
+    // mode change): negative fails start-up
+    int (*initGraphics)() = nullptr;
     void (*initKeyInput)() = nullptr;               // key-string input
     // graphics: vertical-sync wait on, on-screen log, back then front screen
     // as draw screen (the foreground request for full screen comes after it)
@@ -37,8 +36,7 @@ struct LibraryHooks {
     // --- Library end, in the order LibraryEndBody runs them ---
     void (*endScreenLog)() = nullptr;  // graphics: the on-screen log's font
     void (*endMusic)() = nullptr;      // MIDI playback
-    void (*endDirect3D)() = nullptr;  // the OpenGL device, before graphics
-    void (*endGraphics)() = nullptr;
+    void (*endGraphics)() = nullptr;  // graphics, the OpenGL device with them
     void (*endInput)() = nullptr;
     void (*endSound)() = nullptr;
     void (*endKeyInput)() = nullptr;          // run by EndMainWindow
@@ -112,13 +110,11 @@ struct LibraryHooks {
         VORN_SLOT(initInput);
         VORN_SLOT(initSound);
         VORN_SLOT(initGraphics);
-        VORN_SLOT(initDirect3D);
         VORN_SLOT(initKeyInput);
         VORN_SLOT(afterStart);
         VORN_SLOT(drawSelfTest);
         VORN_SLOT(endScreenLog);
         VORN_SLOT(endMusic);
-        VORN_SLOT(endDirect3D);
         VORN_SLOT(endGraphics);
         VORN_SLOT(endInput);
         VORN_SLOT(endSound);
@@ -154,7 +150,7 @@ struct LibraryHooks {
         VORN_SLOT(firstEmptyLink);
 #undef VORN_SLOT
     }
-    static constexpr int kSlotCount = 49;
+    static constexpr int kSlotCount = 47;
 };
 // A slot added without its line in EachSlot fails here.
 static_assert(sizeof(LibraryHooks) == LibraryHooks::kSlotCount * sizeof(void (*)()));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "media/base/log.h"
+#include "media/gpu/blend_values_texture.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw_inputs.h"
 #include "media/gpu/surface3d.h"
@@ -268,6 +269,7 @@ int EndDirect3D() {
         if (r->stageTexture) r->blendDirty = 1;
         r->stageTexture = 0;
     }
+    ReleaseBlendValuesTexture();
     DeleteAllSurface3DRecords();
     DeleteAllSurfaces3D();
     DeleteAllDirect3DDevices();

@@ -110,11 +110,4 @@ int FlushVertexBuffer();
 int AppendDeviceVertices(int primitive, const void* vertices, int count);
 int DrawIndexedGridStrips(int index, int columns, const d3d::Vertex1* vertices, int rows);
 
-// Library start-up and end run the device with the library.
-void InstallGpuHooks();
-// After a screen-mode change made new surfaces: the device started on them,
-// unless the library runs without one (software rendering, or a device that
-// could not start with the library). 0, or -1 when the device fails.
-int RestartDirect3D();
-
 }  // namespace vorn

@@ -2,36 +2,40 @@
 
 #include <memory>
 
+#include "media/gpu/blend_values_texture.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_draw.h"
 #include "media/gpu/gpu_draw_inputs.h"
-#include "media/gpu/surface3d.h"
 #include "media/graphics/draw_state.h"
-#include "media/graphics/graph_data.h"
-#include "media/graphics/surface_data.h"
 
 namespace vorn {
 namespace {
 
 uint32_t (*g_toRgb)(uint32_t) = nullptr;
+uint32_t (*g_background)() = nullptr;
 
+// Graph draws read the blend graph's values as they are now.
 class GpuPath final : public DrawPath {
   public:
     int DrawGraph(int x, int y, int graph, int trans) override {
+        UpdateBlendValuesTexture();
         return DrawGraphDirect3D(float(x), float(y), graph, trans, 1);
     }
     int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int trans) override {
+        UpdateBlendValuesTexture();
         return DrawExtendGraphDirect3D(float(x1), float(y1), float(x2), float(y2), graph, trans, 1);
     }
     int DrawRotaGraph(double x, double y, double scale, double angle, int graph, int trans,
                       int turn) override {
+        UpdateBlendValuesTexture();
         return DrawRotaGraphDirect3D(float(x), float(y), scale, angle, graph, trans, turn);
     }
     int DrawModiGraph(const float c[8], int graph, int trans) override {
+        UpdateBlendValuesTexture();
         return DrawModiGraphDirect3D(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], graph, trans);
     }
     int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) override {
-        const uint32_t rgb = g_toRgb ? g_toRgb(colour) : colour & 0xFFFFFF;
+        const uint32_t rgb = g_toRgb(colour);
         return fill ? DrawFillBoxDirect3D(x1, y1, x2, y2, rgb)
                     : DrawBoxDirect3D(x1, y1, x2, y2, rgb);
     }
@@ -46,7 +50,7 @@ class GpuPath final : public DrawPath {
         return DrawFillBoxDirect3D(r.left, r.top, r.right, r.bottom, rgb);
     }
     int SelectTarget(int target) override { return SelectDirect3DDrawTarget(target); }
-    int ClearTarget() override { return ClearGraphTargetDirect3D(0); }
+    int ClearTarget() override { return ClearGraphTargetDirect3D(g_background()); }
     int CaptureToGraph(const Rect& r, int graph, int flag) override {
         return CaptureDrawScreenToGraph(r.left, r.top, r.right, r.bottom, graph, flag);
     }
@@ -67,8 +71,9 @@ void FeedGpuInputs(const DrawState& s) {
 
 }  // namespace
 
-void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour)) {
+void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour), uint32_t (*background)()) {
     g_toRgb = toRgb;
+    g_background = background;
     DrawStateLinks& links = GetDrawStateLinks();
     links.drawInputsChanged = FeedGpuInputs;
     links.setTextureFilter = SetDirect3DTextureFilter;
@@ -81,17 +86,9 @@ void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour)) {
         return SetDeviceProjectionMatrix(s.projection);
     };
     links.setBlendGraphTexture = [](int graph, int param, int range) {
-        // A texture graph's parts are 3D surfaces; the first one's surface
-        // data holds the texture. A blend graph of 2D surfaces binds none.
-        int texture = 0;
-        if (const GraphData* g = GetGraphData(graph);
-            g && g->Flags.TextureFlag && !g->Parts.empty()) {
-            const Surface3D* s = GetSurface3D(g->Parts.front().handle);
-            if (const SurfaceData* d = s ? GetSurfaceData(s->surfaceData) : nullptr)
-                texture = d->SurfaceId;
-        }
-        return SetBlendGraphTexture(texture, param, range);
+        return SetBlendGraphTexture(BlendTextureOfGraph(graph), param, range);
     };
+    links.textureBlendValues = TextureGraphBlendValues;
     SetDrawPath(kPathTexture, std::make_shared<GpuPath>());
 }
 

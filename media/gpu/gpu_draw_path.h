@@ -7,7 +7,9 @@
 namespace vorn {
 
 // Fills the draw state's links to the device and installs the texture path.
-// toRgb turns a caller's screen colour code into 0x00RRGGBB for boxes.
-void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour));
+// toRgb turns a caller's screen colour code into 0x00RRGGBB for boxes;
+// background gives the screen's background colour (0x00RRGGBB), which a
+// cleared graph target takes.
+void InstallGpuDrawPath(uint32_t (*toRgb)(uint32_t colour), uint32_t (*background)());
 
 }  // namespace vorn

@@ -74,6 +74,13 @@ struct Direct3DState {
     // Blend-graph texture size and its reciprocals, for blend coordinates.
     int blendWidth = 0, blendHeight = 0;
     float blendInvWidth = 0, blendInvHeight = 0;
+    // A blend graph held on 2D surfaces: the texture of this path that holds
+    // its blend values, for the graph of that handle.
+    struct BlendValues {
+        int texture = 0, graph = -1;
+        int width = 0, height = 0;  // the texture's size
+        std::vector<uint8_t> held;  // what it holds, rows of the graph's part
+    } blendValues;
     uint32_t diffuse = 0xFFFFFFFF;  // the packed vertex colour
     std::array<Direct3DDeviceRecord, kDeviceRecordCount> devices;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/graphics/draw_state.h"
 #include "media/graphics/surface_data.h"
 #include "media/image/color_format.h"
 
@@ -21,11 +22,7 @@ struct Pixels {
 };
 
 bool Convert(const Pixels& p, int width, int height, MemImg* values) {
-    if (!IsMemImgValid(values) || values->Width != width || values->Height != height) {
-        ReleaseMemImg(values);
-        ClearMemImg(values);
-        if (CreateMemImg(values, width, height, -1, 0, kMemImgByte, 0, 0, 0) != 0) return false;
-    }
+    if (!MakeBlendValuesImage(values, width, height)) return false;
     const ColorFormat& f = *p.format;
     const int bytes = p.palette ? 1 : f.PixelBytes;
     if (bytes < 1 || bytes > 4) return false;
@@ -51,9 +48,18 @@ bool Convert(const Pixels& p, int width, int height, MemImg* values) {
 
 }  // namespace
 
+bool MakeBlendValuesImage(MemImg* values, int width, int height) {
+    if (IsMemImgValid(values) && values->Width == width && values->Height == height &&
+        values->FormatIndex == kMemImgByte)
+        return true;
+    ReleaseMemImg(values);
+    ClearMemImg(values);
+    return CreateMemImg(values, width, height, -1, 0, kMemImgByte, 0, 0, 0) == 0;
+}
+
 const MemImg* GraphBlendValues(const GraphData& graph, MemImg* view, MemImg* values) {
-    if (graph.Flags.TextureFlag || graph.Parts.empty() || graph.Width <= 0 || graph.Height <= 0)
-        return nullptr;
+    if (graph.Parts.empty() || graph.Width <= 0 || graph.Height <= 0) return nullptr;
+    if (graph.Flags.TextureFlag) return GetDrawStateLinks().textureBlendValues(graph, values);
     const GraphPart& part = graph.Parts[0];
     SurfaceData* data = GetSurfaceData(part.handle);
     if (!data) return nullptr;

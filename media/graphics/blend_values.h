@@ -12,8 +12,10 @@ namespace vorn {
 // gives it on the OpenGL path: its alpha channel, or without one 0 at the
 // transparent colour where the graph cuts that colour out (alpha test) and
 // 255 elsewhere; values is made again for them at each call and belongs to
-// the caller (ReleaseMemImg). NULL for a texture graph or a part whose
-// pixels cannot be read.
+// the caller (ReleaseMemImg). A texture graph's come from the OpenGL path
+// (DrawStateLinks::textureBlendValues). NULL for pixels that cannot be read.
 const MemImg* GraphBlendValues(const GraphData& graph, MemImg* view, MemImg* values);
+// values as a width x height image of one byte a pixel, kept when it is one.
+bool MakeBlendValuesImage(MemImg* values, int width, int height);
 
 }  // namespace vorn

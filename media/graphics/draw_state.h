@@ -13,6 +13,8 @@
 
 namespace vorn {
 
+struct GraphData;
+
 constexpr int kDrawBackScreen = -2;
 constexpr int kDrawFrontScreen = -4;
 
@@ -50,6 +52,8 @@ struct DrawStateLinks {
     void (*drawInputsChanged)(const DrawState&) = nullptr;
     int (*setTextureFilter)(int drawMode) = nullptr;
     int (*setBlendGraphTexture)(int graph, int borderParam, int borderRange) = nullptr;
+    // A texture graph's blend values for the 2D path (GraphBlendValues).
+    const MemImg* (*textureBlendValues)(const GraphData& graph, MemImg* values) = nullptr;
     // The 2D path's blend graph and coverage table.
     void (*blendGraphChanged)(int graph, int borderParam, int borderRange) = nullptr;
     int (*setViewport)(const Rect& area) = nullptr;
@@ -64,6 +68,7 @@ struct DrawStateLinks {
         VORN_SLOT(drawInputsChanged);
         VORN_SLOT(setTextureFilter);
         VORN_SLOT(setBlendGraphTexture);
+        VORN_SLOT(textureBlendValues);
         VORN_SLOT(blendGraphChanged);
         VORN_SLOT(setViewport);
         VORN_SLOT(setMatrices);
@@ -71,7 +76,7 @@ struct DrawStateLinks {
         VORN_SLOT(restoreGraphSurfaces);
 #undef VORN_SLOT
     }
-    static constexpr int kSlotCount = 8;
+    static constexpr int kSlotCount = 9;
 };
 static_assert(sizeof(DrawStateLinks) == DrawStateLinks::kSlotCount * sizeof(void (*)()));
 DrawStateLinks& GetDrawStateLinks();

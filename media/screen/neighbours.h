@@ -11,7 +11,9 @@ struct ScreenNeighbours {
     void (*endGraphManagement)() = nullptr;
     int (*startGraphManagement)() = nullptr;
     void (*endDirect3D)() = nullptr;
-    int (*startDirect3D)() = nullptr;          // negative: the mode change fails
+    // On the new surfaces, before graph management; one that cannot start
+    // leaves the screen on memory surfaces.
+    void (*startDirect3D)() = nullptr;
     void (*release2DSurfaces)() = nullptr;     // every 2D surface's surfaces
     void (*recreate2DSurfaces)() = nullptr;
     void (*saveDefaultFont)() = nullptr;       // remembered before a mode change

@@ -1,25 +1,41 @@
 // Presentation: the back screen shown in the window once a frame, the
 // vertical-sync waits and the frame counter. The back screen keeps its
 // picture: what is shown is a copy of it.
+#include <algorithm>
+
 #include "media/screen/draw_2d.h"
 #include "media/screen/draw_2d_state.h"
 #include "media/screen/screen.h"
+#include "media/system/window.h"
 #include "platform/clock/clock.h"
 
 namespace vorn {
 namespace {
 
+// Polls the virtual blank until it is as wanted, running the message step
+// between polls so that the window keeps answering through a long wait.
+// False when the step reports the end.
+bool PollBlank(const ddraw::DirectDraw& object, bool inBlank) {
+    while (object.InVerticalBlank() != inBlank) {
+        if (ProcessMessageBody() != 0) return false;
+        if (object.InVerticalBlank() == inBlank) break;
+        // The blank lasts about a millisecond and a half at 60 Hz: a poll
+        // each millisecond meets it.
+        clock::SleepMilliseconds(1);
+    }
+    return true;
+}
 
 }  // namespace
 
 int WaitVerticalBlanks(int count) {
     ScreenState& s = Screen();
     if (!s.object) return -1;
-    for (int i = 0; i < count; ++i) {
-        if (s.object->InVerticalBlank()) s.object->WaitForVerticalBlankEnd();
-        s.object->WaitForVerticalBlankBegin();
+    WaitWhileInactive();
+    // 0 waits until the next blank starts, as one does.
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        if (!PollBlank(*s.object, false) || !PollBlank(*s.object, true)) return -1;
     }
-    if (count <= 0) s.object->WaitForVerticalBlankBegin();
     return 0;
 }
 
@@ -39,9 +55,15 @@ void WaitVSyncInterval() {
 }
 
 void GetScreenRectOnDesktop(Rect* rect) {
+    if (!rect) return;
     int w, h;
     GetDrawScreenSize(&w, &h);
-    if (rect) *rect = Rect{0, 0, w, h};
+    *rect = Rect{0, 0, w, h};
+    // The work surface holds the picture at its own origin.
+    if (Screen().workSurfaceMode) return;
+    Rect client;
+    GetWindowClientRect(&client);
+    *rect = Rect{client.left, client.top, client.left + w, client.top + h};
 }
 
 int GetFrontScreenReadFlag() {
@@ -79,6 +101,7 @@ int TransferBackScreenToWindowBody() {
 }
 
 int FlipScreenBody() {
+    WaitWhileInactive();
     if (!ScreenUp()) return -1;
     ScreenState& s = Screen();
     if (!s.softRender && s.chain && !s.gdiVisible) {

@@ -250,12 +250,10 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
         LogTabSub();
         return -1;
     }
-    if (DirectDrawInUse() && !GetScreenModeChangeOption() && !s.softRender &&
-        Neighbours().startDirect3D() < 0) {
-        ReleaseMainSurfaces();
-        LogTabSub();
-        return -1;
-    }
+    // A device that cannot start is no device (the log says why): graphs
+    // then go on 2D surfaces, as on a screen without one.
+    if (DirectDrawInUse() && !GetScreenModeChangeOption() && !s.softRender)
+        Neighbours().startDirect3D();
     Neighbours().startGraphManagement();
     Neighbours().restoreDefaultFont();
     Neighbours().setupScreenLog();

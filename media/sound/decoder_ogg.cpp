@@ -82,29 +82,55 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     d->dataSize = int(samples * f.blockAlign);
     d->ogg = std::move(state);
     d->kind = kDecoderOggVorbis;
+    // The first pass starts where every later seek to the start lands: an
+    // open may stand past a chained stream's first link.
+    if (ov_seekable(&d->ogg->file) && SeekOggVorbis(d, 0) != 0) {
+        d->ogg.reset();
+        return -1;
+    }
     return 0;
 }
 
-int DecodeOggVorbisBlock(SoundDecoder* d) {
-    if (!d->ogg) return -1;
+namespace {
+
+// Up to `bytes` decoded bytes; 0 or less at the end of the data.
+long ReadOggBytes(SoundDecoder* d, uint8_t* out, int bytes) {
     const int width = d->oggBytesPerSample;
     for (int holes = 0; holes < kMaxHoles; ++holes) {
         int section = 0;
-        const long got = ov_read(&d->ogg->file, reinterpret_cast<char*>(d->block.data()), kOggBlockBytes, 0, width,
-                                 width == 1 ? 0 : 1, &section);
-        if (got > 0) {
-            d->blockValid = int(got);
-            return 0;
-        }
+        const long got = ov_read(&d->ogg->file, reinterpret_cast<char*>(out), bytes, 0, width, width == 1 ? 0 : 1,
+                                 &section);
         // A hole is skipped; any other failure ends the data like its end.
-        if (got != OV_HOLE) return -1;
+        if (got != OV_HOLE) return got;
     }
     return -1;
 }
 
+}  // namespace
+
+int DecodeOggVorbisBlock(SoundDecoder* d) {
+    if (!d->ogg) return -1;
+    const long got = ReadOggBytes(d, d->block.data(), kOggBlockBytes);
+    if (got <= 0) return -1;
+    d->blockValid = int(got);
+    return 0;
+}
+
 int SeekOggVorbis(SoundDecoder* d, int sample) {
     if (!d->ogg) return -1;
-    return ov_pcm_seek(&d->ogg->file, sample) == 0 ? 0 : -1;
+    OggVorbis_File& file = d->ogg->file;
+    if (ov_pcm_seek(&file, sample) == 0) return 0;
+    // A damaged stream whose pages the search cannot follow is decoded again
+    // from where its data starts, as its open left it, up to the sample.
+    if (!ov_seekable(&file) || ov_raw_seek(&file, file.dataoffsets[0]) != 0) return -1;
+    int64_t skip = int64_t(sample) * d->outputFormat.blockAlign;
+    uint8_t scratch[kOggBlockBytes];
+    while (skip > 0) {
+        const long got = ReadOggBytes(d, scratch, int(std::min<int64_t>(skip, kOggBlockBytes)));
+        if (got <= 0) return -1;
+        skip -= got;
+    }
+    return 0;
 }
 
 int64_t GetOggVorbisSampleCount(const SoundDecoder* d) {

@@ -97,10 +97,7 @@ void EndStartedParts() {
     DeleteAllWebConnections();
     EndNetWork();
     h.endMusic();
-    if (l.parts.graphics) {
-        h.endDirect3D();
-        h.endGraphics();
-    }
+    if (l.parts.graphics) h.endGraphics();
     l.parts.graphics = false;
     h.resetGraphTables();
     h.resetFontTables();
@@ -179,7 +176,6 @@ int LibraryInitBody() {
         l.parts.sound = true;
         ok = h.initGraphics() >= 0;
         l.parts.graphics = ok;
-        if (ok) h.initDirect3D();
     }
     if (!ok) {
         EndStartedParts();

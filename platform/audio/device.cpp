@@ -3,11 +3,19 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace vorn::audio {
 
 namespace {
 std::atomic<int> gManualMode{-1};  // -1: not chosen, the environment decides
+}
+
+DeviceCaps MixerDeviceCaps(const Mixer& mixer, std::string driver) {
+    DeviceCaps caps;
+    caps.rate = caps.minSecondaryRate = caps.maxSecondaryRate = mixer.OutputRate();
+    caps.driver = std::move(driver);
+    return caps;
 }
 
 const std::vector<int16_t>& ManualAudioDevice::Advance(int frames) {

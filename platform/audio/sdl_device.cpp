@@ -17,6 +17,15 @@ class SdlAudioDevice : public AudioDevice {
     }
     Mixer& GetMixer() override { return mixer_; }
     DeviceCaps Caps() const override { return caps_; }
+    std::vector<DeviceName> Devices() const override {
+        std::vector<DeviceName> names;
+        const int count = SDL_GetNumAudioDevices(0);
+        for (int i = 0; i < count; ++i) {
+            const char* name = SDL_GetAudioDeviceName(i, 0);
+            names.push_back({caps_.driver, name ? name : ""});
+        }
+        return names;
+    }
 
     // The mixer's rate is the one asked for, so SDL converts when the
     // hardware runs at another.
@@ -31,7 +40,7 @@ class SdlAudioDevice : public AudioDevice {
         id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (id_ == 0) return false;
         const char* driver = SDL_GetCurrentAudioDriver();
-        caps_ = DeviceCaps{mixer_.OutputRate(), 2, 16, driver ? driver : ""};
+        caps_ = MixerDeviceCaps(mixer_, driver ? driver : "");
         SDL_PauseAudioDevice(id_, 0);
         return true;
     }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/font/glyph_raster.h"
 #include "platform/text/text.h"
 
 namespace vorn::font {
@@ -119,28 +120,8 @@ class FreeTypeFace : public Face {
             // full- and half-width cells that game layouts count on.
             if (bold_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
         }
-        if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
-            return GlyphResult::kFailed;
-        }
-        const FT_Bitmap& b = slot->bitmap;
+        if (!RasteriseGlyph(slot, mono, out)) return GlyphResult::kFailed;
         out->advance = int((slot->advance.x + 32) >> 6);
-        out->originX = slot->bitmap_left;
-        out->originY = slot->bitmap_top;
-        out->width = int(b.width);
-        out->height = int(b.rows);
-        out->levels.assign(size_t(out->width) * size_t(out->height), 0);
-        for (int y = 0; y < out->height; ++y) {
-            const unsigned char* row = b.buffer + ptrdiff_t(y) * b.pitch;
-            uint8_t* dst = out->levels.data() + size_t(y) * size_t(out->width);
-            for (int x = 0; x < out->width; ++x) {
-                if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
-                    dst[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-                } else {
-                    const int v = row[x];
-                    dst[x] = mono ? uint8_t(v >= 128) : uint8_t((v * 16 + 127) / 255);
-                }
-            }
-        }
         return GlyphResult::kOk;
     }
 

@@ -33,9 +33,8 @@ double StartSeconds(const AVStream* st) {
 class AudioDecoder {
 public:
     bool Open(const std::string& path, std::string* error) {
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return Fail(error, "cannot open");
-        format_.reset(raw);
+        format_ = OpenMovieInput(path, error);
+        if (!format_) return false;
         if (avformat_find_stream_info(format_.get(), nullptr) < 0) return Fail(error, "no stream information");
         const AVCodec* codec = nullptr;
         index_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);

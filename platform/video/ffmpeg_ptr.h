@@ -1,7 +1,9 @@
-// Owners of the FFmpeg objects the backend holds.
+// Owners of the FFmpeg objects the backend holds, and the one way it opens
+// a file.
 #pragma once
 
 #include <memory>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,8 +12,9 @@ extern "C" {
 
 namespace vorn::video {
 
+// Also closes the file an OpenMovieInput context reads.
 struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const;
 };
 struct CodecCloser {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -27,5 +30,12 @@ using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
+
+// The file on disk as a movie container, read through its own bytes only:
+// no other file, URL or protocol is ever opened on its behalf, and only the
+// containers movies come in are taken (MPEG program streams and MPEG video,
+// AVI, ASF/WMV, MP4/QuickTime), never a playlist or a list of other files.
+// NULL with the reason in *error otherwise.
+FormatPtr OpenMovieInput(const std::string& path, std::string* error);
 
 }  // namespace vorn::video

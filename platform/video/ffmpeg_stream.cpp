@@ -24,12 +24,8 @@ constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
 class FfmpegStream final : public MediaStream {
 public:
     bool Open(const std::string& path, std::string* error) {
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-            *error = "cannot open";
-            return false;
-        }
-        format_.reset(raw);
+        format_ = OpenMovieInput(path, error);
+        if (!format_) return false;
         if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
             *error = "no stream information";
             return false;

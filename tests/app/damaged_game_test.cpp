@@ -14,6 +14,8 @@
 #include "platform/text/text.h"
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/file_watch.h"
+#include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tileset_fixture.h"
 #include "tools/mkgame/mkgame.h"
@@ -110,6 +112,26 @@ TEST_F(DamagedGame, AMapThatFailsItsCheckWhenEnteredEndsTheGameAfterTheTamperBox
     ASSERT_TRUE(player.Running()) << "the box waits for the player\n" << Err();
     EXPECT_TRUE(ConfirmUntilEnded(player, 20));
     EXPECT_EQ(player.Wait(), 1) << Err();
+}
+
+// A transition image that is a playlist naming a file beside the game
+// folder: it fails to open as a movie, the file it names is never touched,
+// and the transition runs to its end, after which the event ends the game.
+TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndPlayGoesOn) {
+    const std::string g = Copy("playlist");
+    const std::string outside = dir.Write("outside.mpg", std::string(4096, 'M'));
+    std::ofstream(g + "/Data/SystemFile/Transition.png", std::ios::binary | std::ios::trunc)
+        << test::HlsPlaylist("../../../outside.mpg");
+    // Transition image 0 over 30 frames, waited for (bit 16); hide, show, end.
+    test::ReplaceCommonEventCommands(g, 0, "set V[9] = 1\nraw 160 0 65566\nraw 161\nraw 162\nraw 175\n");
+    test::FileAccessWatch watch(outside);
+    ASSERT_TRUE(watch.ok());
+    Player player(g, errFile(), {.arguments = {"Test_Of_Main"}, .environment = {}});
+    EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << "the event's end is reached";
+    EXPECT_EQ(Terminate(player), 0) << Err();
+    EXPECT_FALSE(watch.Touched());
+    const std::string log = test::ReadFile(g + "/Log.txt");
+    EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos) << log;
 }
 
 // A folder whose name no code page spells, plain and packed: the game's own

@@ -1,13 +1,17 @@
 #include "tools/textshot/textshot.h"
 
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "tools/textshot/checking_media.h"
 
 #include "game/core/error_box.h"
+#include "game/core/game_services.h"
 #include "game/core/run_values.h"
 #include "game/data/database_files.h"
 #include "game/data/game_basic_data.h"
+#include "game/map/map_services.h"
 #include "game/presentation/coded_text.h"
 #include "game/presentation/escape_text.h"
 #include "game/presentation/font_set.h"
@@ -68,10 +72,18 @@ bool Run(const Options& options, Result* result, std::string* error) {
         for (const std::string* line : {&a, &b, &c})
             if (!line->empty()) reports += text::Cp932ToUtf8(*line) + "\n";
     });
+    // The text reads system variables, the map's among them: the player's
+    // map, with none loaded.
+    std::unique_ptr<MapServices> previousMap =
+        std::exchange(Services().map, std::make_unique<CurrentMapServices>());
     struct Restore {
         ErrorBoxSink sink;
-        ~Restore() { SetErrorBoxSink(std::move(sink)); }
-    } restore{std::move(previous)};
+        std::unique_ptr<MapServices> map;
+        ~Restore() {
+            SetErrorBoxSink(std::move(sink));
+            Services().map = std::move(map);
+        }
+    } restore{std::move(previous), std::move(previousMap)};
 
     if (!LoadGameDat("Game.dat")) return Fail(error, "\"Game.dat\" could not be read\n" + reports);
     TileSize = BasicData().Setting(kSettingTileSize);

@@ -91,6 +91,8 @@ TEST(EventCommandRecord, DamagedCommandsFailTheReader) {
         {"route of a negative count", bytes(ByteWriter().U8(0).U8(0).U8(0).U8(1).Zeros(6).I32(-1))},
         {"move arguments beyond the bytes left",
          bytes(ByteWriter().U8(0).U8(0).U8(0).U8(1).Zeros(6).I32(1).U8(3).U8(255).I32(0))},
+        {"move text filling its length byte with no NUL, which no writer stores",
+         bytes(ByteWriter().U8(0).U8(0).U8(0).U8(1).Zeros(6).I32(1).U8(3).U8(0).U8(255).Bytes(std::string(255, 'a')))},
         {"no route byte", bytes(ByteWriter().U8(0).U8(0).U8(0))},
     };
     for (const Case& c : cases) {

@@ -72,6 +72,47 @@ TEST(RecordReader, StringValueStopsAtTheFirstNulButTheLengthIsSkipped) {
     EXPECT_EQ(after, 78);
 }
 
+// A length field's longest string is the same to the reader and the writer:
+// a value that fills the longest stated length with no NUL among it is more
+// than any writer stores, and is refused; one byte shorter reads and writes
+// back to the same bytes.
+TEST(RecordReader, StringsTheWriterRefusesAreRefused) {
+    struct Case {
+        const char* name;
+        size_t longest;
+        bool (RecordReader::*read)(std::string&);
+        void (RecordWriter::*write)(std::string_view);
+        void (*length)(ByteWriter&, size_t);
+    };
+    const Case cases[] = {
+        {"string8", 254, &RecordReader::ReadString8, &RecordWriter::WriteString8,
+         [](ByteWriter& b, size_t n) { b.U8(uint8_t(n)); }},
+        {"string16", 32766, &RecordReader::ReadString16, &RecordWriter::WriteString16,
+         [](ByteWriter& b, size_t n) { b.I16(int16_t(n)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteWriter full;
+        c.length(full, c.longest + 1);
+        full.Bytes(std::string(c.longest + 1, 'a'));
+        RecordReader refused(full.bytes());
+        std::string s = "kept";
+        EXPECT_FALSE((refused.*c.read)(s));
+        EXPECT_TRUE(refused.failed());
+        EXPECT_EQ(s, "kept");
+
+        ByteWriter longest;
+        c.length(longest, c.longest + 1);
+        longest.Bytes(std::string(c.longest, 'a')).U8(0);
+        RecordReader reader(longest.bytes());
+        ASSERT_TRUE((reader.*c.read)(s));
+        EXPECT_EQ(s, std::string(c.longest, 'a'));
+        RecordWriter w;
+        (w.*c.write)(s);
+        EXPECT_EQ(w.bytes(), longest.bytes());
+    }
+}
+
 TEST(RecordReader, ReadsAreBoundedAndAFailureSticks) {
     // Each case: the bytes, then the read that must fail.
     struct Case {

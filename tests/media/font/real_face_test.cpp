@@ -123,6 +123,35 @@ TEST_F(RealFaceTest, TestAndAHalfWidthLineStayInsideTheirCells) {
     }
 }
 
+// Thin glyphs draw in the 1-bit and the grey rendering of both faces at
+// every size a game asks for, the underscore among them, whose stroke the
+// hinter flattens at most sizes.
+TEST_F(RealFaceTest, ThinGlyphsDrawAtEverySize) {
+    const char* glyphs[] = {"_", "-", "=", "ー", "一", "＿", "|", ".", "'"};
+    std::vector<std::string> lost;
+    for (const char* face : {"ＭＳ ゴシック", "ＭＳ 明朝"}) {
+        for (int type : {0, 2}) {
+            for (int size = 8; size <= 64; ++size) {
+                const int h = CreateFontToHandleBody(text::Sjis(face), size, -1, type, -1, -1, 0,
+                                                     -1, -1);
+                ASSERT_GE(h, 0);
+                TestImage image(2 * size + 8, 2 * size + 8, kMemImgXrgb32, 0);
+                for (const char* glyph : glyphs) {
+                    FillMemImg(image.get(), nullptr, 0);
+                    ASSERT_EQ(DrawStringSoftware(image.get(), 4, 4, text::Sjis(glyph),
+                                                 0xFFFFFF, h, 0, 0),
+                              0);
+                    if (image.Differing(0).empty())
+                        lost.push_back(std::string(glyph) + " " + face + " type " +
+                                       std::to_string(type) + " size " + std::to_string(size));
+                }
+                DeleteFontToHandle(h);
+            }
+        }
+    }
+    EXPECT_TRUE(lost.empty()) << lost.size() << " drew nothing, e.g. " << lost.front();
+}
+
 TEST_F(RealFaceTest, VerticalTestStaysInsideItsTurnedCells) {
     const std::string line = text::Sjis("テスト");
     const int h = CreateFontToHandleBody(text::Sjis("ＭＳ ゴシック"), 16, -1, 0, -1, -1, 0, -1, -1);

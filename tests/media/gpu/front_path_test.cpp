@@ -20,7 +20,9 @@ class FrontPath : public TextureGraphs {
     void SetUp() override {
         TextureGraphs::SetUp();
         ASSERT_EQ(StartWide(), 0);
-        InstallGpuDrawPath(nullptr);
+        // Colour codes here are 0x00RRGGBB already; the background is black.
+        InstallGpuDrawPath([](uint32_t colour) { return colour & 0xFFFFFF; },
+                           [] { return uint32_t(0); });
         ResetDrawState();
         SetDrawAreaBody(0, 0, 640, 480);
     }

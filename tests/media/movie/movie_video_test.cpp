@@ -17,6 +17,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 #include "tests/media/movie/video_graph_fixture.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tools/mkarc/archive_writer.h"
 
@@ -161,6 +162,31 @@ TEST_F(VideoGraph, FileThatNoStreamOpensLeavesNoTemporaryCopy) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(temp));
     EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
+}
+
+// A playlist or concat list as a movie opens nothing it names: the movie
+// outside the game folder stays untouched and the graph fails to load.
+TEST_F(VideoGraph, ListsNamingAMovieOutsideTheFolderFailToOpen) {
+    TempDir elsewhere;
+    const std::string outside = elsewhere.path() + "/outside.mpg";
+    EncodeWithFfmpeg(FfmpegClip{}, outside);
+    const std::string named = "../" + std::filesystem::relative(outside, dir_.path()).string();
+    dir_.Write("Movie/inner.m3u8", HlsPlaylist(named));
+    const struct {
+        const char* file;
+        std::string content;
+    } cases[] = {{"Movie/list.mpg", HlsPlaylist(named)}, {"Movie/nested.mpg", ConcatList("inner.m3u8")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir_.Write(c.file, c.content);
+        FileAccessWatch watch(outside);
+        ASSERT_TRUE(watch.ok());
+        Lines().clear();
+        EXPECT_EQ(LoadGraph(c.file), -1);
+        EXPECT_FALSE(watch.Touched());
+        EXPECT_TRUE(Logged((std::string("ファイル:") + c.file + " が開けませんでした").c_str()));
+        EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
+    }
 }
 
 }  // namespace

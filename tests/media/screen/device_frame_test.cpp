@@ -7,11 +7,16 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "media/base/hooks.h"
 #include "media/gpu/gpu_state.h"
 #include "media/graphics/entries.h"
+#include "media/graphics/graph_data.h"
+#include "media/graphics/surface_data.h"
+#include "media/gpu/surface3d.h"
 #include "media/media.h"
+#include "media/screen/draw_2d.h"
 #include "media/screen/entries.h"
 #include "media/screen/screen.h"
 #include "platform/clock/clock.h"
@@ -160,6 +165,29 @@ TEST_F(DeviceFrames, ATargetMadeAfterAModeChangeHasTheNewSize) {
         EXPECT_EQ(target->width, w);
         EXPECT_EQ(target->height, h);
     }
+}
+
+// A graph the device draws into is cleared to the screen's background
+// colour, as the screens are.
+TEST_F(DeviceFrames, ClearedGraphTargetTakesTheBackgroundColour) {
+    SetBackgroundColor2D(0x203040);
+    ASSERT_EQ(SetDrawValidGraphCreateFlag(1), 0);
+    const int target = MakeGraph(16, 8, 0);
+    ASSERT_EQ(SetDrawValidGraphCreateFlag(0), 0);
+    ASSERT_GE(target, 0);
+    const GraphData* g = GetGraphData(target);
+    ASSERT_EQ(g->Flags.TextureFlag, 1);
+    ASSERT_EQ(SetDrawScreen(target), 0);
+    ASSERT_EQ(DrawBox(0, 0, 16, 8, int(GetColorCode(255, 255, 255)), 1), 0);
+    ASSERT_EQ(ClearDrawScreen(), 0);
+    ASSERT_EQ(SetDrawScreen(-2), 0);
+    const Surface3D* part = GetSurface3D(g->Parts.front().handle);
+    ASSERT_NE(part, nullptr);
+    const SurfaceData* data = GetSurfaceData(part->surfaceData);
+    ASSERT_NE(data, nullptr);
+    std::vector<uint32_t> texels(16 * 8);
+    ASSERT_EQ(adapter.ReadBack(data->SurfaceId, {0, 0, 16, 8}, texels.data()), 0);
+    for (uint32_t t : texels) EXPECT_EQ(t & 0xFFFFFF, 0x203040u);
 }
 
 }  // namespace

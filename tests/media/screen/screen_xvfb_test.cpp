@@ -45,9 +45,7 @@ class ScreenOnXvfb : public testing::Test {
         InstallMediaHooks();
         // These scenes prove the memory-surface path: with the OpenGL device
         // running, graphs would be textures instead.
-        Hooks().initDirect3D = [] { return 0; };
-        Hooks().endDirect3D = [] {};
-        Neighbours().startDirect3D = [] { return 0; };
+        Neighbours().startDirect3D = [] {};
         Neighbours().endDirect3D = [] {};
         ResetScreenState();
         SetWindowSizeExtendRate(1.0);
@@ -297,7 +295,8 @@ TEST_F(ScreenOnXvfb, PngGraphsDrawnAndFlippedAsTheRendererDraws) {
 // clear included.
 TEST_F(ScreenOnXvfb, TextureGraphsOnTheHardwareScreenShowInTheWindow) {
     ::vorn::test::ScopedSoftwareGl softwareGl;
-    InstallGpuHooks();
+    // The device's own start and end back.
+    InstallMediaHooks();
     ASSERT_EQ(ChangeWindowMode(1), 0);
     ASSERT_EQ(SetScreenMode(640, 480, 32), 0);
     ASSERT_EQ(LibraryInit(), 0);

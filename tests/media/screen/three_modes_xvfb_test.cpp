@@ -92,6 +92,11 @@ std::vector<uint32_t> Veil(int w, int h) {
     });
 }
 
+// A blend image: 0 on the left half, full on the right.
+std::vector<uint32_t> Halves(int w, int h) {
+    return Painted(w, h, [w](int x, int) { return x < w / 2 ? 0u : 0xFFFFFFu; });
+}
+
 // The key colour on the left half, grey on the right.
 std::vector<uint32_t> KeyedPanel(int w, int h) {
     return Painted(w, h, [w](int x, int) { return x < w / 2 ? kKeyColour : 0x646464u; });
@@ -128,6 +133,7 @@ class ThreeModes : public LibraryOnXvfb {
         WriteFile("figure.bmp", PaletteFigure());
         WriteFile("veil.png", BuildPngRgba(64, 48, Veil(64, 48)));
         WriteFile("keyed.png", BuildPngRgb(64, 48, KeyedPanel(64, 48)));
+        WriteFile("halves.png", BuildPngRgb(64, 48, Halves(64, 48)));
         ASSERT_EQ(UseRealWindow(), 0);
     }
     void TearDown() override { RestoreLibraryFlags(); }
@@ -244,6 +250,31 @@ class ThreeModes : public LibraryOnXvfb {
         EXPECT_EQ(DrawExtendGraph(20, 100, 148, 196, photo, 0), 0);
         EXPECT_EQ(SetBlendGraph(keyed, 128, 255), 0);
         EXPECT_EQ(DrawExtendGraph(220, 100, 348, 196, photo, 0), 0);
+        EXPECT_EQ(SetBlendGraph(-1, 0, 0), 0);
+
+        // Blend graphs held on 2D surfaces while the graph drawn is a
+        // texture: one made from bytes without a texture, two made while
+        // textures are off, a blend image among them.
+        const std::string veilBytes = BuildPngRgba(64, 48, Veil(64, 48));
+        const int flatVeil =
+            CreateGraphFromMem(veilBytes.data(), veilBytes.size(), nullptr, 0, 0, 0);
+        EXPECT_EQ(SetUse3DFlag(0), 0);
+        const int flatKeyed = LoadGraph("keyed.png");
+        const int flatHalves = LoadAlphaTextureGraph("halves.png");
+        const int flatPhoto = LoadGraph("photo.png");
+        EXPECT_EQ(SetUse3DFlag(1), 0);
+        for (int h : {flatVeil, flatKeyed, flatHalves, flatPhoto}) EXPECT_GE(h, 0);
+        EXPECT_EQ(DrawBlendGraph(20, 240, photo, 0, flatVeil, 128, 255), 0);
+        EXPECT_EQ(DrawBlendGraph(120, 240, photo, 0, flatKeyed, 128, 255), 0);
+        EXPECT_EQ(DrawBlendGraph(220, 240, photo, 0, flatHalves, 128, 255), 0);
+        // And the other way round: a graph of 2D surfaces under texture blend graphs.
+        EXPECT_EQ(DrawBlendGraph(320, 240, flatPhoto, 0, veil, 128, 255), 0);
+        EXPECT_EQ(DrawBlendGraph(420, 240, flatPhoto, 0, keyed, 128, 255), 0);
+        // Its values follow the graph's pixels after it was set.
+        EXPECT_EQ(SetBlendGraph(flatVeil, 128, 255), 0);
+        EXPECT_EQ(DrawExtendGraph(20, 320, 84, 368, photo, 0), 0);
+        EXPECT_EQ(FillGraph(flatVeil, 90, 90, 90, 0), 0);
+        EXPECT_EQ(DrawExtendGraph(120, 320, 184, 368, photo, 0), 0);
         EXPECT_EQ(SetBlendGraph(-1, 0, 0), 0);
         return BackScreenShot();
     }
@@ -378,6 +409,18 @@ TEST_F(ThreeModes, PlainGraphsAsBlendGraphsSteerByTheirAlpha) {
         EXPECT_EQ(Inked(*f, 101, 101, 147, 195), 46 * 94) << "stretched, alpha 255";
         EXPECT_EQ(Inked(*f, 221, 101, 283, 195), 0) << "stretched, the transparent colour";
         EXPECT_EQ(Inked(*f, 285, 101, 347, 195), 62 * 94) << "stretched beside it";
+        // Held on 2D surfaces.
+        for (int x0 : {20, 220, 320}) {
+            EXPECT_EQ(Inked(*f, x0 + 1, 241, x0 + 23, 287), 0) << "2D, 0 at " << x0;
+            EXPECT_EQ(Inked(*f, x0 + 41, 241, x0 + 63, 287), 22 * 46) << "2D, full at " << x0;
+        }
+        for (int x0 : {120, 420}) {
+            EXPECT_EQ(Inked(*f, x0 + 1, 241, x0 + 31, 287), 0) << "2D, key at " << x0;
+            EXPECT_EQ(Inked(*f, x0 + 33, 241, x0 + 63, 287), 30 * 46) << "2D, beside at " << x0;
+        }
+        EXPECT_EQ(Inked(*f, 21, 321, 43, 367), 0) << "2D, stretched, 0";
+        EXPECT_EQ(Inked(*f, 61, 321, 83, 367), 22 * 46) << "2D, stretched, full";
+        EXPECT_EQ(Inked(*f, 120, 320, 184, 368), 0) << "2D, filled with alpha 0";
     }
     ExpectAlike(t, 200);
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 #include "platform/clock/clock.h"
@@ -22,15 +23,22 @@ class WindowThreadClock : public clock::Clock {
         }
         now_ += int64_t(ms) * 1000;
         slept_ += ms;
+        ++sleeps_;
+        if (onSleep) onSleep(sleeps_);
     }
     void AdvanceMilliseconds(int64_t ms) { now_ += ms * 1000; }
     // Milliseconds the window thread has slept.
     int64_t Slept() const { return slept_; }
+    // How many times the window thread has slept.
+    int64_t Sleeps() const { return sleeps_; }
+    // Run after each of the window thread's sleeps, with Sleeps().
+    std::function<void(int64_t sleeps)> onSleep;
 
   private:
     std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<int64_t> now_{1'000'000};
     int64_t slept_ = 0;
+    int64_t sleeps_ = 0;
 };
 
 }  // namespace vorn

@@ -218,6 +218,26 @@ TEST(OggVorbisDecoder, TwoSecondsReportThreeAndDecodeTwo) {
     EXPECT_EQ(m.Read(400), Bytes(pcm.begin() + 44100 * 4, pcm.begin() + 44100 * 4 + 400));
 }
 
+// A chained stream whose first link is a single page of sound: the first
+// pass plays both links, and a seek back to the start (a loop) plays the
+// same bytes again.
+TEST(OggVorbisDecoder, ChainedStreamPlaysFromItsFirstLinkOnEveryPass) {
+    const Bytes first = test::EncodeVorbis(test::Tone(2400, 1, 8000), 1, 8000, 1);
+    const Bytes second = test::EncodeVorbis(test::Tone(6000, 1, 8000, 4000), 1, 8000, 2);
+    Bytes chained = first;
+    chained.insert(chained.end(), second.begin(), second.end());
+    const Bytes firstPcm = MemDecoder(first).Whole();
+    const Bytes secondPcm = MemDecoder(second).Whole();
+    MemDecoder m(chained);
+    ASSERT_TRUE(m.ok());
+    const Bytes whole = m.Whole();
+    Bytes both = firstPcm;
+    both.insert(both.end(), secondPcm.begin(), secondPcm.end());
+    EXPECT_EQ(whole, both);
+    ASSERT_EQ(SeekSoundDecoder(&m.d(), 0), 0);
+    EXPECT_EQ(m.Read(int(whole.size())), whole);
+}
+
 TEST(OggVorbisDecoder, MatchesSoxDecodingOfTheSameFile) {
     if (!test::HaveSox()) GTEST_SKIP() << "sox is installed by scripts/install-deps";
     const Bytes file = test::EncodeVorbis(test::Tone(20000, 1, 22050), 1, 22050);

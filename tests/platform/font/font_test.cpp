@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/font/fake_font.h"
 #include "platform/text/text.h"
@@ -152,6 +154,69 @@ TEST_F(RealFont, GlyphsOfTestAndAHalfWidthLine) {
                 std::any_of(g.levels.begin(), g.levels.end(), [](uint8_t v) { return v > 0; }));
         }
     }
+}
+
+// Every glyph with ink draws in both renderings at every size a game may
+// ask for. The hinter flattens some thin strokes to no height (the
+// underscore of both faces at most sizes), which only the 1-bit rasteriser
+// keeps by itself. The glyph cache keeps grey level L as L - 1: a glyph
+// draws with a pixel of level 2 or more.
+TEST_F(RealFont, ThinGlyphsDrawInBothRenderingsAtEverySize) {
+    const char* glyphs[] = {"_", "-", "=", "ー", "一", "＿", "|", ".", "'"};
+    std::vector<std::string> lost;
+    for (const char* name : {"ＭＳ ゴシック", "ＭＳ 明朝"}) {
+        for (int weight : {400, 600}) {
+            for (int size = 8; size <= 64; ++size) {
+                auto face = Open(name, size, weight);
+                ASSERT_NE(face, nullptr);
+                for (const char* glyph : glyphs) {
+                    const std::string sjis = S(glyph);
+                    const uint16_t code = sjis.size() == 2
+                                              ? uint16_t(uint8_t(sjis[0]) << 8 | uint8_t(sjis[1]))
+                                              : uint8_t(sjis[0]);
+                    for (GlyphFormat format : {GlyphFormat::kMono, GlyphFormat::kGray17}) {
+                        GlyphImage g;
+                        ASSERT_EQ(face->Glyph(code, format, &g), GlyphResult::kOk);
+                        ASSERT_EQ(g.levels.size(), size_t(g.width) * size_t(g.height));
+                        const uint8_t draws = format == GlyphFormat::kMono ? 1 : 2;
+                        if (std::none_of(g.levels.begin(), g.levels.end(),
+                                         [draws](uint8_t v) { return v >= draws; })) {
+                            lost.push_back(testing::PrintToString(glyph) + " " + name + " " +
+                                           std::to_string(size) + "/" + std::to_string(weight) +
+                                           (format == GlyphFormat::kMono ? " 1-bit" : " grey"));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(lost.empty()) << lost.size() << " lost, e.g. " << lost.front();
+}
+
+// A flattened stroke drawn in grey lies where the 1-bit rendering has it,
+// solid, and the rest of the glyph keeps its grey levels.
+TEST_F(RealFont, FlattenedStrokeIsSolidWhereTheOneBitRenderingHasIt) {
+    for (int size : {12, 16, 28}) {
+        SCOPED_TRACE(size);
+        auto face = Open("ＭＳ ゴシック", size);
+        GlyphImage mono, grey;
+        ASSERT_EQ(face->Glyph('_', GlyphFormat::kMono, &mono), GlyphResult::kOk);
+        ASSERT_EQ(face->Glyph('_', GlyphFormat::kGray17, &grey), GlyphResult::kOk);
+        ASSERT_GT(grey.height, 0);
+        EXPECT_EQ(grey.originY, mono.originY);
+        EXPECT_EQ(grey.height, mono.height);
+        EXPECT_EQ(grey.advance, mono.advance);
+        for (uint8_t v : grey.levels) EXPECT_TRUE(v == 0 || v == 16) << int(v);
+        // Consecutive underscores make a line.
+        EXPECT_EQ(grey.originX, 0);
+        EXPECT_EQ(grey.width, grey.advance);
+    }
+    // Glyphs with nothing flattened keep their grey rendering.
+    auto face = Open("ＭＳ ゴシック", 16);
+    GlyphImage a;
+    ASSERT_EQ(face->Glyph('A', GlyphFormat::kGray17, &a), GlyphResult::kOk);
+    EXPECT_TRUE(std::any_of(a.levels.begin(), a.levels.end(),
+                            [](uint8_t v) { return v > 0 && v < 16; }));
 }
 
 TEST_F(RealFont, MissingCharactersAndBoldness) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/video/video.h"
+#include "tests/support/file_watch.h"
+#include "tests/support/http/http_server.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -155,6 +157,46 @@ TEST(VideoStream, FilesWithoutSoundDecodeNone) {
     error.clear();
     EXPECT_FALSE(video::DecodeMediaAudio(dir.Write("noise.wmv", std::string(300, 'Q')), &pcm, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A movie file is read through its own bytes alone: files that name others
+// (playlists, concat lists, URLs) open nothing, and the movie beside the
+// game folder that they name is never touched.
+TEST(VideoStream, FilesNamingOtherFilesAreRefusedAndOpenNothing) {
+    TempDir dir;
+    FfmpegClip clip;
+    clip.soundMilliseconds = 500;
+    const std::string outside = dir.path() + "/outside.mpg";
+    EncodeWithFfmpeg(clip, outside);
+    EncodeWithFfmpeg(clip, dir.MakeDir("game/Data/Movie") + "/inside.mpg");
+    HttpServer server;
+    HttpResponse movie;
+    movie.body = ReadFile(outside);
+    server.Serve("/outside.mpg", movie);
+    dir.Write("game/Data/Movie/inner.m3u8", HlsPlaylist("../../../outside.mpg"));
+    const struct {
+        const char* file;
+        std::string content;
+    } cases[] = {
+        {"playlist.mpg", HlsPlaylist("../../../outside.mpg")},
+        {"inside_playlist.mpg", HlsPlaylist("inside.mpg")},
+        {"concat.mpg", ConcatList("../../../outside.mpg")},
+        {"nested.mpg", ConcatList("inner.m3u8")},
+        {"remote.mpg", HlsPlaylist(server.Url("/outside.mpg"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.Write(std::string("game/Data/Movie/") + c.file, c.content);
+        FileAccessWatch watch(outside);
+        ASSERT_TRUE(watch.ok());
+        std::string error;
+        EXPECT_EQ(video::OpenMediaFile(path, &error), nullptr);
+        EXPECT_FALSE(error.empty());
+        video::AudioPcm pcm;
+        EXPECT_FALSE(video::DecodeMediaAudio(path, &pcm, &error));
+        EXPECT_FALSE(watch.Touched());
+        EXPECT_TRUE(server.Requests().empty());
+    }
 }
 
 }  // namespace

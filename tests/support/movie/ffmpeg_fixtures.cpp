@@ -180,4 +180,10 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     avformat_free_context(oc);
 }
 
+std::string HlsPlaylist(const std::string& segment) {
+    return "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + segment + "\n#EXT-X-ENDLIST\n";
+}
+
+std::string ConcatList(const std::string& file) { return "ffconcat version 1.0\nfile " + file + "\n"; }
+
 }  // namespace vorn::test

@@ -48,4 +48,9 @@ constexpr double kToneAmplitude = 0.5;  // of full scale
 // or an MP4 file at path (on disk).
 void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path);
 
+// Files that name other files for FFmpeg's list demuxers to open: an HLS
+// playlist of one segment and a concat list of one file.
+std::string HlsPlaylist(const std::string& segment);
+std::string ConcatList(const std::string& file);
+
 }  // namespace vorn::test

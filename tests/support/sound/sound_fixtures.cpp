@@ -70,7 +70,7 @@ std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude) {
     return s;
 }
 
-Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate) {
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial) {
     Bytes out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -85,7 +85,7 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate) 
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comment, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
     ogg_stream_packetin(&os, &header);

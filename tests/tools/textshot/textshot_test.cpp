@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/core/game_services.h"
 #include "game/data/map_data.h"
 #include "game/data/map_file.h"
 #include "platform/fs/fs.h"
@@ -49,13 +52,20 @@ std::string FirstMessage(const MapData& map, const char* name) {
     return {};
 }
 
-TEST(Textshot, DrawsTheScribesMessageOfTheDemo) {
+// The demo game made afresh, on a private X server.
+class DemoTextshot : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << server.error();
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game, {}, &error)) << error;
+    }
     test::XvfbServer server;
-    ASSERT_TRUE(server.ok()) << server.error();
     test::TempDir dir;
     const std::string game = dir.path() + "/game";
     std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game, {}, &error)) << error;
+};
+
+TEST_F(DemoTextshot, DrawsTheScribesMessageOfTheDemo) {
     MapData map;
     ASSERT_TRUE(LoadMapFile(map, text::Utf8ToCp932(game) + "/Data/", "MapData\\Village.map"));
     const std::string message = FirstMessage(map, "書記");
@@ -102,6 +112,57 @@ TEST(Textshot, DrawsTheScribesMessageOfTheDemo) {
     EXPECT_GT(lit, 2000);
     EXPECT_GT(yellow, 100);
     EXPECT_EQ(litBelow, 0);
+}
+
+// Every underscore of a line draws, in the demo's two message faces (fonts
+// 0 and 2) at each size from 12 to 40: each line, underscores only, shows
+// as one bar of light across both runs.
+TEST_F(DemoTextshot, DrawsEveryUnderscoreAtEverySize) {
+    test::ScopedCwd cwd(dir.path());
+    // As in the tool's own process: no map services but its own.
+    Services().map.reset();
+    constexpr int kPerFace = 8;
+    // As many lines as the screen holds at once.
+    for (const auto& [first, last] : {std::pair{12, 22}, std::pair{23, 31}, std::pair{32, 40}}) {
+        SCOPED_TRACE(first);
+        std::string message;
+        for (int size = first; size <= last; ++size) {
+            const std::string run(kPerFace, '_');
+            message += "\\f[" + std::to_string(size) + "]\\font[0]" + run + "\\font[2]" + run + "\n";
+        }
+        textshot::Options options;
+        options.gameFolder = game;
+        options.text = message;
+        // Absolute: each run leaves the game folder the current one.
+        options.output = dir.path() + "/lines" + std::to_string(first) + ".png";
+        ASSERT_TRUE(textshot::Run(options, nullptr, &error)) << error;
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = ReadPng(options.output, width, height);
+        ASSERT_EQ(width, 640);
+        // Each band of rows with light in it, top to bottom, with the columns lit in it.
+        std::vector<std::vector<bool>> bands;
+        std::string rows;  // where each band starts, for the failure message
+        bool inBand = false;
+        for (int y = 0; y < height; ++y) {
+            bool any = false;
+            for (int x = 0; x < width; ++x) any |= pixels[size_t(y) * size_t(width) + size_t(x)] != 0;
+            if (any && !inBand) {
+                bands.emplace_back(size_t(width), false);
+                rows += " " + std::to_string(y);
+            }
+            inBand = any;
+            if (!any) continue;
+            for (int x = 0; x < width; ++x)
+                if (pixels[size_t(y) * size_t(width) + size_t(x)] != 0) bands.back()[size_t(x)] = true;
+        }
+        ASSERT_EQ(int(bands.size()), last - first + 1) << "bands at rows" << rows;
+        for (int size = first; size <= last; ++size) {
+            const std::vector<bool>& lit = bands[size_t(size - first)];
+            const int columns = int(std::count(lit.begin(), lit.end(), true));
+            // Both runs of half-width underscores, end to end.
+            EXPECT_GE(columns, 2 * kPerFace * (size / 2)) << "size " << size;
+        }
+    }
 }
 
 TEST(Textshot, RefusesAFolderWithoutAGame) {

@@ -2,8 +2,10 @@
 // the stream sounds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "media/media.h"
 #include "media/sound/sound_play.h"
@@ -32,6 +34,35 @@ TEST_F(LibrarySound, StartsAndEndsWithSdlsDummyDriver) {
     const std::string log = Log();
     for (const char* line : {"DirectSound の初期化は正常に終了しました", "DirectSound の終了処理は正常に終了しました"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// The start-up lists the driver's outputs and what the device says of
+// itself: the one rate it plays at, no sound memory of its own (buffers live
+// in the process), a 16-bit stereo output and buffers of both widths and
+// channel counts.
+TEST_F(LibrarySound, TheStartUpLogListsTheOutputsAndTheDevicesOwnCaps) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (bool manual : {true, false}) {
+        SCOPED_TRACE(manual ? "manual" : "SDL");
+        audio::SetManualAudioMode(manual);
+        ASSERT_EQ(LibraryInit(), 0);
+        const std::vector<audio::DeviceName> outputs = GetSoundState().device->Devices();
+        ASSERT_FALSE(outputs.empty());
+        ASSERT_EQ(LibraryEnd(), 0);
+        const std::string log = Log();
+        for (const audio::DeviceName& output : outputs) {
+            char line[512];
+            std::snprintf(line, sizeof line, "モジュール名:%15s  ドライバ記述:%s ", output.module.c_str(),
+                          output.description.c_str());
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+        }
+        for (const char* line :
+             {"最大サンプリングレート:44.10KHz 最小サンプリングレート:44.10KHz ",
+              "総サウンドメモリ領域:0.00KB 空きサウンドメモリ領域:0.00KB ", " プライマリ １６bit = OK  ８bit = NO ",
+              " セカンダリ １６bit = OK  ８bit = OK ", " プライマリ MONO = NO  STEREO = OK ",
+              " セカンダリ MONO = OK  STEREO = OK "})
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(LibrarySound, TheMessageStepPumpsStreamSounds) {

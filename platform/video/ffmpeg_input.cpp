@@ -1,0 +1,116 @@
+// A movie file opened for FFmpeg through our own reads of it. FFmpeg left to
+// open a path itself follows whatever the file names: a playlist's segments,
+// a concat list's files, URLs. A game's movie must not reach outside its
+// folder, so the demuxer gets the file's bytes and nothing else.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/video/ffmpeg_ptr.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+}
+
+namespace vorn::video {
+namespace {
+
+// The demuxers of the containers movie files come in; "mov" also stands for
+// MP4. Playlist, concat and image-sequence demuxers are left out.
+constexpr const char* kMovieFormats = "mpeg,mpegvideo,avi,asf,mov";
+constexpr int kReadBuffer = 65536;
+
+struct MovieFile {
+    int fd = -1;
+};
+
+int ReadMovieFile(void* opaque, uint8_t* buffer, int size) {
+    const int fd = static_cast<MovieFile*>(opaque)->fd;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(size));
+        if (got > 0) return static_cast<int>(got);
+        if (got == 0) return AVERROR_EOF;
+        if (errno != EINTR) return AVERROR(errno);
+    }
+}
+
+int64_t SeekMovieFile(void* opaque, int64_t offset, int whence) {
+    const int fd = static_cast<MovieFile*>(opaque)->fd;
+    if (whence & AVSEEK_SIZE) {
+        struct stat st{};
+        return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// Every open a demuxer asks for besides the file itself.
+int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+void CloseMovieFile(AVIOContext* io) {
+    if (!io) return;
+    auto* file = static_cast<MovieFile*>(io->opaque);
+    if (file) {
+        ::close(file->fd);
+        delete file;
+    }
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
+bool Fail(std::string* error, const char* what) {
+    if (error) *error = what;
+    return false;
+}
+
+}  // namespace
+
+void FormatCloser::operator()(AVFormatContext* c) const {
+    AVIOContext* io = c && (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
+    avformat_close_input(&c);
+    CloseMovieFile(io);
+}
+
+FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(error, "cannot open");
+        return nullptr;
+    }
+    auto* file = new MovieFile{fd};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBuffer));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kReadBuffer, 0, file, ReadMovieFile, nullptr, SeekMovieFile)
+                             : nullptr;
+    AVFormatContext* raw = io ? avformat_alloc_context() : nullptr;
+    if (!raw) {
+        if (io) {
+            CloseMovieFile(io);
+        } else {
+            av_free(buffer);
+            ::close(fd);
+            delete file;
+        }
+        Fail(error, "no memory");
+        return nullptr;
+    }
+    raw->pb = io;
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->io_open = RefuseOpen;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
+    // No protocol at all: the file's bytes come through io.
+    av_dict_set(&options, "protocol_whitelist", "none", 0);
+    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        // A failed open frees the context but leaves our reader to us.
+        CloseMovieFile(io);
+        Fail(error, "cannot open");
+        return nullptr;
+    }
+    return FormatPtr(raw);
+}
+
+}  // namespace vorn::video
