@@ -107,11 +107,13 @@ struct Content {
 
     Content() {
         std::mt19937 rng(2024);
-        for (int i = 0; i < 120; ++i)
+        // The smoke run reads a tenth of the content.
+        const int tenth = vorn::bench::SmokeRun() ? 10 : 1;
+        for (int i = 0; i < 120 / tenth; ++i)
             files.push_back({"Picture\\pic" + std::to_string(i) + ".bmp", MakeImage(rng, 256, 256)});
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 500 / tenth; ++i)
             files.push_back({"Scenario\\ev" + std::to_string(i) + ".txt", MakeText(rng, 20000 + rng() % 4000)});
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20 / tenth; ++i)
             files.push_back({"Sound\\se" + std::to_string(i) + ".wav", MakeSound(rng, 128 * 1024)});
         for (const File& f : files) {
             totalBytes += f.contents.size();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/fake_window_library.h"
+#include "bench/support/player_seams.h"
 #include "bench/support/ratio.h"
 #include "game/core/game_services.h"
 #include "game/core/run_values.h"
@@ -34,7 +35,6 @@
 #include "game/presentation/message_window_screen.h"
 #include "game/presentation/picture_canvas.h"
 #include "game/presentation/picture_list.h"
-#include "game/presentation/picture_services.h"
 #include "game/presentation/presentation_media.h"
 #include "media/font/string_core.h"
 #include "media/graphics/draw_state.h"
@@ -474,6 +474,8 @@ void DrawFrame() {
 }
 
 struct Scene {
+    // The player installs its subsystems before the library starts.
+    bool installed = (bench::InstallPlayerSeams(), true);
     bench::FakeWindowLibrary library;
     std::string error;
     double agreement = 0;
@@ -491,7 +493,6 @@ struct Scene {
         db.types[12].columns = {DbColumnDescriptor(kDbKindInt, 0), DbColumnDescriptor(kDbKindInt, 1),
                                 DbColumnDescriptor(kDbKindInt, 2)};
         db.types[12].rows.assign(14, DbDataRow{{200, 220, 240}, {}});
-        InstallPictureServices();
         SetMapCanvas(std::make_unique<RecordingMapCanvas>());
         SetPictureCanvas(std::make_unique<RecordingPictureCanvas>());
         auto window = std::make_unique<RecordingWindowCanvas>();

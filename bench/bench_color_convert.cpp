@@ -46,12 +46,12 @@ void CountPixels(benchmark::State& state) {
 const vorn::Rect kWhole{0, 0, kWidth, kHeight};
 
 // One full-image transfer between two of the images, again and again, with
-// the vector loops on or off.
+// the loops no wider than `widest` (0 plain, 1 SSE2, kColorBltWidest).
 template <typename Dst, typename Src>
-void Convert(benchmark::State& state, int vector, Dst& dst, int dstBytes,
+void Convert(benchmark::State& state, int widest, Dst& dst, int dstBytes,
              const vorn::ColorFormat* dstFormat, const Src& src, int srcBytes,
              const vorn::ColorFormat* srcFormat) {
-    vorn::SetColorBltVectorLoops(vector);
+    vorn::SetColorBltVectorLoops(widest);
     for (auto _ : state) {
         vorn::ConvertColorBlt(dst.data(), kWidth * dstBytes, dstFormat, src.data(),
                               kWidth * srcBytes, srcFormat, nullptr, 0, nullptr, 0, 0, &kWhole, 0,
@@ -59,27 +59,30 @@ void Convert(benchmark::State& state, int vector, Dst& dst, int dstBytes,
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    vorn::SetColorBltVectorLoops(1);
+    vorn::SetColorBltVectorLoops(vorn::kColorBltWidest);
     CountPixels(state);
 }
 
-void Convert24To32(benchmark::State& state, int vector) {
+void Convert24To32(benchmark::State& state, int widest) {
     Images& d = Data();
-    Convert(state, vector, d.out32, 4, &d.f32, d.rgb24, 3, &d.f24);
+    Convert(state, widest, d.out32, 4, &d.f32, d.rgb24, 3, &d.f24);
 }
 
-void Convert32To565(benchmark::State& state, int vector) {
+void Convert32To565(benchmark::State& state, int widest) {
     Images& d = Data();
-    Convert(state, vector, d.out16, 2, &d.f565, d.xrgb32, 4, &d.f32);
+    Convert(state, widest, d.out16, 2, &d.f565, d.xrgb32, 4, &d.f32);
 }
 
 void BM_Convert24To32(benchmark::State& state) {
-    Convert24To32(state, 1);
+    Convert24To32(state, vorn::kColorBltWidest);
 }
 void BM_Convert24To32Plain(benchmark::State& state) {
     Convert24To32(state, 0);
 }
 void BM_Convert32To565(benchmark::State& state) {
+    Convert32To565(state, vorn::kColorBltWidest);
+}
+void BM_Convert32To565Sse2(benchmark::State& state) {
     Convert32To565(state, 1);
 }
 void BM_Convert32To565Plain(benchmark::State& state) {
@@ -88,6 +91,7 @@ void BM_Convert32To565Plain(benchmark::State& state) {
 BENCHMARK(BM_Convert24To32);
 BENCHMARK(BM_Convert24To32Plain);
 BENCHMARK(BM_Convert32To565);
+BENCHMARK(BM_Convert32To565Sse2);
 BENCHMARK(BM_Convert32To565Plain);
 
 void Memcpy(benchmark::State& state, std::vector<uint8_t>& from, std::vector<uint8_t>& to) {
@@ -146,4 +150,5 @@ VORN_BENCH_RATIO("BM_Convert24To32", "BM_Convert24To32Plain", "24 to 32 bits / o
 VORN_BENCH_RATIO("BM_Convert32To565", "BM_Memcpy32BitImage",
                  "32 to 16 bits / memcpy of the 32-bit image");
 VORN_BENCH_RATIO("BM_Convert32To565", "BM_Pixman32To565", "32 to 16 bits / pixman SRC");
+VORN_BENCH_RATIO("BM_Convert32To565", "BM_Convert32To565Sse2", "32 to 16 bits / our SSE2 loop");
 VORN_BENCH_RATIO("BM_Convert32To565", "BM_Convert32To565Plain", "32 to 16 bits / our plain loop");

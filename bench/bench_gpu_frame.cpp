@@ -111,7 +111,7 @@ void RunFrames(benchmark::State& state, bool openGl) {
         return;
     }
     // The first frames make textures, caches and the driver's programs.
-    for (int n = 0; n < 10; ++n) library.Frame();
+    for (int n = 0; n < (vorn::bench::SmokeRun() ? 1 : 10); ++n) library.Frame();
     for (auto _ : state) library.Frame();
 }
 
@@ -122,13 +122,20 @@ void BM_OpenGlFrame(benchmark::State& state) {
     RunFrames(state, true);
 }
 // Seconds of frames, so that slow and fast paths both settle.
-BENCHMARK(BM_SoftwareFrame)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenGlFrame)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareFrame)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(vorn::bench::MinTime(3.0))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGlFrame)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(vorn::bench::MinTime(3.0))
+    ->Unit(benchmark::kMillisecond);
 
 // Process CPU time: Mesa and the X server's client library draw on threads
 // of their own.
-VORN_BENCH_RATIO("BM_OpenGlFrame/min_time:3.000/process_time/real_time",
-                 "BM_SoftwareFrame/min_time:3.000/process_time/real_time",
+VORN_BENCH_RATIO("BM_OpenGlFrame/process_time/real_time", "BM_SoftwareFrame/process_time/real_time",
                  "busy frame shown, OpenGL path / software renderer");
 
 }  // namespace

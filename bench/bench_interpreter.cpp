@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/interpreter_frame.h"
+#include "bench/support/player_seams.h"
 #include "bench/support/ratio.h"
-#include "game/commands/event_start_commands.h"
 #include "game/core/event_interpreter.h"
 #include "game/core/system_state.h"
 #include "game/core/variable_store.h"
@@ -15,6 +15,7 @@ using vorn::bench::kFrameCommands;
 using vorn::bench::kFrameTarget;
 
 void BM_PlainVariableWrites(benchmark::State& state) {
+    vorn::bench::InstallPlayerSeams();
     vorn::VariableStore& store = vorn::Variables();
     for (auto _ : state) {
         for (int i = 0; i < kFrameCommands; ++i) store.WriteVariable(kFrameTarget, i);
@@ -25,23 +26,20 @@ void BM_PlainVariableWrites(benchmark::State& state) {
 BENCHMARK(BM_PlainVariableWrites);
 
 void BM_FallingThroughCommands(benchmark::State& state) {
-    vorn::RegisterCommandHandler(121, vorn::bench::WriteArgument);
-    vorn::System().SceneNumber = 1;
+    const vorn::bench::BareWriteFrame frame;
     vorn::bench::RunFrames(state, vorn::bench::StraightLineWrites(0, 0));
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameCommands);
-    vorn::ClearCommandHandlers();
 }
 BENCHMARK(BM_FallingThroughCommands);
 
 // The same frame with the game's own variable operation: target += A + B
 // over plain operands, the saturation and the page-refresh request included.
 void BM_VariableOperations(benchmark::State& state) {
-    vorn::InstallEventStartCommands();
+    vorn::bench::InstallPlayerSeams();
     vorn::System().SceneNumber = 1;
     constexpr int32_t kPlainOperandsAdd = 0x4 | 0x8 | 1 << 8;
     vorn::bench::RunFrames(state, vorn::bench::StraightLineWrites(3, kPlainOperandsAdd));
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameCommands);
-    vorn::ClearCommandHandlers();
 }
 BENCHMARK(BM_VariableOperations);
 

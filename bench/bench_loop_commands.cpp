@@ -5,9 +5,7 @@
 
 #include "bench/support/interpreter_frame.h"
 #include "bench/support/ratio.h"
-#include "game/commands/flow_commands.h"
 #include "game/core/event_interpreter.h"
-#include "game/core/system_state.h"
 
 namespace {
 
@@ -16,12 +14,8 @@ using vorn::bench::kFrameTarget;
 
 // Runs the list once per iteration; it must end within the frame.
 void RunList(benchmark::State& state, const std::vector<vorn::EventCommand>& list) {
-    vorn::ClearCommandHandlers();
-    vorn::InstallFlowAndMediaCommands();
-    vorn::RegisterCommandHandler(121, vorn::bench::WriteArgument);
-    vorn::System().SceneNumber = 1;
+    const vorn::bench::BareWriteFrame frame;
     state.SetItemsProcessed(vorn::bench::RunFrames(state, list));
-    vorn::ClearCommandHandlers();
 }
 
 void BM_StraightLineCommands(benchmark::State& state) {

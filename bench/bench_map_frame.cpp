@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/fake_window_library.h"
+#include "bench/support/player_seams.h"
 #include "bench/support/ratio.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
@@ -52,6 +53,8 @@ void Cache(const std::string& name, int w, int h, int cellW, int cellH, int seed
 }
 
 struct Scene {
+    // The player installs its subsystems before the library starts.
+    bool installed = (bench::InstallPlayerSeams(), true);
     bench::FakeWindowLibrary library;
     bool started = library.Started();
     std::vector<uint8_t> source = std::vector<uint8_t>(640 * 480 * 4, 7),

@@ -57,6 +57,11 @@ std::vector<EventCommand> PageCommands(int seed) {
     return commands;
 }
 
+// The smoke run loads a tenth of the events.
+int32_t EventCount() {
+    return vorn::bench::SmokeRun() ? 100 : 1000;
+}
+
 MapData BigMap() {
     MapData map;
     map.header.name = "bench";
@@ -65,7 +70,7 @@ MapData BigMap() {
     map.ClearTileLayers();
     std::vector<int32_t>& cells = map.layers.cells();
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = i % 7 ? static_cast<int32_t>(i % 512) : vorn::kBlankCell;
-    for (int32_t id = 0; id < 1000; ++id) {
+    for (int32_t id = 0; id < EventCount(); ++id) {
         vorn::MapEvent& e = map.events.emplace_back(id);
         e.x = id % 500;
         e.y = id / 2;
@@ -80,7 +85,7 @@ MapData BigMap() {
             page.commandCount = static_cast<int32_t>(page.commands.size());
         }
     }
-    map.header.eventCount = 1000;
+    map.header.eventCount = EventCount();
     return map;
 }
 
@@ -122,7 +127,7 @@ void BM_LoadMapFile(benchmark::State& state) {
     const MapFiles& f = Files();
     MapData map;
     for (auto _ : state) {
-        if (!vorn::LoadMapFile(map, f.folder + "/", "bench.map") || map.events.size() != 1000) std::abort();
+        if (!vorn::LoadMapFile(map, f.folder + "/", "bench.map") || map.events.size() != size_t(EventCount())) std::abort();
         benchmark::DoNotOptimize(map.events.data());
         state.PauseTiming();
         map = MapData();  // freeing the map is not loading it

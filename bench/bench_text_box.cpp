@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/player_seams.h"
 #include "bench/support/ratio.h"
 #include "game/core/run_values.h"
 #include "game/data/database.h"
@@ -50,6 +51,12 @@ public:
         CreateMemImg(&target, 640, 480, -1, 0, kMemImgXrgb32, 0, 0, 0);
         for (MemImg& icon : icons) CreateMemImg(&icon, 24, 24, -1, 0, kMemImgXrgb32, 0, 0, 0);
     }
+    ~MemImgMedia() override {
+        ReleaseMemImg(&target);
+        for (MemImg& icon : icons) ReleaseMemImg(&icon);
+    }
+    MemImgMedia(const MemImgMedia&) = delete;
+    MemImgMedia& operator=(const MemImgMedia&) = delete;
     int CreateFontToHandle(const std::string& face, int size, int thickness, int type, int charSet) override {
         return CreateFontToHandleBody(face.c_str(), size, thickness, type, charSet, -1, 0, -1, -1);
     }
@@ -88,6 +95,7 @@ struct Scene {
     TextBox box{16, 16};
     std::vector<MemImgMedia::Call> calls;
     Scene() {
+        bench::InstallPlayerSeams();
         auto owned = std::make_unique<MemImgMedia>();
         media = owned.get();
         SetPresentationMedia(std::move(owned));

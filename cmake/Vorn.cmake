@@ -75,6 +75,11 @@ function(vorn_unity_in_order target)
   endforeach()
 endfunction()
 
+# What every program run by ctest gets: no real audio output, message boxes
+# that confirm themselves, leak checks.
+set(vorn_test_environment
+    "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+
 # vorn_test(NAME [DEPS targets...] [LABELS labels...]): one GoogleTest program
 # of the .cpp files in the current folder, registered with CTest.
 function(vorn_test name)
@@ -94,8 +99,7 @@ function(vorn_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest)
   vorn_require_targets(${name} ${A_DEPS})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${vorn_test_environment}")
   if(A_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   else()

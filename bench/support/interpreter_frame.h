@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/player_seams.h"
+#include "game/commands/event_start_commands.h"
 #include "game/core/event_interpreter.h"
+#include "game/core/system_state.h"
 
 namespace vorn::bench {
 
@@ -20,6 +23,20 @@ inline bool WriteArgument(EventInterpreter& it) {
     it.SetVariableValue(it.Argument(1), it.Argument(2));
     return true;
 }
+
+// The player's seams and handlers, on the map scene, with the bare write in
+// place of the game's variable operation (121) while it lives.
+class BareWriteFrame {
+public:
+    BareWriteFrame() {
+        InstallPlayerSeams();
+        System().SceneNumber = 1;
+        RegisterCommandHandler(121, WriteArgument);
+    }
+    ~BareWriteFrame() { InstallEventStartCommands(); }
+    BareWriteFrame(const BareWriteFrame&) = delete;
+    BareWriteFrame& operator=(const BareWriteFrame&) = delete;
+};
 
 // 121 commands (target, i, a, b) and the blank end: with the end check and
 // the pass after it the frame counts exactly the limit.

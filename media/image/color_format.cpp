@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "media/base/cpu.h"
+#include "media/image/color_rows.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,7 +16,7 @@
 namespace vorn {
 namespace {
 
-std::atomic<int> vectorLoops{1};
+std::atomic<int> widestLoops{kColorBltWidest};
 
 // Shifts and masks that stay defined for counts of 32 and more.
 uint32_t LowBits(int n) {
@@ -251,7 +252,7 @@ void KeyAlphaRows(const Transfer& t) {
 
 // ---- specialised conversions of one row ----
 
-using RowFn = void (*)(uint8_t* d, const uint8_t* s, int w, uint32_t key);
+using color_rows::RowFn;
 
 // Pixel kernels take the key in the destination's terms; most ignore it.
 uint32_t Rgb24To32(uint32_t p, uint32_t) {
@@ -263,9 +264,7 @@ uint32_t Rgb24To565(uint32_t p, uint32_t) {
 uint32_t Rgb24To555(uint32_t p, uint32_t) {
     return RgbTo555(p) | 0x8000;
 }
-uint32_t X32To565(uint32_t p, uint32_t) {
-    return (p & 0xF80000) >> 8 | (p & 0xFC00) >> 5 | (p & 0xF8) >> 3;
-}
+using color_rows::X32To565;
 uint32_t Rgb24To1555Key(uint32_t p, uint32_t key) {
     uint32_t t = RgbTo555(p);
     return t == key ? t : t | 0x8000;
@@ -388,9 +387,21 @@ constexpr RowFn Row555To565Vector = PlainRow<P555To565, 2, 2>;
 constexpr RowFn Row565To1555KeyVector = PlainRow<From565To1555Key, 2, 2>;
 #endif
 
+// A conversion's loops: plain, SSE2, and AVX2 where it has one.
 struct RowPair {
     RowFn plain, vector;
+    RowFn avx2 = nullptr;
 };
+
+// The processor's check before anything built for AVX2 is asked.
+RowFn Avx2Loop(RowFn (*loop)()) {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2") ? loop() : nullptr;
+#else
+    (void)loop;
+    return nullptr;
+#endif
+}
 
 void RunRows(const Transfer& t, RowFn fn, uint32_t key) {
     const uint8_t* s = t.src;
@@ -401,8 +412,9 @@ void RunRows(const Transfer& t, RowFn fn, uint32_t key) {
 // The 16-to-16 conversions take their vector loop only where the library
 // reports MMX; the words are the same either way.
 void RunPair(const Transfer& t, RowPair p, bool needsMmx, uint32_t key) {
-    bool vec = vectorLoops.load(std::memory_order_relaxed) && (!needsMmx || CheckMmxSupport());
-    RunRows(t, vec ? p.vector : p.plain, key);
+    const int widest = widestLoops.load(std::memory_order_relaxed);
+    const bool vec = widest > 0 && (!needsMmx || CheckMmxSupport());
+    RunRows(t, vec && widest > 1 && p.avx2 ? p.avx2 : vec ? p.vector : p.plain, key);
 }
 
 // Table of a palette source's 256 destination words, or false.
@@ -452,8 +464,10 @@ bool Specialised(const Transfer& t, bool keyToAlpha) {
         if (src24 && Is555(df)) return RunRows(t, PlainRow<Rgb24To555, 3, 2>, 0), true;
         if (src24 && Is888(df, 32))
             return RunPair(t, {PlainRow<Rgb24To32, 3, 4>, Row24To32Vector}, false, 0), true;
-        if (Is888(sf, 32) && !sf.AlphaMask && Is565(df))
-            return RunPair(t, {PlainRow<X32To565, 4, 2>, Row32To565Vector}, false, 0), true;
+        if (Is888(sf, 32) && !sf.AlphaMask && Is565(df)) {
+            static const RowFn avx2 = Avx2Loop(color_rows::Avx2Row32To565);
+            return RunPair(t, {PlainRow<X32To565, 4, 2>, Row32To565Vector, avx2}, false, 0), true;
+        }
         if (src565 && Is888(df, 24) && !df.AlphaMask)
             return RunRows(t, PlainRow<P565To888, 2, 3>, 0), true;
         if (src565 && Is888(df, 32) && !df.AlphaMask)
@@ -834,8 +848,8 @@ int ConvertColorBlt(void* destPixels, int destPitch, const ColorFormat* destForm
     return 0;
 }
 
-void SetColorBltVectorLoops(int enabled) {
-    vectorLoops.store(enabled ? 1 : 0);
+void SetColorBltVectorLoops(int widest) {
+    widestLoops.store(std::clamp(widest, 0, int(kColorBltWidest)));
 }
 
 }  // namespace vorn

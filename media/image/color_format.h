@@ -85,8 +85,10 @@ int ConvertColorBlt(void* destPixels, int destPitch, const ColorFormat* destForm
                     uint32_t keyColor, int ditherMode, int clearColor, int alphaFromRed,
                     int skipKeyColor, int remapPalette);
 
-// For tests and benchmarks: 0 makes ConvertColorBlt take its plain loops
-// instead of the vector ones (the results are the same); 1 restores them.
-void SetColorBltVectorLoops(int enabled);
+// For tests and benchmarks: the widest loops ConvertColorBlt takes, 0 its
+// plain ones, 1 SSE2, 2 (kColorBltWidest, the start) AVX2 where the
+// processor runs it. The results are the same at every width.
+inline constexpr int kColorBltWidest = 2;
+void SetColorBltVectorLoops(int widest);
 
 }  // namespace vorn

@@ -806,14 +806,17 @@ TEST(ConvertColorBlt, VectorLoopsMatchPlainLoops) {
             o.key = 0xFF00FF;
             SetColorBltVectorLoops(0);
             Blt(plain, df, src, sf, o);
-            SetColorBltVectorLoops(1);
-            for (int mmx : {1, 0}) {
-                SetMmxOverride(mmx);
-                Blt(vec, df, src, sf, o);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ASSERT_EQ(vec.Get(x, y), plain.Get(x, y)) << x << "," << y;
-                EXPECT_TRUE(vec.GuardIntact());
+            for (int widest = 1; widest <= kColorBltWidest; ++widest) {
+                SetColorBltVectorLoops(widest);
+                for (int mmx : {1, 0}) {
+                    SetMmxOverride(mmx);
+                    Blt(vec, df, src, sf, o);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < w; ++x)
+                            ASSERT_EQ(vec.Get(x, y), plain.Get(x, y))
+                                << x << "," << y << " loops up to " << widest;
+                    EXPECT_TRUE(vec.GuardIntact());
+                }
             }
             SetMmxOverride(-1);
             EXPECT_TRUE(plain.GuardIntact());

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "media/softrender/word_ops.h"
+#include "tests/media/image/pixel_canvas.h"
 #include "tests/media/softrender/blit_images.h"
 #include "tests/media/softrender/reference_blit.h"
 
@@ -94,6 +96,52 @@ TEST(FillBoxMemImg, EveryRuleMatchesTheOracle) {
                                 << " at " << std::dec << x << "," << y;
                         }
                 }
+}
+
+// The plain fill at every level, over runs on both sides of each loop's
+// bounds (a vector's width, a string store's start, odd tails) and of any
+// alignment: rows with gaps one run each, rows without gaps one run in all.
+TEST(FillBoxMemImg, PlainFillIsTheSameAtEveryLevel) {
+    struct Box {
+        int width, height, left, right;
+    };
+    const Box gapped[] = {{40, 3, 1, 38}, {40, 2, 3, 36}, {1100, 3, 2, 1099}, {1100, 2, 5, 1031},
+                         {2100, 2, 3, 2100}};
+    const std::pair<int, int> whole[] = {{17, 3}, {33, 31}, {64, 16}, {1025, 1}, {2049, 1}, {300, 9}};
+    for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level) {
+        SetBlitLevel(level);
+        for (int format : {kMemImgXrgb32, kMemImg565}) {
+            const uint32_t colour = format == kMemImgXrgb32 ? 0xAB123456u : 0x9A5Cu;
+            const int bytes = format == kMemImgXrgb32 ? 4 : 2;
+            SCOPED_TRACE("level " + std::to_string(level) + " format " + std::to_string(format));
+            for (const Box& b : gapped) {
+                DestImage dest(b.width, b.height, format);
+                dest.Fill(7);
+                const Rect box{b.left, 0, b.right, b.height};
+                ASSERT_EQ(FillBoxMemImg(State(0, 0), dest.Image(), &box, colour), kDrawDone);
+                for (int y = 0; y < b.height; ++y)
+                    for (int x = 0; x < b.width; ++x)
+                        ASSERT_EQ(dest.Get(x, y), x >= b.left && x < b.right ? colour : 7u)
+                            << b.width << " wide, at " << x << "," << y;
+                EXPECT_TRUE(dest.Pixels().GuardIntact());
+            }
+            for (auto [w, h] : whole) {
+                // Rows exactly as long as the image, inside a guard of a few bytes.
+                const size_t size = size_t(w) * size_t(h) * size_t(bytes);
+                std::vector<uint8_t> buffer(size + 16, test::kGuard);
+                MemImg image;
+                test::InitMemImg(&image, buffer.data() + 8, w, h, w * bytes, format, false, false, 0);
+                ASSERT_EQ(FillBoxMemImg(State(0, 0), &image, nullptr, colour), kDrawDone);
+                for (size_t i = 0; i < buffer.size(); ++i) {
+                    const bool inside = i >= 8 && i < 8 + size;
+                    const uint8_t want =
+                        inside ? uint8_t(colour >> (8 * ((i - 8) % size_t(bytes)))) : test::kGuard;
+                    ASSERT_EQ(buffer[i], want) << w << " x " << h << ", byte " << i;
+                }
+            }
+        }
+    }
+    SetBlitLevel(GetBlitMaxLevel());
 }
 
 TEST(FillBoxMemImg, WorkedValues) {

@@ -90,14 +90,14 @@ TEST_F(WholeSound, FrequencyOutsideThePlayableRangeIsRefusedWithALogLine) {
 
 TEST_F(WholeSound, OggVorbisOfMoreThanTwoChannelsIsRefusedWithALogLine) {
     CaptureLog();
-    const Bytes three = test::EncodeVorbis(test::Tone(4410, 3, kRate), 3, kRate);
+    const Bytes three = test::EncodeVorbis(test::Tone(4410, 3, kWholeRate), 3, kWholeRate);
     ASSERT_FALSE(three.empty());
     for (int type : {0, 2}) {
         LogText().clear();
         EXPECT_EQ(Load(three, type), -1) << type;
         EXPECT_TRUE(Logged("Ogg Vorbis の 3 チャンネルの音声には対応していません")) << LogText();
     }
-    const Bytes two = test::EncodeVorbis(test::Tone(4410, 2, kRate), 2, kRate);
+    const Bytes two = test::EncodeVorbis(test::Tone(4410, 2, kWholeRate), 2, kWholeRate);
     EXPECT_GE(Load(two, 0), 0);
 }
 
