@@ -52,11 +52,12 @@ void Draw(GameScreen& screen, GameModules& m, MainInterpreterState& main, System
     host.ClearDrawScreen();
     screen.speedAccumulator -= 1.0f;
     host.SetDrawMode(0);
-    DrawScreenTint(main, false, false);
+    // Qualified: argument lookup would also find the map view's own one.
+    app::DrawScreenTint(main, false, false);
     if (main.mapDrawingOn == 1) m.drawMap();
     else DrawFrozenScreen(sys);
-    DrawScreenTint(main, true, false);
-    DrawScreenTint(main, false, true);
+    app::DrawScreenTint(main, true, false);
+    app::DrawScreenTint(main, false, true);
     host.SetDrawBlendMode(0, 255);
     host.SetDrawMode(0);
     m.drawPictureBand(0);
