@@ -112,7 +112,10 @@ void StepFrame(GameScreen& screen) {
     const InputState& input = CurrentInputState();
     if (ReplayFlag && input.physicalHeld[kInDecision]) speed = main.gameSpeed / 3.0f;
     if (ReplayFlag && input.physicalHeld[kInSub]) speed /= 5.0f;
-    screen.speedAccumulator += speed;
+    // A frame that the pacing or the hidden screen left undrawn is not drawn
+    // later in its place: at most one drawn frame stays owed, or a slow
+    // stretch would store up frames that hide a new frame skip for minutes.
+    screen.speedAccumulator = std::min(screen.speedAccumulator + speed, 1.0f + speed);
     if (screen.drawNext == 1 && screen.speedAccumulator > 1.0f && sys.screenHidden == 0)
         Draw(screen, m, main, sys);
 }

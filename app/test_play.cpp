@@ -54,6 +54,9 @@ std::string Format(const char* format, ...) {
 }
 
 constexpr int kWhite[3] = {255, 255, 255};
+// The overlay's lines are 16 pixels apart: the library's own default size,
+// which a box, a screenshot or the variable list leaves at the message size.
+constexpr int kOverlayFontSize = 16;
 constexpr int kHeading[3] = {255, 120, 120};
 
 void Text(Host& host, int x, int y, const std::string& text, const int (&c)[3] = kWhite) {
@@ -90,6 +93,7 @@ void DrawOverlay(Host& host) {
     GameModules& m = Modules();
     host.SetDrawBlendMode(0, 255);
     host.ChangeFontType(3);
+    host.SetFontSize(kOverlayFontSize);
     const std::vector<int32_t> pictures = m.pictureNumbers();
     const std::vector<std::string> images = m.pictureImageFiles();
     Text(host, 0, 0,

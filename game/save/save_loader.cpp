@@ -144,11 +144,10 @@ bool ReadRunningGameParts(SaveStreamCursor& cursor) {
 bool LoadGame(SaveSlotStore& store, int32_t slot, bool apply, bool replay, const std::string& name) {
     const std::optional<std::string> path = SaveFilePath(slot, name);
     if (!path) return false;
-    if (slot != 0 && !replay) {
-        // A damaged slot is not read again until it is saved.
-        if (store.Failed(slot)) return !apply;
-        if (store.Loaded(slot) && !apply) return true;
-    }
+    // A damaged slot is not read again for its variables until it is saved;
+    // a load into the running game reads it again, so that the player is
+    // told why nothing was loaded.
+    if (slot != 0 && !replay && !apply && (store.Failed(slot) || store.Loaded(slot))) return true;
     if (slot == 0) store.SetLoaded(0, true);
     if (apply) store.ClearAllFlags();
 

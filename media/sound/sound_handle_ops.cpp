@@ -1,7 +1,6 @@
 // Buffer creation and the per-handle operations; stream sounds are passed to
 // their own versions.
 #include <algorithm>
-#include <cmath>
 
 #include "media/base/log.h"
 #include "media/sound/sound_buffer.h"
@@ -61,12 +60,7 @@ int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int cou
     return 0;
 }
 
-int SoundVolumeAttenuation(int volume) {
-    if (volume <= 0) return audio::kVolumeSilent;
-    volume = std::min(volume, 255);
-    const int db = int(1000.0 * std::log10(volume / 255.0));
-    return std::max(db, audio::kVolumeSilent);
-}
+int SoundVolumeAttenuation(int volume) { return audio::AttenuationOfScale(volume); }
 
 int SetSoundVolumeBody(int volume, int handle) {
     SoundData* d = GetSoundData(handle);

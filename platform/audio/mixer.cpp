@@ -17,6 +17,12 @@ int32_t GainOfVolume(int hundredthsDb) {
     return int32_t(std::lround(65536.0 * std::pow(10.0, hundredthsDb / 2000.0)));
 }
 
+int AttenuationOfScale(double volume) {
+    if (!(volume > 0)) return kVolumeSilent;
+    volume = std::min(volume, 255.0);
+    return std::max(int(1000.0 * std::log10(volume / 255.0)), kVolumeSilent);
+}
+
 namespace {
 
 struct OutputSources {

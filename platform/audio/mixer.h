@@ -122,5 +122,10 @@ class Mixer {
 
 // 16.16 gain of an attenuation in hundredths of a decibel.
 int32_t GainOfVolume(int hundredthsDb);
+// The media library's volume scale (0 silent .. 255 full; the game hands
+// it an entry's percent as it is) as hundredths of a decibel. Sampled sound
+// and the MIDI synthesizer follow this one rule, so that music at one
+// volume sounds alike in either.
+int AttenuationOfScale(double volume);
 
 }  // namespace vorn::audio

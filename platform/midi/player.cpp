@@ -13,6 +13,13 @@ namespace vorn::midi {
 namespace {
 
 constexpr int kSynthRate = 44100;
+// FluidSynth's own gain of 0.2 leaves General MIDI music far below sampled
+// music of the same volume. At 2.0 a lead instrument's note at full
+// velocity peaks at about half of full scale, as a voice of a sampled tune
+// does; the volume rule then acts on both alike.
+constexpr double kSynthGain = 2.0;
+// The master volume's range: -2500 silent, 0 a 100 % entry.
+constexpr double kMasterPerPercent = 25.0;
 
 bool Readable(const std::string& path) {
     std::error_code ec;
@@ -101,6 +108,7 @@ std::shared_ptr<Player> Player::Create(std::string* why) {
     s.settings = new_fluid_settings();
     if (s.settings) {
         fluid_settings_setnum(s.settings, "synth.sample-rate", kSynthRate);
+        fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
         fluid_settings_setstr(s.settings, "player.timing-source", "sample");
         fluid_settings_setint(s.settings, "synth.threadsafe-api", 1);
         s.synth = new_fluid_synth(s.settings);
@@ -207,7 +215,10 @@ void Player::Reset() {
 
 void Player::SetMasterVolume(int volume) {
     std::lock_guard<std::mutex> lock(mutex_);
-    gain_ = std::clamp((volume + 2500) / 2500.0f, 0.0f, 1.0f);
+    // The percent the game made the value from, through the rule sampled
+    // sound follows.
+    const double percent = 100.0 + volume / kMasterPerPercent;
+    gain_ = float(audio::GainOfVolume(audio::AttenuationOfScale(percent)) / 65536.0);
 }
 
 void Player::SetTempoDepth(int depth) {
@@ -249,11 +260,12 @@ void Player::MixLocked(int32_t* acc, int frames, int rate) {
     left_.assign(size_t(made), 0.0f);
     right_.assign(size_t(made), 0.0f);
     fluid_synth_write_float(synth_->synth, made, left_.data(), 0, 1, right_.data(), 0, 1);
-    const float scale = 32767.0f * gain_;
+    // Clipped after the volume, so that a quieter entry keeps more headroom.
+    auto sample = [&](float v) { return int32_t(std::lrint(std::clamp(v * gain_, -1.0f, 1.0f) * 32767.0f)); };
     for (int i = 0; i < frames; ++i) {
         const size_t j = rate == kSynthRate ? size_t(i) : std::min(size_t(int64_t(i) * kSynthRate / rate), size_t(made - 1));
-        acc[2 * i] += int32_t(std::lrint(std::clamp(left_[j], -1.0f, 1.0f) * scale));
-        acc[2 * i + 1] += int32_t(std::lrint(std::clamp(right_[j], -1.0f, 1.0f) * scale));
+        acc[2 * i] += sample(left_[j]);
+        acc[2 * i + 1] += sample(right_[j]);
     }
 }
 

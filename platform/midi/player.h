@@ -39,7 +39,8 @@ class Player : public audio::OutputSource {
     void Stop();
     void TogglePause();
     void Reset();
-    // -2500 (silence) .. 0 (full).
+    // -2500 (silence) .. 0 (a 100 % entry): (percent - 100) * 25, played as
+    // sampled sound of that percent is.
     void SetMasterVolume(int volume);
     // 0 the recorded tempo; +50 twice as fast, -100 half as fast.
     void SetTempoDepth(int depth);

@@ -3,6 +3,7 @@
 
 #include "app/frame_step.h"
 #include "app/game_screen.h"
+#include "app/test_play.h"
 #include "tests/app/app_fixture.h"
 
 namespace vorn {
@@ -140,6 +141,29 @@ TEST_F(FrameStep, NothingDrawnWhilePacedOutOrHidden) {
     System().screenHidden = 0;
     app::StepFrame(screen);
     EXPECT_EQ(host.Calls("Flip").size(), 1u);
+}
+
+// Frames the pacing left undrawn are not drawn later in their place: a
+// slow stretch leaves no store of frames that would hide a new frame skip.
+TEST_F(FrameStep, FrameSkipShowsAtOnceAfterSlowFrames) {
+    mapId = 0;
+    app::GameScreen screen;
+    screen.StartPacing();
+    auto run = [&](int frames, int ms) {
+        host.calls.clear();
+        for (int i = 0; i < frames; ++i) {
+            app::StepFrame(screen);
+            host.Advance(ms);
+            screen.EndFramePacing();
+        }
+        return host.Calls("Flip").size();
+    };
+    EXPECT_EQ(run(120, 30), 60u) << "late frames: every second one drawn";
+    CurrentInputState().functionPressed[kKeyF5] = 1;
+    app::HandleFunctionKeys();
+    CurrentInputState().functionPressed = {};
+    ASSERT_FLOAT_EQ(MainInterpreter().gameSpeed, 0.5f);
+    EXPECT_EQ(run(60, 10), 30u) << "on time again, at the new speed";
 }
 
 TEST_F(FrameStep, ToneStepsFromStartToTarget) {

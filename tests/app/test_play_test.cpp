@@ -1,5 +1,7 @@
 #include "app/test_play.h"
 
+#include <algorithm>
+
 #include "game/core/system_variables.h"
 #include "game/core/variable_store.h"
 #include "game/data/database.h"
@@ -189,6 +191,11 @@ TEST_F(TestPlay, OverlayWhileF8IsHeldInTestPlay) {
     TestPlayFlag = 1;
     app::DrawDebugStatus();
     EXPECT_EQ(host.Calls("FontType 3").size(), 1u);
+    // In the size its lines are laid out for, whatever a box left.
+    const auto first = [&](const std::string& call) {
+        return std::find(host.calls.begin(), host.calls.end(), call) - host.calls.begin();
+    };
+    EXPECT_LT(first("FontSize 16"), first("Text 0 32 " + std::string(text::Sjis("[読込ピクチャ]"))));
     EXPECT_EQ(host.Calls("Text 320 48 a.png").size(), 1u);
     EXPECT_EQ(host.Calls("Text 320 64 b.png").size(), 1u);
     // Nine numbers on the first line, eight on the next.

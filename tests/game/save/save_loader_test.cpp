@@ -102,8 +102,15 @@ TEST_F(SaveLoaderTest, DamagedSavesAreReportedOnceAndTheGameKept) {
             EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 4, 2000003, ""), 0);
             EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 4, 9000029, ""), 0);
             EXPECT_EQ(Boxes(), boxes + 1);
-            EXPECT_EQ(LoadGame(SlotStore(), 4, apply, false, kDefaultSaveName), !apply);
+            // A variable read leaves it at that; a load into the running
+            // game tells again why it loads nothing.
+            EXPECT_TRUE(LoadGame(SlotStore(), 4, false, false, kDefaultSaveName));
             EXPECT_EQ(Boxes(), boxes + 1);
+            EXPECT_FALSE(LoadGame(SlotStore(), 4, true, false, kDefaultSaveName));
+            ASSERT_EQ(Boxes(), boxes + 2);
+            EXPECT_EQ(reports->errorBoxes().back().line1, text::Sjis("セーブデータ04が破損しています 0秒"));
+            EXPECT_TRUE(SlotStore().Failed(4));
+            EXPECT_EQ(RunningGame::Take(), before);
         }
     }
 }

@@ -3,6 +3,7 @@
 // with no error box.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(LoadGameDatabases());
         DataFolderPath = "Data\\";
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio::SetManualAudioMode(false);
+        audio::SetManualAudioMode(Manual());
         ASSERT_EQ(InitDirectSound(), 0);
         MainInterpreter() = MainInterpreterState();
         GameSoundChannels() = SoundChannels();
@@ -54,6 +55,13 @@ protected:
         DataFolderPath.clear();
         cwd.reset();
     }
+    virtual bool Manual() const { return false; }
+    // What the start-up does for a game that declares MIDI.
+    static void OpenMidi() {
+        ASSERT_EQ(BasicData().Setting(kSettingMidiUse), 1);
+        ASSERT_EQ(CallGGSSetDevice(BasicData().Setting(kSettingMidiDevice) == 0 ? -1 : -1000, 0), 0);
+        MidiAvailableFlag = 1;
+    }
     static void Update(int n) {
         for (int i = 0; i < n; ++i) GameSoundChannels().UpdateSoundChannels();
     }
@@ -65,10 +73,7 @@ protected:
 
 TEST_F(DemoSound, TheVillageTuneCrossFadesIntoTheMidiHouseTuneAndStops) {
     ASSERT_EQ(GetSoundState().device->Caps().driver, "dummy");
-    // The start-up's MIDI step: the demo declares MIDI and the player opens.
-    ASSERT_EQ(BasicData().Setting(kSettingMidiUse), 1);
-    ASSERT_EQ(CallGGSSetDevice(BasicData().Setting(kSettingMidiDevice) == 0 ? -1 : -1000, 0), 0);
-    MidiAvailableFlag = 1;
+    OpenMidi();
     SoundChannels& ch = GameSoundChannels();
 
     ch.PlayGameSound({kSoundBgm, 0, 0, 0});
@@ -102,6 +107,46 @@ TEST_F(DemoSound, TheVillageTuneCrossFadesIntoTheMidiHouseTuneAndStops) {
     EXPECT_EQ(GameSoundChannels().CountLoadedSounds(), 0);
     EXPECT_TRUE(reports.errorBoxes().empty());
     EXPECT_TRUE(reports.messageBoxes().empty());
+}
+
+// The output of the manual device, the stream sounds refilled as the
+// message thread does.
+class DemoMusicLevel : public DemoSound {
+protected:
+    bool Manual() const override { return true; }
+    // Decibels of the output's root mean square over `seconds`.
+    static double LevelDb(double seconds) {
+        auto* manual = dynamic_cast<audio::ManualAudioDevice*>(GetSoundState().device.get());
+        EXPECT_NE(manual, nullptr);
+        if (!manual) return 0;
+        double sum = 0;
+        size_t n = 0;
+        for (int done = 0; done < int(seconds * 44100); done += 735) {
+            for (int16_t v : manual->Advance(735)) sum += double(v) * v;
+            n += 735 * 2;
+            ProcessStreamSounds();
+            Update(1);
+        }
+        return 10 * std::log10(sum / double(n) + 1e-9);
+    }
+};
+
+// The village's WAVE tune and the house's MIDI tune, both entries at
+// volume 70, come out of the mixer at about one loudness.
+TEST_F(DemoMusicLevel, MidiAndWaveMusicAtOneVolumeSoundAlike) {
+    OpenMidi();
+    SoundChannels& ch = GameSoundChannels();
+    ASSERT_EQ(SystemDatabase().GetDbIntValue(1, 0, 1), 70);
+    ASSERT_EQ(SystemDatabase().GetDbIntValue(1, 1, 1), 70);
+    ch.PlayGameSound({kSoundBgm, 0, 0, 0});
+    Update(2);
+    const double wave = LevelDb(8.0);
+    ch.PlayGameSound({kSoundBgm, 1, 0, 0});
+    Update(2);
+    ASSERT_TRUE(ch.bgmIsMidi);
+    const double midi = LevelDb(8.0);
+    EXPECT_GT(wave, 50.0) << "the village tune is heard";
+    EXPECT_NEAR(midi, wave, 3.0) << "MIDI " << midi << " dB, WAVE " << wave << " dB";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/audio/device.h"
@@ -53,6 +54,37 @@ TEST_F(MidiPlayer, PlaysARegisteredFileIntoTheOutput) {
     player->Stop();
     EXPECT_FALSE(player->Playing());
     EXPECT_EQ(Peak(*manual, 4410), 0) << "stop ends the sound at once";
+}
+
+// Decibels of the output's root mean square over frames.
+double LevelDb(audio::ManualAudioDevice& device, int frames) {
+    double sum = 0;
+    for (int done = 0; done < frames; done += 441)
+        for (int16_t v : device.Advance(441)) sum += double(v) * v;
+    return 10 * std::log10(sum / (2.0 * frames));
+}
+
+// The master volume is (percent - 100) * 25 and sounds as sampled sound of
+// that percent does: half the percent is 3 dB less, a fifth 7 dB less.
+TEST_F(MidiPlayer, TheMasterVolumeFollowsTheRuleOfSampledSound) {
+    audio::DetachOutputSource(player.get());
+    // A player of its own for each: nothing of an earlier play sounds on.
+    auto level = [&](int master) {
+        std::string why;
+        std::shared_ptr<Player> p = Player::Create(&why);
+        EXPECT_NE(p, nullptr) << why;
+        if (!p) return 0.0;
+        audio::AttachOutputSource(p);
+        EXPECT_EQ(p->AddList(1, test::MidiFile({{60, 110}, {67, 110}})), 0);
+        p->SetMasterVolume(master);
+        EXPECT_EQ(p->Play(0, 1, 0), 0);
+        const double db = LevelDb(*manual, 22050);
+        audio::DetachOutputSource(p.get());
+        return db;
+    };
+    const double full = level(0);
+    EXPECT_NEAR(level(-1250) - full, 10 * std::log10(0.5), 0.1);
+    EXPECT_NEAR(level(-2000) - full, 10 * std::log10(0.2), 0.1);
 }
 
 TEST_F(MidiPlayer, ASingleFileEndsAndALoopedOneGoesOn) {
