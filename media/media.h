@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/base/entries.h"
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/file/entries.h"
 #include "media/font/entries.h"

@@ -82,6 +82,10 @@ struct DataFileRead {
 };
 inline constexpr size_t kMaxDataFileSize = size_t{256} << 20;
 DataFileRead ReadDataFile(const std::string& path);
+// Why a read did not give the file, as the load reports on standard error say it.
+inline const char* DataFileFailure(DataFileStatus status) {
+    return status == DataFileStatus::Missing ? "no such file" : "it cannot be read whole (or is over 256 MB)";
+}
 
 // Reads a scrambled data file whole and unscrambles its body: nullopt when it
 // cannot be opened (each format reports that in its own words); a file that

@@ -4,7 +4,9 @@
 
 #include "game/core/base_utils.h"
 #include "game/core/message_box.h"
+#include "game/data/data_file.h"
 #include "game/data/map_record_span.h"
+#include "media/base/load_report.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
@@ -209,6 +211,7 @@ bool LoadMapFile(MapData& map, const std::string& dataFolder, const std::string&
     map.Reset();
     const char* caption = text::Sjis("読み込みエラー");
     if (fileName.empty()) {
+        ReportLoadFailure(LoadedKind::kMap, "", "the map has no file name in the system database");
         ShowMessageBox(text::Sjis("マップファイル名が設定されていないマップに移動しようとしました。"), caption,
                        MessageBoxButtons::OkCancel);
         return false;
@@ -217,11 +220,16 @@ bool LoadMapFile(MapData& map, const std::string& dataFolder, const std::string&
     std::optional<DataFileCursor> cursor;
     if (path) cursor = LoadScrambledDataFile(*path, kMapLayout, fileName);
     if (!cursor) {
+        ReportLoadFailure(LoadedKind::kMap, dataFolder + fileName,
+                          path ? DataFileFailure(DataFileStatus::Missing) : "the name leaves the game's data folder");
         ShowMessageBox(FormatText(text::Sjis("マップファイル %s がありません"), (dataFolder + fileName).c_str()),
                        caption, MessageBoxButtons::OkCancel);
         return false;
     }
-    if (ReadMapRecords(*cursor, map) != MapFileStatus::Ok) {
+    if (const MapFileStatus status = ReadMapRecords(*cursor, map); status != MapFileStatus::Ok) {
+        ReportLoadFailure(LoadedKind::kMap, dataFolder + fileName,
+                          status == MapFileStatus::NotAMap ? "not a map file (no map marker after its format number)"
+                                                           : "damaged (it cannot hold what it states)");
         ShowMessageBox(FormatText(text::Sjis("エラー：マップデータ %s が破損しているか、\r\nマップファイル形式ではありません。"),
                                   fileName.c_str()),
                        text::Sjis("マップ移動エラー"), MessageBoxButtons::Ok);

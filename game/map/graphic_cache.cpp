@@ -6,6 +6,7 @@
 #include "game/core/game_services.h"
 #include "game/core/message_box.h"
 #include "game/core/run_values.h"
+#include "game/data/data_file.h"
 #include "game/map/graphic_media.h"
 #include "media/media.h"
 #include "platform/fs/fs.h"
@@ -29,13 +30,6 @@ DataPath JoinDataPath(const std::string& fileName) {
     return {DataFolderPath + fileName, fs::ConfineToFolder(DataFolderPath, fileName)};
 }
 
-// The whole-image graph of a file, -1 when it cannot be read or does not decode.
-int32_t CreateWholeImage(const DataPath& path) {
-    if (!path.read) return -1;
-    std::optional<std::vector<uint8_t>> bytes = Graphics().ReadFile(*path.read);
-    if (!bytes) return -1;
-    return Graphics().CreateGraphFromMem(*bytes);
-}
 
 // Appends the cells of `whole`, row by row. Counts that leave no whole pixel
 // per cell make none.
@@ -60,6 +54,30 @@ std::unique_ptr<PictureImageSource>& InstalledPictureImages() {
 
 }  // namespace
 
+PictureLoad LoadPictureGraph(const std::string& fileName) {
+    const DataPath path = JoinDataPath(fileName);
+    PictureLoad load;
+    if (fileName.empty()) return load;
+    if (!path.read) {
+        ReportLoadFailure(LoadedKind::kPicture, path.shown, "the name leaves the game's data folder");
+        return load;
+    }
+    const DataFileRead file = Graphics().ReadFile(*path.read);
+    if (file.status != DataFileStatus::Ok) {
+        ReportLoadFailure(LoadedKind::kPicture, path.shown, DataFileFailure(file.status));
+        return load;
+    }
+    load.read = true;
+    TakeLoadRefusal();
+    load.graph = Graphics().CreateGraphFromMem(file.bytes);
+    if (load.graph == -1) {
+        const std::string why = TakeLoadRefusal();
+        ReportLoadFailure(LoadedKind::kPicture, path.shown,
+                          why.empty() ? RefusedDataReason(LoadedKind::kPicture, file.bytes) : why);
+    }
+    return load;
+}
+
 GraphicCache& TheGraphicCache() {
     static GraphicCache cache;
     return cache;
@@ -68,11 +86,10 @@ GraphicCache& TheGraphicCache() {
 bool LoadGraphic(const std::string& fileName, int32_t across, int32_t down, int32_t mode) {
     GraphicCache& cache = TheGraphicCache();
     if (fileName.empty() || cache.names.count(fileName) != 0) return true;
-    const DataPath path = JoinDataPath(fileName);
-    const int32_t whole = CreateWholeImage(path);
+    const int32_t whole = LoadPictureGraph(fileName).graph;
     if (whole == -1) {
         ShowMessageBox(FormatText(text::Sjis("■LoadGraphic error:ファイル %s が見つかりません\n"),
-                                  path.shown.c_str()),
+                                  JoinDataPath(fileName).shown.c_str()),
                        ReadErrorCaption(), MessageBoxButtons::OkCancel);
         return false;
     }
@@ -111,14 +128,13 @@ int32_t GraphicHandle(int32_t graphic, int32_t index) {
 int32_t LoadGraphicSP(const std::string& fileName, int32_t columns, int32_t rows,
                       std::vector<int32_t>* cellList, bool quiet) {
     if (fileName.empty()) return -1;
-    const DataPath path = JoinDataPath(fileName);
-    const int32_t whole = CreateWholeImage(path);
+    const int32_t whole = LoadPictureGraph(fileName).graph;
     if (whole == -1) {
         if (!quiet)
             ShowMessageBox(
                 FormatText(
                     text::Sjis("■LoadGraphicSP error:ファイル %s (分割 %d,%d)が見つかりません\n"),
-                    path.shown.c_str(), columns, rows),
+                    JoinDataPath(fileName).shown.c_str(), columns, rows),
                 ReadErrorCaption(), MessageBoxButtons::OkCancel);
         return -1;
     }
@@ -136,20 +152,18 @@ bool ReLoadGraphic() {
         if (name.empty()) continue;
         const auto index = static_cast<size_t>(number);
         if (index >= cache.handles.size()) continue;
-        const DataPath path = JoinDataPath(name);
-        std::optional<std::vector<uint8_t>> bytes;
-        if (path.read) bytes = Graphics().ReadFile(*path.read);
-        if (!bytes) {
+        const PictureLoad load = LoadPictureGraph(name);
+        if (!load.read) {
             ShowMessageBox(
                 FormatText(text::Sjis("■ReLoadGraphic error:ファイル %s が見つかりません\n%s"),
-                           path.shown.c_str(), name.c_str()),
+                           JoinDataPath(name).shown.c_str(), name.c_str()),
                 ReadErrorCaption(), MessageBoxButtons::OkCancel);
             return false;
         }
         std::vector<int32_t>& list = cache.handles[index];
         DeleteAll(list);
         list.clear();
-        const int32_t whole = Graphics().CreateGraphFromMem(*bytes);
+        const int32_t whole = load.graph;
         list.push_back(whole);
         if (whole != -1) AppendCells(list, whole, cache.columns[index], cache.rows[index]);
     }

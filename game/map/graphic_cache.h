@@ -22,6 +22,15 @@ struct GraphicCache {
     std::vector<int32_t> rows;
 };
 
+// A picture file under the data folder as a new graph (a name that leaves the
+// folder is not read). A failure names the file and the reason on standard
+// error.
+struct PictureLoad {
+    int32_t graph = -1;  // -1 when not read or not decoded
+    bool read = false;   // the file was read whole
+};
+PictureLoad LoadPictureGraph(const std::string& fileName);
+
 // The run's one cache.
 GraphicCache& TheGraphicCache();
 

@@ -7,11 +7,7 @@
 
 namespace vorn {
 
-std::optional<std::vector<uint8_t>> GraphicMedia::ReadFile(const std::string& path) {
-    DataFileRead file = ReadDataFile(path);
-    if (file.status != DataFileStatus::Ok) return std::nullopt;
-    return std::move(file.bytes);
-}
+DataFileRead GraphicMedia::ReadFile(const std::string& path) { return ReadDataFile(path); }
 
 int GraphicMedia::CreateGraphFromMem(const std::vector<uint8_t>& image) {
     if (image.empty()) return -1;

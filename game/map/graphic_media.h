@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "game/data/data_file.h"
+
 namespace vorn {
 
 class GraphicMedia {
   public:
     virtual ~GraphicMedia() = default;
-    // The whole file through the archive-aware file entries; nullopt when it
-    // cannot be opened or read whole.
-    virtual std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+    // The whole file through the archive-aware file entries, with why it
+    // could not be opened or read whole.
+    virtual DataFileRead ReadFile(const std::string& path);
     // A graph from an image file held in memory (transparency on, no
     // mirroring); -1 when it does not decode.
     virtual int CreateGraphFromMem(const std::vector<uint8_t>& image);

@@ -12,6 +12,7 @@
 #include "game/data/game_basic_data.h"
 #include "game/map/graphic_media.h"
 #include "game/map/saturate.h"
+#include "media/base/load_report.h"
 #include "platform/fs/fs.h"
 
 namespace vorn {
@@ -49,6 +50,8 @@ void SetTransitionGraphic(SystemState& state, int32_t number, int32_t time, int3
             state.transitionGraphicFile = *path;
             state.transitionGraphic = Graphics().LoadAlphaTextureGraph(*path);
             state.transitionKind = 0;
+        } else {
+            ReportLoadFailure(LoadedKind::kPicture, DataFolderPath + name, "the name leaves the game's data folder");
         }
     }
     state.transitionTotal = time;

@@ -32,12 +32,8 @@ void FileBox(const char* format, const std::string& path, const std::string& fil
 // The whole file as a graph; -1 when it cannot be read whole or decoded (a
 // name climbing out of the data folder is not read).
 int32_t LoadImageGraph(const std::string& fileName, const char* notFound) {
-    const std::string path = DataFolderPath + fileName;
-    const std::optional<std::string> confined = fs::ConfineToFolder(DataFolderPath, fileName);
-    std::optional<std::vector<uint8_t>> bytes;
-    if (confined) bytes = Graphics().ReadFile(*confined);
-    const int32_t graph = bytes ? Graphics().CreateGraphFromMem(*bytes) : -1;
-    if (graph < 0) FileBox(notFound, path, fileName);
+    const int32_t graph = LoadPictureGraph(fileName).graph;
+    if (graph < 0) FileBox(notFound, DataFolderPath + fileName, fileName);
     return graph;
 }
 

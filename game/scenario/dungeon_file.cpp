@@ -54,7 +54,7 @@ public:
 
     void Read() {
         std::string line;
-        while (FileReadEof(stream_) == 0 && ReadScenarioLine(stream_, line)) {
+        while (ReadLine(line)) {
             if (section_ == kMap) {
                 MapLine(line);
                 continue;
@@ -71,6 +71,12 @@ public:
 
 private:
     enum Section { kHeader, kMap, kEvents };
+
+    bool ReadLine(std::string& line) {
+        if (FileReadEof(stream_) != 0 || !ReadScenarioLine(stream_, line)) return false;
+        ++linesRead_;
+        return true;
+    }
 
     void HeaderLine(const DungeonFields& f) {
         if (f[0] == "DUNGEON_NAME") {
@@ -114,14 +120,16 @@ private:
         d_.displayNames.push_back(f[3]);
         const int32_t options = std::max(LeadingNumber(f[4]), 0);
         std::string line;
-        for (int32_t k = 0; k < options && FileReadEof(stream_) == 0 && ReadScenarioLine(stream_, line); ++k) {
+        for (int32_t k = 0; k < options && ReadLine(line); ++k) {
             DungeonFields o;
             SplitDungeonLine(line, o);
             Option(size_t(i), o);
         }
         ScenarioEvent event(path_ + "_" + std::to_string(i), 0);
         event.dungeonEventIndex = i;
-        ParseScenarioEvent(event, stream_);
+        // Its error boxes name this file and its lines as the file counts them.
+        ParseScenarioEvent(event, stream_, {path_, linesRead_});
+        linesRead_ = event.lineNumber;
         event.dungeonEventIndex = i;
         d_.events.push_back(std::move(event));
     }
@@ -145,6 +153,7 @@ private:
     std::string path_;
     Section section_ = kHeader;
     int32_t row_ = 0;
+    int32_t linesRead_ = 0;
 };
 
 void ClearEvents(DungeonScenario& d) {

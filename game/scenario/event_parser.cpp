@@ -61,9 +61,8 @@ const std::string& FullWidthAt() {
 
 class Parser {
 public:
-    Parser(ScenarioEvent& event, bool ownFile) : event_(event), ownFile_(ownFile) {
-        if (ownFile_) fileName_ = "Data\\" + event_.path;
-    }
+    Parser(ScenarioEvent& event, bool ownFile, const std::string& blockFile)
+        : event_(event), ownFile_(ownFile), fileName_(ownFile ? "Data\\" + event.path : blockFile) {}
 
     // False once the parse is to stop ("EVENT_END" of a caller's file).
     bool Line(const std::string& line) {
@@ -282,7 +281,7 @@ private:
 
 }  // namespace
 
-bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream) {
+bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream, const ScenarioBlockPlace& place) {
     const int32_t dungeonEventIndex = event.dungeonEventIndex;
     event = ScenarioEvent(event.path, event.listKind);
     event.dungeonEventIndex = dungeonEventIndex;
@@ -295,11 +294,11 @@ bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream) {
             return true;
         }
     }
-    event.lineNumber = 0;
+    event.lineNumber = ownFile ? 0 : place.linesBefore;
     event.lastConditionIndex = -1;
     event.programCounter = -1;
     event.eventName = event.path;
-    Parser parser(event, ownFile);
+    Parser parser(event, ownFile, place.file);
     std::string line;
     while (FileReadEof(stream) == 0) {
         ++event.lineNumber;

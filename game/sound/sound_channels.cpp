@@ -208,6 +208,7 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
     const std::string path = DataFolderPath + name;
     DataFileRead file = ReadDataFile(path);
     if (file.status != DataFileStatus::Ok) {
+        ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file.status));
         char line[1024];
         std::snprintf(line, sizeof line, text::Sjis("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません\n"), kind + 1, id,
                       path.c_str());
@@ -217,9 +218,11 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
     int32_t& handle = entryHandles[size_t(kind)][id];
     if (LooksLikeMp3(file.bytes)) {
         handle = -1;  // MP3 files are not played
+        ReportLoadFailure(LoadedKind::kSound, path, "MP3 files are not played as BGM, BGS or sound effects");
         return;
     }
     const int size = int(file.bytes.size());
+    TakeLoadRefusal();
     if (kind == kSoundSe) {
         handle = LoadSoundFromMemoryImage(file.bytes.data(), size, 5, -1);
         ++loadedSeCount;
@@ -228,6 +231,11 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
         TrimSoundEffects(id);
     } else {
         handle = LoadSoundFromMemoryImageSingle(file.bytes.data(), size, -1);
+    }
+    // Without a sound device the game runs silently, with nothing to report.
+    if (const std::string why = TakeLoadRefusal(); handle == -1 && why != kNoSoundDevice) {
+        ReportLoadFailure(LoadedKind::kSound, path,
+                          why.empty() ? RefusedDataReason(LoadedKind::kSound, file.bytes) : why);
     }
 }
 
@@ -296,6 +304,7 @@ void SoundChannels::PrepareSoundLists() {
         if (!NameEndsWith(path, ".mid", ".MID")) continue;
         DataFileRead file = ReadDataFile(path);
         if (file.status != DataFileStatus::Ok) {
+            ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file.status));
             char line[1024];
             std::snprintf(line, sizeof line, text::Sjis("MIDIファイル Type%d-%d:%s が見つかりません\n"), 1, id,
                           path.c_str());
@@ -303,7 +312,8 @@ void SoundChannels::PrepareSoundLists() {
             bgmMidiFlags[size_t(id)] = -1;
             continue;
         }
-        CallGGSReadList(file.bytes.data(), int(file.bytes.size()), 1, id + 1);
+        if (CallGGSReadList(file.bytes.data(), int(file.bytes.size()), 1, id + 1) != 0)
+            ReportLoadFailure(LoadedKind::kSound, path, "not a MIDI file the player plays");
         bgmMidiFlags[size_t(id)] = 1;
     }
     listsPrepared = 1;

@@ -45,6 +45,12 @@ size_t StreamReadBytes(const StreamOps& ops, StreamHandle stream, void* buffer, 
     return got;
 }
 
+std::vector<uint8_t> ReadStreamHead(const StreamOps& ops, StreamHandle stream) {
+    std::vector<uint8_t> head(16);
+    head.resize(ops.seek(stream, 0, 0) == 0 ? StreamReadBytes(ops, stream, head.data(), head.size()) : 0);
+    return head;
+}
+
 StreamHandle MemStreamOpen(const void* image, size_t size) {
     if (!image && size > 0) return 0;
     auto s = std::make_unique<MemStream>();

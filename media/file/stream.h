@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "media/file/file.h"
 
@@ -30,6 +31,9 @@ const StreamOps* GetMemStreamOps();
 // number of bytes read (also for a plain file, whose table read counts whole
 // elements). Waits for an asynchronous read to land.
 size_t StreamReadBytes(const StreamOps& ops, StreamHandle stream, void* buffer, size_t size);
+// Up to 16 bytes from the start of the stream, enough to tell what it holds;
+// none when it cannot go back to its start.
+std::vector<uint8_t> ReadStreamHead(const StreamOps& ops, StreamHandle stream);
 
 // A stream over size bytes at image, which must outlive it; 0 on failure.
 StreamHandle MemStreamOpen(const void* image, size_t size);

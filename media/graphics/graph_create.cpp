@@ -1,5 +1,8 @@
 #include "media/graphics/graph_create.h"
 
+#include <string>
+
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/file/file.h"
 #include "media/file/stream.h"
@@ -180,9 +183,21 @@ int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int
     if (!GetGraphicsPlatform().started || !fileName) return -1;
     WaitUntilActive();
     OwnedImage image, alpha;
+    TakeLoadRefusal();
     const int loaded = LoadGraphImageWithAlphaFile(fileName, nullptr, 0, 0, nullptr, 0, 0,
                                                    &image.image, &alpha.image);
-    if (loaded < 0) return LoadMovieGraph(fileName, textureRequest, movieOption);
+    if (loaded < 0) {
+        std::string why = TakeLoadRefusal();
+        if (why.empty()) why = "no such file, or it cannot be read";
+        int movie;
+        {
+            // A file that is no movie either is reported once, as a picture.
+            LoadReportHold hold;
+            movie = LoadMovieGraph(fileName, textureRequest, movieOption);
+        }
+        if (movie < 0) ReportLoadFailure(LoadedKind::kPicture, fileName, why);
+        return movie;
+    }
     BaseImage* alphaImage = loaded == 0 ? &alpha.image : nullptr;
     if (reverseFlag == 1) {
         ReverseBaseImageH(&image.image);

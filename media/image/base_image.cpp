@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "media/file/file.h"
+#include "media/base/load_report.h"
+#include "media/file/stream.h"
 #include "media/base/memory.h"
 #include "media/image/image_io.h"
 #include "media/image/image_reader.h"
@@ -161,6 +163,8 @@ int LoadImageWithLoaders(const ImageStream& source, BaseImage* image) {
         }
         ReleaseBaseImageBody(&candidate);
     }
+    // Whoever names the file tells why, from the first bytes.
+    SetLoadRefusal(RefusedDataReason(LoadedKind::kPicture, ReadStreamHead(source.ops, source.stream)));
     return -1;
 }
 

@@ -1,8 +1,13 @@
 // Movies shown in graphs: opening, closing, and bringing the picture up to
 // date by the movie's sound or the clock.
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
+#include "media/file/file.h"
+#include "media/file/stream.h"
 #include "media/base/memory.h"
 #include "media/graphics/graph_data.h"
 #include "media/graphics/graph_surfaces.h"
@@ -30,7 +35,11 @@ bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut)
     }
     const int type = GetCreateSoundType();
     SetCreateSoundTypeBody(3);
-    m->soundHandle = LoadSoundFromFileBody(path, 1, -1);
+    {
+        // A movie without sound is no failure.
+        LoadReportHold hold;
+        m->soundHandle = LoadSoundFromFileBody(path, 1, -1);
+    }
     if (m->soundHandle < 0) m->soundHandle = -1;
     SetCreateSoundTypeBody(type);
     TheoraMovieInfo info{};
@@ -43,6 +52,15 @@ bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut)
     m->image = GetTheoraMovieImage(m->theora.get());
     m->surfaceMode = 0;
     return true;
+}
+
+// Why the file opened as no movie, told by its first bytes.
+std::string MovieRefusal(const char* path) {
+    const StreamHandle file = FileReadOpenBody(path, 0, 0, 0);
+    if (!file) return "no such file, or it cannot be read";
+    const std::vector<uint8_t> head = ReadStreamHead(*GetFileStreamOps(), file);
+    FileReadCloseBody(file);
+    return RefusedDataReason(LoadedKind::kMovie, head);
 }
 
 void CloseMovieRecord(std::unique_ptr<MovieData> m) {
@@ -99,7 +117,10 @@ void UpdateTheora(MovieData* m, int graph) {
 
 int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int surfaceMode) {
     if (!path) return -1;
-    if (GetMovieCount() >= kMovieTableSize) return -1;
+    if (GetMovieCount() >= kMovieTableSize) {
+        ReportLoadFailure(LoadedKind::kMovie, path, "the movie table is full");
+        return -1;
+    }
     std::unique_ptr<MovieData> m(new (std::nothrow) MovieData);
     if (!m) {
         LogAdd(text::Sjis("メモリの確保に失敗しました in OpenMovieToGraph"));
@@ -108,6 +129,7 @@ int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int su
     if (!OpenAsTheora(m.get(), path, widthOut, heightOut)) {
         if (OpenMovieVideo(m.get(), path, widthOut, heightOut, surfaceMode) != 0) {
             LogAdd(text::Sjis("ムービーファイルオープン処理時にエラーが発生しました"));
+            ReportLoadFailure(LoadedKind::kMovie, path, MovieRefusal(path));
             return -1;
         }
         m->image = &m->frameImage;

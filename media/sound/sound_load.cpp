@@ -1,7 +1,10 @@
 // Loading sounds whole or as stream sounds, playing and deleting them.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_play.h"
@@ -16,6 +19,13 @@ namespace {
 int Fail(int handle) {
     DeleteSoundBody(handle, 0);
     return -1;
+}
+
+// Leaves why the image is no sound for whoever names its file.
+int Refuse(int handle, const void* image, int size) {
+    const auto* bytes = static_cast<const uint8_t*>(image);
+    SetLoadRefusal(RefusedDataReason(LoadedKind::kSound, std::span<const uint8_t>(bytes, size_t(std::min(size, 16)))));
+    return Fail(handle);
 }
 
 // Copies the PCM into the first buffer; the duplicates share its memory.
@@ -46,11 +56,13 @@ int SamplesOfTime(uint32_t rate, int milliseconds) {
 
 int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, int ownerHandle) {
     SoundState& s = GetSoundState();
+    if (!s.device) SetLoadRefusal(std::string(kNoSoundDevice));
     if (!s.device || bufferCount > kSoundBuffersPerHandle || bufferCount < 1 || !image || size < 0) return -1;
     const int handle = AddSoundData(-1);
     if (handle < 0) return -1;
     if (s.createType != 0) {
-        if (AddStreamSoundMemory(image, size, 0, handle, s.createType, ownerHandle) != 0) return Fail(handle);
+        if (AddStreamSoundMemory(image, size, 0, handle, s.createType, ownerHandle) != 0)
+            return Refuse(handle, image, size);
         PrefillStreamSound(handle);
         return handle;
     }
@@ -59,7 +71,7 @@ int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, i
     if (!ms || OpenSoundDecoder(SoundSource{*GetMemStreamOps(), ms}, &decoder) != 0) {
         if (ms) MemStreamClose(ms);
         Log("音声ファイルのＰＣＭへの変換に失敗しました");
-        return Fail(handle);
+        return Refuse(handle, image, size);
     }
     WaveFormat format{};
     std::vector<uint8_t> pcm;
@@ -68,7 +80,7 @@ int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, i
     MemStreamClose(ms);
     if (decoded != 0 || pcm.size() > 0x7FFFFFFF) {
         Log("音声ファイルを格納するメモリ領域の確保に失敗しました");
-        return Fail(handle);
+        return Refuse(handle, image, size);
     }
     if (CreateSoundBuffers(format, int(pcm.size()), 0, bufferCount, handle) != 0) return Fail(handle);
     SoundData* d = GetSoundData(handle);
@@ -85,24 +97,33 @@ int LoadSoundFromMemoryImageSingleBody(const void* image, int size, int ownerHan
 
 int LoadSoundFromFileBody(const char* path, int bufferCount, int ownerHandle) {
     SoundState& s = GetSoundState();
-    if (!s.device || !path) return -1;
-    bufferCount = std::clamp(bufferCount, 1, kSoundBuffersPerHandle);
-    if (s.createType != 0) {
-        const int handle = AddSoundData(-1);
-        if (handle < 0) return -1;
-        if (AddStreamSoundFile(path, 0, handle, s.createType == 1 ? 2 : s.createType, ownerHandle) != 0)
-            return Fail(handle);
-        PrefillStreamSound(handle);
-        return handle;
-    }
-    std::vector<uint8_t> image;
-    if (ReadWholeSoundFile(path, &image) != 0) {
-        LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_1：%s"), path);
+    if (!path) return -1;
+    if (!s.device) {
+        ReportLoadFailure(LoadedKind::kSound, path, kNoSoundDevice);
         return -1;
     }
-    const int handle = LoadSoundFromMemoryImageBody(image.data(), int(image.size()), bufferCount, -1);
-    if (handle < 0) LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_2：%s"), path);
-    return handle;
+    bufferCount = std::clamp(bufferCount, 1, kSoundBuffersPerHandle);
+    std::vector<uint8_t> image;
+    int handle = -1;
+    TakeLoadRefusal();
+    if (s.createType != 0) {
+        handle = AddSoundData(-1);
+        if (handle < 0) return -1;
+        if (AddStreamSoundFile(path, 0, handle, s.createType == 1 ? 2 : s.createType, ownerHandle) == 0) {
+            PrefillStreamSound(handle);
+            return handle;
+        }
+        handle = Fail(handle);
+    } else if (ReadWholeSoundFile(path, &image) != 0) {
+        LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_1：%s"), path);
+    } else {
+        handle = LoadSoundFromMemoryImageBody(image.data(), int(image.size()), bufferCount, -1);
+        if (handle >= 0) return handle;
+        LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_2：%s"), path);
+    }
+    std::string why = TakeLoadRefusal();
+    ReportLoadFailure(LoadedKind::kSound, path, why.empty() ? "no such file, or it cannot be read" : why);
+    return -1;
 }
 
 void WaitForSoundEnd(int handle) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
+#include "media/file/stream.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_play.h"
 #include "media/sound/stream_sound_internal.h"
@@ -162,6 +164,7 @@ int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, i
     int released = 0;
     if (AddSreamSound(SoundSource{*GetFileStreamOps(), file}, repeat, handle, partKind, &released, ownerHandle) !=
         0) {
+        SetLoadRefusal(RefusedDataReason(LoadedKind::kSound, ReadStreamHead(*GetFileStreamOps(), file)));
         FileReadCloseBody(file);
         LogFmtAdd(text::Sjis("右記のＷＡＶファイルのセットアップに失敗しました：%s \n"), path);
         return -1;

@@ -132,6 +132,12 @@ TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndPlayGoesOn) {
     EXPECT_FALSE(watch.Touched());
     const std::string log = test::ReadFile(g + "/Log.txt");
     EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos) << log;
+    // Neither a picture nor a movie: named once, as the picture it was to be.
+    const std::string said =
+        "vorn: picture \"" + g + "/Data/SystemFile/Transition.png\": not a picture the player reads (no BMP";
+    EXPECT_EQ(Err().find(said), Err().rfind(said)) << Err();
+    EXPECT_NE(Err().find(said), std::string::npos) << Err();
+    EXPECT_EQ(Err().find("vorn: movie"), std::string::npos) << Err();
 }
 
 // A folder whose name no code page spells, plain and packed: the game's own

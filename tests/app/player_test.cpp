@@ -50,6 +50,21 @@ void ExpectTileAt(const BaseImage& shot, const BaseImage& sheet, int tile, int c
     EXPECT_EQ(m.matching, m.compared) << "cell " << cellX << "," << cellY;
 }
 
+// The same for the upper half of the cell, sampled more densely: the
+// square halves side by side.
+void ExpectTileTopAt(const BaseImage& shot, const BaseImage& sheet, int tile, int cellX, int cellY) {
+    test::BlockMatch all;
+    for (int half : {0, 16}) {
+        const test::BlockMatch m =
+            test::CompareBlock(shot, sheet, (tile % 8) * 32 + half, (tile / 8) * 32, 16, cellX * 32 - kViewX + half,
+                               cellY * 32 - kViewY, 1, test::kRgb, 0, 2);
+        all.compared += m.compared;
+        all.matching += m.matching;
+    }
+    EXPECT_GT(all.compared, 30) << "cell " << cellX << "," << cellY;
+    EXPECT_EQ(all.matching, all.compared) << "cell " << cellX << "," << cellY;
+}
+
 // Near-white pixels of the band where the message window writes its first
 // two lines; the ground under it (path and tall grass) has none.
 int GreetingPixels(const BaseImage& shot) {
@@ -138,6 +153,10 @@ void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Op
     ASSERT_TRUE(test::LoadPng(game() + "/Data/MapChip/Village.png", sheet));
     ExpectTileAt(shot, sheet, 0, 4, 4);  // grass
     ExpectTileAt(shot, sheet, 7, 12, 3);  // the roof, where nobody walks
+    // Events shown as tiles of the sheet: the stone, and the top half of the
+    // notice board (its lower half stands in tall grass).
+    ExpectTileTopAt(shot, sheet, 24, 5, 8);
+    ExpectTileTopAt(shot, sheet, 26, 8, 10);
     ReleaseBaseImageBody(&sheet);
     EXPECT_GT(BluePixels(shot, 128, 96, 512, 211), 25000) << "the enlarged title banner";
     EXPECT_GT(PixelsNear(shot, 0xE07AA6, 144, 208, 176, 256), 50) << "Rina's shirt, an 8-bit sheet";

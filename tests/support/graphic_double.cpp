@@ -19,12 +19,12 @@ void FakeGraphics::AddFile(const std::string& path, int width, int height, bool 
     files_[path] = std::move(bytes);
 }
 
-std::optional<std::vector<uint8_t>> FakeGraphics::ReadFile(const std::string& path) {
+DataFileRead FakeGraphics::ReadFile(const std::string& path) {
     ++reads[path];
     calls.push_back("read " + path);
     auto it = files_.find(path);
-    if (it == files_.end()) return std::nullopt;
-    return it->second;
+    if (it == files_.end()) return {};
+    return {DataFileStatus::Ok, it->second};
 }
 
 int FakeGraphics::CreateGraphFromMem(const std::vector<uint8_t>& image) {

@@ -37,7 +37,7 @@ class FakeGraphics : public GraphicMedia {
     std::vector<std::string> calls;  // "read <path>", "reload", "enter", "alpha <path>", "make WxH"
     int nextHandle = 100;
 
-    std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) override;
+    DataFileRead ReadFile(const std::string& path) override;
     int CreateGraphFromMem(const std::vector<uint8_t>& image) override;
     bool GetGraphSize(int graph, int& width, int& height) override;
     int DerivationGraph(int x, int y, int width, int height, int graph) override;

@@ -9,6 +9,7 @@
 
 #include "tools/mkgame/autotile.h"
 #include "tools/mkgame/image.h"
+#include "tools/mkgame/prop_tiles.h"
 #include "tools/mkgame/sources.h"
 
 namespace vorn::mkgame {
@@ -310,6 +311,9 @@ const std::pair<const char*, std::function<void(Image&)>> kTileRecipes[] = {
     {"tall-grass", TallGrass},
     {"roof-edge", RoofEdge},
     {"tree-top", TreeTop},
+    {"stone-tablet", StoneTablet},
+    {"lever", Lever},
+    {"notice-board", NoticeBoard},
     {"empty", [](Image&) {}},
 };
 

@@ -109,6 +109,20 @@ TEST_F(Dungeon, EventsAndTheirOptions) {
     EXPECT_EQ(reports.errorBoxes()[0].line3, "FLY");
 }
 
+// A mistake inside an event block names the dungeon file and the line as the
+// file counts it, also in a later block.
+TEST_F(Dungeon, BlockMistakesNameTheFileAndItsLine) {
+    std::vector<std::string> lines = Map3x3();  // lines 1 to 7
+    Append(lines, {"EVENT_START,0,2,Guard,1", "BLOCK", "条件終了", "＠,Nobody,hi", "EVENT_END"});
+    Append(lines, {"# between the events", "EVENT_START,1,1,B,0", "条件終了", "＠,Nobody,x", "EVENT_END"});
+    test::ReportRecorder reports;
+    Load(lines);
+    ASSERT_EQ(reports.errorBoxes().size(), 2u);
+    EXPECT_EQ(reports.errorBoxes()[0].line1, S("ファイル Data\\F\\Dungeon\\d.txt [11行目]"));
+    EXPECT_EQ(reports.errorBoxes()[1].line1, S("ファイル Data\\F\\Dungeon\\d.txt [16行目]"));
+    EXPECT_EQ(reports.errorBoxes()[1].line2, S("指定された顔グラフィックが存在しません。"));
+}
+
 TEST_F(Dungeon, SmallTypesAreWrittenOnlyInsideTheirRowsAndColumns) {
     VariableDatabase().types[22] = test::TypedRows(1, {kInt, kInt});
     VariableDatabase().types[23] = test::TypedRows(1, {kInt, kInt, kInt});

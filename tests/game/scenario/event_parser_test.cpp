@@ -192,12 +192,14 @@ TEST_F(ScenarioParser, CallersFileStopsAfterEventEnd) {
     ASSERT_NE(stream, 0u);
     ScenarioEvent e("Dungeon\\d.txt_0", 0);
     e.dungeonEventIndex = 0;
-    EXPECT_TRUE(ParseScenarioEvent(e, stream));
+    // The block stands after 20 lines of its file, which the box names.
+    EXPECT_TRUE(ParseScenarioEvent(e, stream, {"Data\\Dungeon\\d.txt", 20}));
     EXPECT_EQ(e.eventName, "D1");
     EXPECT_EQ(e.dungeonEventIndex, 0);
     EXPECT_EQ(e.codeInts, (std::vector<Ints>{{1, 1, 0}, {1, -10, 0}}));
+    EXPECT_EQ(e.lineNumber, 26);
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
-    EXPECT_EQ(reports.errorBoxes()[0].line1, S("ファイル  [5行目]"));
+    EXPECT_EQ(reports.errorBoxes()[0].line1, S("ファイル Data\\Dungeon\\d.txt [25行目]"));
     char line[64];
     EXPECT_EQ(FileReadLine(line, sizeof line, stream), 9);
     EXPECT_EQ(std::string(line), "NEXT,line");

@@ -352,5 +352,26 @@ TEST_F(StreamSound, FileStreamsOfEveryCreateType) {
     std::remove(path.c_str());
 }
 
+// A file that is no sound, and a missing one, are named on standard error
+// once per load, with the reason, whichever way the sound would be held.
+TEST_F(StreamSound, AFileThatDoesNotLoadIsNamedOnceWithTheReason) {
+    const std::string path = ::testing::TempDir() + "vorn_not_a_sound.wav";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("this is no sound at all, only words", f);
+    std::fclose(f);
+    for (int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        SetCreateSoundTypeBody(type);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSoundFromFileBody(path.c_str(), 1, -1), -1);
+        EXPECT_EQ(LoadSoundFromFileBody((path + ".missing").c_str(), 1, -1), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "vorn: sound \"" + path + "\": not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)\n" +
+                      "vorn: sound \"" + path + ".missing\": no such file, or it cannot be read\n");
+    }
+    std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace vorn

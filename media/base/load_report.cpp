@@ -1,0 +1,98 @@
+#include "media/base/load_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "platform/text/text.h"
+
+namespace vorn {
+
+namespace {
+
+thread_local std::string lastRefusal;
+thread_local int holds = 0;
+
+struct Signature {
+    size_t offset;
+    const char* bytes;
+    size_t length;
+    const char* format;
+};
+
+// What each kind takes, named as the refusal names it.
+struct KindFacts {
+    const char* word;
+    const char* notOne;
+    const char* takes;
+    std::span<const Signature> signatures;
+};
+
+constexpr Signature kPictureSignatures[] = {
+    {0, "\x89PNG", 4, "PNG"}, {0, "\xFF\xD8\xFF", 3, "JPEG"}, {0, "BM", 2, "BMP"},
+    {0, "DDS ", 4, "DDS"},    {0, "BGRA", 4, "BGRA"},
+};
+constexpr Signature kSoundSignatures[] = {
+    {8, "WAVE", 4, "WAVE"}, {0, "OggS", 4, "Ogg Vorbis"}, {0, "ID3", 3, "MP3"}, {0, "\xFF\xFB", 2, "MP3"},
+    {0, "\xFF\xF3", 2, "MP3"}, {0, "\xFF\xF2", 2, "MP3"},
+};
+constexpr Signature kMovieSignatures[] = {
+    {0, "OggS", 4, "Ogg"},         {8, "AVI ", 4, "AVI"}, {0, "\x00\x00\x01\xBA", 4, "MPEG"},
+    {0, "\x00\x00\x01\xB3", 4, "MPEG"}, {4, "ftyp", 4, "MP4"}, {0, "\x30\x26\xB2\x75", 4, "ASF"},
+};
+
+KindFacts Facts(LoadedKind kind) {
+    switch (kind) {
+        case LoadedKind::kPicture:
+            return {"picture", "not a picture the player reads", "no BMP, JPEG, PNG, TGA, DDS or BGRA data",
+                    kPictureSignatures};
+        case LoadedKind::kSound:
+            return {"sound", "not a sound the player plays", "no WAVE, MP3 or Ogg Vorbis data", kSoundSignatures};
+        case LoadedKind::kMovie:
+            return {"movie", "not a movie the player plays", "no Ogg Theora, MPEG, AVI, ASF or MP4 data",
+                    kMovieSignatures};
+        case LoadedKind::kMap: break;
+    }
+    return {"map", "not a map file", "damaged, or written by something else", {}};
+}
+
+// The name as a player types it: UTF-8, "/" between folders, and no byte
+// that would steer the terminal.
+std::string ShownName(std::string_view cp932File) {
+    std::string name = text::Cp932ToUtf8(cp932File);
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') c = '/';
+        else if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return name;
+}
+
+}  // namespace
+
+void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_view reason) {
+    if (holds > 0) return;
+    const std::string line = std::string("vorn: ") + Facts(kind).word + " \"" + ShownName(cp932File) + "\": " +
+                             std::string(reason) + "\n";
+    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head) {
+    if (head.empty()) return "an empty file";
+    const KindFacts facts = Facts(kind);
+    for (const Signature& s : facts.signatures)
+        if (head.size() >= s.offset + s.length && std::memcmp(head.data() + s.offset, s.bytes, s.length) == 0)
+            return std::string(facts.notOne) + " (" + s.format + " data it cannot decode)";
+    return std::string(facts.notOne) + " (" + facts.takes + ")";
+}
+
+void SetLoadRefusal(std::string reason) { lastRefusal = std::move(reason); }
+
+std::string TakeLoadRefusal() { return std::exchange(lastRefusal, {}); }
+
+LoadReportHold::LoadReportHold() { ++holds; }
+LoadReportHold::~LoadReportHold() { --holds; }
+
+}  // namespace vorn

@@ -1,0 +1,43 @@
+// Why a picture, sound, map or movie did not load, told on standard error:
+// a player who pressed OK on a box, or saw no box at all, can still read it.
+// The loaders of the library leave the reason of a refusal behind; whoever
+// knows the file's name reports it, once per load.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+enum class LoadedKind { kPicture, kSound, kMap, kMovie };
+
+// One UTF-8 line: `vorn: picture "Data/Picture/x.png": REASON`. The file is
+// CP932, as the game holds it; `\` separators are shown as `/`. Nothing while
+// a LoadReportHold lives on this thread.
+void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_view reason);
+
+// Why data that a loader of the kind refused was refused, told by its first
+// bytes: "an empty file", "not a picture the player reads (PNG data it cannot
+// decode)", "not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)".
+std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head);
+
+// The reason the last refused load of this thread left ("" when none); taking
+// it empties it, so an old reason never names a later failure.
+void SetLoadRefusal(std::string reason);
+// The refusal of every sound while the library runs without a sound device.
+inline constexpr std::string_view kNoSoundDevice = "no sound device";
+std::string TakeLoadRefusal();
+
+// Holds back the reports of the loads made while it lives (on this thread):
+// a load that tries another loader reports the failure itself, once.
+class LoadReportHold {
+  public:
+    LoadReportHold();
+    ~LoadReportHold();
+    LoadReportHold(const LoadReportHold&) = delete;
+    LoadReportHold& operator=(const LoadReportHold&) = delete;
+};
+
+}  // namespace vorn
