@@ -8,7 +8,8 @@ namespace {
 
 const char kUsage[] =
     "usage: textshot GAME_FOLDER TEXT OUT.png\n"
-    "Draws TEXT (a message with its escape codes, \\c[n], \\f[n], \\r[base,ruby], \\i[n], <C> ...)\n"
+    "Draws TEXT (a message with its escape codes, \\c[n], \\f[n], \\r[base,ruby], \\i[n], <C> ...;\n"
+    "\\n breaks the line)\n"
     "with the fonts, text colours and message icons of the game in GAME_FOLDER, fully\n"
     "revealed, into OUT.png (640 x 480). Needs a display (DISPLAY).\n";
 
@@ -39,7 +40,11 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     if (!error.empty()) std::fprintf(stderr, "textshot: notices while expanding:\n%s", error.c_str());
-    for (const std::string& ch : result.missingGlyphs)
-        std::fprintf(stderr, "textshot: no glyph for \"%s\" in its font\n", ch.c_str());
-    return cli::kOk;
+    // The picture stands; what it could not show is failed work all the same.
+    for (const std::string& ch : result.unencodable)
+        std::fprintf(stderr, "textshot: %s: no Shift-JIS code, drawn as \"?\"\n", ch.c_str());
+    for (size_t i = 0; i < result.missingGlyphs.size(); ++i)
+        std::fprintf(stderr, "textshot: \"%s\": no glyph in the font \"%s\"\n", result.missingGlyphs[i].c_str(),
+                     result.missingGlyphFaces[i].c_str());
+    return result.unencodable.empty() && result.missingGlyphs.empty() ? cli::kOk : cli::kFailed;
 }
