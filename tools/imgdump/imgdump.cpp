@@ -1,6 +1,8 @@
 #include "tools/imgdump/imgdump.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "media/file/file.h"
@@ -45,15 +47,16 @@ std::string Describe(const BaseImage& image) {
 
 }  // namespace
 
-int DumpImage(const std::string& input, const std::string& output, std::ostream& report) {
+int DumpImage(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
     const std::string path = text::Utf8ToCp932(input);
     BaseImage image{}, alpha{};
     const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
                                                    &image, &alpha);
     if (loaded < 0) {
         std::error_code ec;
-        report << input << (std::filesystem::file_size(input, ec) == 0 && !ec ? ": empty file, " : ": ")
-               << "no loader accepts it\n";
+        errors << "imgdump: " << input
+               << (std::filesystem::file_size(input, ec) == 0 && !ec ? ": empty file, " : ": ")
+               << "no loader accepts it (BMP, JPEG, PNG, BGRA, TGA, DDS)\n";
         return 1;
     }
     report << input << ": " << FileKind(path) << ", " << Describe(image) << "\n";
@@ -64,9 +67,12 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     else
         report << "no alpha image\n";
     int result = 0;
+    errno = 0;
     if (!output.empty() && SavePngImageWithAlpha(text::Utf8ToCp932(output).c_str(), &image,
                                                  loaded == 0 ? &alpha : nullptr, -1) != 0) {
-        report << output << ": cannot be written\n";
+        errors << "imgdump: " << output << ": cannot be written";
+        if (errno != 0) errors << " (" << std::strerror(errno) << ")";
+        errors << "\n";
         result = 1;
     }
     ReleaseBaseImageBody(&image);

@@ -38,5 +38,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "imgdump: %s\n", why.c_str());
         return cli::kFailed;
     }
-    return vorn::imgdump::DumpImage(paths[0], paths.size() == 2 ? paths[1] : "", std::cout);
+    return vorn::imgdump::DumpImage(paths[0], paths.size() == 2 ? paths[1] : "", std::cout, std::cerr);
 }

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/cli/cli.h"
 #include "tools/textshot/textshot.h"
@@ -9,26 +10,34 @@ namespace {
 const char kUsage[] =
     "usage: textshot GAME_FOLDER TEXT OUT.png\n"
     "Draws TEXT (a message with its escape codes, \\c[n], \\f[n], \\r[base,ruby], \\i[n], <C> ...;\n"
-    "\\n breaks the line)\n"
-    "with the fonts, text colours and message icons of the game in GAME_FOLDER, fully\n"
-    "revealed, into OUT.png (640 x 480). Needs a display (DISPLAY).\n";
+    "\\n breaks the line) with the fonts, text colours and message icons of the game in\n"
+    "GAME_FOLDER, fully revealed, into OUT.png (640 x 480). Needs a display (DISPLAY).\n";
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "textshot: %s\n%s", why.c_str(), kUsage);
+    return vorn::cli::kUsage;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vorn;
-    if (argc == 2 && cli::IsHelp(argv[1])) {
-        std::fputs(kUsage, stdout);
-        return cli::kOk;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (args.empty() && cli::IsHelp(arg)) {
+            std::fputs(kUsage, stdout);
+            return cli::kOk;
+        }
+        // The text may start with a dash: only the first argument is taken for an option.
+        if (args.empty() && arg.size() > 1 && arg[0] == '-') return Usage("unknown option " + arg);
+        args.push_back(arg);
     }
-    if (argc != 4) {
-        std::fputs(kUsage, stderr);
-        return cli::kUsage;
-    }
+    if (args.size() != 3) return Usage("give a game folder, a text and the PNG file to write");
     textshot::Options options;
-    options.gameFolder = argv[1];
-    options.text = argv[2];
-    options.output = argv[3];
+    options.gameFolder = args[0];
+    options.text = args[1];
+    options.output = args[2];
     if (std::string why = cli::CannotRead(options.gameFolder, cli::Input::kFolder); !why.empty()) {
         std::fprintf(stderr, "textshot: %s\n", why.c_str());
         return cli::kFailed;
@@ -44,7 +53,7 @@ int main(int argc, char** argv) {
     for (const std::string& ch : result.unencodable)
         std::fprintf(stderr, "textshot: %s: no Shift-JIS code, drawn as \"?\"\n", ch.c_str());
     for (size_t i = 0; i < result.missingGlyphs.size(); ++i)
-        std::fprintf(stderr, "textshot: \"%s\": no glyph in the font \"%s\"\n", result.missingGlyphs[i].c_str(),
+        std::fprintf(stderr, "textshot: %s: no glyph in the font \"%s\"\n", result.missingGlyphs[i].c_str(),
                      result.missingGlyphFaces[i].c_str());
     return result.unencodable.empty() && result.missingGlyphs.empty() ? cli::kOk : cli::kFailed;
 }

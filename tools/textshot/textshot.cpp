@@ -53,7 +53,9 @@ void CheckGlyphs(const std::vector<CheckingMedia::Drawn>& drawn, Result& result)
             std::unique_ptr<font::Face> face = font::Current().Open(request);
             font::GlyphImage glyph;
             if (!face || face->Glyph(code, font::GlyphFormat::kMono, &glyph) != font::GlyphResult::kOk) {
-                result.missingGlyphs.push_back(text::Cp932ToUtf8(ch));
+                char name[64];
+                std::snprintf(name, sizeof name, "\"%s\" (Shift-JIS %X)", text::Cp932ToUtf8(ch).c_str(), code);
+                result.missingGlyphs.push_back(name);
                 result.missingGlyphFaces.push_back(text::Cp932ToUtf8(d.face));
             }
         }

@@ -22,7 +22,7 @@ struct Options {
 struct Result {
     int characters = 0;
     std::vector<std::string> unencodable;    // as Unencodable names them
-    std::vector<std::string> missingGlyphs;  // UTF-8
+    std::vector<std::string> missingGlyphs;  // "\"X\" (Shift-JIS F040)"
     std::vector<std::string> missingGlyphFaces;
     std::vector<std::string> fontNames;      // UTF-8
     std::vector<int> charsets;
