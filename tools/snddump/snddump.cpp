@@ -1,6 +1,7 @@
 #include "tools/snddump/snddump.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -54,7 +55,7 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     if (!stream || OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &decoder) != 0) {
         if (stream) MemStreamClose(stream);
         errors << "snddump: " << input
-               << (file.empty() ? ": an empty file" : ": not a sound file the library can decode (WAVE, MP3, Ogg Vorbis)")
+               << (file.empty() ? ": an empty file" : ": not a sound file the library decodes (WAVE, MP3, Ogg Vorbis)")
                << "\n";
         return cli::kFailed;
     }
@@ -79,7 +80,12 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     const std::vector<uint8_t> pcm16 = To16(format, pcm, &wide);
     uint8_t record[acm::kWaveFormatBytes];
     acm::WriteWaveFormat(wide, record);
+    if (pcm16.size() > size_t(INT32_MAX) - 64) {
+        errors << "snddump: " << input << ": too long to be written as one WAVE file\n";
+        return cli::kFailed;
+    }
     std::vector<uint8_t> image;
+    errno = 0;
     bool written = BuildWaveFileImage(&image, record, int(sizeof record), pcm16.data(), int(pcm16.size())) == 0;
     if (written) {
         std::ofstream out(output, std::ios::binary);
@@ -87,7 +93,9 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
         written = bool(out.flush());
     }
     if (!written) {
-        errors << "snddump: " << output << ": cannot be written (" << std::strerror(errno) << ")\n";
+        errors << "snddump: " << output << ": cannot be written";
+        if (errno != 0) errors << " (" << std::strerror(errno) << ")";
+        errors << "\n";
         return cli::kFailed;
     }
     if (!damage.empty()) {

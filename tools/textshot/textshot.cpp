@@ -17,6 +17,7 @@
 #include "game/presentation/escape_text.h"
 #include "game/presentation/font_set.h"
 #include "game/presentation/text_box.h"
+#include "game/scenario/scenario_line.h"
 #include "media/media.h"
 #include "platform/font/font.h"
 #include "platform/fs/fs.h"
@@ -63,29 +64,6 @@ void CheckGlyphs(const std::vector<CheckingMedia::Drawn>& drawn, Result& result)
 }
 
 }  // namespace
-
-std::string TypedLineBreaks(const std::string& cp932) {
-    std::string out;
-    out.reserve(cp932.size());
-    for (size_t i = 0; i < cp932.size();) {
-        const unsigned char c = uint8_t(cp932[i]);
-        const bool pair = i + 1 < cp932.size();
-        if (text::IsLeadByte(c) && pair) {
-            out.append(cp932, i, 2);
-            i += 2;
-        } else if (c == '\\' && pair && cp932[i + 1] == 'n') {
-            out += '\n';
-            i += 2;
-        } else if (c == '\\' && pair && cp932[i + 1] == '\\') {
-            out.append(cp932, i, 2);
-            i += 2;
-        } else {
-            out += char(c);
-            ++i;
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> Unencodable(const std::string& utf8) {
     std::vector<std::string> found;

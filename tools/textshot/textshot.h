@@ -28,12 +28,6 @@ struct Result {
     std::vector<int> charsets;
 };
 
-// The text as a message command holds it: a typed backslash and n becomes
-// the line feed that breaks a message's line (after a backslash pair it
-// stays a backslash and an n, and the second byte of a double-byte
-// character is no backslash).
-std::string TypedLineBreaks(const std::string& cp932);
-
 // Every character of UTF-8 text that has no Shift-JIS code, each once, as
 // "\"☃\" (U+2603)", or "byte 0xNN (no UTF-8)" for a byte that is no UTF-8.
 std::vector<std::string> Unencodable(const std::string& utf8);
