@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/text.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -55,6 +56,8 @@ protected:
         const auto copy = sfs::copy_options::recursive;
         sfs::copy(d + "/packed", d + "/truncated", copy);
         sfs::resize_file(d + "/truncated/Data.vorn", sfs::file_size(d + "/packed/Data.vorn") / 2);
+        // An event file with a start condition the game does not know.
+        dir_->Write("plain/Data/mistake.txt", text::Utf8ToCp932("知らない条件,1\r\n条件終了\r\nイベント終了\r\n"));
         WriteSounds();
     }
 
@@ -227,6 +230,8 @@ TEST_F(CommandLine, Scndump) {
         {VORN_SCNDUMP, {"@/empty/file", "x.txt"}, 1, Stream::kErr, "file: not a folder"},
         {VORN_SCNDUMP, {"@/plain", "DataOfficial/none.txt"}, 1, Stream::kErr, "no such file"},
         {VORN_SCNDUMP, {"@/plain", "DataOfficial/Event_Auto/01_opening.txt"}, 0, Stream::kOut, "reports: 0"},
+        {VORN_SCNDUMP, {"@/plain", "mistake.txt"}, 1, Stream::kErr,
+         "mistake.txt: the game reports 1 mistake(s) in it"},
     });
 }
 
