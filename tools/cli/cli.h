@@ -40,4 +40,12 @@ inline std::string CannotRead(const std::string& path, Input kind = Input::kFile
     return "";
 }
 
+// "PATH: cannot be written", with the system's reason when the failed call
+// left one (callers clear errno before they try).
+inline std::string CannotWrite(const std::string& path, int error = errno) {
+    std::string why = path + ": cannot be written";
+    if (error != 0) why += std::string(" (") + std::strerror(error) + ")";
+    return why;
+}
+
 }  // namespace vorn::cli

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "media/file/file.h"
@@ -10,6 +9,7 @@
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::imgdump {
 namespace {
@@ -70,9 +70,7 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     errno = 0;
     if (!output.empty() && SavePngImageWithAlpha(text::Utf8ToCp932(output).c_str(), &image,
                                                  loaded == 0 ? &alpha : nullptr, -1) != 0) {
-        errors << "imgdump: " << output << ": cannot be written";
-        if (errno != 0) errors << " (" << std::strerror(errno) << ")";
-        errors << "\n";
+        errors << "imgdump: " << cli::CannotWrite(output) << "\n";
         result = 1;
     }
     ReleaseBaseImageBody(&image);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 
 #include "media/sound/decoder.h"
@@ -93,9 +92,7 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
         written = bool(out.flush());
     }
     if (!written) {
-        errors << "snddump: " << output << ": cannot be written";
-        if (errno != 0) errors << " (" << std::strerror(errno) << ")";
-        errors << "\n";
+        errors << "snddump: " << cli::CannotWrite(output) << "\n";
         return cli::kFailed;
     }
     if (!damage.empty()) {

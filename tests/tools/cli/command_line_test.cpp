@@ -242,6 +242,8 @@ TEST_F(CommandLine, Mkarc) {
         {VORN_MKARC, {"@/nowhere", "@/Out.vorn"}, 1, Stream::kErr, "nowhere: " + std::string(kNoFile)},
         {VORN_MKARC, {"--list", "@/empty/Empty.vorn"}, 1, Stream::kErr, "an empty file, not an archive"},
         {VORN_MKARC, {"--help"}, 0, Stream::kOut, "mkarc --list [KEY] ARCHIVE"},
+        {VORN_MKARC, {"@/plain/Data", "@/nowhere/Data.vorn"}, 1, Stream::kErr,
+         "nowhere/Data.vorn: cannot be written (" + std::string(kNoFile) + ")"},
         {VORN_MKARC, {"--bogus"}, 2, Stream::kErr, "unknown option --bogus"},
         // An archive made with a key: the message names the options that give it.
         {VORN_MKARC, {"--list", "@/packed/Data.vorn"}, 1, Stream::kErr, "give it with --key TEXT or --key-hex HEX"},
@@ -262,6 +264,8 @@ TEST_F(CommandLine, Mkgame) {
         {VORN_MKGAME, {"@/empty/folder", "@/out"}, 1, Stream::kErr,
          "empty/folder/game.txt: cannot be read (" + std::string(kNoFile) + ")"},
         {VORN_MKGAME, {"--help"}, 0, Stream::kOut, "usage: mkgame"},
+        {VORN_MKGAME, {VORN_DEMO_SOURCE, "@/empty/file/out"}, 1, Stream::kErr,
+         "empty/file/out: cannot be made (Not a directory)"},
         {VORN_MKGAME, {"--bogus", VORN_DEMO_SOURCE, "@/out"}, 2, Stream::kErr, "unknown option --bogus"},
         {VORN_MKGAME, {VORN_DEMO_SOURCE}, 2, Stream::kErr, "give a source folder and an output folder"},
         {VORN_MKGAME, {VORN_DEMO_SOURCE, "@/made"}, 0, Stream::kErr, ""},
