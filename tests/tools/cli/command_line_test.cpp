@@ -121,9 +121,17 @@ protected:
             EXPECT_EQ(r.status, c.status) << r.out << r.err;
             const std::string& text = c.stream == Stream::kOut ? r.out : r.err;
             EXPECT_NE(text.find(c.says), std::string::npos) << "stdout:\n" << r.out << "stderr:\n" << r.err;
-            // Usage on standard output for --help, on standard error for a usage error.
+            // Usage on standard output for --help, on standard error for a
+            // usage error; failed work says why on standard error.
             if (c.status == 2) {
                 EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+            }
+            if (c.args == std::vector<std::string>{"--help"}) {
+                EXPECT_NE(r.out.find("usage:"), std::string::npos) << r.out;
+                EXPECT_EQ(r.err, "");
+            }
+            if (c.status == 1) {
+                EXPECT_NE(r.err, "") << r.out;
             }
         }
     }
