@@ -13,27 +13,17 @@ const char kUsage[] =
     "\\n breaks the line) with the fonts, text colours and message icons of the game in\n"
     "GAME_FOLDER, fully revealed, into OUT.png (640 x 480). Needs a display (DISPLAY).\n";
 
-int Usage(const std::string& why) {
-    std::fprintf(stderr, "textshot: %s\n%s", why.c_str(), kUsage);
-    return vorn::cli::kUsage;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vorn;
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (args.empty() && cli::IsHelp(arg)) {
-            std::fputs(kUsage, stdout);
-            return cli::kOk;
-        }
-        // The text may start with a dash: only the first argument is taken for an option.
-        if (args.empty() && arg.size() > 1 && arg[0] == '-') return Usage("unknown option " + arg);
-        args.push_back(arg);
-    }
-    if (args.size() != 3) return Usage("give a game folder, a text and the PNG file to write");
+    int status = cli::kOk;
+    // The text may start with a dash: options stand before the game folder.
+    const auto read = cli::ReadArguments(argc, argv, "textshot", kUsage, {}, &status, true);
+    if (!read) return status;
+    const std::vector<std::string>& args = read->positional;
+    if (args.size() != 3)
+        return cli::UsageError("textshot", "give a game folder, a text and the PNG file to write", kUsage);
     textshot::Options options;
     options.gameFolder = args[0];
     options.text = args[1];
