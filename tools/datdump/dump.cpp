@@ -69,25 +69,20 @@ std::string DamagedLine(const std::string& printed) {
 
 int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const DumpFormat& format,
                  std::ostream& out, std::string* failure) {
-    std::string why;
-    struct Report {
-        std::string& why;
-        std::string* failure;
-        ~Report() {
-            if (failure) *failure = why;
-        }
-    } report{why, failure};
+    auto fail = [&](const std::string& why) {
+        if (failure) *failure = why;
+        return 1;
+    };
     const ScrambledLayout& layout = format.layout;
     out << "file " << fileName << " (" << format.name << "), " << file.size() << " bytes\n";
     if (file.empty()) {
-        why = "damaged: the file is empty";
-        out << why << "\n";
-        return 1;
+        out << "damaged: the file is empty\n";
+        return fail("damaged: the file is empty");
     }
     if (file.size() < layout.headerLength) {
-        why = "damaged: shorter than its " + std::to_string(layout.headerLength) + "-byte header";
+        const std::string why = "damaged: shorter than its " + std::to_string(layout.headerLength) + "-byte header";
         out << why << "\n";
-        return 1;
+        return fail(why);
     }
     out << "header: " << Hex(std::span(file.data(), layout.headerLength)) << "\n";
     DataFileCursor cursor(std::move(file), layout, text::Utf8ToCp932(fileName));
@@ -99,7 +94,6 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
     std::ostringstream printed;
     bool sound = format.print(cursor, printed);
     out << printed.str();
-    if (!sound) why = DamagedLine(printed.str());
 
     size_t checked = cursor.position() - layout.headerLength;
     uint8_t check = cursor.checkBytes()[0];
@@ -117,8 +111,9 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
                       layout.checkOffsets[0], check, checked, sum, cursor.CheckMatches() ? "ok" : "MISMATCH");
     }
     out << line;
-    if (sound && !cursor.CheckMatches()) why = "damaged: its check byte does not match the sum of its bytes";
-    return sound && cursor.CheckMatches() ? 0 : 1;
+    if (!sound) return fail(DamagedLine(printed.str()));
+    if (!cursor.CheckMatches()) return fail("damaged: its check byte does not match the sum of its bytes");
+    return 0;
 }
 
 }  // namespace vorn::datdump

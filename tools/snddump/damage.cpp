@@ -63,7 +63,10 @@ std::string FindOggPageDamage(std::span<const uint8_t> file) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, long(file.size()));
-    if (!buffer) return "";
+    if (!buffer) {
+        ogg_sync_clear(&sync);
+        return "";
+    }
     std::memcpy(buffer, file.data(), file.size());
     ogg_sync_wrote(&sync, long(file.size()));
     std::string why;

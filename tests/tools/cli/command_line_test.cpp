@@ -56,6 +56,9 @@ protected:
         const auto copy = sfs::copy_options::recursive;
         sfs::copy(d + "/packed", d + "/truncated", copy);
         sfs::resize_file(d + "/truncated/Data.vorn", sfs::file_size(d + "/packed/Data.vorn") / 2);
+        sfs::create_directories(d + "/cut");
+        sfs::copy_file(d + "/plain/Game.dat", d + "/cut/Game.dat");
+        sfs::resize_file(d + "/cut/Game.dat", sfs::file_size(d + "/plain/Game.dat") / 2);
         // An event file with a start condition the game does not know.
         dir_->Write("plain/Data/mistake.txt", text::Utf8ToCp932("知らない条件,1\r\n条件終了\r\nイベント終了\r\n"));
         WriteSounds();
@@ -147,6 +150,7 @@ TEST_F(CommandLine, Datdump) {
     Check({
         {VORN_DATDUMP, {"@/nowhere/Game.dat"}, 1, Stream::kErr, "nowhere/Game.dat: " + std::string(kNoFile)},
         {VORN_DATDUMP, {"@/empty/Game.dat"}, 1, Stream::kErr, "Game.dat: damaged: the file is empty"},
+        {VORN_DATDUMP, {"@/cut/Game.dat"}, 1, Stream::kErr, "cut/Game.dat: damaged: a count, length, offset"},
         {VORN_DATDUMP, {"@/empty/folder"}, 1, Stream::kErr, "folder: a folder, not a file"},
         {VORN_DATDUMP, {"--help"}, 0, Stream::kOut, "usage: datdump"},
         {VORN_DATDUMP, {"--bogus", "@/plain/Game.dat"}, 2, Stream::kErr, "unknown option --bogus"},
