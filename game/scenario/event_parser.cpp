@@ -244,9 +244,7 @@ private:
             static const std::string kAkire = text::Sjis("あきれ");
             Ints().push_back(face == kAkire ? 1 : 0);
         }
-        std::string message = Field(3);
-        for (size_t at; (at = SjisFind(message, "\\n")) != std::string::npos;) message.replace(at, 2, "\n");
-        Texts().push_back(std::move(message));
+        Texts().push_back(TypedLineBreaks(Field(3)));
     }
 
     void ChoiceAdd() {

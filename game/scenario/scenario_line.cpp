@@ -79,6 +79,11 @@ size_t SjisFind(std::string_view text, std::string_view needle, size_t from) {
     return std::string_view::npos;
 }
 
+std::string TypedLineBreaks(std::string text) {
+    for (size_t at = 0; (at = SjisFind(text, "\\n", at)) != std::string::npos;) text.replace(at, 2, "\n");
+    return text;
+}
+
 int32_t LeadingNumber(std::string_view text, size_t* used) {
     size_t i = 0;
     bool negative = false;

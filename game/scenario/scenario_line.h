@@ -34,6 +34,9 @@ bool IsIgnoredScenarioLine(std::string_view line, const ScenarioFields& fields);
 // Shift-JIS aware search: a match never starts on the second byte of a
 // double-byte character. npos when absent.
 size_t SjisFind(std::string_view text, std::string_view needle, size_t from = 0);
+// A message text with its typed line breaks: every backslash followed by n
+// (found as SjisFind finds it) becomes a line feed.
+std::string TypedLineBreaks(std::string text);
 // The leading decimal number of a text (optional sign, saturated); 0 when none.
 int32_t LeadingNumber(std::string_view text, size_t* used = nullptr);
 

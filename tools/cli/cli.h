@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vorn::cli {
 
@@ -20,6 +25,47 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 inline bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// A usage error: the reason and the usage on standard error.
+inline int UsageError(const char* tool, const std::string& why, const char* usage) {
+    std::fprintf(stderr, "%s: %s\n%s", tool, why.c_str(), usage);
+    return kUsage;
+}
+
+// The command line of a tool whose options are plain switches: the
+// positional arguments and the switches given. Options are read before the
+// first positional argument only when a later one may start with a dash
+// (a text). Empty when the tool ends at once (--help, a usage error), with
+// the exit status in *status.
+struct Arguments {
+    std::vector<std::string> positional;
+    std::vector<std::string> switches;
+};
+inline std::optional<Arguments> ReadArguments(int argc, char** argv, const char* tool, const char* usage,
+                                              std::initializer_list<std::string_view> switches, int* status,
+                                              bool optionsFirst = false) {
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool option = arg.size() > 1 && arg[0] == '-' && (!optionsFirst || args.positional.empty());
+        if (option && IsHelp(arg)) {
+            std::fputs(usage, stdout);
+            *status = kOk;
+            return std::nullopt;
+        }
+        bool known = false;
+        for (std::string_view s : switches) known |= arg == s;
+        if (option && known) {
+            args.switches.push_back(arg);
+        } else if (option) {
+            *status = UsageError(tool, "unknown option " + arg, usage);
+            return std::nullopt;
+        } else {
+            args.positional.push_back(arg);
+        }
+    }
+    return args;
+}
 
 enum class Input { kFile, kFolder };
 
@@ -38,6 +84,14 @@ inline std::string CannotRead(const std::string& path, Input kind = Input::kFile
     if (fd < 0) return path + ": " + std::strerror(errno);
     ::close(fd);
     return "";
+}
+
+// "PATH: cannot be written", with the system's reason when the failed call
+// left one (callers clear errno before they try).
+inline std::string CannotWrite(const std::string& path, int error = errno) {
+    std::string why = path + ": cannot be written";
+    if (error != 0) why += std::string(" (") + std::strerror(error) + ")";
+    return why;
 }
 
 }  // namespace vorn::cli

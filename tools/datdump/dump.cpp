@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 
 #include "game/core/scramble.h"
 #include "platform/fs/fs.h"
@@ -51,17 +52,37 @@ std::string Hex(std::span<const uint8_t> bytes) {
     return out;
 }
 
+namespace {
+
+// The reason a printer gave on its "damaged:" line, if it printed one.
+std::string DamagedLine(const std::string& printed) {
+    for (size_t at = 0; at < printed.size();) {
+        size_t end = printed.find('\n', at);
+        if (end == std::string::npos) end = printed.size();
+        if (printed.compare(at, 9, "damaged: ") == 0) return printed.substr(at, end - at);
+        at = end + 1;
+    }
+    return "damaged: its records do not read";
+}
+
+}  // namespace
+
 int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const DumpFormat& format,
-                 std::ostream& out) {
+                 std::ostream& out, std::string* failure) {
+    auto fail = [&](const std::string& why) {
+        if (failure) *failure = why;
+        return 1;
+    };
     const ScrambledLayout& layout = format.layout;
     out << "file " << fileName << " (" << format.name << "), " << file.size() << " bytes\n";
     if (file.empty()) {
         out << "damaged: the file is empty\n";
-        return 1;
+        return fail("damaged: the file is empty");
     }
     if (file.size() < layout.headerLength) {
-        out << "damaged: shorter than its " << layout.headerLength << "-byte header\n";
-        return 1;
+        const std::string why = "damaged: shorter than its " + std::to_string(layout.headerLength) + "-byte header";
+        out << why << "\n";
+        return fail(why);
     }
     out << "header: " << Hex(std::span(file.data(), layout.headerLength)) << "\n";
     DataFileCursor cursor(std::move(file), layout, text::Utf8ToCp932(fileName));
@@ -70,7 +91,9 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
         << layout.seedOffsets[2] << ": " << Hex(seeds)
         << (cursor.scrambled() ? "" : " (all zero: a plain file, not checked)") << "\n";
 
-    bool sound = format.print(cursor, out);
+    std::ostringstream printed;
+    bool sound = format.print(cursor, printed);
+    out << printed.str();
 
     size_t checked = cursor.position() - layout.headerLength;
     uint8_t check = cursor.checkBytes()[0];
@@ -88,7 +111,9 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
                       layout.checkOffsets[0], check, checked, sum, cursor.CheckMatches() ? "ok" : "MISMATCH");
     }
     out << line;
-    return sound && cursor.CheckMatches() ? 0 : 1;
+    if (!sound) return fail(DamagedLine(printed.str()));
+    if (!cursor.CheckMatches()) return fail("damaged: its check byte does not match the sum of its bytes");
+    return 0;
 }
 
 }  // namespace vorn::datdump

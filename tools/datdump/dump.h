@@ -37,9 +37,9 @@ const DumpFormat* FindFormat(std::string_view fileName, std::string_view name = 
 
 // Prints the header, the records and the check of one file's bytes. The
 // result is the exit status: 0 for a sound file, 1 for a damaged file or a
-// check that fails.
+// check that fails; then *failure (when given) says why in one line.
 int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const DumpFormat& format,
-                 std::ostream& out);
+                 std::ostream& out, std::string* failure = nullptr);
 
 // Helpers for the printers: CP932 text as quoted UTF-8 with control bytes
 // escaped, and bytes as hexadecimal.

@@ -74,5 +74,9 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return vorn::datdump::DumpDataFile(std::move(bytes), path, *format, std::cout);
+    std::string failure;
+    const int status = vorn::datdump::DumpDataFile(std::move(bytes), path, *format, std::cout, &failure);
+    std::cout.flush();
+    if (status != cli::kOk) std::fprintf(stderr, "datdump: %s: %s\n", path.c_str(), failure.c_str());
+    return status;
 }

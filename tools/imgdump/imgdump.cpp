@@ -1,5 +1,6 @@
 #include "tools/imgdump/imgdump.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::imgdump {
 namespace {
@@ -45,15 +47,16 @@ std::string Describe(const BaseImage& image) {
 
 }  // namespace
 
-int DumpImage(const std::string& input, const std::string& output, std::ostream& report) {
+int DumpImage(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
     const std::string path = text::Utf8ToCp932(input);
     BaseImage image{}, alpha{};
     const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
                                                    &image, &alpha);
     if (loaded < 0) {
         std::error_code ec;
-        report << input << (std::filesystem::file_size(input, ec) == 0 && !ec ? ": empty file, " : ": ")
-               << "no loader accepts it\n";
+        errors << "imgdump: " << input
+               << (std::filesystem::file_size(input, ec) == 0 && !ec ? ": empty file, " : ": ")
+               << "no loader accepts it (BMP, JPEG, PNG, BGRA, TGA, DDS)\n";
         return 1;
     }
     report << input << ": " << FileKind(path) << ", " << Describe(image) << "\n";
@@ -64,9 +67,10 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     else
         report << "no alpha image\n";
     int result = 0;
+    errno = 0;
     if (!output.empty() && SavePngImageWithAlpha(text::Utf8ToCp932(output).c_str(), &image,
                                                  loaded == 0 ? &alpha : nullptr, -1) != 0) {
-        report << output << ": cannot be written\n";
+        errors << "imgdump: " << cli::CannotWrite(output) << "\n";
         result = 1;
     }
     ReleaseBaseImageBody(&image);

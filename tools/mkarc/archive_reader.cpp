@@ -1,6 +1,7 @@
 // Reading an archive back as the game does: through the installed file
 // function table, so that a listing or extraction checks the production
 // reader as much as the archive.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -168,9 +169,10 @@ bool ExtractArchive(const std::string& archivePath, const std::string& dir,
             if (ec) *error = target.string() + ": " + ec.message();
             return !ec;
         }
+        errno = 0;
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out.write(contents.data(), std::streamsize(contents.size()));
-        if (!out) *error = target.string() + ": cannot write";
+        if (!out) *error = cli::CannotWrite(target.string());
         return bool(out);
     });
 }

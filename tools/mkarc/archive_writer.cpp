@@ -15,6 +15,7 @@
 #include "media/file/archive_key.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::mkarc {
 namespace {
@@ -284,12 +285,14 @@ bool WriteArchive(const std::string& diskFolder, const std::string& archivePath,
     if (bytes.empty()) return false;
     // Written beside and renamed over, so a failed run leaves no half archive.
     const std::string temporary = archivePath + ".part";
+    errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
     if (!out || std::rename(temporary.c_str(), archivePath.c_str()) != 0) {
+        const int why = errno;
         std::remove(temporary.c_str());
-        if (error) *error = archivePath + ": cannot write";
+        if (error) *error = cli::CannotWrite(archivePath, why);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "tools/mkgame/mkgame.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "game/data/tileset_writer.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 #include "tools/mkarc/archive_writer.h"
 #include "tools/mkgame/sources.h"
 
@@ -179,15 +181,27 @@ std::string BuildFiles(const std::string& folder, GameFiles& files) {
 }
 
 bool WriteFiles(const GameFiles& files, const stdfs::path& out, std::string* error) {
+    // The folder given first, so that a failure names it.
+    std::error_code made;
+    stdfs::create_directories(out, made);
+    if (made) {
+        if (error) *error = out.string() + ": cannot be made (" + made.message() + ")";
+        return false;
+    }
     for (const auto& [path, bytes] : files) {
         stdfs::path target = out / stdfs::path(path);
         std::error_code ec;
         stdfs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            if (error) *error = target.parent_path().string() + ": cannot be made (" + ec.message() + ")";
+            return false;
+        }
+        errno = 0;
         std::ofstream file(target, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         if (!file) {
-            if (error) *error = "cannot write " + target.string();
+            if (error) *error = cli::CannotWrite(target.string());
             return false;
         }
     }

@@ -58,5 +58,12 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     std::fputs(result.text.c_str(), stdout);
+    // Mistakes the game would report make the file a damaged input.
+    if (result.errors > 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "scndump: %s: the game reports %d mistake(s) in it (see the reports)\n", file.c_str(),
+                     result.errors);
+        return cli::kFailed;
+    }
     return cli::kOk;
 }

@@ -1,9 +1,12 @@
 #include "tools/snddump/snddump.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <fstream>
 
 #include "media/sound/decoder.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::snddump {
 
@@ -38,44 +41,66 @@ std::vector<uint8_t> To16(const WaveFormat& f, const std::vector<uint8_t>& pcm, 
 
 }  // namespace
 
-int DumpSound(const std::string& input, const std::string& output, std::ostream& report) {
+int DumpSound(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
     std::vector<uint8_t> file;
     if (ReadWholeSoundFile(text::Utf8ToCp932(input).c_str(), &file) != 0) {
-        report << input << ": cannot be read\n";
-        return 1;
+        // Not in an archive either: the system's reason for the file on disk.
+        const std::string why = cli::CannotRead(input);
+        errors << "snddump: " << (why.empty() ? input + ": cannot be read through the file table" : why) << "\n";
+        return cli::kFailed;
     }
     const StreamHandle stream = MemStreamOpen(file.data(), file.size());
     SoundDecoder decoder;
     if (!stream || OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &decoder) != 0) {
         if (stream) MemStreamClose(stream);
-        report << input << ": not a sound file the library can decode\n";
-        return 1;
+        errors << "snddump: " << input
+               << (file.empty() ? ": an empty file" : ": not a sound file the library decodes (WAVE, MP3, Ogg Vorbis)")
+               << "\n";
+        return cli::kFailed;
     }
     WaveFormat format;
     std::vector<uint8_t> pcm;
     DecodeWholeSound(&decoder, &format, &pcm);
+    const int64_t frames = format.blockAlign ? int64_t(pcm.size()) / format.blockAlign : 0;
+    const std::string damage = FindDamage(file, decoder, frames);
     const char* kind = KindName(decoder);
     CloseSoundDecoder(&decoder);
     MemStreamClose(stream);
 
-    const int64_t frames = format.blockAlign ? int64_t(pcm.size()) / format.blockAlign : 0;
+    const int64_t ms = format.samplesPerSec ? frames * 1000 / format.samplesPerSec : 0;
     report << input << ": " << kind << ", " << format.channels << " channel(s), " << format.samplesPerSec << " Hz, "
-           << format.bitsPerSample << " bits, " << frames << " samples, "
-           << (format.samplesPerSec ? frames * 1000 / format.samplesPerSec : 0) << " ms\n";
+           << format.bitsPerSample << " bits, " << frames << " samples, " << ms << " ms\n";
+    if (frames <= 0) {
+        errors << "snddump: " << input << ": damaged: " << damage << "\n";
+        return cli::kFailed;
+    }
 
     WaveFormat wide;
     const std::vector<uint8_t> pcm16 = To16(format, pcm, &wide);
     uint8_t record[acm::kWaveFormatBytes];
     acm::WriteWaveFormat(wide, record);
-    std::vector<uint8_t> image;
-    if (BuildWaveFileImage(&image, record, int(sizeof record), pcm16.data(), int(pcm16.size())) != 0) return 2;
-    std::ofstream out(output, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    if (!out) {
-        report << output << ": cannot be written\n";
-        return 2;
+    if (pcm16.size() > size_t(INT32_MAX) - 64) {
+        errors << "snddump: " << input << ": too long to be written as one WAVE file\n";
+        return cli::kFailed;
     }
-    return 0;
+    std::vector<uint8_t> image;
+    errno = 0;
+    bool written = BuildWaveFileImage(&image, record, int(sizeof record), pcm16.data(), int(pcm16.size())) == 0;
+    if (written) {
+        std::ofstream out(output, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        written = bool(out.flush());
+    }
+    if (!written) {
+        errors << "snddump: " << cli::CannotWrite(output) << "\n";
+        return cli::kFailed;
+    }
+    if (!damage.empty()) {
+        errors << "snddump: " << input << ": damaged: " << damage << "; " << output << " holds the " << ms
+               << " ms that did decode\n";
+        return cli::kFailed;
+    }
+    return cli::kOk;
 }
 
 }  // namespace vorn::snddump

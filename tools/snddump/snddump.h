@@ -3,14 +3,26 @@
 // PCM WAVE for a listen.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
+
+#include "media/sound/decoder.h"
 
 namespace vorn::snddump {
 
 // input is read through the file table (UTF-8, turned into CP932); output
-// is an on-disk path. 0 on success, 1 when the input cannot be read or
-// decoded, 2 when the output cannot be written.
-int DumpSound(const std::string& input, const std::string& output, std::ostream& report);
+// is an on-disk path. The description goes to report, failures to errors,
+// each naming the file and the reason. 0 on success; 1 when the input
+// cannot be read, decodes to nothing or is damaged (what did decode is
+// still written), or the output cannot be written.
+int DumpSound(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors);
+
+// Why the decoded sound falls short of what the file says it holds (a data
+// chunk cut short, frames or pages that do not decode); empty when it does
+// not. file is the whole file the decoder was opened on, frames the sample
+// frames it gave.
+std::string FindDamage(std::span<const uint8_t> file, const SoundDecoder& decoder, int64_t frames);
 
 }  // namespace vorn::snddump

@@ -1,5 +1,6 @@
 #include "tools/textshot/textshot.h"
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "game/presentation/escape_text.h"
 #include "game/presentation/font_set.h"
 #include "game/presentation/text_box.h"
+#include "game/scenario/scenario_line.h"
 #include "media/media.h"
 #include "platform/font/font.h"
 #include "platform/fs/fs.h"
@@ -51,13 +53,46 @@ void CheckGlyphs(const std::vector<CheckingMedia::Drawn>& drawn, Result& result)
             request.height = d.size;
             std::unique_ptr<font::Face> face = font::Current().Open(request);
             font::GlyphImage glyph;
-            if (!face || face->Glyph(code, font::GlyphFormat::kMono, &glyph) != font::GlyphResult::kOk)
-                result.missingGlyphs.push_back(text::Cp932ToUtf8(ch));
+            if (!face || face->Glyph(code, font::GlyphFormat::kMono, &glyph) != font::GlyphResult::kOk) {
+                char name[64];
+                std::snprintf(name, sizeof name, "\"%s\" (Shift-JIS %X)", text::Cp932ToUtf8(ch).c_str(), code);
+                result.missingGlyphs.push_back(name);
+                result.missingGlyphFaces.push_back(text::Cp932ToUtf8(d.face));
+            }
         }
     }
 }
 
 }  // namespace
+
+std::vector<std::string> Unencodable(const std::string& utf8) {
+    std::vector<std::string> found;
+    bool ok = true;
+    text::Utf8ToCp932(utf8, &ok);
+    if (ok) return found;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = uint8_t(utf8[i]);
+        size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        bool valid = c < 0x80 || (c >= 0xC2 && c <= 0xF4 && i + n <= utf8.size());
+        for (size_t k = 1; valid && k < n; ++k) valid = (uint8_t(utf8[i + k]) & 0xC0) == 0x80;
+        if (!valid) n = 1;
+        const std::string ch = utf8.substr(i, n);
+        i += n;
+        if (valid) text::Utf8ToCp932(ch, &ok);
+        if ((valid && ok) || !seen.insert(ch).second) continue;
+        char name[48];
+        if (!valid) {
+            std::snprintf(name, sizeof name, "byte 0x%02X (no UTF-8)", c);
+        } else {
+            uint32_t code = n == 1 ? c : c & (0xFF >> (n + 1));
+            for (size_t k = 1; k < n; ++k) code = code << 6 | (uint8_t(ch[k]) & 0x3F);
+            std::snprintf(name, sizeof name, "\"%s\" (U+%04X)", ch.c_str(), unsigned(code));
+        }
+        found.push_back(name);
+    }
+    return found;
+}
 
 bool Run(const Options& options, Result* result, std::string* error) {
     const std::string folder = text::Utf8ToCp932(options.gameFolder);
@@ -111,7 +146,8 @@ bool Run(const Options& options, Result* result, std::string* error) {
     MessageFonts().LoadIconList();
 
     TextBox box(options.x, options.y);
-    box.pendingText = ExpandMessageText(text::Utf8ToCp932(options.text), 0, 0, 0, false, false, {}, {}, true);
+    box.pendingText =
+        ExpandMessageText(TypedLineBreaks(text::Utf8ToCp932(options.text)), 0, 0, 0, false, false, {}, {}, true);
     if (box.pendingText.empty()) box.pendingText = " ";
     box.showAll = true;
     int width = 0, height = 0;
@@ -126,6 +162,7 @@ bool Run(const Options& options, Result* result, std::string* error) {
     }
     const bool saved = SaveDrawScreenToFile(0, 0, 640, 480, output.c_str(), 0) == 0;
     Result found;
+    found.unencodable = Unencodable(options.text);
     CheckGlyphs(media.drawn, found);
     for (const std::string& name : MessageFonts().fontNames) found.fontNames.push_back(text::Cp932ToUtf8(name));
     found.charsets.assign(MessageFonts().charsets.begin(), MessageFonts().charsets.end());

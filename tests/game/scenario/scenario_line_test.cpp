@@ -65,6 +65,19 @@ TEST(ScenarioLine, IgnoredLines) {
     }
 }
 
+TEST(ScenarioLine, TypedLineBreaks) {
+    const struct {
+        std::string typed, held;
+    } cases[] = {
+        {"a\\nb", "a\nb"},
+        {"\\n\\n", "\n\n"},
+        {"a\\\\nb", "a\\\nb"},        // the second backslash and the n
+        {"\\c[2]a\\", "\\c[2]a\\"},  // other escapes and a last backslash stay
+        {S("ソn表n"), S("ソn表n")},  // second bytes 0x5C are no backslash
+    };
+    for (const auto& c : cases) EXPECT_EQ(TypedLineBreaks(c.typed), c.held) << c.typed;
+}
+
 TEST(ScenarioLine, SjisFindSkipsTrailBytes) {
     const std::string text = S("表@ソn\\n");  // 表 and ソ end in 0x5C
     EXPECT_EQ(SjisFind(text, "\\n"), text.size() - 2);

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/text.h"
+#include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xvfb.h"
 #include "tools/mkgame/mkgame.h"
 
 namespace vorn {
@@ -53,6 +56,43 @@ protected:
         const auto copy = sfs::copy_options::recursive;
         sfs::copy(d + "/packed", d + "/truncated", copy);
         sfs::resize_file(d + "/truncated/Data.vorn", sfs::file_size(d + "/packed/Data.vorn") / 2);
+        sfs::create_directories(d + "/cut");
+        sfs::copy_file(d + "/plain/Game.dat", d + "/cut/Game.dat");
+        sfs::resize_file(d + "/cut/Game.dat", sfs::file_size(d + "/plain/Game.dat") / 2);
+        // An event file with a start condition the game does not know.
+        dir_->Write("plain/Data/mistake.txt", text::Utf8ToCp932("知らない条件,1\r\n条件終了\r\nイベント終了\r\n"));
+        WriteSounds();
+    }
+
+    // Sounds whole, damaged, and with what players step over (an ID3 tag,
+    // a tail of junk that even holds one frame header).
+    static void WriteSounds() {
+        using test::Bytes;
+        auto write = [](const std::string& name, const Bytes& bytes) {
+            dir_->Write("sound/" + name, std::string(bytes.begin(), bytes.end()));
+        };
+        auto join = [](std::initializer_list<Bytes> parts) {
+            Bytes all;
+            for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+            return all;
+        };
+        const Bytes wave = test::PcmWave(1, 8000, 16, test::SampleBytes(test::Tone(4000, 1, 8000)));
+        write("tone.wav", wave);
+        write("cut.wav", Bytes(wave.begin(), wave.begin() + 3000));
+        write("empty.wav", test::PcmWave(1, 8000, 16, {}));
+        const Bytes frame = test::SilentMp3Frame(1);
+        const Bytes header(frame.begin(), frame.begin() + 4);
+        write("id3.mp3", join({{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20}, Bytes(20, 0), test::SilentMp3(10, 1)}));
+        write("tail.mp3", join({test::SilentMp3(10, 1), Bytes(50, 0), header, Bytes(30, 0)}));
+        write("gap.mp3", join({test::SilentMp3(5, 1), Bytes(100, 0), test::SilentMp3(5, 1)}));
+        // One frame header and too little of its frame for a decoder to give a sample.
+        write("nothing.mp3", join({Bytes(200, 0), Bytes(frame.begin(), frame.begin() + 100)}));
+        const Bytes ogg = test::EncodeVorbis(test::Tone(10 * 22050, 1, 22050), 1, 22050);
+        write("tail.ogg", join({ogg, Bytes(300, 'j')}));
+        write("cut.ogg", Bytes(ogg.begin(), ogg.begin() + ptrdiff_t(ogg.size() * 2 / 3)));
+        Bytes hole = ogg;
+        for (size_t i = hole.size() / 2; i < hole.size() / 2 + 64; ++i) hole[i] ^= 0x5A;
+        write("hole.ogg", hole);
     }
     static void TearDownTestSuite() { dir_.reset(); }
 
@@ -84,9 +124,17 @@ protected:
             EXPECT_EQ(r.status, c.status) << r.out << r.err;
             const std::string& text = c.stream == Stream::kOut ? r.out : r.err;
             EXPECT_NE(text.find(c.says), std::string::npos) << "stdout:\n" << r.out << "stderr:\n" << r.err;
-            // Usage on standard output for --help, on standard error for a usage error.
+            // Usage on standard output for --help, on standard error for a
+            // usage error; failed work says why on standard error.
             if (c.status == 2) {
                 EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+            }
+            if (c.args == std::vector<std::string>{"--help"}) {
+                EXPECT_NE(r.out.find("usage:"), std::string::npos) << r.out;
+                EXPECT_EQ(r.err, "");
+            }
+            if (c.status == 1) {
+                EXPECT_NE(r.err, "") << r.out;
             }
         }
     }
@@ -101,7 +149,8 @@ const char kNoFile[] = "No such file or directory";
 TEST_F(CommandLine, Datdump) {
     Check({
         {VORN_DATDUMP, {"@/nowhere/Game.dat"}, 1, Stream::kErr, "nowhere/Game.dat: " + std::string(kNoFile)},
-        {VORN_DATDUMP, {"@/empty/Game.dat"}, 1, Stream::kOut, "damaged: the file is empty"},
+        {VORN_DATDUMP, {"@/empty/Game.dat"}, 1, Stream::kErr, "Game.dat: damaged: the file is empty"},
+        {VORN_DATDUMP, {"@/cut/Game.dat"}, 1, Stream::kErr, "cut/Game.dat: damaged: a count, length, offset"},
         {VORN_DATDUMP, {"@/empty/folder"}, 1, Stream::kErr, "folder: a folder, not a file"},
         {VORN_DATDUMP, {"--help"}, 0, Stream::kOut, "usage: datdump"},
         {VORN_DATDUMP, {"--bogus", "@/plain/Game.dat"}, 2, Stream::kErr, "unknown option --bogus"},
@@ -117,15 +166,71 @@ TEST_F(CommandLine, Datdump) {
 TEST_F(CommandLine, Imgdump) {
     Check({
         {VORN_IMGDUMP, {"@/nowhere.png"}, 1, Stream::kErr, "nowhere.png: " + std::string(kNoFile)},
-        {VORN_IMGDUMP, {"@/empty/empty.png"}, 1, Stream::kOut, "empty file, no loader accepts it"},
-        {VORN_IMGDUMP, {"@/plain/Game.dat"}, 1, Stream::kOut, "Game.dat: no loader accepts it"},
+        {VORN_IMGDUMP, {"@/empty/empty.png"}, 1, Stream::kErr, "empty file, no loader accepts it"},
+        {VORN_IMGDUMP, {"@/plain/Game.dat"}, 1, Stream::kErr, "Game.dat: no loader accepts it"},
         {VORN_IMGDUMP, {"--help"}, 0, Stream::kOut, "usage: imgdump"},
         {VORN_IMGDUMP, {"--bogus", "@/plain/Data/Picture/Title.png"}, 2, Stream::kErr, "unknown option --bogus"},
         {VORN_IMGDUMP, {}, 2, Stream::kErr, "give an image"},
-        {VORN_IMGDUMP, {"@/plain/Data/Picture/Title.png", "@/nowhere/out.png"}, 1, Stream::kOut,
-         "cannot be written"},
+        {VORN_IMGDUMP, {"@/plain/Data/Picture/Title.png", "@/nowhere/out.png"}, 1, Stream::kErr,
+         "nowhere/out.png: cannot be written"},
         {VORN_IMGDUMP, {"@/plain/Data/Picture/Title.png", "@/title.png"}, 0, Stream::kOut, "Title.png: PNG"},
     });
+}
+
+TEST_F(CommandLine, Snddump) {
+    const std::string out = "@/sound.wav";
+    Check({
+        {VORN_SNDDUMP, {"--help"}, 0, Stream::kOut, "usage: snddump"},
+        {VORN_SNDDUMP, {}, 2, Stream::kErr, "give a sound file and the WAVE file to write"},
+        {VORN_SNDDUMP, {"@/sound/tone.wav"}, 2, Stream::kErr, "give a sound file"},
+        {VORN_SNDDUMP, {"--bogus", "@/sound/tone.wav", out}, 2, Stream::kErr, "unknown option --bogus"},
+        {VORN_SNDDUMP, {"@/nowhere.wav", out}, 1, Stream::kErr, "nowhere.wav: " + std::string(kNoFile)},
+        {VORN_SNDDUMP, {"@/empty/file", out}, 1, Stream::kErr, "file: an empty file"},
+        {VORN_SNDDUMP, {"@/plain/Game.dat", out}, 1, Stream::kErr, "Game.dat: not a sound file the library decodes"},
+        {VORN_SNDDUMP, {"@/sound/empty.wav", out}, 1, Stream::kErr, "empty.wav: damaged: it decodes to no sound"},
+        {VORN_SNDDUMP, {"@/sound/nothing.mp3", out}, 1, Stream::kErr, "nothing.mp3: damaged: it decodes to no sound"},
+        {VORN_SNDDUMP, {"@/sound/cut.wav", out}, 1, Stream::kErr,
+         "cut.wav: damaged: the data chunk is cut short: it holds 2956 of the 8000 bytes"},
+        {VORN_SNDDUMP, {"@/sound/gap.mp3", out}, 1, Stream::kErr,
+         "gap.mp3: damaged: 100 bytes at 2085 between its frames are no frame"},
+        {VORN_SNDDUMP, {"@/sound/cut.ogg", out}, 1, Stream::kErr,
+         "cut.ogg: damaged: the file ends inside its last page"},
+        {VORN_SNDDUMP, {"@/sound/hole.ogg", out}, 1, Stream::kErr, "hole.ogg: damaged: bytes"},
+        {VORN_SNDDUMP, {"@/sound/tone.wav", "@/nowhere/out.wav"}, 1, Stream::kErr,
+         "nowhere/out.wav: cannot be written (" + std::string(kNoFile) + ")"},
+        {VORN_SNDDUMP, {"@/sound/tone.wav", out}, 0, Stream::kOut,
+         "PCM WAVE, 1 channel(s), 8000 Hz, 16 bits, 4000 samples"},
+        {VORN_SNDDUMP, {"@/sound/id3.mp3", out}, 0, Stream::kOut,
+         "MP3, 1 channel(s), 44100 Hz, 16 bits, 11520 samples"},
+        {VORN_SNDDUMP, {"@/sound/tail.mp3", out}, 0, Stream::kOut, "MP3, 1 channel(s)"},
+        {VORN_SNDDUMP, {"@/sound/tail.ogg", out}, 0, Stream::kOut,
+         "Ogg Vorbis, 1 channel(s), 22050 Hz, 16 bits, 220500 samples"},
+    });
+}
+
+// textshot opens a window: on a private X server.
+TEST_F(CommandLine, Textshot) {
+    test::XvfbServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string out = "@/text.png";
+    Check({
+        {VORN_TEXTSHOT, {"--help"}, 0, Stream::kOut, "usage: textshot"},
+        {VORN_TEXTSHOT, {"@/plain", "text"}, 2, Stream::kErr, "give a game folder, a text and the PNG file"},
+        {VORN_TEXTSHOT, {"--bogus", "@/plain", "text", out}, 2, Stream::kErr, "unknown option --bogus"},
+        {VORN_TEXTSHOT, {"@/nowhere", "text", out}, 1, Stream::kErr, "nowhere: " + std::string(kNoFile)},
+        {VORN_TEXTSHOT, {"@/empty/file", "text", out}, 1, Stream::kErr, "file: not a folder"},
+        {VORN_TEXTSHOT, {"@/empty/folder", "text", out}, 1, Stream::kErr, "\"Game.dat\" could not be read"},
+        {VORN_TEXTSHOT, {"@/plain", "text", "@/nowhere/text.png"}, 1, Stream::kErr,
+         "nowhere/text.png: the picture could not be written"},
+        // Characters it cannot draw: each named, and the picture written all the same.
+        {VORN_TEXTSHOT, {"@/plain", "雪と☃", out}, 1, Stream::kErr, "\"☃\" (U+2603): no Shift-JIS code"},
+        {VORN_TEXTSHOT, {"@/plain", "𠮷野家", out}, 1, Stream::kErr, "\"𠮷\" (U+20BB7): no Shift-JIS code"},
+        {VORN_TEXTSHOT, {"@/plain", "a\xEE\x80\x80" "b", out}, 1, Stream::kErr,
+         "(Shift-JIS F040): no glyph in the font \"ＭＳ ゴシック\""},
+        // A text may begin with a dash once the game folder is given.
+        {VORN_TEXTSHOT, {"@/plain", "-\\c[2]赤\\n二行目", out}, 0, Stream::kErr, ""},
+    });
+    EXPECT_TRUE(sfs::exists(dir_->path() + "/text.png"));
 }
 
 TEST_F(CommandLine, Scndump) {
@@ -137,6 +242,8 @@ TEST_F(CommandLine, Scndump) {
         {VORN_SCNDUMP, {"@/empty/file", "x.txt"}, 1, Stream::kErr, "file: not a folder"},
         {VORN_SCNDUMP, {"@/plain", "DataOfficial/none.txt"}, 1, Stream::kErr, "no such file"},
         {VORN_SCNDUMP, {"@/plain", "DataOfficial/Event_Auto/01_opening.txt"}, 0, Stream::kOut, "reports: 0"},
+        {VORN_SCNDUMP, {"@/plain", "mistake.txt"}, 1, Stream::kErr,
+         "mistake.txt: the game reports 1 mistake(s) in it"},
     });
 }
 
@@ -147,6 +254,8 @@ TEST_F(CommandLine, Mkarc) {
         {VORN_MKARC, {"@/nowhere", "@/Out.vorn"}, 1, Stream::kErr, "nowhere: " + std::string(kNoFile)},
         {VORN_MKARC, {"--list", "@/empty/Empty.vorn"}, 1, Stream::kErr, "an empty file, not an archive"},
         {VORN_MKARC, {"--help"}, 0, Stream::kOut, "mkarc --list [KEY] ARCHIVE"},
+        {VORN_MKARC, {"@/plain/Data", "@/nowhere/Data.vorn"}, 1, Stream::kErr,
+         "nowhere/Data.vorn: cannot be written (" + std::string(kNoFile) + ")"},
         {VORN_MKARC, {"--bogus"}, 2, Stream::kErr, "unknown option --bogus"},
         // An archive made with a key: the message names the options that give it.
         {VORN_MKARC, {"--list", "@/packed/Data.vorn"}, 1, Stream::kErr, "give it with --key TEXT or --key-hex HEX"},
@@ -167,6 +276,8 @@ TEST_F(CommandLine, Mkgame) {
         {VORN_MKGAME, {"@/empty/folder", "@/out"}, 1, Stream::kErr,
          "empty/folder/game.txt: cannot be read (" + std::string(kNoFile) + ")"},
         {VORN_MKGAME, {"--help"}, 0, Stream::kOut, "usage: mkgame"},
+        {VORN_MKGAME, {VORN_DEMO_SOURCE, "@/empty/file/out"}, 1, Stream::kErr,
+         "empty/file/out: cannot be made (Not a directory)"},
         {VORN_MKGAME, {"--bogus", VORN_DEMO_SOURCE, "@/out"}, 2, Stream::kErr, "unknown option --bogus"},
         {VORN_MKGAME, {VORN_DEMO_SOURCE}, 2, Stream::kErr, "give a source folder and an output folder"},
         {VORN_MKGAME, {VORN_DEMO_SOURCE, "@/made"}, 0, Stream::kErr, ""},

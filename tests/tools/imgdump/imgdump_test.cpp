@@ -25,7 +25,7 @@ TEST(Imgdump, DescribesAndWritesTheImageWithItsAlphaImage) {
     dir.Write("pic_a.bmp", Bmp(0xFF0000, 0x800000));
     const std::string out = dir.path() + "/out.png";
     std::ostringstream report;
-    ASSERT_EQ(imgdump::DumpImage(in, out, report), 0);
+    ASSERT_EQ(imgdump::DumpImage(in, out, report, report), 0);
     EXPECT_NE(report.str().find("BMP, 24-bit"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("2 x 1"), std::string::npos);
     EXPECT_NE(report.str().find("pic_a.bmp: alpha image"), std::string::npos);
@@ -44,10 +44,10 @@ TEST(Imgdump, ReportsFilesItCannotReadOrWrite) {
     const std::string in = dir.Write("solo.bmp", Bmp(1, 2));
     const std::string junk = dir.Write("junk.bin", "not an image");
     std::ostringstream report;
-    EXPECT_EQ(imgdump::DumpImage(in, "", report), 0);
+    EXPECT_EQ(imgdump::DumpImage(in, "", report, report), 0);
     EXPECT_NE(report.str().find("no alpha image"), std::string::npos);
-    EXPECT_EQ(imgdump::DumpImage(junk, "", report), 1);
-    EXPECT_EQ(imgdump::DumpImage(in, dir.path() + "/no/such/folder/out.png", report), 1);
+    EXPECT_EQ(imgdump::DumpImage(junk, "", report, report), 1);
+    EXPECT_EQ(imgdump::DumpImage(in, dir.path() + "/no/such/folder/out.png", report, report), 1);
     EXPECT_NE(report.str().find("cannot be written"), std::string::npos) << report.str();
 }
 

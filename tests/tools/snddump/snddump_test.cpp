@@ -37,7 +37,7 @@ TEST_F(Snddump, DecodesAFileInsideAnArchiveToSixteenBits) {
     ASSERT_TRUE(b.AddFile("se\\beep.wav", Str(test::PcmWave(1, 8000, 8, data))));
     dir.Write("Sound.vorn", b.Build(mkarc::ArchiveOptions{}));
     std::ostringstream report;
-    ASSERT_EQ(snddump::DumpSound("Sound/se/beep.wav", dir.path() + "/out.wav", report), 0) << report.str();
+    ASSERT_EQ(snddump::DumpSound("Sound/se/beep.wav", dir.path() + "/out.wav", report, report), 0) << report.str();
     EXPECT_NE(report.str().find("PCM WAVE, 1 channel(s), 8000 Hz, 8 bits, 100 samples, 12 ms"), std::string::npos)
         << report.str();
     std::vector<int16_t> wide;
@@ -51,8 +51,8 @@ TEST_F(Snddump, DescribesVorbisAndMp3) {
     dir.Write("a.ogg", Str(test::EncodeVorbis(test::Tone(22050, 2, 22050), 2, 22050)));
     dir.Write("b.mp3", Str(test::SilentMp3(10, 1)));
     std::ostringstream report;
-    ASSERT_EQ(snddump::DumpSound("a.ogg", dir.path() + "/a.wav", report), 0);
-    ASSERT_EQ(snddump::DumpSound("b.mp3", dir.path() + "/b.wav", report), 0);
+    ASSERT_EQ(snddump::DumpSound("a.ogg", dir.path() + "/a.wav", report, report), 0);
+    ASSERT_EQ(snddump::DumpSound("b.mp3", dir.path() + "/b.wav", report, report), 0);
     EXPECT_NE(report.str().find("a.ogg: Ogg Vorbis, 2 channel(s), 22050 Hz, 16 bits, 22050 samples, 1000 ms"),
               std::string::npos)
         << report.str();
@@ -63,11 +63,11 @@ TEST_F(Snddump, DescribesVorbisAndMp3) {
 TEST_F(Snddump, ReportsFilesItCannotReadDecodeOrWrite) {
     dir.Write("text.wav", "not a sound");
     std::ostringstream report;
-    EXPECT_EQ(snddump::DumpSound("none.wav", dir.path() + "/x.wav", report), 1);
-    EXPECT_EQ(snddump::DumpSound("text.wav", dir.path() + "/x.wav", report), 1);
+    EXPECT_EQ(snddump::DumpSound("none.wav", dir.path() + "/x.wav", report, report), 1);
+    EXPECT_EQ(snddump::DumpSound("text.wav", dir.path() + "/x.wav", report, report), 1);
     dir.Write("ok.wav", Str(test::PcmWave(1, 8000, 16, Bytes(8, 0))));
-    EXPECT_EQ(snddump::DumpSound("ok.wav", dir.path() + "/no/such/folder/x.wav", report), 2);
-    EXPECT_NE(report.str().find("cannot be read"), std::string::npos);
+    EXPECT_EQ(snddump::DumpSound("ok.wav", dir.path() + "/no/such/folder/x.wav", report, report), 1);
+    EXPECT_NE(report.str().find("none.wav: No such file or directory"), std::string::npos);
     EXPECT_NE(report.str().find("not a sound file"), std::string::npos);
     EXPECT_NE(report.str().find("cannot be written"), std::string::npos);
 }

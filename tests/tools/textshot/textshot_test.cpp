@@ -165,6 +165,46 @@ TEST_F(DemoTextshot, DrawsEveryUnderscoreAtEverySize) {
     }
 }
 
+// A typed backslash and n is a line break, as in the scenario's messages:
+// the picture of it is the one of a real line feed.
+TEST_F(DemoTextshot, ReadsATypedBackslashNAsALineBreak) {
+    test::ScopedCwd cwd(dir.path());
+    Services().map.reset();
+    auto shoot = [&](const std::string& text, const std::string& name) {
+        textshot::Options options;
+        options.gameFolder = game;
+        options.text = text;
+        options.output = dir.path() + "/" + name;
+        EXPECT_TRUE(textshot::Run(options, nullptr, &error)) << error;
+        int width = 0, height = 0;
+        return ReadPng(options.output, width, height);
+    };
+    const std::vector<uint32_t> typed = shoot("上の行\\n下の行", "typed.png");
+    const std::vector<uint32_t> fed = shoot("上の行\n下の行", "fed.png");
+    ASSERT_FALSE(typed.empty());
+    EXPECT_TRUE(typed == fed);
+    // The lit rows: two lines of text.
+    auto lines = [](const std::vector<uint32_t>& pixels) {
+        int bands = 0;
+        bool in = false;
+        for (int y = 0; y < 480; ++y) {
+            bool any = false;
+            for (int x = 0; x < 640; ++x) any |= pixels[size_t(y) * 640 + size_t(x)] != 0;
+            bands += any && !in;
+            in = any;
+        }
+        return bands;
+    };
+    EXPECT_EQ(lines(typed), 2);
+}
+
+TEST(Textshot, NamesEveryCharacterWithoutAShiftJisCode) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(textshot::Unencodable("普通の文字 abc ①"), Names{});
+    EXPECT_EQ(textshot::Unencodable("☃と𠮷と☃"), (Names{"\"☃\" (U+2603)", "\"𠮷\" (U+20BB7)"}));
+    EXPECT_EQ(textshot::Unencodable("a\xFF\xC3"), (Names{"byte 0xFF (no UTF-8)", "byte 0xC3 (no UTF-8)"}));
+}
+
 TEST(Textshot, RefusesAFolderWithoutAGame) {
     test::TempDir dir;
     test::ScopedCwd cwd(dir.path());
