@@ -402,6 +402,10 @@ int CreateMainWindow() {
     Log("ソフトの二重起動検査... ");
     if (W().ClassInUse(set.className)) {
         Log("二重起動されています、ソフトを終了します\n");
+        // The log is written in test play only: whoever started this copy
+        // reads here why it ends.
+        std::fprintf(stderr, "vorn: 二重起動されています、ソフトを終了します (another copy runs on this display)\n");
+        std::fflush(stderr);
         W().SetScreenSaverEnabled(true);
         SetQuit();
         return -1;

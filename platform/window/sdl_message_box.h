@@ -3,11 +3,10 @@
 // later box waits.
 #pragma once
 
-#include <sys/types.h>
-
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "platform/window/window.h"
@@ -17,9 +16,11 @@ namespace vorn::window {
 class SdlMessageBoxes {
   public:
     // Title and text are CP932; `parent` is the SDL window or NULL; `seen`
-    // says whether a box can be seen at all (a display to show it on).
+    // says whether a box can be seen at all (a display to show it on, and
+    // the calling thread the one SDL's video runs on). While it waits, the
+    // events of other windows go to `others` (a const SDL_Event*).
     int Show(const std::string& title, const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon,
-             void* parent, bool seen);
+             void* parent, bool seen, const std::function<void(const void*)>& others = {});
     // Any thread: whether a box is up now, and the end of all boxes.
     bool Showing();
     void EndAll();
@@ -27,14 +28,12 @@ class SdlMessageBoxes {
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool ended_ = false;
+    std::atomic<bool> ended_{false};
     bool up_ = false;
-    // The processes that were our children before the box went up: SDL shows
-    // a box through a helper process of its own, and only the new ones are it.
-    std::set<pid_t> childrenBefore_;
 };
 
-// The process ids whose parent is this process.
-std::set<pid_t> ChildProcesses();
+// "CAPTION: TEXT" in UTF-8 with the text's line ends made LF, as a box
+// prints itself on standard error.
+std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text);
 
 }  // namespace vorn::window

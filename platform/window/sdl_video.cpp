@@ -103,6 +103,12 @@ std::string SdlVideoError() {
     return v.running ? "" : v.error;
 }
 
+bool SdlVideoRunsHere() {
+    VideoState& v = V();
+    std::lock_guard<std::mutex> lock(v.mutex);
+    return v.running && v.thread == std::this_thread::get_id();
+}
+
 bool SdlVideoShows() {
     VideoState& v = V();
     std::lock_guard<std::mutex> lock(v.mutex);

@@ -19,6 +19,9 @@ namespace vorn::window {
 bool StartSdlVideo();
 // Why video does not run ("no display: ..."), empty while it runs.
 std::string SdlVideoError();
+// True when video runs and the calling thread is the one it runs on; never
+// starts it.
+bool SdlVideoRunsHere();
 // True when video runs on a driver whose windows and boxes someone can see.
 bool SdlVideoShows();
 // Ends video (destroying any window of it first is the caller's part), so

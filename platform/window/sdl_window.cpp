@@ -253,11 +253,13 @@ class SdlWindowSystem : public QueuedWindowSystem {
 
     bool ShowsWindows() override { return StartSdlVideo() && SdlVideoShows(); }
 
-    // SDL shows a box only on the thread of its video: a box asked for on
-    // another thread is one nobody can see.
+    // A box shows only on the thread of SDL's video: one asked for on
+    // another thread is one nobody can see. The main window's events that
+    // come while it waits keep their way to the queue.
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override {
-        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr, ShowsWindows());
+        return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr, ShowsWindows(),
+                           [this](const void* e) { Dispatch(*static_cast<const SDL_Event*>(e)); });
     }
     void EndMessageBoxes() override { boxes_.EndAll(); }
 
@@ -268,14 +270,20 @@ class SdlWindowSystem : public QueuedWindowSystem {
         if (!window_) return;
         SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            if (SdlEventObserver o = observer.load()) o(&e);
-            Translate(e);
-            if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
-        }
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Dispatch(e);
     }
 
   private:
+    void Dispatch(const SDL_Event& e) {
+        if (window_) {
+            if (SdlEventObserver o = observer.load()) o(&e);
+            Translate(e);
+        } else if (e.type == SDL_TEXTEDITING_EXT) {
+            SDL_free(e.editExt.text);
+        }
+        if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+    }
+
     // Desktop pixels in the window to picture coordinates (toPicture) or back.
     void ToPicture(int* x, int* y, bool toPicture) {
         int wx = 0, wy = 0;

@@ -4,16 +4,13 @@
 #include "platform/window/sdl_message_box.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
 
+#include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn::window {
@@ -64,19 +61,9 @@ TEST(SdlMessageBoxes, ABoxThatCannotBeShownAnswersAsConfirmed) {
     }
 }
 
-TEST(SdlMessageBoxes, ChildProcessesNamesTheProcessesThisOneStarted) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        pause();
-        _exit(0);
-    }
-    const std::set<pid_t> children = ChildProcesses();
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    EXPECT_EQ(children.count(child), 1u);
-    EXPECT_EQ(children.count(getpid()), 0u);
-    EXPECT_EQ(ChildProcesses().count(child), 0u);
+TEST(BoxEcho, CaptionAndTextInUtf8WithPlainLineFeeds) {
+    EXPECT_EQ(BoxEcho(text::Sjis("エラー"), text::Sjis("起動に\r\n失敗しました")), "エラー: 起動に\n失敗しました");
+    EXPECT_EQ(BoxEcho("", text::Sjis("DirectDraw未使用で起動")), "DirectDraw未使用で起動");
 }
 
 }  // namespace

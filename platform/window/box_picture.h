@@ -1,0 +1,71 @@
+// The picture of a system message box, drawn in memory: its text in the
+// Japanese gothic face the game's own text uses (a Linux desktop seldom has
+// Japanese X core fonts), and its buttons. No display is needed to lay it
+// out or draw it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font/font.h"
+#include "platform/window/window.h"
+
+namespace vorn::window {
+
+// The face of the box text: the Japanese gothic face at a 16-pixel cell.
+font::FaceRequest BoxFaceRequest();
+
+// Colours (0x00RRGGBB) of the text and the ground it is drawn on; a glyph's
+// level L of 16 is (ink * L + paper * (16 - L) + 8) / 16 in each channel.
+inline constexpr uint32_t kBoxInk = 0x000000;
+inline constexpr uint32_t kBoxPaper = 0xFFFFFF;
+
+struct BoxButton {
+    int answer = 0;     // one of the kAnswer values
+    std::string label;  // CP932
+    Rect rect;
+};
+
+// The lines of a box text (CP932): each ends at CR, LF, CR LF or LF CR.
+std::vector<std::string> BoxLines(const std::string& cp932);
+
+class BoxPicture {
+  public:
+    // Lays the box out, wrapping lines wider than a box shows; false when no
+    // face can draw its text.
+    bool Lay(font::FontSystem& fonts, const std::string& cp932Text, MessageBoxButtons buttons);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<BoxButton>& buttons() const { return buttons_; }
+    // The button under the point, or -1.
+    int ButtonAt(int x, int y) const;
+    // Draws the box with the focus on one button and another (or none, -1)
+    // held down by the mouse.
+    void Draw(int focus, int pressed);
+    // width * height pixels 0x00RRGGBB, row by row.
+    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    // Where the first text line's first character has its pen and baseline.
+    int textX() const { return textX_; }
+    int baseline() const { return baseline_; }
+
+  private:
+    const font::GlyphImage& Glyph(uint16_t code);
+    int TextWidth(const std::string& cp932);
+    void DrawText(const std::string& cp932, int x, int baseline, uint32_t paper);
+    void Fill(const Rect& r, uint32_t rgb);
+
+    std::unique_ptr<font::Face> face_;
+    font::FaceMetrics metrics_;
+    std::map<uint16_t, font::GlyphImage> glyphs_;
+    std::vector<std::string> lines_;
+    std::vector<BoxButton> buttons_;
+    int width_ = 0, height_ = 0;
+    int textX_ = 0, baseline_ = 0, lineHeight_ = 0;
+    std::vector<uint32_t> pixels_;
+};
+
+}  // namespace vorn::window

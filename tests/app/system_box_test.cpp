@@ -1,0 +1,115 @@
+// The player's system message boxes on the test X server, with the box
+// switch off (VORN_MESSAGE_BOX empty) so that they wait for a key: drawn
+// in the game's own Japanese face, answered by the decision key, and
+// echoed on standard error as they show.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/text.h"
+#include "tests/app/player_process.h"
+#include "tests/support/box_text.h"
+
+namespace vorn {
+namespace {
+
+namespace sfs = std::filesystem;
+
+// The first drawn frame puts the game's title in place of the start-up text.
+constexpr char kPlayingTitle[] = "VORN";
+
+class SystemBox : public test::PlayerOnXvfb {
+  protected:
+    static test::Player::Options Waiting() { return {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", ""}}}; }
+
+    // The visible window titled with `word`, whichever process shows it;
+    // "" when none came in time.
+    static std::string BoxWindow(test::Player& player, const std::string& word) {
+        std::string box;
+        PollUntil(player, [&] {
+            std::istringstream ids(test::Capture("xdotool search --onlyvisible --name '' 2>/dev/null"));
+            for (std::string id; std::getline(ids, id);)
+                if (test::Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
+                    return !(box = id).empty();
+            return false;
+        });
+        return box;
+    }
+
+    // Presses the key once the box has the keyboard focus (it takes it
+    // itself); false when it never had it.
+    static bool PressInBox(test::Player& player, const std::string& box, const std::string& key) {
+        if (!PollUntil(player, [&] { return test::Capture("xdotool getwindowfocus 2>/dev/null").find(box) == 0; }, 50))
+            return false;
+        test::HoldKey(key);
+        return true;
+    }
+
+    // Whether the box window shows the first `count` characters of the
+    // text as the game's font draws them; looked at until it is drawn.
+    static bool ShowsText(test::Player& player, const std::string& box, const char* utf8, int count, std::string* why) {
+        return PollUntil(
+            player,
+            [&] {
+                int width = 0, height = 0;
+                const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
+                return test::ShowsBoxText(pixels, width, height, text::Sjis(utf8), count, why);
+            },
+            30);
+    }
+
+    static int Terminate(test::Player& player) {
+        if (player.Running()) kill(player.pid(), SIGTERM);
+        return player.Wait();
+    }
+};
+
+TEST_F(SystemBox, TheFirstStartNoticeIsReadableAndTheDecisionKeyGoesOn) {
+    sfs::remove(game() + "/Game.ini");
+    test::Player player(game(), errFile(), Waiting());
+    const std::string box = BoxWindow(player, "初回起動メッセージ");
+    ASSERT_FALSE(box.empty()) << Said();
+    std::string why;
+    EXPECT_TRUE(ShowsText(player, box, "これより、処理が高速な「3Dモード」で", 8, &why)) << why;
+    // On standard error while it waits, line by line.
+    EXPECT_NE(Err().find("』 初回起動メッセージ: これより、処理が高速な「3Dモード」でゲームの起動を行います。\n"
+                         "もし起動しなかった場合は、もう一度実行してください。\n"),
+              std::string::npos)
+        << Err();
+    EXPECT_TRUE(PressInBox(player, box, "Return"));
+    EXPECT_TRUE(PollUntil(player, [&] {
+        return player.WindowTitled("初回起動").empty() && !player.WindowTitled(kPlayingTitle).empty();
+    })) << Said();
+    EXPECT_EQ(Terminate(player), 0) << Err();
+    EXPECT_TRUE(sfs::exists(game() + "/Game.ini"));
+}
+
+// A second copy on the folder of one that plays: the window check of the
+// library start fails, the copy says so and shows the start failure box,
+// readable, and ends; the first plays on.
+TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
+    test::Player first(game(), errFile());
+    ASSERT_TRUE(PollUntil(first, [&] { return !first.WindowTitled(kPlayingTitle).empty(); })) << Said();
+    const std::string secondErr = dir.path() + "/second.txt";
+    test::Player second(game(), secondErr, Waiting());
+    const std::string box = BoxWindow(second, "エラー");
+    ASSERT_FALSE(box.empty()) << test::ReadFile(secondErr);
+    std::string why;
+    EXPECT_TRUE(ShowsText(second, box, "起動に失敗しました", 9, &why)) << why;
+    EXPECT_TRUE(PressInBox(second, box, "space"));
+    EXPECT_TRUE(PollUntil(second, [&] { return !second.Running(); })) << "the second copy ends";
+    EXPECT_EQ(second.Wait(), 1);
+    const std::string said = test::ReadFile(secondErr);
+    for (const char* line : {"二重起動されています、ソフトを終了します", "エラー: 起動に失敗しました\n",
+                             "the media library could not start"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;
+    EXPECT_TRUE(first.Running());
+    EXPECT_EQ(Terminate(first), 0) << Err();
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,102 @@
+// The system message box's picture and keys, without a display.
+#include "platform/window/box_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/font/freetype_font.h"
+#include "platform/text/text.h"
+#include "platform/window/box_window.h"
+
+namespace vorn::window {
+namespace {
+
+TEST(BoxLines, EveryLineEndEndsOneLine) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {""}},
+        {"one", {"one"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\rc", {"a", "b", "c"}},
+        // As the database reports write a blank line: LF CR twice.
+        {"a\n\r\n\rb", {"a", "", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"end\r\n", {"end", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoxLines(c.text), c.lines) << c.text;
+}
+
+TEST(BoxKeyOf, DecisionCancelAndFocusKeys) {
+    const struct {
+        int key;
+        bool shift;
+        BoxKey does;
+    } cases[] = {
+        {kKeyReturn, false, BoxKey::kDecide},   {kKeyKeypadEnter, false, BoxKey::kDecide},
+        {kKeySpace, false, BoxKey::kDecide},    {29 /* Z */, false, BoxKey::kDecide},
+        {kKeyEscape, false, BoxKey::kCancel},   {27 /* X */, false, BoxKey::kCancel},
+        {kKeyRight, false, BoxKey::kNext},      {kKeyDown, false, BoxKey::kNext},
+        {kKeyTab, false, BoxKey::kNext},        {kKeyLeft, false, BoxKey::kPrevious},
+        {kKeyUp, false, BoxKey::kPrevious},     {kKeyTab, true, BoxKey::kPrevious},
+        {kKeyA, false, BoxKey::kNone},          {kKeyBackspace, false, BoxKey::kNone},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoxKeyOf(c.key, c.shift), c.does) << c.key << (c.shift ? " shifted" : "");
+}
+
+TEST(BoxPicture, EachKindHasItsButtonsSideBySideUnderTheText) {
+    const struct {
+        MessageBoxButtons kind;
+        std::vector<int> answers;
+        std::vector<const char*> labels;
+    } cases[] = {
+        {MessageBoxButtons::kOk, {kAnswerOk}, {"OK"}},
+        {MessageBoxButtons::kOkCancel, {kAnswerOk, kAnswerCancel}, {"OK", "キャンセル"}},
+        {MessageBoxButtons::kYesNo, {kAnswerYes, kAnswerNo}, {"はい", "いいえ"}},
+    };
+    for (const auto& c : cases) {
+        BoxPicture p;
+        ASSERT_TRUE(p.Lay(font::FreeTypeSystem(), text::Sjis("一行目\r\n二行目"), c.kind));
+        ASSERT_EQ(p.buttons().size(), c.answers.size());
+        int left = 0;
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            const BoxButton& b = p.buttons()[i];
+            EXPECT_EQ(b.answer, c.answers[i]);
+            EXPECT_EQ(text::Cp932ToUtf8(b.label), c.labels[i]);
+            EXPECT_GT(b.rect.left, left);
+            EXPECT_LE(b.rect.right, p.width());
+            EXPECT_LE(b.rect.bottom, p.height());
+            // Under both text lines.
+            EXPECT_GT(b.rect.top, p.baseline() + 16);
+            EXPECT_EQ(p.ButtonAt((b.rect.left + b.rect.right) / 2, (b.rect.top + b.rect.bottom) / 2), int(i));
+            left = b.rect.right;
+        }
+        EXPECT_EQ(p.ButtonAt(0, 0), -1);
+        EXPECT_EQ(p.ButtonAt(left, p.buttons()[0].rect.top), -1);
+    }
+}
+
+// A line wider than a box shows wraps, character by character (never in
+// the middle of a double-byte one), and the box stays on the desktop.
+TEST(BoxPicture, ALongLineWrapsAndTheBoxGrowsDownward) {
+    BoxPicture one, many;
+    ASSERT_TRUE(one.Lay(font::FreeTypeSystem(), text::Sjis("あ"), MessageBoxButtons::kOk));
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += text::Sjis("あ");
+    ASSERT_TRUE(many.Lay(font::FreeTypeSystem(), text, MessageBoxButtons::kOk));
+    EXPECT_LE(many.width(), 700);
+    // 200 characters of 16 pixels in lines of at most 600 pixels: 6 lines.
+    const int grown = many.height() - one.height();
+    EXPECT_GE(grown, 5 * 16);
+    EXPECT_LE(grown, 5 * 24);
+    EXPECT_EQ(many.buttons()[0].rect.top - one.buttons()[0].rect.top, grown);
+    many.Draw(0, -1);
+    ASSERT_EQ(many.pixels().size(), size_t(many.width()) * size_t(many.height()));
+}
+
+}  // namespace
+}  // namespace vorn::window
