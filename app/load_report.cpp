@@ -66,10 +66,13 @@ int WarnUnreadableArchives(const std::string& extension) {
 ErrorBoxEcho::ErrorBoxEcho(std::function<bool()> ending) : ending_(std::move(ending)) {
     previous_ = SetErrorBoxSink([this](const std::string& l1, const std::string& l2, const std::string& l3) {
         if (ending_()) return;
-        std::string text;
-        for (const std::string* line : {&l1, &l2, &l3})
-            if (!line->empty()) text += (text.empty() ? "" : " ") + text::Cp932ToUtf8(*line);
-        Say("error box: " + text);
+        // A system message box prints its own text.
+        if (previous_ || ErrorBoxScreenInstalled()) {
+            std::string text;
+            for (const std::string* line : {&l1, &l2, &l3})
+                if (!line->empty()) text += (text.empty() ? "" : " ") + text::Cp932ToUtf8(*line);
+            Say("error box: " + text);
+        }
         // Shown as it would be without the echo.
         ErrorBoxSink mine = SetErrorBoxSink(previous_);
         ShowErrorBox(l1, l2, l3);

@@ -131,4 +131,8 @@ std::unique_ptr<ErrorBoxScreen> SetErrorBoxScreen(std::unique_ptr<ErrorBoxScreen
     return std::exchange(InstalledScreen(), std::move(screen));
 }
 
+bool ErrorBoxScreenInstalled() {
+    return InstalledScreen() != nullptr;
+}
+
 }  // namespace vorn

@@ -49,6 +49,9 @@ class ErrorBoxScreen {
 // has started, and takes it away before the library ends.
 std::unique_ptr<ErrorBoxScreen> MakeMediaErrorBoxScreen();
 std::unique_ptr<ErrorBoxScreen> SetErrorBoxScreen(std::unique_ptr<ErrorBoxScreen> screen);
+// Whether a screen to draw error boxes on is installed: without one (and
+// without a sink) a box goes to the system message box.
+bool ErrorBoxScreenInstalled();
 
 // Where the box draws: the band and the three lines, by the tile size and
 // display scale.

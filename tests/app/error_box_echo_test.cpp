@@ -7,6 +7,7 @@
 
 #include "app/load_report.h"
 #include "game/core/error_box.h"
+#include "game/core/message_box.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -35,6 +36,23 @@ TEST(ErrorBoxEcho, PrintsEachBoxThenShowsItUntilThePlayerIsEnding) {
     ShowErrorBox("d", "", "");
     EXPECT_EQ(shown.size(), 2u);
     SetErrorBoxSink(std::move(before));
+}
+
+// Before the game's screen exists a box is a system message box, which
+// prints its own text: the echo does not print it a second time.
+TEST(ErrorBoxEcho, LeavesASystemBoxToPrintItself) {
+    std::vector<std::string> boxes;
+    MessageBoxSink before = SetMessageBoxSink(
+        [&](const std::string& text, const std::string&, MessageBoxButtons) { boxes.push_back(text); });
+    {
+        app::ErrorBoxEcho echo([] { return false; });
+        testing::internal::CaptureStderr();
+        ShowErrorBox("a", "", "c");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    SetMessageBoxSink(std::move(before));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "a\nc");
 }
 
 }  // namespace
