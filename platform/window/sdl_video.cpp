@@ -1,4 +1,5 @@
 #include "platform/window/sdl_video.h"
+#include "platform/window/x11_errors.h"
 
 #include <SDL.h>
 
@@ -92,6 +93,7 @@ bool StartSdlVideo() {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     v.shows = driver && !ShowsNothing(driver);
+    if (driver && SDL_strcasecmp(driver, "x11") == 0) PassOverGoneWindowErrors();
     v.error.clear();
     return true;
 }

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 // After gtest: the X11 headers behind it define macros that gtest's names clash with.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include "platform/window/sdl_video.h"
 #include "platform/window/sdl_window.h"
 #include "tests/support/xvfb.h"
 
@@ -76,6 +79,28 @@ class SdlWindowTest : public testing::Test {
     static std::unique_ptr<test::XvfbServer> server;
 };
 std::unique_ptr<test::XvfbServer> SdlWindowTest::server;
+
+// Xlib would end the program over a request about a window that is gone
+// (as SDL's wake-up of a message box that was just answered).
+TEST_F(SdlWindowTest, AnErrorAboutAWindowThatIsGoneDoesNotEndTheProgram) {
+    ASSERT_TRUE(StartSdlVideo()) << SdlVideoError();
+    SDL_Window* w = SDL_CreateWindow("gone", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(w, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    Display* display = info.info.x11.display;
+    const Window gone = info.info.x11.window;
+    SDL_DestroyWindow(w);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = gone;
+    ev.xclient.format = 32;
+    XSendEvent(display, gone, 0, NoEventMask, &ev);
+    XSync(display, 0);
+    SUCCEED() << "the program goes on";
+}
 
 TEST_F(SdlWindowTest, DesktopOfFourBytePixelsReports32Bits) {
     DesktopInfo d;

@@ -1,0 +1,31 @@
+#include "platform/window/x11_errors.h"
+
+#include <X11/Xlib.h>
+
+namespace vorn::window {
+namespace {
+
+XErrorHandler before = nullptr;
+
+int Handle(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return before ? before(display, error) : 0;
+}
+
+}  // namespace
+
+void PassOverGoneWindowErrors() {
+    XErrorHandler previous = XSetErrorHandler(Handle);
+    if (previous != Handle) before = previous;
+}
+
+}  // namespace vorn::window
+
+// Xlib's macros would reach the files a unity build puts after this one.
+#undef Bool
+#undef None
+#undef Status
+#undef True
+#undef False
+#undef Success
+#undef Always
