@@ -77,6 +77,9 @@ bool StartSdlVideo() {
     if (v.tried) return v.running && v.thread == std::this_thread::get_id();
     v.tried = true;
     v.thread = std::this_thread::get_id();
+    // Before SDL's X11 video starts: SDL passes errors on to the handler it
+    // found, and puts that one back when it ends (its displays close after).
+    PassOverGoneWindowErrors();
     const char* named = std::getenv("SDL_VIDEODRIVER");
     std::string error;
     if (named && *named) {
@@ -93,7 +96,6 @@ bool StartSdlVideo() {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     v.shows = driver && !ShowsNothing(driver);
-    if (driver && SDL_strcasecmp(driver, "x11") == 0) PassOverGoneWindowErrors();
     v.error.clear();
     return true;
 }

@@ -6,8 +6,8 @@
 
 namespace vorn::window {
 
-// Once SDL's X11 video runs: every later error about a window that is gone
-// is passed over; any other goes to the handler that was there before.
+// Every later error about a window that is gone is passed over; any other
+// goes to the handler that was there before.
 void PassOverGoneWindowErrors();
 
 }  // namespace vorn::window
