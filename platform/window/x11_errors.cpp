@@ -21,11 +21,4 @@ void PassOverGoneWindowErrors() {
 
 }  // namespace vorn::window
 
-// Xlib's macros would reach the files a unity build puts after this one.
-#undef Bool
-#undef None
-#undef Status
-#undef True
-#undef False
-#undef Success
-#undef Always
+#include "platform/window/xlib_macros_off.h"

@@ -227,12 +227,4 @@ unsigned long XWindowOfSdlWindow(void* sdlWindow) {
 
 }  // namespace vorn::test
 
-// Xlib's macros would reach the files a unity build puts after this one
-// (GoogleTest has a Bool() and a None of its own).
-#undef Bool
-#undef None
-#undef Status
-#undef True
-#undef False
-#undef Success
-#undef Always
+#include "platform/window/xlib_macros_off.h"
