@@ -80,10 +80,14 @@ endfunction()
 set(vorn_test_environment
     "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
 
-# vorn_test(NAME [DEPS targets...] [LABELS labels...]): one GoogleTest program
-# of the .cpp files in the current folder, registered with CTest.
+# vorn_test(NAME [DEPS targets...] [LABELS labels...] [SHARDS n]): one
+# GoogleTest program of the .cpp files in the current folder, registered with
+# CTest. SHARDS splits a long program into n CTest tests (NAME.1 .. NAME.n),
+# each running every n-th of its tests, so that its waits on X servers and
+# players overlap on other cores rather than run last and alone. The CTest
+# names are left in NAME_TESTS.
 function(vorn_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;SHARDS" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   vorn_unity_in_order(${name})
@@ -98,15 +102,30 @@ function(vorn_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest)
   vorn_require_targets(${name} ${A_DEPS})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${vorn_test_environment}")
-  if(A_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
-  else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
   endif()
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    _vorn_add_test(${name} ${name} "${vorn_test_environment}" ${A_TIMEOUT} "${A_LABELS}")
+    set(${name}_TESTS ${name} PARENT_SCOPE)
+    return()
+  endif()
+  set(tests)
+  foreach(i RANGE 1 ${A_SHARDS})
+    math(EXPR index "${i} - 1")
+    _vorn_add_test(${name}.${i} ${name}
+                   "${vorn_test_environment};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}"
+                   ${A_TIMEOUT} "${A_LABELS}")
+    list(APPEND tests ${name}.${i})
+  endforeach()
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
+endfunction()
+
+function(_vorn_add_test test program environment timeout labels)
+  add_test(NAME ${test} COMMAND ${program})
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  if(labels)
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
 
