@@ -41,8 +41,21 @@ vorn_timing_minutes() {
   printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
 }
 
+# vorn_kill_tree PID: ends PID and every process below it.
+vorn_kill_tree() {
+  local child
+  kill -STOP "$1" 2>/dev/null || return 0
+  for child in $(ps -o pid= --ppid "$1"); do
+    vorn_kill_tree "$child"
+  done
+  kill -TERM "$1" 2>/dev/null
+  kill -CONT "$1" 2>/dev/null || true
+}
+
+# vorn_timing_summary [STATUS]: prints the phases; returns STATUS (by
+# default the status the script is ending with).
 vorn_timing_summary() {
-  local status=$? name secs rc
+  local status=${1:-$?} name secs rc
   [ -n "${vorn_timing_owner:-}" ] || return "$status"
   echo
   echo "== time taken (wall, minutes:seconds)"
