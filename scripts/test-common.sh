@@ -41,15 +41,22 @@ vorn_timing_minutes() {
   printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
 }
 
-# vorn_kill_tree PID: ends PID and every process below it.
+# vorn_kill_tree PID: ends PID and every process below it (read from /proc:
+# a bare machine may lack ps).
 vorn_kill_tree() {
-  local child
-  kill -STOP "$1" 2>/dev/null || return 0
-  for child in $(ps -o pid= --ppid "$1"); do
-    vorn_kill_tree "$child"
+  local pid=$1 stat line fields
+  kill -STOP "$pid" 2>/dev/null || return 0
+  for stat in /proc/[0-9]*/stat; do
+    read -r line <"$stat" 2>/dev/null || continue
+    # State and parent follow the command name, which is in parentheses.
+    read -r -a fields <<<"${line##*) }"
+    if [ "${fields[1]:-}" = "$pid" ]; then
+      line=${stat#/proc/}
+      vorn_kill_tree "${line%/stat}"
+    fi
   done
-  kill -TERM "$1" 2>/dev/null
-  kill -CONT "$1" 2>/dev/null || true
+  kill -TERM "$pid" 2>/dev/null
+  kill -CONT "$pid" 2>/dev/null || true
 }
 
 # vorn_timing_summary [STATUS]: prints the phases; returns STATUS (by
