@@ -190,3 +190,5 @@ TEST_F(SdlWindowTest, FullScreenMapsTheCursorToThePicture) {
 
 }  // namespace
 }  // namespace vorn::window
+
+#include "platform/window/xlib_macros_off.h"
