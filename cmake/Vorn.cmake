@@ -76,9 +76,12 @@ function(vorn_unity_in_order target)
 endfunction()
 
 # What every program run by ctest gets: no real audio output, message boxes
-# that confirm themselves, leak checks.
+# that confirm themselves, leak checks. The leak check does not follow the
+# dynamic TLS blocks (intercept_tls_get_addr=0): this libasan at times keeps
+# a block of garbage bounds there, and its tracer dies scanning it. Not
+# scanning them can only report more leaks, never hide one.
 set(vorn_test_environment
-    "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_AUDIO=manual;VORN_MESSAGE_BOX=confirm;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1")
 
 # vorn_test(NAME [DEPS targets...] [LABELS labels...] [SHARDS n]): one
 # GoogleTest program of the .cpp files in the current folder, registered with
@@ -101,6 +104,7 @@ function(vorn_test name)
     set(support test_game_support test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${support} GTest::gtest)
+  target_precompile_headers(${name} REUSE_FROM test_gtest_header)
   vorn_require_targets(${name} ${A_DEPS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)

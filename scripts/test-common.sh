@@ -76,14 +76,14 @@ vorn_timing_summary() {
 
 # The CMake options both sanitizer builds share, chosen for the time of a
 # whole run on a two-core machine:
-# - the libraries at -O1 with line tables: near half the time of -O2 -g, and
-#   reports still name files and lines;
-# - the tests' own code at -Og: it runs once and does little, so optimizing
-#   it cost more than running it; and without UBSan, whose checks double the
-#   time of compiling it and belong to the code the tests exercise (ASan
-#   stays, for the buffers the tests hand that code);
+# - everything at -Og with line tables: a quarter quicker to compile than
+#   -O1, and reports still name files and lines; the software renderer at
+#   -O1, as its pixel loops run for every frame a test draws;
+# - the tests' own code without UBSan, whose checks double the time of
+#   compiling it and belong to the code the tests exercise (ASan stays, for
+#   the buffers the tests hand that code);
 # - each target's sources joined into a few compile units, so that headers
 #   are read once per unit rather than once per file.
 vorn_build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-  "-DVORN_TEST_CODE_OPTIONS=-Og;-fno-sanitize=undefined" -DCMAKE_UNITY_BUILD=ON -DVORN_WERROR=ON)
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG"
+  -DVORN_KERNEL_OPTIONS=-O1 -DVORN_TEST_CODE_OPTIONS=-fno-sanitize=undefined -DCMAKE_UNITY_BUILD=ON -DVORN_WERROR=ON)
