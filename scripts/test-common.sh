@@ -22,8 +22,10 @@ vorn_phase() {
 
 # vorn_ctest ARGS...: ctest, and once more for the programs that failed when
 # LeakSanitizer's own tracer crashed as they exited ("Tracer caught signal"):
-# a fault of the sanitizer on a loaded machine, not a leak (a leak reads
-# "detected memory leaks" and fails again).
+# a fault of the sanitizer, not a leak (a leak reads "detected memory leaks"
+# and fails again). The one cause seen, a garbage dynamic TLS range, is
+# avoided by the tests' ASAN_OPTIONS (cmake/Vorn.cmake); this stays for any
+# other.
 vorn_ctest() {
   local log status=0
   log=$(mktemp)
