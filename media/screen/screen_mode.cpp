@@ -266,8 +266,11 @@ int ChangeScreenMode(int width, int height, int depth, int force, int refresh) {
     Neighbours().restoreTransColor();
     LogTabSub();
     Log("画面モード変更処理は正常に終了しました\n");
-    s.frameCounter = 0;
     PublishScreenPlatform();
+    // What the window asked for while the screen was rebuilt (a repaint,
+    // its new place and size) is answered before the caller draws again.
+    ProcessMessageBody();
+    s.frameCounter = 0;
     return result;
 }
 

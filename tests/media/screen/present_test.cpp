@@ -93,6 +93,28 @@ TEST_F(Presentation, VerticalBlankWaitRunsTheMessageStep) {
     EXPECT_EQ(ProcessMessage(), -1);
 }
 
+// A change of screen mode answers the window before it returns: a repaint
+// asked for while the screen was being rebuilt shows the new screen at once,
+// not when the game next runs the message step.
+TEST_F(Presentation, ModeChangeAnswersTheWindowBeforeItReturns) {
+    ASSERT_EQ(LibraryInit(), 0);
+    ASSERT_EQ(ProcessMessage(), 0);
+    const int before = presenter.Presents();
+    bool asked = false;
+    clock.onSleep = [&](int64_t) {
+        if (asked) return;
+        asked = true;
+        fake.Post(window::MakeMessage(window::MessageType::kPaint));
+    };
+    ASSERT_EQ(SetScreenMode(800, 600, 32), 0);
+    clock.onSleep = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(presenter.Presents(), before + 1);
+    EXPECT_EQ(presenter.Width(), 800);
+    EXPECT_EQ(presenter.Height(), 600);
+    EXPECT_EQ(GetFrameCounter(), 0u) << "a repaint is not a frame";
+}
+
 // The screen shows at the window's client area on the desktop, and at the
 // origin in work-surface mode, whose surface holds the picture itself.
 TEST_F(Presentation, ScreenRectOnTheDesktopFollowsTheWindow) {
