@@ -5,12 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include FT_OUTLINE_H
+
 namespace vorn::font {
 namespace {
 
 // Narrower than an eighth of a pixel (26.6 units), a stroke gets no grey
 // level that draws.
 constexpr FT_Pos kThinStroke = 8;
+// A horizontal stroke the hinter leaves less than a pixel high spreads over
+// one or two rows as a faint line (the full-width underscore of both faces
+// at most sizes); one at least this long is a line of the glyph, not a dot.
+constexpr FT_Pos kHairline = 64, kHairlineLength = 4 * 64;
 
 struct Box {
     int left = INT_MAX, bottom = INT_MAX, right = INT_MIN, top = INT_MIN;  // pixels, y up
@@ -38,36 +44,62 @@ std::pair<FT_Pos, FT_Pos> Covered(FT_Pos from, FT_Pos to) {
     return {middle, middle + 1};
 }
 
-// The strokes the hinter flattened to (almost) no width or height: contours
-// that the grey rasteriser gives no level that draws (the underscore of both
-// faces at most sizes), where the 1-bit one keeps them by its dropout
-// control. Each is drawn solid, a pixel across, cut to `reach` pixels round
-// the origin: a damaged face's outline may reach anywhere.
-std::vector<Box> FlattenedStrokes(const FT_Outline& o, FT_Pos reach) {
+// True when points [first, last] wind against the outline's filled
+// contours (`fill`, as the whole outline winds): a hole, which no stroke
+// fills. An outline of no area says nothing about its holes.
+bool IsHole(const FT_Outline& o, int first, int last, FT_Orientation fill) {
+    if (fill != FT_ORIENTATION_TRUETYPE && fill != FT_ORIENTATION_POSTSCRIPT) return false;
+    double area = 0;
+    for (int i = first; i <= last; ++i) {
+        const FT_Vector& p = o.points[i];
+        const FT_Vector& q = o.points[i == last ? first : i + 1];
+        area += double(p.x) * double(q.y) - double(q.x) * double(p.y);
+    }
+    // Clockwise contours, whose area is negative (y up), fill in TrueType's way.
+    return fill == FT_ORIENTATION_TRUETYPE ? area > 0 : area < 0;
+}
+
+// The strokes the hinter flattened to (almost) no width or height, and the
+// long horizontal ones it left less than a pixel high: contours that the
+// grey rasteriser gives no level that draws (the underscore of both faces at
+// most sizes) or only a faint one, where the 1-bit one keeps them solid by
+// its dropout control. Each is drawn solid, a pixel across, cut to `reach`
+// pixels round the origin (a damaged face's outline may reach anywhere), and
+// is flattened in the outline so that it leaves no grey of its own round it.
+std::vector<Box> FlattenedStrokes(FT_Outline& o, FT_Pos reach) {
     std::vector<Box> out;
+    const FT_Orientation fill = FT_Outline_Get_Orientation(&o);
     int first = 0;
     for (int c = 0; c < int(o.n_contours); ++c) {
         const int last = int(o.contours[c]);
         if (last < first || last >= int(o.n_points)) break;
+        const int from = first;
+        first = last + 1;
         FT_BBox b{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-        for (int i = first; i <= last; ++i) {
+        for (int i = from; i <= last; ++i) {
             b.xMin = std::min(b.xMin, o.points[i].x);
             b.xMax = std::max(b.xMax, o.points[i].x);
             b.yMin = std::min(b.yMin, o.points[i].y);
             b.yMax = std::max(b.yMax, o.points[i].y);
         }
-        first = last + 1;
+        const FT_Pos width = b.xMax - b.xMin, height = b.yMax - b.yMin;
+        const bool horizontal =
+            height < kThinStroke || (height < kHairline && width >= kHairlineLength);
+        if (!horizontal && width >= kThinStroke) continue;
+        if (IsHole(o, from, last, fill)) continue;
         std::pair<FT_Pos, FT_Pos> x, y;
-        if (b.yMax - b.yMin < kThinStroke) {
-            y.first = PixelOf((b.yMin + b.yMax) >> 1);
+        if (horizontal) {
+            const FT_Pos middle = (b.yMin + b.yMax) >> 1;
+            y.first = PixelOf(middle);
             y.second = y.first + 1;
             x = Covered(b.xMin, b.xMax);
-        } else if (b.xMax - b.xMin < kThinStroke) {
-            x.first = PixelOf((b.xMin + b.xMax) >> 1);
+            for (int i = from; i <= last; ++i) o.points[i].y = middle;
+        } else {
+            const FT_Pos middle = (b.xMin + b.xMax) >> 1;
+            x.first = PixelOf(middle);
             x.second = x.first + 1;
             y = Covered(b.yMin, b.yMax);
-        } else {
-            continue;
+            for (int i = from; i <= last; ++i) o.points[i].x = middle;
         }
         auto cut = [reach](FT_Pos v) { return int(std::clamp(v, -reach, reach)); };
         const Box box{cut(x.first), cut(y.first), cut(x.second), cut(y.second)};

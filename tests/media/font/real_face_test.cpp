@@ -11,6 +11,7 @@
 #include "media/softrender/soft_render.h"
 #include "platform/text/text.h"
 #include "tests/media/font/font_fixture.h"
+#include "tests/support/thin_glyphs.h"
 
 namespace vorn::test {
 namespace {
@@ -124,10 +125,10 @@ TEST_F(RealFaceTest, TestAndAHalfWidthLineStayInsideTheirCells) {
 }
 
 // Thin glyphs draw in the 1-bit and the grey rendering of both faces at
-// every size a game asks for, the underscore among them, whose stroke the
-// hinter flattens at most sizes.
+// every size a game asks for, the grey ones through the cache as strongly
+// as the rasteriser promises: the underscore, whose stroke the hinter
+// flattens at most sizes, as a full-white row, not a faint grey one.
 TEST_F(RealFaceTest, ThinGlyphsDrawAtEverySize) {
-    const char* glyphs[] = {"_", "-", "=", "ー", "一", "＿", "|", ".", "'"};
     std::vector<std::string> lost;
     for (const char* face : {"ＭＳ ゴシック", "ＭＳ 明朝"}) {
         for (int type : {0, 2}) {
@@ -135,21 +136,33 @@ TEST_F(RealFaceTest, ThinGlyphsDrawAtEverySize) {
                 const int h = CreateFontToHandleBody(text::Sjis(face), size, -1, type, -1, -1, 0,
                                                      -1, -1);
                 ASSERT_GE(h, 0);
-                TestImage image(2 * size + 8, 2 * size + 8, kMemImgXrgb32, 0);
-                for (const char* glyph : glyphs) {
+                const int side = 2 * size + 8;
+                TestImage image(side, side, kMemImgXrgb32, 0);
+                for (const ThinGlyph& glyph : kThinGlyphs) {
                     FillMemImg(image.get(), nullptr, 0);
-                    ASSERT_EQ(DrawStringSoftware(image.get(), 4, 4, text::Sjis(glyph),
+                    ASSERT_EQ(DrawStringSoftware(image.get(), 4, 4, text::Sjis(glyph.utf8),
                                                  0xFFFFFF, h, 0, 0),
                               0);
-                    if (image.Differing(0).empty())
-                        lost.push_back(std::string(glyph) + " " + face + " type " +
+                    // White on black: the drawn value is 16 times the level
+                    // the cache kept (L - 1, up to 15).
+                    std::vector<uint8_t> levels(size_t(side) * size_t(side), 0);
+                    for (int y = 0; y < side; ++y)
+                        for (int x = 0; x < side; ++x) {
+                            const int kept = (int(image.At(x, y) & 0xFF) + 8) / 16;
+                            levels[size_t(y) * size_t(side) + size_t(x)] =
+                                uint8_t(kept ? kept + 1 : 0);
+                        }
+                    const bool kept = type == 0 ? !image.Differing(0).empty()
+                                                : KeepsPromise(levels, side, glyph.promise);
+                    if (!kept)
+                        lost.push_back(std::string(glyph.utf8) + " " + face + " type " +
                                        std::to_string(type) + " size " + std::to_string(size));
                 }
                 DeleteFontToHandle(h);
             }
         }
     }
-    EXPECT_TRUE(lost.empty()) << lost.size() << " drew nothing, e.g. " << lost.front();
+    EXPECT_TRUE(lost.empty()) << lost.size() << " drew nothing or faint, e.g. " << lost.front();
 }
 
 TEST_F(RealFaceTest, VerticalTestStaysInsideItsTurnedCells) {

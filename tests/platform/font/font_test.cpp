@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/font/fake_font.h"
 #include "platform/text/text.h"
+#include "tests/support/thin_glyphs.h"
 
 namespace vorn::font {
 namespace {
@@ -157,20 +159,20 @@ TEST_F(RealFont, GlyphsOfTestAndAHalfWidthLine) {
 }
 
 // Every glyph with ink draws in both renderings at every size a game may
-// ask for. The hinter flattens some thin strokes to no height (the
-// underscore of both faces at most sizes), which only the 1-bit rasteriser
-// keeps by itself. The glyph cache keeps grey level L as L - 1: a glyph
-// draws with a pixel of level 2 or more.
+// ask for, and the grey one as strongly as it promises: the hinter flattens
+// some thin strokes to no height (the underscore of both faces at most
+// sizes) and leaves others less than a pixel high (the full-width
+// underscore), which only the 1-bit rasteriser keeps solid by itself. A
+// faint line would still have ink; it has no full-level row.
 TEST_F(RealFont, ThinGlyphsDrawInBothRenderingsAtEverySize) {
-    const char* glyphs[] = {"_", "-", "=", "ー", "一", "＿", "|", ".", "'"};
     std::vector<std::string> lost;
     for (const char* name : {"ＭＳ ゴシック", "ＭＳ 明朝"}) {
         for (int weight : {400, 600}) {
             for (int size = 8; size <= 64; ++size) {
                 auto face = Open(name, size, weight);
                 ASSERT_NE(face, nullptr);
-                for (const char* glyph : glyphs) {
-                    const std::string sjis = S(glyph);
+                for (const test::ThinGlyph& glyph : test::kThinGlyphs) {
+                    const std::string sjis = S(glyph.utf8);
                     const uint16_t code = sjis.size() == 2
                                               ? uint16_t(uint8_t(sjis[0]) << 8 | uint8_t(sjis[1]))
                                               : uint8_t(sjis[0]);
@@ -178,10 +180,12 @@ TEST_F(RealFont, ThinGlyphsDrawInBothRenderingsAtEverySize) {
                         GlyphImage g;
                         ASSERT_EQ(face->Glyph(code, format, &g), GlyphResult::kOk);
                         ASSERT_EQ(g.levels.size(), size_t(g.width) * size_t(g.height));
-                        const uint8_t draws = format == GlyphFormat::kMono ? 1 : 2;
-                        if (std::none_of(g.levels.begin(), g.levels.end(),
-                                         [draws](uint8_t v) { return v >= draws; })) {
-                            lost.push_back(testing::PrintToString(glyph) + " " + name + " " +
+                        const bool kept =
+                            format == GlyphFormat::kMono
+                                ? std::find(g.levels.begin(), g.levels.end(), 1) != g.levels.end()
+                                : test::KeepsPromise(g.levels, g.width, glyph.promise);
+                        if (!kept) {
+                            lost.push_back(testing::PrintToString(glyph.utf8) + " " + name + " " +
                                            std::to_string(size) + "/" + std::to_string(weight) +
                                            (format == GlyphFormat::kMono ? " 1-bit" : " grey"));
                         }
@@ -190,26 +194,35 @@ TEST_F(RealFont, ThinGlyphsDrawInBothRenderingsAtEverySize) {
             }
         }
     }
-    EXPECT_TRUE(lost.empty()) << lost.size() << " lost, e.g. " << lost.front();
+    EXPECT_TRUE(lost.empty()) << lost.size() << " lost or faint, e.g. " << lost.front();
 }
 
 // A flattened stroke drawn in grey lies where the 1-bit rendering has it,
 // solid, and the rest of the glyph keeps its grey levels.
 TEST_F(RealFont, FlattenedStrokeIsSolidWhereTheOneBitRenderingHasIt) {
-    for (int size : {12, 16, 28}) {
-        SCOPED_TRACE(size);
-        auto face = Open("ＭＳ ゴシック", size);
-        GlyphImage mono, grey;
-        ASSERT_EQ(face->Glyph('_', GlyphFormat::kMono, &mono), GlyphResult::kOk);
-        ASSERT_EQ(face->Glyph('_', GlyphFormat::kGray17, &grey), GlyphResult::kOk);
-        ASSERT_GT(grey.height, 0);
-        EXPECT_EQ(grey.originY, mono.originY);
-        EXPECT_EQ(grey.height, mono.height);
-        EXPECT_EQ(grey.advance, mono.advance);
-        for (uint8_t v : grey.levels) EXPECT_TRUE(v == 0 || v == 16) << int(v);
-        // Consecutive underscores make a line.
-        EXPECT_EQ(grey.originX, 0);
-        EXPECT_EQ(grey.width, grey.advance);
+    // The underscore, flattened, lies on the 1-bit rendering's row. The
+    // full-width one, left less than a pixel high, lies on the row its middle
+    // is in, which the 1-bit rendering's own hinting may move by one.
+    const struct {
+        uint16_t code;
+        int rowsApart;
+    } glyphs[] = {{'_', 0}, {0x8151, 1}};
+    for (const auto& glyph : glyphs) {
+        for (int size : {12, 16, 28}) {
+            SCOPED_TRACE(testing::Message() << std::hex << glyph.code << std::dec << " " << size);
+            auto face = Open("ＭＳ ゴシック", size);
+            GlyphImage mono, grey;
+            ASSERT_EQ(face->Glyph(glyph.code, GlyphFormat::kMono, &mono), GlyphResult::kOk);
+            ASSERT_EQ(face->Glyph(glyph.code, GlyphFormat::kGray17, &grey), GlyphResult::kOk);
+            ASSERT_GT(grey.height, 0);
+            EXPECT_LE(std::abs(grey.originY - mono.originY), glyph.rowsApart);
+            EXPECT_EQ(grey.height, mono.height);
+            EXPECT_EQ(grey.advance, mono.advance);
+            for (uint8_t v : grey.levels) EXPECT_TRUE(v == 0 || v == 16) << int(v);
+            // Consecutive underscores make a line.
+            EXPECT_EQ(grey.originX, 0);
+            EXPECT_EQ(grey.width, grey.advance);
+        }
     }
     // Glyphs with nothing flattened keep their grey rendering.
     auto face = Open("ＭＳ ゴシック", 16);
