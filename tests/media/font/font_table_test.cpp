@@ -202,6 +202,44 @@ TEST_F(FontTest, OutOfRangeArgumentsAreRefusedWithoutAllocating) {
     EXPECT_EQ(GetFontNum(), 0);
 }
 
+// Each limit of a request at its edge: the last value taken and the first
+// refused. The double's widest character is as wide as the size, so a size
+// of 510 makes a cell of 512 pixels and 511 one of 520. A thickness is
+// never refused; it is taken between 0 and 9 as the weight in hundreds.
+TEST_F(FontTest, RequestLimitsAtTheirEdges) {
+    struct Case {
+        int size, thickness, type, charSet, edge;
+        bool made;
+        int weight;
+    } cases[] = {
+        {510, -1, 0, -1, -1, true, 600},    {511, -1, 0, -1, -1, false, 0},
+        {-510, -1, 0, -1, -1, true, 600},   {-511, -1, 0, -1, -1, false, 0},
+        {513, -1, 0, -1, -1, false, 0},     {-513, -1, 0, -1, -1, false, 0},
+        {16, -1, 0, -1, 16, true, 600},     {16, -1, 0, -1, 17, false, 0},
+        {16, -1, 0, -1, 0, true, 600},      {16, -1, 0, -1, -2, false, 0},
+        {16, -1, 3, -1, -1, true, 600},     {16, -1, 4, -1, -1, false, 0},
+        {16, -1, -2, -1, -1, false, 0},     {16, -1, 0, 2, -1, true, 600},
+        {16, -1, 0, 0, -1, true, 600},      {16, -1, 0, 3, -1, false, 0},
+        {16, -1, 0, -2, -1, false, 0},      {16, 9, 0, -1, -1, true, 900},
+        {16, 100000, 0, -1, -1, true, 900}, {16, 0, 0, -1, -1, true, 0},
+        {16, -100000, 0, -1, -1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.thickness << " " << c.type << " "
+                                        << c.charSet << " " << c.edge);
+        fake_.opened.clear();
+        const int h =
+            CreateFontToHandleBody("", c.size, c.thickness, c.type, c.charSet, c.edge, 0, -1, -1);
+        EXPECT_EQ(h >= 0, c.made);
+        if (!c.made) continue;
+        ASSERT_FALSE(fake_.opened.empty());
+        EXPECT_EQ(fake_.opened.back().weight, c.weight);
+        EXPECT_LE(GetFontData(h)->CellWidth, 512);
+        DeleteFontToHandle(h);
+    }
+    EXPECT_EQ(GetFontNum(), 0);
+}
+
 TEST_F(FontTest, DefaultFontFollowsTheSettings) {
     ASSERT_EQ(SetFontSizeBody(-1), 0);
     const int first = GetDefaultFontHandle();

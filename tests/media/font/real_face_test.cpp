@@ -165,6 +165,27 @@ TEST_F(RealFaceTest, ThinGlyphsDrawAtEverySize) {
     EXPECT_TRUE(lost.empty()) << lost.size() << " drew nothing or faint, e.g. " << lost.front();
 }
 
+// The largest sizes of the installed faces: their widest characters make
+// the character cell, which the glyph cache holds up to 512 pixels wide.
+TEST_F(RealFaceTest, LargestSizesOfTheFaces) {
+    struct Case {
+        const char* face;
+        int largest;
+    } cases[] = {{"ＭＳ ゴシック", 510}, {"ＭＳ Ｐゴシック", 510}, {"ＭＳ 明朝", 488}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        for (int size : {c.largest, -c.largest}) {
+            const int h =
+                CreateFontToHandleBody(text::Sjis(c.face), size, -1, 0, -1, -1, 0, -1, -1);
+            EXPECT_GE(h, 0) << size;
+            DeleteFontToHandle(h);
+        }
+        EXPECT_EQ(
+            CreateFontToHandleBody(text::Sjis(c.face), c.largest + 1, -1, 0, -1, -1, 0, -1, -1),
+            -1);
+    }
+}
+
 TEST_F(RealFaceTest, VerticalTestStaysInsideItsTurnedCells) {
     const std::string line = text::Sjis("テスト");
     const int h = CreateFontToHandleBody(text::Sjis("ＭＳ ゴシック"), 16, -1, 0, -1, -1, 0, -1, -1);

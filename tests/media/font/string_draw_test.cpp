@@ -110,6 +110,24 @@ TEST_F(FontTest, MissingGlyphDrawsNothingAndTheNextOneGoesOn) {
     EXPECT_EQ(b.count, kBoxW * kBoxH - 1);
 }
 
+// A glyph the face fails to render is logged and draws nothing, in 1-bit
+// and anti-aliased text alike; the text goes on past it.
+TEST_F(FontTest, FailingGlyphIsLoggedDrawsNothingAndTheTextGoesOn) {
+    fake_.failing.insert('c');
+    for (int type : {0, 2}) {
+        SCOPED_TRACE(type);
+        Lines().clear();
+        const int h = MakeFont(16, type);
+        TestImage image(64, 32, kMemImgXrgb32, 0);
+        EXPECT_EQ(DrawStringSoftware(image.get(), 0, 0, "cA", 0xFFFFFF, h, 0, 0), 0);
+        EXPECT_TRUE(Logged("GetGlyphOutline 関数が失敗しました"));
+        const Bounds b = BoundsOf(image.Differing(0));
+        EXPECT_EQ(b.left, 9);
+        EXPECT_EQ(b.count, kBoxW * kBoxH - 1);
+        DeleteFontToHandle(h);
+    }
+}
+
 TEST_F(FontTest, DrawAreaClips) {
     const int h = MakeFont();
     SoftRenderDrawState().DrawArea = Rect{0, 0, 13, 100};
