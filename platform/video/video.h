@@ -45,4 +45,14 @@ struct AudioPcm {
 // stream the decoder reads, or one longer than a sound can hold.
 bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error);
 
+// Where FFmpeg's own messages go instead of standard error: each call is one
+// formatted piece of a line (UTF-8; a line ends with "\n"), made on
+// whichever thread FFmpeg logs from, so the sink must be thread-safe. Until a
+// sink is set FFmpeg writes them on standard error itself; the media library
+// sets its log here and refuses to start without one. NULL gives them back
+// to standard error.
+using LogSink = void (*)(const char* utf8);
+void SetLogSink(LogSink sink);
+bool LogSinkSet();
+
 }  // namespace vorn::video

@@ -182,7 +182,14 @@ TEST_F(VideoGraph, ListsNamingAMovieOutsideTheFolderFailToOpen) {
         FileAccessWatch watch(outside);
         ASSERT_TRUE(watch.ok());
         Lines().clear();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(LoadGraph(c.file), -1);
+        // FFmpeg's own words on the refusal are the log's: standard error
+        // holds the one report of the failed load.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("vorn: picture \"") + c.file +
+                      "\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data)\n");
+        EXPECT_TRUE(Logged("Format not on whitelist")) << Lines();
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(Logged((std::string("ファイル:") + c.file + " が開けませんでした").c_str()));
         EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
