@@ -34,7 +34,8 @@ void ToSink(void* context, int level, const char* format, va_list args) {
         // Longer than the buffer: made again whole, so its line still ends.
         std::string whole(static_cast<size_t>(length) + 1, '\0');
         int prefix = prefixBefore;
-        if (av_log_format_line2(context, level, format, again, whole.data(), length + 1, &prefix) >= 0) sink(whole.c_str());
+        if (av_log_format_line2(context, level, format, again, whole.data(), length + 1, &prefix) >= 0)
+            sink(whole.c_str());
     } else if (length > 0) {
         sink(line);
     }

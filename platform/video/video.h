@@ -27,10 +27,17 @@ public:
     virtual bool Rewind() = 0;
 };
 
+// Why a file gave no stream.
+enum class Refusal {
+    kNotOpened,  // no such file, no container taken, damaged, or no decoder for its video
+    kNoPicture,  // the container opened, but it has no video stream of a positive size
+    kTooLarge,   // frames larger than the stand-in makes room for
+};
+
 // The stream of a file on disk (UTF-8 path), or NULL with the reason in
-// *error when the file cannot be opened or has no video stream of a
-// positive size and frame rate.
-std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error);
+// *error and its kind in *refusal (either may be NULL) when the file cannot
+// be opened or has no video stream of a positive size and frame rate.
+std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal = nullptr);
 
 // A whole sound track as 16-bit samples, channels interleaved.
 struct AudioPcm {

@@ -82,6 +82,50 @@ TEST(VideoStream, FilesWithoutVideoAreRefused) {
     EXPECT_EQ(video::OpenMediaFile(dir.path() + "/missing.mpg", &error), nullptr);
 }
 
+// Why a file gave no stream: it did not open, it opened with no picture of
+// any size, or its pictures are larger than the stand-in makes room for.
+TEST(VideoStream, EachRefusalSaysItsKind) {
+    TempDir dir;
+    FfmpegClip soundOnly;
+    soundOnly.withVideo = false;
+    soundOnly.soundMilliseconds = 500;
+    EncodeWithFfmpeg(soundOnly, dir.path() + "/sound.mpg");
+    FfmpegClip raw;
+    raw.kind = FfmpegKind::RawAvi;
+    raw.frames = 2;
+    EncodeWithFfmpeg(raw, dir.path() + "/raw.avi");
+    EncodeWithFfmpeg(FfmpegClip{}, dir.path() + "/clip.mpg");
+    dir.Write("size0.mpg", WithoutPictureSize(ReadFile(dir.path() + "/clip.mpg")));
+    dir.Write("huge.avi", WithClaimedAviSize(ReadFile(dir.path() + "/raw.avi"), 9000, 9000));
+    dir.Write("wide.avi", WithClaimedAviSize(ReadFile(dir.path() + "/raw.avi"), 32, 0));
+    dir.Write("text.mpg", std::string(500, 'Z'));
+    dir.Write("list.mpg", HlsPlaylist("clip.mpg"));
+    using video::Refusal;
+    const struct {
+        const char* file;
+        Refusal kind;
+    } cases[] = {{"missing.mpg", Refusal::kNotOpened}, {"text.mpg", Refusal::kNotOpened},
+                 {"list.mpg", Refusal::kNotOpened},    {"sound.mpg", Refusal::kNoPicture},
+                 {"size0.mpg", Refusal::kNoPicture},   {"wide.avi", Refusal::kNoPicture},
+                 {"huge.avi", Refusal::kTooLarge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        Refusal kind = Refusal::kNotOpened;
+        if (c.kind == Refusal::kNotOpened) kind = Refusal::kTooLarge;  // so that it must be written
+        EXPECT_EQ(video::OpenMediaFile(dir.path() + "/" + c.file, &error, &kind), nullptr);
+        EXPECT_EQ(kind, c.kind) << error;
+        EXPECT_FALSE(error.empty());
+    }
+    // The file the patched ones were made from opens, uncompressed too.
+    for (const char* file : {"clip.mpg", "raw.avi"}) {
+        std::string error;
+        auto stream = video::OpenMediaFile(dir.path() + "/" + file, &error);
+        ASSERT_NE(stream, nullptr) << file << ": " << error;
+        EXPECT_EQ(stream->Width(), 32);
+    }
+}
+
 // Sign changes of channel 0 over [from, to) seconds.
 int ZeroCrossings(const video::AudioPcm& pcm, double from, double to) {
     const size_t first = size_t(from * pcm.rate), last = size_t(to * pcm.rate);
