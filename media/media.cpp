@@ -29,6 +29,7 @@
 #include "media/softrender/box_line.h"
 #include "media/sound/sound_play.h"
 #include "media/system/library.h"
+#include "platform/video/video.h"
 
 namespace vorn {
 namespace {
@@ -168,6 +169,7 @@ const char* FirstEmptyLink() {
         {GetBoxDrawTarget() != nullptr, "SetBoxDrawTarget"},
         {BackScreenSurfaceLinked(), "SetBackScreenSurfaceLink"},
         {MovieLinkInstalled(), "SetMovieLink"},
+        {video::LogSinkSet(), "video::SetLogSink"},
     };
     for (const auto& link : links)
         if (!link.filled) return link.name;

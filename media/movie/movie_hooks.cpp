@@ -2,10 +2,13 @@
 #include <memory>
 
 #include "media/base/hooks.h"
+#include "media/base/log.h"
 #include "media/graphics/movie_link.h"
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
 #include "media/movie/yuv_tables.h"
+#include "platform/text/text.h"
+#include "platform/video/video.h"
 
 namespace vorn {
 namespace {
@@ -29,6 +32,13 @@ public:
 
 void (*g_resetGraphTables)() = nullptr;
 
+// FFmpeg's own words on a file it refuses go to the log with the library's,
+// written only while log output is on: standard error keeps the one line the
+// game says for a failed load.
+void LogFfmpeg(const char* utf8) {
+    LogAdd(text::Utf8ToCp932(utf8).c_str());
+}
+
 // Movies go with the graphs that show them, at start-up and at the end.
 void ResetGraphAndMovieTables() {
     ResetMovieTable();
@@ -39,6 +49,7 @@ void ResetGraphAndMovieTables() {
 
 void InstallMovieHooks() {
     SetMovieLink(std::make_shared<Movies>());
+    video::SetLogSink(LogFfmpeg);
     LibraryHooks& h = Hooks();
     h.buildMovieColorTables = [] { BuildYuvToRgbTables(); };
     h.pauseMovies = [] { PauseAllMoviesBody(); };

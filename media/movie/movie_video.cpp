@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/base/log.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/sound/decoder.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
@@ -50,11 +51,20 @@ namespace {
 
 constexpr size_t kCopyChunk = 1048576;
 
-std::unique_ptr<video::MediaStream> OpenOnDisk(const std::string& path) {
+std::unique_ptr<video::MediaStream> OpenOnDisk(const std::string& path, video::Refusal* refusal) {
+    *refusal = video::Refusal::kNotOpened;
     const auto disk = fs::Resolve(path);
     if (!disk) return nullptr;
     std::string reason;
-    return video::OpenMediaFile(*disk, &reason);
+    return video::OpenMediaFile(*disk, &reason, refusal);
+}
+
+// There are no overlays here, so an overlay request is one for the 24-bit
+// surface; on a 32-bit screen that one is the screen's own format.
+int AdjustSurfaceMode(int mode) {
+    if (mode == 1) mode = 2;
+    if (mode == 2 && GetGraphicsPlatform().ScreenDepth() == 32) mode = 0;
+    return mode;
 }
 
 // The file's sound track as a sound held whole in memory: its handle, or -1
@@ -131,28 +141,37 @@ bool DecodeNext(MovieData* m) {
 }  // namespace
 
 int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut, int surfaceMode) {
-    // No overlays exist here: an overlay request gets the 24-bit mode.
-    if (surfaceMode == 1) surfaceMode = 2;
+    surfaceMode = AdjustSurfaceMode(surfaceMode);
     const std::string requested = path;
     if (!m->isTemporaryFile) m->path = requested;
-    auto stream = OpenOnDisk(m->path);
-    if (!stream && !m->isTemporaryFile) {
+    video::Refusal refusal = video::Refusal::kNotOpened;
+    auto stream = OpenOnDisk(m->path, &refusal);
+    bool copied = false;
+    if (!stream && refusal == video::Refusal::kNotOpened && !m->isTemporaryFile) {
         // The stand-in opens only files on disk: copy one from an archive.
-        if (CopyToTemporary(m, requested.c_str())) {
-            stream = OpenOnDisk(m->path);
-            if (!stream) DeleteTemporary(m);
-        }
+        copied = CopyToTemporary(m, requested.c_str());
+        if (copied) stream = OpenOnDisk(m->path, &refusal);
     }
     if (!stream) {
-        LogFmtAdd(text::Sjis("ファイル:%s が開けませんでした"), requested.c_str());
-        if (!m->isTemporaryFile) m->path = requested;
+        if (refusal == video::Refusal::kNoPicture) {
+            LogAdd(text::Sjis("動画ファイルではない可能性があります！"));
+        } else if (refusal == video::Refusal::kTooLarge) {
+            LogAdd(text::Sjis("DirectDrawSurface オブジェクトの作成に失敗しました"));
+        } else {
+            LogFmtAdd(text::Sjis("ファイル:%s が開けませんでした"), requested.c_str());
+        }
+        // A copy that gave no stream is of no use to anyone.
+        if (copied) {
+            DeleteTemporary(m);
+            m->path = requested;
+        }
         return -1;
     }
     const int width = stream->Width(), height = stream->Height();
     if (m->frameImage.Width != width || m->frameImage.Height != height || !m->frameImage.Pixels) {
         ReleaseBaseImageBody(&m->frameImage);
         if (CreateXRGB32BaseImageBody(width, height, &m->frameImage) != 0) {
-            LogAdd(text::Sjis("動画ファイルではない可能性があります！"));
+            LogAdd(text::Sjis("DirectDrawSurface オブジェクトの作成に失敗しました"));
             DeleteTemporary(m);
             return -1;
         }

@@ -23,7 +23,8 @@ constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
 
 class FfmpegStream final : public MediaStream {
 public:
-    bool Open(const std::string& path, std::string* error) {
+    bool Open(const std::string& path, std::string* error, Refusal* refusal) {
+        *refusal = Refusal::kNotOpened;
         format_ = OpenMovieInput(path, error);
         if (!format_) return false;
         if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
@@ -32,8 +33,13 @@ public:
         }
         const AVCodec* codec = nullptr;
         videoIndex_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (videoIndex_ < 0 || !codec) {
+        if (videoIndex_ == AVERROR_STREAM_NOT_FOUND) {
+            *refusal = Refusal::kNoPicture;
             *error = "no video stream";
+            return false;
+        }
+        if (videoIndex_ < 0 || !codec) {
+            *error = "no video decoder";
             return false;
         }
         hasAudio_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
@@ -46,8 +52,14 @@ public:
         }
         width_ = codec_->width;
         height_ = codec_->height;
-        if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > kMaxPixels) {
+        if (width_ <= 0 || height_ <= 0) {
+            *refusal = Refusal::kNoPicture;
             *error = "no frame size";
+            return false;
+        }
+        if (int64_t{width_} * height_ > kMaxPixels) {
+            *refusal = Refusal::kTooLarge;
+            *error = "frames too large";
             return false;
         }
         AVRational rate = av_guess_frame_rate(format_.get(), st, nullptr);
@@ -139,11 +151,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error) {
+std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal) {
     auto stream = std::make_unique<FfmpegStream>();
     std::string reason;
-    if (!stream->Open(path, &reason)) {
+    Refusal kind = Refusal::kNotOpened;
+    if (!stream->Open(path, &reason, &kind)) {
         if (error) *error = reason;
+        if (refusal) *refusal = kind;
         return nullptr;
     }
     return stream;

@@ -27,10 +27,17 @@ public:
     virtual bool Rewind() = 0;
 };
 
+// Why a file gave no stream.
+enum class Refusal {
+    kNotOpened,  // no such file, no container taken, damaged, or no decoder for its video
+    kNoPicture,  // the container opened, but it has no video stream of a positive size
+    kTooLarge,   // frames larger than the stand-in makes room for
+};
+
 // The stream of a file on disk (UTF-8 path), or NULL with the reason in
-// *error when the file cannot be opened or has no video stream of a
-// positive size and frame rate.
-std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error);
+// *error and its kind in *refusal (either may be NULL) when the file cannot
+// be opened or has no video stream of a positive size and frame rate.
+std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal = nullptr);
 
 // A whole sound track as 16-bit samples, channels interleaved.
 struct AudioPcm {
@@ -44,5 +51,15 @@ struct AudioPcm {
 // movie's time. false with the reason in *error when the file has no audio
 // stream the decoder reads, or one longer than a sound can hold.
 bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error);
+
+// Where FFmpeg's own messages go instead of standard error: each call is one
+// formatted piece of a line (UTF-8; a line ends with "\n"), made on
+// whichever thread FFmpeg logs from, so the sink must be thread-safe. Until a
+// sink is set FFmpeg writes them on standard error itself; the media library
+// sets its log here and refuses to start without one. NULL gives them back
+// to standard error.
+using LogSink = void (*)(const char* utf8);
+void SetLogSink(LogSink sink);
+bool LogSinkSet();
 
 }  // namespace vorn::video

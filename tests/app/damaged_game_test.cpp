@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,7 +118,9 @@ TEST_F(DamagedGame, AMapThatFailsItsCheckWhenEnteredEndsTheGameAfterTheTamperBox
 // A transition image that is a playlist naming a file beside the game
 // folder: it fails to open as a movie, the file it names is never touched,
 // and the transition runs to its end, after which the event ends the game.
-TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndPlayGoesOn) {
+// Standard error holds one line, the player's; FFmpeg's own words on the
+// refused file are the test play's log's.
+TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndIsSaidOnce) {
     const std::string g = Copy("playlist");
     const std::string outside = dir.Write("outside.mpg", std::string(4096, 'M'));
     std::ofstream(g + "/Data/SystemFile/Transition.png", std::ios::binary | std::ios::trunc)
@@ -132,12 +135,14 @@ TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndPlayGoesOn) {
     EXPECT_FALSE(watch.Touched());
     const std::string log = test::ReadFile(g + "/Log.txt");
     EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos) << log;
+    EXPECT_NE(log.find("[hls @ "), std::string::npos) << log;
+    EXPECT_NE(log.find("Format not on whitelist"), std::string::npos) << log;
     // Neither a picture nor a movie: named once, as the picture it was to be.
     const std::string said =
         "vorn: picture \"" + g + "/Data/SystemFile/Transition.png\": not a picture the player reads (no BMP";
-    EXPECT_EQ(Err().find(said), Err().rfind(said)) << Err();
-    EXPECT_NE(Err().find(said), std::string::npos) << Err();
-    EXPECT_EQ(Err().find("vorn: movie"), std::string::npos) << Err();
+    const std::string err = Err();
+    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // A folder whose name no code page spells, plain and packed: the game's own

@@ -8,10 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "media/file/archive.h"
 #include "media/file/file.h"
 #include "media/graphics/entries.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
 #include "platform/clock/clock.h"
@@ -19,6 +23,7 @@
 #include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/movie/movie_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn::test {
@@ -111,23 +116,32 @@ TEST_F(VideoGraph, ReleasedStreamsContinueFromTheirFrameInEverySlot) {
     EXPECT_EQ(Shown(b), 4);
 }
 
-TEST_F(VideoGraph, ArchivedMoviePlaysFromATemporaryCopyDeletedOnClose) {
-    const std::string onDisk = Encode(FfmpegKind::Mpeg1, "made.mpg", 8);
-    std::ifstream in(onDisk, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(onDisk);
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "Movie.vorn" in the folder, holding the files given, read from now on.
+void UseMovieArchive(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
     mkarc::ArchiveBuilder builder;
-    builder.AddFile("clip.mpg", bytes);
+    for (const auto& [name, bytes] : files) builder.AddFile(name, bytes);
     mkarc::ArchiveOptions options;
     options.keyString = "K";
     std::string error;
     const std::string archive = builder.Build(options, &error);
     ASSERT_FALSE(archive.empty()) << error;
-    dir_.Write("Movie.vorn", archive);
+    dir.Write("Movie.vorn", archive);
     SetUseArchiveFlagBody(1);
     ArcInitialize();
     ArcSetExtension("vorn");
     ArcSetKeyString("K");
+}
+
+TEST_F(VideoGraph, ArchivedMoviePlaysFromATemporaryCopyDeletedOnClose) {
+    const std::string onDisk = Encode(FfmpegKind::Mpeg1, "made.mpg", 8);
+    const std::string bytes = ReadBytes(onDisk);
+    std::filesystem::remove(onDisk);
+    UseMovieArchive(dir_, {{"clip.mpg", bytes}});
 
     const int g = LoadGraph("Movie\\clip.mpg");
     ASSERT_GE(g, 0);
@@ -135,9 +149,7 @@ TEST_F(VideoGraph, ArchivedMoviePlaysFromATemporaryCopyDeletedOnClose) {
     ASSERT_EQ(m->isTemporaryFile, 1);
     const auto copy = fs::Resolve(m->path);
     ASSERT_TRUE(copy.has_value());
-    std::ifstream copied(*copy, std::ios::binary);
-    const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(copiedBytes, bytes);
+    EXPECT_EQ(ReadBytes(*copy), bytes);
     PlayMovieToGraph(g, 1);
     clock_.AdvanceMilliseconds(130);
     UpdateMovie(g);
@@ -164,6 +176,70 @@ TEST_F(VideoGraph, FileThatNoStreamOpensLeavesNoTemporaryCopy) {
     EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
 }
 
+// A file that opens as a container but holds no picture (a video stream of
+// size 0, or a sound track alone) is said to be no movie, and one whose
+// pictures are too large to make room for says so: neither is a file that
+// cannot be opened. One on disk is not copied, one from an archive leaves no
+// copy behind.
+TEST_F(VideoGraph, FileWithoutAPictureOfAUsableSizeIsRefusedWithItsOwnLogLine) {
+    FfmpegClip soundOnly;
+    soundOnly.withVideo = false;
+    soundOnly.soundMilliseconds = 500;
+    EncodeWithFfmpeg(soundOnly, dir_.path() + "/made.mpg");
+    const std::string noVideo = ReadBytes(dir_.path() + "/made.mpg");
+    const std::string noSize = WithoutPictureSize(ReadBytes(Encode(FfmpegKind::Mpeg1, "made.mpg", 8)));
+    const std::string huge = WithClaimedAviSize(ReadBytes(Encode(FfmpegKind::RawAvi, "made.avi", 2)), 9000, 9000);
+    std::filesystem::remove(dir_.path() + "/made.mpg");
+    std::filesystem::remove(dir_.path() + "/made.avi");
+    dir_.Write("size0.mpg", noSize);
+    dir_.Write("sound.mpg", noVideo);
+    dir_.Write("huge.avi", huge);
+    UseMovieArchive(dir_, {{"size0.mpg", noSize}, {"huge.avi", huge}});
+    const std::string temp = dir_.path() + "/temp";
+    std::filesystem::create_directory(temp);
+    ScopedEnv tmpdir("TMPDIR", temp.c_str());
+    const char* noMovie = "動画ファイルではない可能性があります！";
+    const char* noSurface = "DirectDrawSurface オブジェクトの作成に失敗しました";
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {{"size0.mpg", noMovie}, {"sound.mpg", noMovie}, {"Movie\\size0.mpg", noMovie},
+                 {"huge.avi", noSurface}, {"Movie\\huge.avi", noSurface}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Lines().clear();
+        EXPECT_EQ(OpenMovieToGraphBody(c.file, nullptr, nullptr, 0), -1);
+        EXPECT_TRUE(Logged(c.said)) << Lines();
+        EXPECT_FALSE(Logged(c.said == noMovie ? noSurface : noMovie)) << Lines();
+        EXPECT_FALSE(Logged("が開けませんでした")) << Lines();
+        EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
+    }
+}
+
+// Overlays do not exist here: an overlay request is one for the 24-bit
+// surface, and on a 32-bit screen that one takes the screen's format. The
+// mode is what a reopen after a display change asks for again.
+TEST_F(VideoGraph, SurfaceModeAskedForFollowsTheScreensColourDepth) {
+    Encode(FfmpegKind::Mpeg1, "mode.mpg", 4);
+    const struct {
+        int bits, asked, mode;
+    } cases[] = {{0, 1, 2}, {0, 2, 2}, {16, 0, 0}, {16, 1, 2}, {16, 2, 2},
+                 {32, 0, 0}, {32, 1, 0}, {32, 2, 0}, {16, 5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, mode " << c.asked);
+        GetGraphicsPlatform().requestedScreenBits = c.bits;
+        const int movie = OpenMovieToGraphBody("mode.mpg", nullptr, nullptr, c.asked);
+        ASSERT_GE(movie, 0);
+        EXPECT_EQ(GetMovieData(movie)->surfaceMode, c.mode);
+        ReleaseAllMovieSurfacesBody();
+        GetGraphicsPlatform().requestedScreenBits = 16;
+        EXPECT_EQ(RestoreAllMovieSurfacesBody(), 0);
+        EXPECT_EQ(GetMovieData(movie)->surfaceMode, c.mode) << "kept over a display change";
+        CloseMovieHandleBody(movie);
+    }
+}
+
 // A playlist or concat list as a movie opens nothing it names: the movie
 // outside the game folder stays untouched and the graph fails to load.
 TEST_F(VideoGraph, ListsNamingAMovieOutsideTheFolderFailToOpen) {
@@ -182,7 +258,14 @@ TEST_F(VideoGraph, ListsNamingAMovieOutsideTheFolderFailToOpen) {
         FileAccessWatch watch(outside);
         ASSERT_TRUE(watch.ok());
         Lines().clear();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(LoadGraph(c.file), -1);
+        // FFmpeg's own words on the refusal are the log's: standard error
+        // holds the one report of the failed load.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("vorn: picture \"") + c.file +
+                      "\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data)\n");
+        EXPECT_TRUE(Logged("Format not on whitelist")) << Lines();
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(Logged((std::string("ファイル:") + c.file + " が開けませんでした").c_str()));
         EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));

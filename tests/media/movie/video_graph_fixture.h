@@ -10,6 +10,7 @@
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
 #include "platform/clock/clock.h"
+#include "platform/video/video.h"
 #include "tests/media/graphics/graphics_fixture.h"
 #include "tests/support/movie/movie_fixtures.h"
 
@@ -25,6 +26,7 @@ protected:
     }
     void TearDown() override {
         ResetMovieTable();
+        video::SetLogSink(nullptr);
         ArcInitialize();
         SetUseArchiveFlagBody(0);
         cwd_.reset();

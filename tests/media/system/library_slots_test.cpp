@@ -15,6 +15,7 @@
 #include "media/media.h"
 #include "media/screen/neighbours.h"
 #include "media/system/library.h"
+#include "platform/video/video.h"
 #include "platform/window/fake_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,6 +90,7 @@ TEST_F(LibrarySlots, AnEmptySlotStopsTheStart) {
         {[] { Neighbours().startDirect3D = nullptr; }, "ScreenNeighbours::startDirect3D"},
         {[] { GetFontHost().textureCacheUsable = nullptr; }, "FontHost::textureCacheUsable"},
         {[] { SetMovieLink(nullptr); }, "SetMovieLink"},
+        {[] { video::SetLogSink(nullptr); }, "video::SetLogSink"},
         {[] { SetBackScreenSurfaceLink(nullptr); }, "SetBackScreenSurfaceLink"},
         {[] { SetDrawPath(kPathTexture, nullptr); }, "DrawPath (texture)"},
     };

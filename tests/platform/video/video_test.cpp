@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/video/video.h"
@@ -11,6 +14,11 @@
 #include "tests/support/http/http_server.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
+
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/version.h>
+}
 
 namespace vorn::test {
 namespace {
@@ -72,6 +80,50 @@ TEST(VideoStream, FilesWithoutVideoAreRefused) {
     }
     std::string error;
     EXPECT_EQ(video::OpenMediaFile(dir.path() + "/missing.mpg", &error), nullptr);
+}
+
+// Why a file gave no stream: it did not open, it opened with no picture of
+// any size, or its pictures are larger than the stand-in makes room for.
+TEST(VideoStream, EachRefusalSaysItsKind) {
+    TempDir dir;
+    FfmpegClip soundOnly;
+    soundOnly.withVideo = false;
+    soundOnly.soundMilliseconds = 500;
+    EncodeWithFfmpeg(soundOnly, dir.path() + "/sound.mpg");
+    FfmpegClip raw;
+    raw.kind = FfmpegKind::RawAvi;
+    raw.frames = 2;
+    EncodeWithFfmpeg(raw, dir.path() + "/raw.avi");
+    EncodeWithFfmpeg(FfmpegClip{}, dir.path() + "/clip.mpg");
+    dir.Write("size0.mpg", WithoutPictureSize(ReadFile(dir.path() + "/clip.mpg")));
+    dir.Write("huge.avi", WithClaimedAviSize(ReadFile(dir.path() + "/raw.avi"), 9000, 9000));
+    dir.Write("wide.avi", WithClaimedAviSize(ReadFile(dir.path() + "/raw.avi"), 32, 0));
+    dir.Write("text.mpg", std::string(500, 'Z'));
+    dir.Write("list.mpg", HlsPlaylist("clip.mpg"));
+    using video::Refusal;
+    const struct {
+        const char* file;
+        Refusal kind;
+    } cases[] = {{"missing.mpg", Refusal::kNotOpened}, {"text.mpg", Refusal::kNotOpened},
+                 {"list.mpg", Refusal::kNotOpened},    {"sound.mpg", Refusal::kNoPicture},
+                 {"size0.mpg", Refusal::kNoPicture},   {"wide.avi", Refusal::kNoPicture},
+                 {"huge.avi", Refusal::kTooLarge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        Refusal kind = Refusal::kNotOpened;
+        if (c.kind == Refusal::kNotOpened) kind = Refusal::kTooLarge;  // so that it must be written
+        EXPECT_EQ(video::OpenMediaFile(dir.path() + "/" + c.file, &error, &kind), nullptr);
+        EXPECT_EQ(kind, c.kind) << error;
+        EXPECT_FALSE(error.empty());
+    }
+    // The file the patched ones were made from opens, uncompressed too.
+    for (const char* file : {"clip.mpg", "raw.avi"}) {
+        std::string error;
+        auto stream = video::OpenMediaFile(dir.path() + "/" + file, &error);
+        ASSERT_NE(stream, nullptr) << file << ": " << error;
+        EXPECT_EQ(stream->Width(), 32);
+    }
 }
 
 // Sign changes of channel 0 over [from, to) seconds.
@@ -197,6 +249,64 @@ TEST(VideoStream, FilesNamingOtherFilesAreRefusedAndOpenNothing) {
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(server.Requests().empty());
     }
+}
+
+std::mutex g_sunkMutex;
+std::string g_sunk;
+
+void Sink(const char* utf8) {
+    std::lock_guard<std::mutex> lock(g_sunkMutex);
+    g_sunk += utf8;
+}
+
+// What the sink took since the last call.
+std::string TakeSunk() {
+    std::lock_guard<std::mutex> lock(g_sunkMutex);
+    return std::exchange(g_sunk, std::string());
+}
+
+// FFmpeg's own words go to the sink set, whole lines with their prefix, and
+// none to standard error; without a sink FFmpeg prints them itself again.
+TEST(VideoLog, FfmpegsLinesGoToTheSinkInsteadOfStandardError) {
+    TempDir dir;
+    const std::string list = dir.Write("list.mpg", HlsPlaylist("clip.mpg"));
+    video::SetLogSink(Sink);
+    EXPECT_TRUE(video::LogSinkSet());
+    TakeSunk();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video::OpenMediaFile(list, nullptr), nullptr);
+    const std::string longText(3000, 'x');
+    av_log(nullptr, AV_LOG_ERROR, "long %s end\n", longText.c_str());
+    av_log(nullptr, AV_LOG_DEBUG, "below the level FFmpeg prints\n");
+    // A line logged in two pieces has the prefix of its context once.
+    static const AVClass kPiece = [] {
+        AVClass c{};
+        c.class_name = "piece";
+        c.item_name = av_default_item_name;
+        c.version = LIBAVUTIL_VERSION_INT;
+        return c;
+    }();
+    const struct {
+        const AVClass* avClass;
+    } context{&kPiece};
+    av_log(const_cast<void*>(static_cast<const void*>(&context)), AV_LOG_ERROR, "one, ");
+    av_log(const_cast<void*>(static_cast<const void*>(&context)), AV_LOG_ERROR, "two\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string sunk = TakeSunk();
+    EXPECT_NE(sunk.find("[hls @ "), std::string::npos) << sunk.substr(0, 200);
+    EXPECT_NE(sunk.find("] Format not on whitelist 'mpeg,"), std::string::npos) << sunk.substr(0, 200);
+    EXPECT_NE(sunk.find("long " + longText + " end\n"), std::string::npos) << "a long line comes whole";
+    EXPECT_EQ(sunk.find("below the level"), std::string::npos);
+    const size_t piece = sunk.find("[piece @ ");
+    EXPECT_NE(piece, std::string::npos);
+    EXPECT_EQ(sunk.find("] one, two\n", piece), sunk.find(']', piece)) << sunk.substr(piece);
+
+    video::SetLogSink(nullptr);
+    EXPECT_FALSE(video::LogSinkSet());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video::OpenMediaFile(list, nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not on whitelist"), std::string::npos);
+    EXPECT_EQ(TakeSunk(), "");
 }
 
 }  // namespace

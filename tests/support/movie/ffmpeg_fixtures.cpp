@@ -28,6 +28,7 @@ const Container& ContainerOf(FfmpegKind kind) {
         {"asf", AV_CODEC_ID_WMV2, AV_CODEC_ID_WMAV2, AV_SAMPLE_FMT_FLTP},
         {"avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
         {"mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP},
+        {"avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
     };
     return kinds[static_cast<int>(kind)];
 }
@@ -125,59 +126,90 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     const Container& container = ContainerOf(clip.kind);
     AVFormatContext* oc = nullptr;
     Check(avformat_alloc_output_context2(&oc, nullptr, container.format, path.c_str()), "output");
-    const AVCodec* codec = avcodec_find_encoder(container.video);
-    if (!codec) throw std::runtime_error("no encoder");
-    AVStream* st = avformat_new_stream(oc, nullptr);
-    AVCodecContext* enc = avcodec_alloc_context3(codec);
-    enc->width = clip.width;
-    enc->height = clip.height;
-    enc->pix_fmt = AV_PIX_FMT_YUV420P;
-    enc->time_base = AVRational{1, clip.fps};
-    enc->framerate = AVRational{clip.fps, 1};
-    enc->gop_size = 4;
-    enc->max_b_frames = 0;
-    enc->bit_rate = 2000000;
-    enc->qmin = 2;
-    enc->qmax = 4;
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    Check(avcodec_open2(enc, codec, nullptr), "open encoder");
-    Check(avcodec_parameters_from_context(st->codecpar, enc), "parameters");
-    st->time_base = enc->time_base;
+    AVStream* st = nullptr;
+    AVCodecContext* enc = nullptr;
+    if (clip.withVideo) {
+        const AVCodec* codec = avcodec_find_encoder(container.video);
+        if (!codec) throw std::runtime_error("no encoder");
+        st = avformat_new_stream(oc, nullptr);
+        enc = avcodec_alloc_context3(codec);
+        enc->width = clip.width;
+        enc->height = clip.height;
+        enc->pix_fmt = AV_PIX_FMT_YUV420P;
+        enc->time_base = AVRational{1, clip.fps};
+        enc->framerate = AVRational{clip.fps, 1};
+        enc->gop_size = 4;
+        enc->max_b_frames = 0;
+        enc->bit_rate = 2000000;
+        enc->qmin = 2;
+        enc->qmax = 4;
+        if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        Check(avcodec_open2(enc, codec, nullptr), "open encoder");
+        Check(avcodec_parameters_from_context(st->codecpar, enc), "parameters");
+        st->time_base = enc->time_base;
+    }
     std::unique_ptr<ToneTrack> tone;
     if (clip.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(clip, oc);
     Check(avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE), "avio");
     Check(avformat_write_header(oc, nullptr), "header");
-    AVFrame* frame = av_frame_alloc();
-    frame->format = enc->pix_fmt;
-    frame->width = clip.width;
-    frame->height = clip.height;
-    Check(av_frame_get_buffer(frame, 0), "frame buffer");
-    AVPacket* pkt = av_packet_alloc();
-    for (int n = 0; n < clip.frames; ++n) {
-        Check(av_frame_make_writable(frame), "writable");
-        int y, u, v;
-        FrameYuv(n, &y, &u, &v);
-        for (int row = 0; row < clip.height; ++row)
-            for (int col = 0; col < clip.width; ++col) frame->data[0][row * frame->linesize[0] + col] = uint8_t(y);
-        for (int row = 0; row < clip.height / 2; ++row)
-            for (int col = 0; col < clip.width / 2; ++col) {
-                frame->data[1][row * frame->linesize[1] + col] = uint8_t(u);
-                frame->data[2][row * frame->linesize[2] + col] = uint8_t(v);
-            }
-        frame->pts = n;
-        Check(avcodec_send_frame(enc, frame), "send");
+    if (enc) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = enc->pix_fmt;
+        frame->width = clip.width;
+        frame->height = clip.height;
+        Check(av_frame_get_buffer(frame, 0), "frame buffer");
+        AVPacket* pkt = av_packet_alloc();
+        for (int n = 0; n < clip.frames; ++n) {
+            Check(av_frame_make_writable(frame), "writable");
+            int y, u, v;
+            FrameYuv(n, &y, &u, &v);
+            for (int row = 0; row < clip.height; ++row)
+                for (int col = 0; col < clip.width; ++col) frame->data[0][row * frame->linesize[0] + col] = uint8_t(y);
+            for (int row = 0; row < clip.height / 2; ++row)
+                for (int col = 0; col < clip.width / 2; ++col) {
+                    frame->data[1][row * frame->linesize[1] + col] = uint8_t(u);
+                    frame->data[2][row * frame->linesize[2] + col] = uint8_t(v);
+                }
+            frame->pts = n;
+            Check(avcodec_send_frame(enc, frame), "send");
+            Drain(enc, oc, st, pkt);
+            if (tone) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
+        }
+        avcodec_send_frame(enc, nullptr);
         Drain(enc, oc, st, pkt);
-        if (tone) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
+        av_packet_free(&pkt);
+        av_frame_free(&frame);
+        avcodec_free_context(&enc);
     }
-    avcodec_send_frame(enc, nullptr);
-    Drain(enc, oc, st, pkt);
     if (tone) tone->Finish();
     Check(av_write_trailer(oc), "trailer");
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&enc);
     avio_closep(&oc->pb);
     avformat_free_context(oc);
+}
+
+std::string WithoutPictureSize(std::string mpeg1) {
+    const std::string header("\0\0\1\xB3", 4);
+    bool cleared = false;
+    // 12 bits of width, 12 of height after the start code.
+    for (size_t at = mpeg1.find(header); at != std::string::npos && at + 7 <= mpeg1.size();
+         at = mpeg1.find(header, at + 4)) {
+        mpeg1[at + 4] = mpeg1[at + 5] = mpeg1[at + 6] = 0;
+        cleared = true;
+    }
+    if (!cleared) throw std::runtime_error("no sequence header");
+    return mpeg1;
+}
+
+std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height) {
+    // The video stream's "strf" chunk is a BITMAPINFOHEADER: its size, then
+    // width and height, little-endian.
+    const size_t at = rawAvi.find("strf");
+    if (at == std::string::npos || at + 20 > rawAvi.size()) throw std::runtime_error("no stream format");
+    for (int i = 0; i < 4; ++i) {
+        rawAvi[at + 12 + i] = char(uint32_t(width) >> (8 * i));
+        rawAvi[at + 16 + i] = char(uint32_t(height) >> (8 * i));
+    }
+    return rawAvi;
 }
 
 std::string HlsPlaylist(const std::string& segment) {

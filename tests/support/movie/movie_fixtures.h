@@ -30,7 +30,8 @@ void FrameYuv(int n, int* y, int* u, int* v);
 // it matches none.
 int FrameNumberOfRgb(int red, int green, int blue);
 
-enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4 };
+// Avi: MPEG-4 video; RawAvi: uncompressed pictures in AVI.
+enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi };
 struct FfmpegClip {
     FfmpegKind kind = FfmpegKind::Mpeg1;
     int width = 32, height = 32;
@@ -42,11 +43,18 @@ struct FfmpegClip {
     int soundRate = 44100;
     int soundChannels = 2;
     int toneHz = 441;
+    bool withVideo = true;  // false: the sound track alone (give it a length)
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
-// Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 video
-// or an MP4 file at path (on disk).
+// Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 or
+// uncompressed video or an MP4 file at path (on disk).
 void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path);
+
+// An MPEG-1 file whose every sequence header gives a picture of 0 by 0.
+std::string WithoutPictureSize(std::string mpeg1);
+// An AVI file of uncompressed video whose stream format claims pictures of
+// width by height (the frames stay as small as they were).
+std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height);
 
 // Files that name other files for FFmpeg's list demuxers to open: an HLS
 // playlist of one segment and a concat list of one file.
