@@ -31,6 +31,16 @@ class RefusedSave : public test::PlayerOnXvfb {
     }
 };
 
+// After a named save under S[1] with V[5] = 11: V[5] = 22, the load of that
+// save, and V[5] written out (a load that brings the save back stops the
+// event before that); the end.
+const std::string kLoadItAndWriteV5 =
+    "set V[5] = 22\n"
+    "raw 220 1 3000001\n"
+    "text S[2] = \"\\v[5]\"\n"
+    "text write S[2] to \"Result.txt\"\n"
+    "raw 175\n";
+
 std::vector<char> Bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -81,12 +91,8 @@ TEST_F(RefusedSave, ANameBeginningWithABackslashSavesInsideTheGameFolderAndLoads
         "    raw 175\n"
         "set V[5] = 11\n"
         "text S[1] = \"\\Save\\Hero\"\n"
-        "raw 220 0 3000001\n"
-        "set V[5] = 22\n"
-        "raw 220 1 3000001\n"
-        "text S[2] = \"\\v[5]\"\n"
-        "text write S[2] to \"Result.txt\"\n"
-        "raw 175\n");
+        "raw 220 0 3000001\n" +
+        kLoadItAndWriteV5);
     Player player(game(), errFile());
     ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << "no box waits: " << Said();
     EXPECT_EQ(player.Wait(), 0) << Said();
@@ -105,12 +111,8 @@ TEST_F(RefusedSave, ANameThatLeavesTheGameFolderIsToldAndTheGameGoesOn) {
         "set V[9] = 1\n"
         "set V[5] = 11\n"
         "text S[1] = \"..\\Outside\"\n"
-        "raw 220 0 3000001\n"
-        "set V[5] = 22\n"
-        "raw 220 1 3000001\n"
-        "text S[2] = \"\\v[5]\"\n"
-        "text write S[2] to \"Result.txt\"\n"
-        "raw 175\n");
+        "raw 220 0 3000001\n" +
+        kLoadItAndWriteV5);
     Player player(game(), errFile());
     ASSERT_TRUE(PollUntil(player, [&] {
         return ErrHas("セーブデータ「..\\Outside」を保存できませんでした");
