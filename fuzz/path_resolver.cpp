@@ -29,7 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorn::fs::ParseWindowsPath(a);
     vorn::fs::MatchWildcard(a, b);
     vorn::fs::UpperAscii(a);
-    if (auto confined = vorn::fs::ConfineToFolder(root, a)) {
+    vorn::fs::EndsInFileName(a);
+    for (auto join : {vorn::fs::ConfineToFolder, vorn::fs::JoinInsideFolder}) {
+        vorn::fs::NameRefusal why = vorn::fs::NameRefusal::None;
+        auto confined = join(root, a, &why);
+        if (confined.has_value() != (why == vorn::fs::NameRefusal::None)) std::abort();
+        if (!confined) continue;
         // A confined name never resolves outside the root.
         if (auto r = vorn::fs::Resolve(*confined)) {
             if (r->compare(0, root.size(), root) != 0) std::abort();

@@ -38,9 +38,10 @@ Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, Rea
     DataFileCursor plain(std::move(file), kSaveLayout, displayName);
     SaveStreamCursor cursor(plain.bytes());
     uint8_t marker = 0;
-    // Too short for the start marker: not a save at all, nothing to report.
-    if (!cursor.Seek(kSaveLayout.headerLength) || !cursor.ReadUint8(marker)) return Outcome::Failed;
-    if (marker != kSaveMarker) return Outcome::Damaged;
+    // A file too short for its start marker is a save cut short too (the
+    // writer never leaves one), not an empty slot.
+    if (!cursor.Seek(kSaveLayout.headerLength) || !cursor.ReadUint8(marker) || marker != kSaveMarker)
+        return Outcome::Damaged;
     if (!CheckGameIdentity(cursor)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
     if (!readParts(cursor) || cursor.overrun()) return Outcome::Damaged;
     if (cursor.remaining() > kTrailingAllowance) return Outcome::Damaged;
@@ -142,8 +143,12 @@ bool ReadRunningGameParts(SaveStreamCursor& cursor) {
 }
 
 bool LoadGame(SaveSlotStore& store, int32_t slot, bool apply, bool replay, const std::string& name) {
-    const std::optional<std::string> path = SaveFilePath(slot, name);
-    if (!path) return false;
+    SaveNameRefusal refused = SaveNameRefusal::None;
+    const std::optional<std::string> path = SaveFilePath(slot, name, &refused);
+    if (!path) {
+        ReportRefusedLoad(slot, name, refused);
+        return false;
+    }
     // A damaged slot is not read again for its variables until it is saved;
     // a load into the running game reads it again, so that the player is
     // told why nothing was loaded.

@@ -35,7 +35,7 @@ bool ReadRunningGameParts(SaveStreamCursor& cursor);
 
 enum class SaveReadOutcome {
     Loaded,
-    Failed,   // not a save, or a save of another game (reported by its box)
+    Failed,   // no file, or a save of another game (reported by its box)
     Damaged,  // the caller reports it with the slot number
 };
 // A whole save file (scrambled as written) read into a snapshot. `displayName`

@@ -25,18 +25,6 @@ SaveFileLayer RealFileLayer() {
     return layer;
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-std::string SlotFileName(int32_t slot, const std::string& name) {
-    if (slot == 0) return name;
-    char number[16];
-    std::snprintf(number, sizeof number, "%.2i", slot);
-    return name + number + ".sav";
-}
-
 // What in the game has no room in the file, by the section that holds it.
 std::string RefusalCause(SaveSection section) {
     switch (section) {
@@ -56,9 +44,8 @@ std::string RefusalCause(SaveSection section) {
 // read from the file again at its next use.
 void ReportFailedSave(SaveSlotStore& store, int32_t slot, const std::string& name, const std::string& cause) {
     store.SetLoaded(slot, false);
-    const std::string what = slot == 0 ? FormatText(text::Sjis("セーブデータ「%s」を保存できませんでした"), name.c_str())
-                                       : FormatText(text::Sjis("セーブデータ%.2iを保存できませんでした"), slot);
-    ShowErrorBox(what, cause, text::Sjis("前のセーブファイルはそのまま残っています"));
+    ShowErrorBox(SaveTitle(slot, name) + text::Sjis("を保存できませんでした"), cause,
+                 text::Sjis("前のセーブファイルはそのまま残っています"));
 }
 
 }  // namespace
@@ -69,16 +56,6 @@ SaveFileLayer& SaveFiles() {
 }
 
 void ResetSaveFileLayer() { SaveFiles() = RealFileLayer(); }
-
-std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name) {
-    if (slot < 0) return std::nullopt;
-    std::string folder = ProgramFolder;
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (folder.empty()) folder = ".";
-    auto path = fs::ConfineToFolder(folder, SlotFileName(slot, name));
-    if (!path) LogFmtAdd("save name refused, it leaves the game folder: %s\n", name.c_str());
-    return path;
-}
 
 void WriteGameIdentity(RecordWriter& writer) {
     writer.WriteString16(BasicData().String(kStringTitle));
@@ -120,19 +97,24 @@ std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, 
 
 bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name) {
     if (ReplayFlag) return true;
-    const std::optional<std::string> path = SaveFilePath(slot, name);
-    if (!path) return false;
+    SaveNameRefusal refused = SaveNameRefusal::None;
+    const std::optional<std::string> path = SaveFilePath(slot, name, &refused);
+    if (!path) {
+        LogFmtAdd("save refused for its slot or name: %d %s\n", slot, name.c_str());
+        ReportFailedSave(store, slot, name, SaveNameRefusalCause(refused, name));
+        return false;
+    }
     store.GrowTo(slot);
     GameStateSnapshot& snapshot = store.Slot(slot);
     if (copyCurrent) CopyRunningGameInto(snapshot);
 
     InputLog log = ReplayLog;
     log.AppendSeedCheckEntry(GameRandom(kGameRandomRead, 0));
-    SaveSection refused = SaveSection::Identity;
-    std::optional<std::vector<uint8_t>> built = BuildSaveImage(snapshot, log, &refused);
+    SaveSection section = SaveSection::Identity;
+    std::optional<std::vector<uint8_t>> built = BuildSaveImage(snapshot, log, &section);
     if (!built) {
         LogFmtAdd("save refused, a value of the game does not fit its field in the file: %s\n", path->c_str());
-        ReportFailedSave(store, slot, name, RefusalCause(refused));
+        ReportFailedSave(store, slot, name, RefusalCause(section));
         return false;
     }
     ReplayLog = std::move(log);
@@ -140,7 +122,8 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
     std::vector<uint8_t> image = std::move(*built);
     FinishScrambledImage(image, kSaveLayout, *path);
 
-    const std::string folder = FolderOf(*path);
+    // A backslash may be the trail byte of a double-byte character.
+    const std::string folder = ProgramFolderOf(*path);
     fs::MakeDirectories(folder);
     const std::optional<uint64_t> free = SaveFiles().freeBytes(folder);
     if (free && int64_t(*free) < int64_t(image.size()) - 200)

@@ -11,6 +11,7 @@
 
 #include "game/data/data_file.h"
 #include "game/data/record_io.h"
+#include "game/save/save_names.h"
 #include "game/save/save_slot_store.h"
 
 namespace vorn {
@@ -36,11 +37,6 @@ SaveFileLayer& SaveFiles();
 // Puts the real file layer back (tests).
 void ResetSaveFileLayer();
 
-// The file of a slot: "\<name><slot, two digits at least>.sav" for slot 1
-// and up, "\<name>" for slot 0, after the program folder. nullopt for a
-// negative slot or a name that leaves the game folder (".." or absolute).
-std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name);
-
 // The sections of a save file, in file order.
 enum class SaveSection { Identity, Map, Interpreter, Variables, Hero, Pictures, VariableDb, InputLog };
 
@@ -60,12 +56,12 @@ std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, 
 // Saves the slot: with copyCurrent the running game is copied into it first.
 // Every save adds a seed-check entry to the live input log. During a replay
 // nothing is written and the result is true. False, with the previous save
-// as it was, when the name is refused, when a value of the game does not fit
-// its field in the file (refused before anything is written, and no entry
-// added to the log) or when the file cannot be written. The last two show
-// the error box with the slot and the cause, and the slot is read from its
-// file again at its next use, so that commands 221 and 222 see what the
-// file holds.
+// as it was, when the slot or the name gives no file in the game folder,
+// when a value of the game does not fit its field in the file (refused
+// before anything is written, and no entry added to the log) or when the
+// file cannot be written. Each shows the error box with the slot or the
+// name and the cause, and the slot is read from its file again at its next
+// use, so that commands 221 and 222 see what the file holds.
 bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name);
 
 inline constexpr const char* kDefaultSaveName = "Save\\SaveData";

@@ -36,6 +36,11 @@ auto WithSlotVariables(SaveSlotStore& store, int32_t slot, Access access) {
 
 template <typename Write>
 void WriteSlot(SaveSlotStore& store, int32_t slot, const std::string& name, Write write) {
+    // A name refused for its file is told once, by the save.
+    if (!SaveFilePath(slot, FileNameFor(slot, name))) {
+        SaveGame(store, slot, false, FileNameFor(slot, name));
+        return;
+    }
     if (slot == 0) store.SetLoaded(0, false);
     if (slot == 0 || !store.Loaded(slot)) LoadGame(store, slot, false, false, FileNameFor(slot, name));
     if (!store.Loaded(slot) || !store.Slot(slot).HoldsData()) store.ResetSlot(slot);

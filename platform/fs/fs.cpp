@@ -328,14 +328,18 @@ bool ChangeDirectory(std::string_view path) {
     return r && ::chdir(r->c_str()) == 0;
 }
 
-std::optional<std::string> ConfineToFolder(std::string_view base, std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    if (IsSeparator(name[0])) return std::nullopt;
-    if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+std::optional<std::string> ConfineToFolder(std::string_view base, std::string_view name, NameRefusal* why) {
+    auto refuse = [&](NameRefusal reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    if (name.empty()) return refuse(NameRefusal::NotAName);
+    if (IsSeparator(name[0])) return refuse(NameRefusal::LeavesFolder);
+    if (name.size() >= 2 && name[1] == ':') return refuse(NameRefusal::LeavesFolder);
     // No drives or streams inside a name, and no NUL cutting it short (neither
     // byte can be the trail of a double-byte character).
     if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-        return std::nullopt;
+        return refuse(NameRefusal::NotAName);
     // Lexical walk: a ".." may only undo a component the name itself added.
     int depth = 0;
     std::string cur;
@@ -349,11 +353,32 @@ std::optional<std::string> ConfineToFolder(std::string_view base, std::string_vi
         cur.clear();
     };
     SplitComponents(name, cur, flush);
-    if (escaped) return std::nullopt;
+    if (escaped) return refuse(NameRefusal::LeavesFolder);
+    if (why) *why = NameRefusal::None;
     std::string out(base);
     if (!out.empty() && !IsSeparator(out.back())) out += '\\';
     out.append(name);
     return out;
+}
+
+std::optional<std::string> JoinInsideFolder(std::string_view base, std::string_view name, NameRefusal* why) {
+    // Leading bytes that are separators are never the trail of a double-byte
+    // character.
+    const size_t start = name.find_first_not_of("\\/");
+    if (start == std::string_view::npos) {
+        if (why) *why = NameRefusal::None;
+        return std::string(base);
+    }
+    return ConfineToFolder(base, name.substr(start), why);
+}
+
+bool EndsInFileName(std::string_view path) {
+    std::string cur, last;
+    SplitComponents(path, cur, [&] {
+        last = std::move(cur);
+        cur.clear();
+    });
+    return !last.empty() && last != "." && last != "..";
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {

@@ -71,9 +71,26 @@ std::string Cp932ToDisk(std::string_view cp932);
 std::string CurrentDirectory();
 bool ChangeDirectory(std::string_view path);
 
+// Why a name built from game data is not joined onto a folder.
+enum class NameRefusal {
+    None,
+    LeavesFolder,  // absolute, a drive, or a ".." that climbs above the base
+    NotAName,      // empty, a ':' inside it, or a NUL cutting it short
+};
+
 // Joins a name built from game data onto a base folder, refusing names that
-// are absolute, carry a drive or climb above the base with "..".
-std::optional<std::string> ConfineToFolder(std::string_view base, std::string_view name);
+// are absolute, carry a drive or climb above the base with "..". `why`, when
+// given, receives the reason (None when joined).
+std::optional<std::string> ConfineToFolder(std::string_view base, std::string_view name,
+                                           NameRefusal* why = nullptr);
+// The join as Windows reads "base\" + name: separators at the join count
+// once, so "\a" and "a" are one name, and a name of separators only (or
+// none) is the base itself. The rest is refused as ConfineToFolder does.
+std::optional<std::string> JoinInsideFolder(std::string_view base, std::string_view name,
+                                            NameRefusal* why = nullptr);
+// Whether a path's last component names a file: not empty (no trailing
+// separator), not "." nor "..".
+bool EndsInFileName(std::string_view path);
 
 // Windows wildcard match ('*' and '?'), case-insensitive for ASCII letters,
 // stepping over double-byte characters. "*.*" matches every name.

@@ -4,6 +4,7 @@
 // as it was and the file stays as it is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -64,6 +65,12 @@ TEST_F(DamagedSave, ACutSaveIsReportedAgainOnLoad) { Check(test::TruncateToHalf)
 
 TEST_F(DamagedSave, ASaveWithAFlippedByteIsReportedAgainOnLoad) {
     Check([](const std::string& file) { test::XorByteFromEnd(file, 3, 0x55); });
+}
+
+// Too short for its start marker: the writer never leaves such a file, so
+// it is a save that lost its bytes, not an empty slot.
+TEST_F(DamagedSave, AnEmptySaveFileIsReportedAgainOnLoad) {
+    Check([](const std::string& file) { std::filesystem::resize_file(file, 0); });
 }
 
 }  // namespace

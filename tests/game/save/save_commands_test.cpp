@@ -35,6 +35,21 @@ TEST_F(SaveCommandsTest, AStringOperandSavesUnderItsNameAsSlotZero) {
     EXPECT_TRUE(FileExists("Save/SaveData04.sav"));
 }
 
+TEST_F(SaveCommandsTest, ANameBeginningWithASeparatorSavesInsideAndARefusedOneLetsTheEventGoOn) {
+    Variables().WriteStringVariable(S(1), "\\Named");
+    Variables().WriteStringVariable(S(2), "..\\Outside");
+    MainInterpreter().playSeconds = 33;
+    Run(CommandListBuilder().Add({220, 0, S(1)}).Add({220, 0, S(2)}).Add({220, 1, S(2)}).Add({222, 77, 5, V(2)}));
+    EXPECT_TRUE(FileExists("Named"));
+    EXPECT_EQ(Boxes(), 2u) << "the refused save and the refused load";
+    EXPECT_FALSE(InterpreterStopFlag);
+    EXPECT_TRUE(FileExists("Save/SaveData05.sav"));
+    MainInterpreter().playSeconds = 1;
+    Run(CommandListBuilder().Add({220, 1, S(1)}));
+    EXPECT_TRUE(InterpreterStopFlag);
+    EXPECT_EQ(MainInterpreter().playSeconds, 33);
+}
+
 TEST_F(SaveCommandsTest, AFailedLoadLetsTheEventGoOn) {
     Run(CommandListBuilder().Add({220, 1, 9}).Add({222, 77, 5, V(2)}));
     EXPECT_FALSE(InterpreterStopFlag);

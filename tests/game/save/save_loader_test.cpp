@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "game/core/input_log.h"
@@ -60,6 +61,57 @@ TEST_F(SaveLoaderTest, AMissingFileFailsQuietlyAndLeavesTheGame) {
     EXPECT_FALSE(SlotStore().Failed(9));
 }
 
+TEST_F(SaveLoaderTest, ANameBeginningWithASeparatorLoadsInsideTheGameFolder) {
+    SetSomeState(12, 3);
+    ASSERT_TRUE(SaveGame(SlotStore(), 0, true, "\\Mine"));
+    EXPECT_TRUE(FileExists("Mine"));
+    for (const char* name : {"\\Mine", "/Mine", "Mine"}) {
+        SCOPED_TRACE(name);
+        SetSomeState(0, 0);
+        ASSERT_TRUE(LoadGame(SlotStore(), 0, true, false, name));
+        EXPECT_EQ(MainInterpreter().playSeconds, 12);
+        EXPECT_EQ(Variables().ReadVariable(2000003), 3);
+    }
+    EXPECT_EQ(Boxes(), 0u);
+}
+
+// A load refused for its name says so, in every mode, and leaves the game;
+// a slot or name that gives no file at all is no save, as a missing file is.
+TEST_F(SaveLoaderTest, ALoadRefusedForItsNameIsToldAndTheGameGoesOn) {
+    SetSomeState(5, 6);
+    const RunningGame before = RunningGame::Take();
+    struct Case {
+        std::string name, cause;
+    };
+    const Case told[] = {
+        {"..\\Outside", "セーブ名「..\\Outside」はゲームのフォルダの外を指しています"},
+        {"\\Save\\..\\..\\Outside", "セーブ名「\\Save\\..\\..\\Outside」はゲームのフォルダの外を指しています"},
+        {"Save\\Kept:x", "セーブ名「Save\\Kept:x」にはファイル名に使えない文字があります"},
+    };
+    for (const Case& c : told) {
+        for (bool apply : {true, false}) {
+            SCOPED_TRACE(c.name + (apply ? " apply" : " slot"));
+            const size_t boxes = Boxes();
+            EXPECT_FALSE(LoadGame(SlotStore(), 0, apply, false, c.name));
+            ASSERT_EQ(Boxes(), boxes + 1);
+            const ReportRecorder::ErrorBox& box = reports->errorBoxes().back();
+            EXPECT_EQ(text::Cp932ToUtf8(box.line1), "セーブデータ「" + c.name + "」を読み込めませんでした");
+            EXPECT_EQ(text::Cp932ToUtf8(box.line2), c.cause);
+            EXPECT_EQ(text::Cp932ToUtf8(box.line3), "ゲームはそのまま続きます");
+            EXPECT_EQ(RunningGame::Take(), before);
+        }
+    }
+    const size_t boxes = Boxes();
+    std::filesystem::create_directories(OnDisk("Save/Folder"));
+    EXPECT_FALSE(LoadGame(SlotStore(), 0, true, false, ""));
+    EXPECT_FALSE(LoadGame(SlotStore(), 0, true, false, "Save\\"));
+    EXPECT_FALSE(LoadGame(SlotStore(), 0, true, false, "Save\\Folder"));
+    EXPECT_FALSE(LoadGame(SlotStore(), -1, true, false, kDefaultSaveName));
+    EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 0, 9000029, ""), 0);
+    EXPECT_EQ(Boxes(), boxes);
+    EXPECT_EQ(RunningGame::Take(), before);
+}
+
 struct Damage {
     const char* what;
     std::function<std::vector<uint8_t>(const std::vector<uint8_t>& saved)> make;
@@ -67,6 +119,10 @@ struct Damage {
 
 std::vector<Damage> DamageTable() {
     return {
+        // The writer never leaves a file this short: it is a save cut short.
+        {"empty", [](const auto& f) { return CutImage(f, 0); }},
+        {"cut inside the header", [](const auto& f) { return CutImage(f, 9); }},
+        {"cut before the start marker", [](const auto& f) { return CutImage(f, 20); }},
         {"cut inside the identity", [](const auto& f) { return CutImage(f, 25); }},
         {"cut inside the sections", [](const auto& f) { return CutImage(f, f.size() / 2); }},
         {"cut before the end marker", [](const auto& f) { return CutImage(f, f.size() - 1); }},

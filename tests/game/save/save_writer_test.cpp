@@ -2,6 +2,7 @@
 // format tables, the atomic write and the seed-check entries.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "game/commands/save_commands.h"
@@ -46,6 +47,11 @@ TEST_F(SaveWriterTest, FileNamesOfNumberedAndNamedSlots) {
         {123, "Save\\SaveData", "Save/SaveData123.sav", ""},
         {0, "Save\\SaveData", "Save/SaveData", "Save/SaveData00.sav"},
         {0, "Save\\Sub\\Named", "Save/Sub/Named", "Save/Sub/Named00.sav"},
+        // A separator at the join counts once, as Windows reads the path.
+        {0, "\\Save\\Lead", "Save/Lead", ""},
+        {0, "/Slash", "Slash", ""},
+        // The trail byte of 表 is a backslash, not the end of a folder.
+        {0, text::Utf8ToCp932("Save\\表"), "Save/表", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -57,16 +63,56 @@ TEST_F(SaveWriterTest, FileNamesOfNumberedAndNamedSlots) {
     }
     EXPECT_TRUE(SlotStore().Loaded(7));
     EXPECT_EQ(SlotStore().SlotCount(), 124);
-    EXPECT_EQ(SlotStore().names.size(), 2u);
+    EXPECT_EQ(SlotStore().names.size(), 5u);
+    EXPECT_EQ(Boxes(), 0u);
+    // No folder was made from a part of a file name.
+    size_t folders = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(OnDisk("Save")))
+        folders += entry.is_directory();
+    EXPECT_EQ(folders, 1u) << "Save/Sub only";
 }
 
-TEST_F(SaveWriterTest, NamesThatLeaveTheGameFolderAreRefused) {
-    for (const char* name : {"..\\Outside", "Save\\..\\..\\Outside", "\\abs", "C:\\x"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(SaveGame(SlotStore(), 0, true, name));
+// Every save refused for its slot or name tells the player which and why,
+// and writes nothing.
+TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
+    struct Case {
+        int32_t slot;
+        std::string name, line1, cause;
+    };
+    const std::string leaves = "はゲームのフォルダの外を指しています";
+    const Case cases[] = {
+        {0, "..\\Outside", "セーブデータ「..\\Outside」を保存できませんでした", "セーブ名「..\\Outside」" + leaves},
+        {0, "Save\\..\\..\\Outside", "セーブデータ「Save\\..\\..\\Outside」を保存できませんでした",
+         "セーブ名「Save\\..\\..\\Outside」" + leaves},
+        {0, "\\..\\Outside", "セーブデータ「\\..\\Outside」を保存できませんでした", "セーブ名「\\..\\Outside」" + leaves},
+        {0, "C:\\Outside", "セーブデータ「C:\\Outside」を保存できませんでした", "セーブ名「C:\\Outside」" + leaves},
+        {0, "Save\\a:b", "セーブデータ「Save\\a:b」を保存できませんでした",
+         "セーブ名「Save\\a:b」にはファイル名に使えない文字があります"},
+        {0, "", "セーブデータ「」を保存できませんでした", "セーブ名「」はファイルを指していません"},
+        {0, "Save\\", "セーブデータ「Save\\」を保存できませんでした", "セーブ名「Save\\」はファイルを指していません"},
+        {-1, kDefaultSaveName, "セーブデータ-01を保存できませんでした", "セーブデータの番号がマイナスです"},
+    };
+    ASSERT_TRUE(SaveGame(SlotStore(), 3, true, kDefaultSaveName));
+    const std::vector<uint8_t> kept = ReadBytes("Save/SaveData03.sav");
+    const size_t entries = ReplayLog.kinds.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxes = Boxes();
+        EXPECT_FALSE(SaveGame(SlotStore(), c.slot, true, c.name));
+        ASSERT_EQ(Boxes(), boxes + 1);
+        const test::ReportRecorder::ErrorBox& box = reports->errorBoxes().back();
+        EXPECT_EQ(text::Cp932ToUtf8(box.line1), c.line1);
+        EXPECT_EQ(text::Cp932ToUtf8(box.line2), c.cause);
+        EXPECT_EQ(text::Cp932ToUtf8(box.line3), "前のセーブファイルはそのまま残っています");
     }
-    EXPECT_FALSE(SaveGame(SlotStore(), -1, true, kDefaultSaveName));
+    EXPECT_EQ(ReplayLog.kinds.size(), entries);
     EXPECT_FALSE(FileExists("../Outside"));
+    EXPECT_FALSE(std::filesystem::exists("/Outside"));
+    EXPECT_EQ(ReadBytes("Save/SaveData03.sav"), kept);
+    std::vector<std::string> saves;
+    for (const auto& entry : std::filesystem::directory_iterator(OnDisk("Save")))
+        saves.push_back(entry.path().filename().string());
+    EXPECT_EQ(saves, std::vector<std::string>{"SaveData03.sav"});
 }
 
 TEST_F(SaveWriterTest, AReplayWritesNothingAndSucceeds) {
@@ -210,6 +256,15 @@ TEST_F(SaveWriterTest, ARefusedNamedSaveNamesItsFileAndAWriteIntoASlotIsRefusedT
     WriteSaveStringVariable(SlotStore(), 5, 3000002, std::string(40000, 'w'), "");
     EXPECT_EQ(Boxes(), 2u);
     EXPECT_EQ(ReadSaveStringVariable(SlotStore(), 5, 3000002, ""), "");
+    // Commands 222 and 221 with a name that leaves the game folder: the
+    // write is told once, as the save it is; the read as the load it is.
+    WriteSaveIntVariable(SlotStore(), 0, 2000001, 5, "..\\Outside");
+    ASSERT_EQ(Boxes(), 3u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports->errorBoxes()[2].line1), "セーブデータ「..\\Outside」を保存できませんでした");
+    EXPECT_EQ(ReadSaveIntVariable(SlotStore(), 0, 2000001, "..\\Outside"), 0);
+    ASSERT_EQ(Boxes(), 4u);
+    EXPECT_EQ(text::Cp932ToUtf8(reports->errorBoxes()[3].line1), "セーブデータ「..\\Outside」を読み込めませんでした");
+    EXPECT_FALSE(FileExists("../Outside"));
 }
 
 TEST_F(SaveWriterTest, LowDiskSpaceIsReportedAndTheFileStillWritten) {

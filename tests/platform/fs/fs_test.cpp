@@ -164,6 +164,56 @@ TEST(Confine, RefusesNamesThatLeaveTheFolder) {
     EXPECT_FALSE(ConfineToFolder("G", std::string("a\0b", 3)));
 }
 
+// Separators at the join count once, as in "base\" + name; each refusal
+// says whether the name leaves the folder or is no name at all.
+TEST(Confine, JoinInsideFolderCountsSeparatorsAtTheJoinOnce) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> path;
+        NameRefusal why;
+    } cases[] = {
+        {"a", "G\\a", NameRefusal::None},
+        {"\\a", "G\\a", NameRefusal::None},
+        {"/a", "G\\a", NameRefusal::None},
+        {"\\/\\Save\\x", "G\\Save\\x", NameRefusal::None},
+        {"\\\\server\\share", "G\\server\\share", NameRefusal::None},
+        {"", "G", NameRefusal::None},
+        {"\\", "G", NameRefusal::None},
+        {"\\..\\x", std::nullopt, NameRefusal::LeavesFolder},
+        {"/a/../../x", std::nullopt, NameRefusal::LeavesFolder},
+        {"C:\\x", std::nullopt, NameRefusal::LeavesFolder},
+        {"\\C:\\x", std::nullopt, NameRefusal::LeavesFolder},
+        {"\\ab:c", std::nullopt, NameRefusal::NotAName},
+        {std::string("\\a\0b", 4), std::nullopt, NameRefusal::NotAName},
+        {Sj("\\表\\x"), "G\\" + Sj("表\\x"), NameRefusal::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameRefusal why = NameRefusal::NotAName;
+        EXPECT_EQ(JoinInsideFolder("G", c.name, &why), c.path);
+        EXPECT_EQ(why, c.why);
+    }
+    // ConfineToFolder itself keeps refusing a leading separator.
+    NameRefusal why = NameRefusal::None;
+    EXPECT_FALSE(ConfineToFolder("G", "\\a", &why));
+    EXPECT_EQ(why, NameRefusal::LeavesFolder);
+    EXPECT_FALSE(ConfineToFolder("G", "", &why));
+    EXPECT_EQ(why, NameRefusal::NotAName);
+}
+
+TEST(Confine, EndsInFileNameLooksAtTheLastComponent) {
+    struct Case {
+        std::string path;
+        bool file;
+    } cases[] = {
+        {"a", true},      {"Save\\a", true}, {"Save/a", true}, {"", false},         {"\\", false},
+        {"Save\\", false}, {"Save/", false},   {"a\\.", false}, {"a\\..", false}, {"..", false},
+        // The trail byte of 表 is a backslash: it ends a name, not a folder.
+        {Sj("Save\\表"), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EndsInFileName(c.path), c.file) << c.path;
+}
+
 TEST(Wildcard, WindowsPatterns) {
     struct Case {
         const char* pattern;

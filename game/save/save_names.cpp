@@ -1,0 +1,70 @@
+#include "game/save/save_names.h"
+
+#include <cstdio>
+
+#include "game/core/base_utils.h"
+#include "game/core/error_box.h"
+#include "game/core/run_values.h"
+#include "media/base/log.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+namespace vorn {
+namespace {
+
+std::string SlotFileName(int32_t slot, const std::string& name) {
+    if (slot == 0) return name;
+    char number[16];
+    std::snprintf(number, sizeof number, "%.2i", slot);
+    return name + number + ".sav";
+}
+
+}  // namespace
+
+std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, SaveNameRefusal* why) {
+    SaveNameRefusal refusal = SaveNameRefusal::None;
+    std::optional<std::string> path;
+    const std::string fileName = SlotFileName(slot, name);
+    if (slot < 0) {
+        refusal = SaveNameRefusal::NegativeSlot;
+    } else if (!fs::EndsInFileName(fileName)) {
+        refusal = SaveNameRefusal::NoFileName;
+    } else {
+        std::string folder = ProgramFolder;
+        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        if (folder.empty()) folder = ".";
+        fs::NameRefusal fsRefusal = fs::NameRefusal::None;
+        path = fs::JoinInsideFolder(folder, fileName, &fsRefusal);
+        if (!path)
+            refusal = fsRefusal == fs::NameRefusal::LeavesFolder ? SaveNameRefusal::LeavesFolder
+                                                                 : SaveNameRefusal::NotAName;
+    }
+    if (why) *why = refusal;
+    return path;
+}
+
+std::string SaveTitle(int32_t slot, const std::string& name) {
+    return slot == 0 ? FormatText(text::Sjis("セーブデータ「%s」"), name.c_str())
+                     : FormatText(text::Sjis("セーブデータ%.2i"), slot);
+}
+
+std::string SaveNameRefusalCause(SaveNameRefusal why, const std::string& name) {
+    const char* format = nullptr;
+    switch (why) {
+        case SaveNameRefusal::None: return {};
+        case SaveNameRefusal::NegativeSlot: return text::Sjis("セーブデータの番号がマイナスです");
+        case SaveNameRefusal::NoFileName: format = "セーブ名「%s」はファイルを指していません"; break;
+        case SaveNameRefusal::LeavesFolder: format = "セーブ名「%s」はゲームのフォルダの外を指しています"; break;
+        case SaveNameRefusal::NotAName: format = "セーブ名「%s」にはファイル名に使えない文字があります"; break;
+    }
+    return FormatText(text::Sjis(format), name.c_str());
+}
+
+void ReportRefusedLoad(int32_t slot, const std::string& name, SaveNameRefusal why) {
+    if (why != SaveNameRefusal::LeavesFolder && why != SaveNameRefusal::NotAName) return;
+    LogFmtAdd("load refused for its name: %s\n", name.c_str());
+    ShowErrorBox(SaveTitle(slot, name) + text::Sjis("を読み込めませんでした"), SaveNameRefusalCause(why, name),
+                 text::Sjis("ゲームはそのまま続きます"));
+}
+
+}  // namespace vorn
