@@ -6,11 +6,13 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/box_text.h"
 
@@ -62,6 +64,12 @@ class SystemBox : public test::PlayerOnXvfb {
             30);
     }
 
+    // The game already started once: no first-start notice.
+    static void Started(const std::string& folder) {
+        std::ofstream(folder + "/Game.ini", std::ios::binary)
+            << "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
+    }
+
     static int Terminate(test::Player& player) {
         if (player.Running()) kill(player.pid(), SIGTERM);
         return player.Wait();
@@ -109,6 +117,43 @@ TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
         EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;
     EXPECT_TRUE(first.Running());
     EXPECT_EQ(Terminate(first), 0) << Err();
+}
+
+// The game in a deep folder shows a damaged picture at its start: the box
+// names it by its whole path, a line that wraps, and the box is wide enough
+// for every piece of it.
+TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
+    std::string folder = dir.path();
+    for (const char* part : {"/a-folder-of-games", "/kept-here-for-a-long-time", "/one-more-level-down",
+                             "/and-the-game-itself-at-last"})
+        folder += part;
+    sfs::create_directories(sfs::path(folder).parent_path());
+    sfs::rename(game(), folder);
+    Started(folder);
+    test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    test::Player player(folder, errFile(), Waiting());
+    const std::string box = BoxWindow(player, "ファイル読み込みエラー");
+    ASSERT_FALSE(box.empty()) << Said();
+    // The box's words as it printed them.
+    const std::string echo = "ファイル読み込みエラー: ";
+    const size_t from = Err().find(echo);
+    ASSERT_NE(from, std::string::npos) << Err();
+    const std::string line = Err().substr(from + echo.size(), Err().find('\n', from) - from - echo.size());
+    ASSERT_NE(line.find(folder), std::string::npos) << line;
+    ASSERT_NE(line.find("が見つかりません"), std::string::npos) << line;
+    std::string why;
+    EXPECT_TRUE(PollUntil(
+        player,
+        [&] {
+            int width = 0, height = 0;
+            const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
+            return test::ShowsWholeLine(pixels, width, height, text::Sjis(line.c_str()), &why);
+        },
+        30))
+        << why;
+    EXPECT_TRUE(PressInBox(player, box, "Return"));
+    EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
+    EXPECT_EQ(Terminate(player), 0) << Err();
 }
 
 }  // namespace
