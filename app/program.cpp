@@ -113,6 +113,7 @@ int Run::Start() {
         return CannotStart("could not be read: \"Game.dat\" (missing or damaged); the game could not start");
     SetAlwaysRunFlag(1);
     GameBasicData& basic = BasicData();
+    if (!basic.String(kStringTitle).empty()) window::Current().SetDefaultBoxTitle(basic.String(kStringTitle));
     for (size_t i : {size_t{kSettingMoveSpeed1}, size_t{kSettingMoveSpeed2}}) {
         if (basic.settings.size() <= i) basic.settings.resize(i + 1, 0);
         if (basic.settings[i] < 4) basic.settings[i] = 4;
@@ -251,6 +252,8 @@ void Run::Shutdown(bool destroyScreen) {
 
 int RunProgram(const ProgramArguments& arguments) {
     MessageBoxSink previous = SetMessageBoxSink(&ShowSystemBox);
+    // Until the game's title is read.
+    window::Current().SetDefaultBoxTitle(kProgramName);
     int status = 0;
     {
         ErrorBoxEcho echo(&Terminating);

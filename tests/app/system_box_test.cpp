@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/box_text.h"
+#include "tests/support/tileset_fixture.h"
 
 namespace vorn {
 namespace {
@@ -28,15 +30,16 @@ class SystemBox : public test::PlayerOnXvfb {
   protected:
     static test::Player::Options Waiting() { return {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", ""}}}; }
 
-    // The visible window titled with `word`, whichever process shows it;
-    // "" when none came in time.
-    static std::string BoxWindow(test::Player& player, const std::string& word) {
+    // The visible window titled with `word` (or, when `whole`, titled
+    // just so), whichever process shows it; "" when none came in time.
+    static std::string BoxWindow(test::Player& player, const std::string& word, bool whole = false) {
         std::string box;
         PollUntil(player, [&] {
             std::istringstream ids(test::Capture("xdotool search --onlyvisible --name '' 2>/dev/null"));
-            for (std::string id; std::getline(ids, id);)
-                if (test::Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
-                    return !(box = id).empty();
+            for (std::string id; std::getline(ids, id);) {
+                const std::string name = test::Capture("xdotool getwindowname " + id + " 2>/dev/null");
+                if (whole ? name == word + "\n" : name.find(word) != std::string::npos) return !(box = id).empty();
+            }
             return false;
         });
         return box;
@@ -154,6 +157,46 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     EXPECT_TRUE(PressInBox(player, box, "Return"));
     EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
     EXPECT_EQ(Terminate(player), 0) << Err();
+}
+
+// A box the game gives no caption is titled all the same: by the program's
+// name while the game's title is not known, by the game's title once it is.
+TEST_F(SystemBox, ABoxWithoutACaptionIsTitled) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"damaged Game.dat", [](const std::string& g) { test::TruncateToHalf(g + "/Game.dat"); }, "vorn-player",
+         "基本情報データ Game.dat が破損しています"},
+        // A tileset record with a wrong check byte, read after Game.dat.
+        {"damaged tileset",
+         [](const std::string& g) {
+             test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
+             const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
+             std::ofstream(g + "/Data/BasicData/TileSetData.dat", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+         },
+         "ヴォルンの小さな村", "タイルセットのロードに失敗しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string g = dir.path() + "/damaged";
+        sfs::remove_all(g);
+        sfs::copy(game(), g, sfs::copy_options::recursive);
+        Started(g);
+        c.damage(g);
+        test::Player player(g, errFile(), Waiting());
+        const std::string box = BoxWindow(player, c.title, true);
+        ASSERT_FALSE(box.empty()) << "no box titled " << c.title << "\n" << Err();
+        std::string why;
+        EXPECT_TRUE(ShowsText(player, box, c.text, 6, &why)) << why;
+        // Printed as it shows, without a caption: the title is the window's.
+        EXPECT_NE(Err().find(c.text), std::string::npos) << Err();
+        EXPECT_EQ(Err().find(std::string(c.title) + ": " + c.text), std::string::npos) << Err();
+        Terminate(player);
+    }
 }
 
 }  // namespace
