@@ -171,7 +171,10 @@ int Run::Start() {
     if (LibraryInit() == -1) {
         if (Terminating()) return 0;  // its window was closed while it started
         ShowMessageBox(text::Sjis("起動に失敗しました"), text::Sjis("エラー"), MessageBoxButtons::Ok);
-        return CannotStart("the media library could not start");
+        return CannotStart(GetLibraryInitFailure() == LibraryInitFailure::kAnotherCopy
+                               ? "the game could not start: another copy of the player is already running on this "
+                                 "display"
+                               : "the media library could not start");
     }
     libraryStarted = true;
     // Ended while the library started (the window did not exist yet to be

@@ -101,7 +101,8 @@ TEST_F(SystemBox, TheFirstStartNoticeIsReadableAndTheDecisionKeyGoesOn) {
 
 // A second copy on the folder of one that plays: the window check of the
 // library start fails, the copy says so and shows the start failure box,
-// readable, and ends; the first plays on.
+// readable, and ends naming the other copy as its reason; the first plays
+// on.
 TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
     test::Player first(game(), errFile());
     ASSERT_TRUE(PollUntil(first, [&] { return !first.WindowTitled(kPlayingTitle).empty(); })) << Said();
@@ -116,8 +117,11 @@ TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
     EXPECT_EQ(second.Wait(), 1);
     const std::string said = test::ReadFile(secondErr);
     for (const char* line : {"二重起動されています、ソフトを終了します", "エラー: 起動に失敗しました\n",
-                             "the media library could not start"})
+                             "vorn-player: the game could not start: another copy of the player is already "
+                             "running on this display\n"})
         EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;
+    // The library is not to blame.
+    EXPECT_EQ(said.find("media library"), std::string::npos) << said;
     EXPECT_TRUE(first.Running());
     EXPECT_EQ(Terminate(first), 0) << Err();
 }
