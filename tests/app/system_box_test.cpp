@@ -16,7 +16,6 @@
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/box_text.h"
-#include "tests/support/tileset_fixture.h"
 
 namespace vorn {
 namespace {
@@ -174,15 +173,9 @@ TEST_F(SystemBox, ABoxWithoutACaptionIsTitled) {
     } cases[] = {
         {"damaged Game.dat", [](const std::string& g) { test::TruncateToHalf(g + "/Game.dat"); }, "vorn-player",
          "基本情報データ Game.dat が破損しています"},
-        // A tileset record with a wrong check byte, read after Game.dat.
-        {"damaged tileset",
-         [](const std::string& g) {
-             test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
-             const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
-             std::ofstream(g + "/Data/BasicData/TileSetData.dat", std::ios::binary)
-                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-         },
-         "ヴォルンの小さな村", "タイルセットのロードに失敗しました"},
+        // Read after Game.dat.
+        {"damaged tileset", test::WriteTilesetsWithABadRecordCheck, "ヴォルンの小さな村",
+         "タイルセットのロードに失敗しました"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
