@@ -22,7 +22,7 @@ std::string Lower(std::string s) {
 
 void Say(const std::string& utf8) {
     std::fflush(stdout);
-    std::fprintf(stderr, "vorn-player: %s\n", utf8.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgramName, utf8.c_str());
     std::fflush(stderr);
 }
 

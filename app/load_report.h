@@ -11,6 +11,10 @@
 
 namespace vorn::app {
 
+// The name the player goes by on standard error, and on a box no one titled
+// before the game's title is known.
+inline constexpr char kProgramName[] = "vorn-player";
+
 // Prints "vorn-player: " and why the game could not start; the exit status
 // of such a game (1).
 int CannotStart(const std::string& why);

@@ -113,6 +113,7 @@ int Run::Start() {
         return CannotStart("could not be read: \"Game.dat\" (missing or damaged); the game could not start");
     SetAlwaysRunFlag(1);
     GameBasicData& basic = BasicData();
+    if (!basic.String(kStringTitle).empty()) window::Current().SetDefaultBoxTitle(basic.String(kStringTitle));
     for (size_t i : {size_t{kSettingMoveSpeed1}, size_t{kSettingMoveSpeed2}}) {
         if (basic.settings.size() <= i) basic.settings.resize(i + 1, 0);
         if (basic.settings[i] < 4) basic.settings[i] = 4;
@@ -170,7 +171,10 @@ int Run::Start() {
     if (LibraryInit() == -1) {
         if (Terminating()) return 0;  // its window was closed while it started
         ShowMessageBox(text::Sjis("起動に失敗しました"), text::Sjis("エラー"), MessageBoxButtons::Ok);
-        return CannotStart("the media library could not start");
+        return CannotStart(GetLibraryInitFailure() == LibraryInitFailure::kAnotherCopy
+                               ? "the game could not start: another copy of the player is already running on this "
+                                 "display"
+                               : "the media library could not start");
     }
     libraryStarted = true;
     // Ended while the library started (the window did not exist yet to be
@@ -251,6 +255,8 @@ void Run::Shutdown(bool destroyScreen) {
 
 int RunProgram(const ProgramArguments& arguments) {
     MessageBoxSink previous = SetMessageBoxSink(&ShowSystemBox);
+    // Until the game's title is read.
+    window::Current().SetDefaultBoxTitle(kProgramName);
     int status = 0;
     {
         ErrorBoxEcho echo(&Terminating);

@@ -20,6 +20,7 @@ int LibraryEnd() {
     return result;
 }
 
+LibraryInitFailure GetLibraryInitFailure() { return Locked(GetLibraryInitFailureBody); }
 int ProcessMessage() { return Locked(ProcessMessageBody); }
 int GetActiveFlag() { return Locked(GetActiveFlagBody); }
 int GetMouseVisibleFlag() { return Locked(GetMouseVisibleFlagBody); }

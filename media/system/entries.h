@@ -14,6 +14,10 @@ namespace vorn {
 // it refuse (-1), naming the slot in the log and on standard error. It is
 // defined with InstallMediaHooks in the `media` target (media/media.cpp).
 int LibraryInit();
+// Why the last start-up failed: another copy of the program has its window
+// on this display, or anything else. kNone after one that worked.
+enum class LibraryInitFailure { kNone, kAnotherCopy, kOther };
+LibraryInitFailure GetLibraryInitFailure();
 // Ends the library and tears the lock down; 0 when it was not started.
 int LibraryEnd();
 // One message step: 0, or -1 once the application must end. While the

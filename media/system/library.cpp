@@ -35,6 +35,7 @@ struct StartedParts {
 
 struct LibraryState {
     int initialising = 0;
+    LibraryInitFailure failure = LibraryInitFailure::kNone;
     StartedParts parts;
     int osCode = kOsCodeXp;
     int directXVersion = 0;
@@ -122,18 +123,25 @@ void EndStartedParts() {
     DumpMemory();
 }
 
+// A failed start-up whose reason nobody named.
+int Failed() {
+    if (L().failure == LibraryInitFailure::kNone) L().failure = LibraryInitFailure::kOther;
+    return -1;
+}
+
 }  // namespace
 
 int LibraryInitBody() {
     LibraryState& l = L();
     LibraryHooks& h = Hooks();
     if (GetLibraryStartedFlag()) return 0;
+    l.failure = LibraryInitFailure::kNone;
     // A program that left a seam empty would fail somewhere in play; it
     // fails here instead, naming the seam.
     if (const char* empty = FirstEmptyLibrarySlot()) {
         LogFmtAdd(text::Sjis("ライブラリの接続口 %s が設定されていないため起動できません"), empty);
         std::fprintf(stderr, "vorn: the media library cannot start: %s is not filled\n", empty);
-        return -1;
+        return Failed();
     }
     l.initialising = 1;
     h.applyScreenModeOption();
@@ -150,7 +158,7 @@ int LibraryInitBody() {
     if ((desktopBits == 24 && GetWindowModeFlag()) || requested == 24) {
         Log("DEdizedは２４ビットカラーモードに対応していません\n");
         l.initialising = 0;
-        return -1;
+        return Failed();
     }
 
     SetPerformanceCounterState(1'000'000, 1);
@@ -180,7 +188,7 @@ int LibraryInitBody() {
     if (!ok) {
         EndStartedParts();
         l.initialising = 0;
-        return -1;
+        return Failed();
     }
     h.initKeyInput();
     SetLibraryStartedFlag(1);
@@ -190,6 +198,10 @@ int LibraryInitBody() {
     l.initialising = 0;
     return 0;
 }
+
+LibraryInitFailure GetLibraryInitFailureBody() { return L().failure; }
+
+void SetLibraryInitFailure(LibraryInitFailure failure) { L().failure = failure; }
 
 int LibraryEndBody() {
     if (!GetLibraryStartedFlag()) return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "media/system/entries.h"
+
 namespace vorn {
 
 // 0 (also when already started), or -1 with everything it started ended
@@ -12,6 +14,9 @@ namespace vorn {
 int LibraryInitBody();
 // 0. Does nothing when the library is not started.
 int LibraryEndBody();
+LibraryInitFailure GetLibraryInitFailureBody();
+// Called where the start-up fails for a reason the program names.
+void SetLibraryInitFailure(LibraryInitFailure failure);
 
 // Logs the message, ends the library, tears the lock down and ends the
 // process with exit code -1 (255).

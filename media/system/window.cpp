@@ -406,6 +406,7 @@ int CreateMainWindow() {
         // reads here why it ends.
         std::fprintf(stderr, "vorn: 二重起動されています、ソフトを終了します (another copy runs on this display)\n");
         std::fflush(stderr);
+        SetLibraryInitFailure(LibraryInitFailure::kAnotherCopy);
         W().SetScreenSaverEnabled(true);
         SetQuit();
         return -1;

@@ -1,6 +1,7 @@
 #include "platform/window/box_picture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/text/text.h"
 
@@ -116,7 +117,9 @@ bool BoxPicture::Lay(font::FontSystem& fonts, const std::string& cp932Text, Mess
             const size_t start = i;
             const int advance = Glyph(NextChar(line, &i)).advance;
             if (w + advance > kMaxTextWidth && !part.empty()) {
-                lines_.push_back(part);
+                // The box is as wide as its widest piece, wherever it stands.
+                textWidth = std::max(textWidth, w);
+                lines_.push_back(std::move(part));
                 part.clear();
                 w = 0;
             }
@@ -124,7 +127,7 @@ bool BoxPicture::Lay(font::FontSystem& fonts, const std::string& cp932Text, Mess
             w += advance;
         }
         textWidth = std::max(textWidth, w);
-        lines_.push_back(part);
+        lines_.push_back(std::move(part));
     }
 
     buttons_.clear();

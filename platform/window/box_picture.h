@@ -34,8 +34,8 @@ std::vector<std::string> BoxLines(const std::string& cp932);
 
 class BoxPicture {
   public:
-    // Lays the box out, wrapping lines wider than a box shows; false when no
-    // face can draw its text.
+    // Lays the box out, wrapping lines wider than a box shows, as wide as
+    // the widest piece; false when no face can draw its text.
     bool Lay(font::FontSystem& fonts, const std::string& cp932Text, MessageBoxButtons buttons);
 
     int width() const { return width_; }

@@ -251,13 +251,18 @@ int FakeWindowSystem::MessageBox(const std::string& title, const std::string& te
     std::function<void()> action;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        state_.boxes.push_back({title, text, buttons});
+        state_.boxes.push_back({title, text, buttons, title.empty() ? state_.defaultBoxTitle : title});
         if (!state_.boxesEnded) action = whileBoxShown_;
     }
     if (action) action();
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_.boxesEnded) return ClosedBoxAnswer(buttons);
     return desktop_.width > 0 ? answer_ : ConfirmedBoxAnswer(buttons);
+}
+
+void FakeWindowSystem::SetDefaultBoxTitle(const std::string& title) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.defaultBoxTitle = title;
 }
 
 void FakeWindowSystem::EndMessageBoxes() {

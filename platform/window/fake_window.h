@@ -19,6 +19,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
         std::string title;
         std::string text;
         MessageBoxButtons buttons;
+        std::string windowTitle;  // the title, or the default one
     };
     // What the code under test has made of the window.
     struct State {
@@ -40,6 +41,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
         bool screenSaver = true;
         std::vector<ShownBox> boxes;
         bool boxesEnded = false;
+        std::string defaultBoxTitle;
     };
 
     FakeWindowSystem();
@@ -87,6 +89,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     void SetScreenSaverEnabled(bool enabled) override;
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override;
+    void SetDefaultBoxTitle(const std::string& title) override;
     void EndMessageBoxes() override;
     void* NativeHandle() override { return nullptr; }
 

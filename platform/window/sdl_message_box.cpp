@@ -42,8 +42,10 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
     std::fwrite(echo.data(), 1, echo.size(), stderr);
     std::fflush(stderr);
     const TestMode mode = TestModeFromEnvironment();
+    std::string windowTitle = title;
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (windowTitle.empty()) windowTitle = defaultTitle_;
         if (ended_) return ClosedBoxAnswer(buttons);
         // Confirmed at once, as a box nobody can see is: nobody could press
         // a button of it.
@@ -64,7 +66,7 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
         calls.others = [&others](const void* e) {
             if (others) others(e);
         };
-        answer = RunBoxWindow(text::Cp932ToUtf8(title), picture, buttons, parent, calls);
+        answer = RunBoxWindow(text::Cp932ToUtf8(windowTitle), picture, buttons, parent, calls);
     }
     bool ended = false;
     {
@@ -82,6 +84,11 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
 bool SdlMessageBoxes::Showing() {
     std::lock_guard<std::mutex> lock(mutex_);
     return up_;
+}
+
+void SdlMessageBoxes::SetDefaultTitle(const std::string& title) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    defaultTitle_ = title;
 }
 
 void SdlMessageBoxes::EndAll() {

@@ -24,12 +24,15 @@ class SdlMessageBoxes {
     // Any thread: whether a box is up now, and the end of all boxes.
     bool Showing();
     void EndAll();
+    // Any thread: the window title (CP932) of a box shown without one.
+    void SetDefaultTitle(const std::string& title);
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> ended_{false};
     bool up_ = false;
+    std::string defaultTitle_;
 };
 
 // "CAPTION: TEXT" in UTF-8 with the text's line ends made LF, as a box

@@ -261,6 +261,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
         return boxes_.Show(title, text, buttons, icon, OnWindowThread() ? window_ : nullptr, ShowsWindows(),
                            [this](const void* e) { Dispatch(*static_cast<const SDL_Event*>(e)); });
     }
+    void SetDefaultBoxTitle(const std::string& title) override { boxes_.SetDefaultTitle(title); }
     void EndMessageBoxes() override { boxes_.EndAll(); }
 
     void* NativeHandle() override { return window_; }

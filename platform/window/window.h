@@ -185,6 +185,10 @@ class WindowSystem {
     // confirmed.
     virtual int MessageBox(const std::string& title, const std::string& text,
                            MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+    // The title (CP932) of the window of a box shown without one, so that
+    // a window manager never names it for itself; the box's words on
+    // standard error stay without it. Any thread.
+    virtual void SetDefaultBoxTitle(const std::string& title) = 0;
     // Any thread, once the program is ending: a box that waits closes as
     // though closed without a choice, and every later box returns so at once.
     virtual void EndMessageBoxes() = 0;

@@ -18,7 +18,6 @@
 #include "tests/support/file_watch.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/tileset_fixture.h"
 #include "tools/mkgame/mkgame.h"
 
 namespace vorn {
@@ -64,15 +63,7 @@ TEST_F(DamagedGame, ADataFileThatReportsDamageShowsItsBoxAndPlayGoesOn) {
          "破損しているか"},
         {"cut definitions", [](const std::string& g) { test::TruncateToHalf(g + "/Data/BasicData/DataBase.project"); },
          "破損しているか"},
-        // A tileset record with a wrong check byte: reported, the rest read.
-        {"tileset record",
-         [](const std::string& g) {
-             test::TilesetFixture tileset = test::BuildTilesetFixture(0xCF);
-             const std::vector<uint8_t> file = tileset.PatchByte(tileset.secondCheckAt, 0xFE).File();
-             std::ofstream(g + "/Data/BasicData/TileSetData.dat", std::ios::binary)
-                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-         },
-         "タイルセット"},
+        {"tileset record", test::WriteTilesetsWithABadRecordCheck, "タイルセット"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

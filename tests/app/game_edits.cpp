@@ -12,6 +12,7 @@
 #include "game/data/database_files.h"
 #include "game/data/database_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tileset_fixture.h"
 #include "tools/mkgame/source_text.h"
 #include "tools/mkgame/sources.h"
 
@@ -39,6 +40,11 @@ void XorByteFromEnd(const std::string& file, size_t fromEnd, uint8_t mask) {
 
 void TruncateToHalf(const std::string& file) {
     std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+}
+
+void WriteTilesetsWithABadRecordCheck(const std::string& game) {
+    TilesetFixture tileset = BuildTilesetFixture(0xCF);
+    WriteBytes(game + "/Data/BasicData/TileSetData.dat", tileset.PatchByte(tileset.secondCheckAt, 0xFE).File());
 }
 
 void AddMapRows(const std::string& game, const std::vector<std::string>& fileNames) {

@@ -14,6 +14,9 @@ namespace vorn::test {
 void XorByteFromEnd(const std::string& file, size_t fromEnd, uint8_t mask);
 // Cuts the file to half its length.
 void TruncateToHalf(const std::string& file);
+// Writes "Data/BasicData/TileSetData.dat" with two tilesets, the second
+// record with a wrong check byte: reported, and the rest read.
+void WriteTilesetsWithABadRecordCheck(const std::string& game);
 
 // Appends one map per file name (CP932; "" for none) to the map table
 // (type 0) of "Data/BasicData/SysDataBase.dat", each a copy of map 0 with

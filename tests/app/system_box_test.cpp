@@ -6,11 +6,14 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/box_text.h"
 
@@ -26,15 +29,16 @@ class SystemBox : public test::PlayerOnXvfb {
   protected:
     static test::Player::Options Waiting() { return {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", ""}}}; }
 
-    // The visible window titled with `word`, whichever process shows it;
-    // "" when none came in time.
-    static std::string BoxWindow(test::Player& player, const std::string& word) {
+    // The visible window titled with `word` (or, when `whole`, titled
+    // just so), whichever process shows it; "" when none came in time.
+    static std::string BoxWindow(test::Player& player, const std::string& word, bool whole = false) {
         std::string box;
         PollUntil(player, [&] {
             std::istringstream ids(test::Capture("xdotool search --onlyvisible --name '' 2>/dev/null"));
-            for (std::string id; std::getline(ids, id);)
-                if (test::Capture("xdotool getwindowname " + id + " 2>/dev/null").find(word) != std::string::npos)
-                    return !(box = id).empty();
+            for (std::string id; std::getline(ids, id);) {
+                const std::string name = test::Capture("xdotool getwindowname " + id + " 2>/dev/null");
+                if (whole ? name == word + "\n" : name.find(word) != std::string::npos) return !(box = id).empty();
+            }
             return false;
         });
         return box;
@@ -60,6 +64,12 @@ class SystemBox : public test::PlayerOnXvfb {
                 return test::ShowsBoxText(pixels, width, height, text::Sjis(utf8), count, why);
             },
             30);
+    }
+
+    // The game already started once: no first-start notice.
+    static void Started(const std::string& folder) {
+        std::ofstream(folder + "/Game.ini", std::ios::binary)
+            << "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
     }
 
     static int Terminate(test::Player& player) {
@@ -90,7 +100,8 @@ TEST_F(SystemBox, TheFirstStartNoticeIsReadableAndTheDecisionKeyGoesOn) {
 
 // A second copy on the folder of one that plays: the window check of the
 // library start fails, the copy says so and shows the start failure box,
-// readable, and ends; the first plays on.
+// readable, and ends naming the other copy as its reason; the first plays
+// on.
 TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
     test::Player first(game(), errFile());
     ASSERT_TRUE(PollUntil(first, [&] { return !first.WindowTitled(kPlayingTitle).empty(); })) << Said();
@@ -105,10 +116,84 @@ TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
     EXPECT_EQ(second.Wait(), 1);
     const std::string said = test::ReadFile(secondErr);
     for (const char* line : {"二重起動されています、ソフトを終了します", "エラー: 起動に失敗しました\n",
-                             "the media library could not start"})
+                             "vorn-player: the game could not start: another copy of the player is already "
+                             "running on this display\n"})
         EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;
+    // The library is not to blame.
+    EXPECT_EQ(said.find("media library"), std::string::npos) << said;
     EXPECT_TRUE(first.Running());
     EXPECT_EQ(Terminate(first), 0) << Err();
+}
+
+// The game in a deep folder shows a damaged picture at its start: the box
+// names it by its whole path, a line that wraps, and the box is wide enough
+// for every piece of it.
+TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
+    std::string folder = dir.path();
+    for (const char* part : {"/a-folder-of-games", "/kept-here-for-a-long-time", "/one-more-level-down",
+                             "/and-the-game-itself-at-last"})
+        folder += part;
+    sfs::create_directories(sfs::path(folder).parent_path());
+    sfs::rename(game(), folder);
+    Started(folder);
+    test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    test::Player player(folder, errFile(), Waiting());
+    const std::string box = BoxWindow(player, "ファイル読み込みエラー");
+    ASSERT_FALSE(box.empty()) << Said();
+    // The box's words as it printed them.
+    const std::string echo = "ファイル読み込みエラー: ";
+    const size_t from = Err().find(echo);
+    ASSERT_NE(from, std::string::npos) << Err();
+    const std::string line = Err().substr(from + echo.size(), Err().find('\n', from) - from - echo.size());
+    ASSERT_NE(line.find(folder), std::string::npos) << line;
+    ASSERT_NE(line.find("が見つかりません"), std::string::npos) << line;
+    std::string why;
+    EXPECT_TRUE(PollUntil(
+        player,
+        [&] {
+            int width = 0, height = 0;
+            const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
+            return test::ShowsWholeLine(pixels, width, height, text::Sjis(line.c_str()), &why);
+        },
+        30))
+        << why;
+    EXPECT_TRUE(PressInBox(player, box, "Return"));
+    EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
+    EXPECT_EQ(Terminate(player), 0) << Err();
+}
+
+// A box the game gives no caption is titled all the same: by the program's
+// name while the game's title is not known, by the game's title once it is.
+TEST_F(SystemBox, ABoxWithoutACaptionIsTitled) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"damaged Game.dat", [](const std::string& g) { test::TruncateToHalf(g + "/Game.dat"); }, "vorn-player",
+         "基本情報データ Game.dat が破損しています"},
+        // Read after Game.dat.
+        {"damaged tileset", test::WriteTilesetsWithABadRecordCheck, "ヴォルンの小さな村",
+         "タイルセットのロードに失敗しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string g = dir.path() + "/damaged";
+        sfs::remove_all(g);
+        sfs::copy(game(), g, sfs::copy_options::recursive);
+        Started(g);
+        c.damage(g);
+        test::Player player(g, errFile(), Waiting());
+        const std::string box = BoxWindow(player, c.title, true);
+        ASSERT_FALSE(box.empty()) << "no box titled " << c.title << "\n" << Err();
+        std::string why;
+        EXPECT_TRUE(ShowsText(player, box, c.text, 6, &why)) << why;
+        // Printed as it shows, without a caption: the title is the window's.
+        EXPECT_NE(Err().find(c.text), std::string::npos) << Err();
+        EXPECT_EQ(Err().find(std::string(c.title) + ": " + c.text), std::string::npos) << Err();
+        Terminate(player);
+    }
 }
 
 }  // namespace

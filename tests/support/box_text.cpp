@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/font/freetype_font.h"
 #include "platform/text/text.h"
@@ -18,7 +19,8 @@ struct Reference {
     int ink = 0;            // pixels of at least half a level
 };
 
-// The characters drawn on white from the pen at (0, 0), the baseline.
+// The characters drawn on white from the pen at (0, 0), the baseline;
+// false when the face cannot draw them.
 bool Draw(const std::string& cp932, int count, Reference* out, std::string* why) {
     auto face = font::FreeTypeSystem().Open(window::BoxFaceRequest());
     if (!face) return *why = "no font face", false;
@@ -61,7 +63,6 @@ bool Draw(const std::string& cp932, int count, Reference* out, std::string* why)
                 out->grey[size_t(ry) * out->width + rx] = (255 * (16 - level) + 8) / 16;
                 if (level >= 8) ++out->ink;
             }
-    if (out->ink == 0) return *why = "the characters have no ink", false;
     return true;
 }
 
@@ -76,20 +77,98 @@ bool MatchesAt(const std::vector<uint32_t>& pixels, int width, const Reference& 
     return true;
 }
 
+// Where the reference shows first, row by row: the pen and baseline of its
+// characters. A line's later pieces start at its first piece's pen, lower.
+struct Spot {
+    int pen = 0, baseline = 0;
+};
+std::optional<Spot> Find(const std::vector<uint32_t>& pixels, int width, int height, const Reference& r,
+                         const std::optional<Spot>& above) {
+    if (r.width > width || r.height > height) return std::nullopt;
+    const int firstRow = above ? std::max(above->baseline + 1 + r.top, 0) : 0;
+    for (int oy = firstRow; oy + r.height <= height; ++oy) {
+        if (above) {
+            const int ox = above->pen + r.left;
+            if (ox >= 0 && ox + r.width <= width && MatchesAt(pixels, width, r, ox, oy))
+                return Spot{above->pen, oy - r.top};
+            continue;
+        }
+        for (int ox = 0; ox + r.width <= width; ++ox)
+            if (MatchesAt(pixels, width, r, ox, oy)) return Spot{ox - r.left, oy - r.top};
+    }
+    return std::nullopt;
+}
+
+// The bytes of the first `count` characters of CP932 text.
+size_t CharacterBytes(const std::string& cp932, int count) {
+    size_t i = 0;
+    for (int n = 0; n < count && i < cp932.size(); ++n)
+        i += text::IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
+    return i;
+}
+
+int CharacterCount(const std::string& cp932) {
+    int n = 0;
+    while (CharacterBytes(cp932, n) < cp932.size()) ++n;
+    return n;
+}
+
 }  // namespace
 
 bool ShowsBoxText(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932, int count,
                   std::string* why) {
     Reference r;
     if (!Draw(cp932, count, &r, why)) return false;
+    if (r.ink == 0) return *why = "the characters have no ink", false;
     if (pixels.size() != size_t(width) * size_t(height) || r.width > width || r.height > height)
         return *why = "the picture is smaller than the text", false;
-    for (int oy = 0; oy + r.height <= height; ++oy)
-        for (int ox = 0; ox + r.width <= width; ++ox)
-            if (MatchesAt(pixels, width, r, ox, oy)) return true;
+    if (Find(pixels, width, height, r, std::nullopt)) return true;
     *why = "no place of the " + std::to_string(width) + "x" + std::to_string(height) + " picture shows the first " +
            std::to_string(count) + " characters as the font draws them";
     return false;
+}
+
+bool ShowsWholeLine(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932,
+                    std::string* why) {
+    if (pixels.size() != size_t(width) * size_t(height)) return *why = "the picture has the wrong size", false;
+    std::optional<Spot> last;
+    int done = 0;
+    for (size_t at = 0; at < cp932.size();) {
+        const std::string rest = cp932.substr(at);
+        // Whether the first `count` characters of the rest show where the
+        // next piece belongs; blanks alone show as nothing, anywhere.
+        std::optional<Spot> spot;
+        const auto shows = [&](int count) {
+            Reference r;
+            if (!Draw(rest, count, &r, why)) return false;
+            if (r.ink == 0) return true;
+            const std::optional<Spot> found = Find(pixels, width, height, r, last);
+            if (found) spot = found;
+            return found.has_value();
+        };
+        // The longest run that shows: doubled while it shows, then halved.
+        const int total = CharacterCount(rest);
+        int shown = 0;
+        bool growing = true;
+        for (int step = 1; step > 0; step = growing ? step * 2 : step / 2) {
+            const int count = std::min(shown + step, total);
+            if (count > shown && shows(count))
+                shown = count;
+            else
+                growing = false;
+        }
+        if (shown == 0) {
+            *why = "character " + std::to_string(done + 1) + " of the line (\"" +
+                   text::Cp932ToUtf8(rest.substr(0, CharacterBytes(rest, 1))) + "\") shows nowhere" +
+                   (last ? " under the line's piece on baseline " + std::to_string(last->baseline) : std::string()) +
+                   " in the " + std::to_string(width) + "x" + std::to_string(height) + " picture";
+            return false;
+        }
+        if (spot) last = spot;
+        at += CharacterBytes(rest, shown);
+        done += shown;
+    }
+    return true;
 }
 
 }  // namespace vorn::test

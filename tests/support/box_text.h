@@ -16,4 +16,12 @@ namespace vorn::test {
 bool ShowsBoxText(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932, int count,
                   std::string* why);
 
+// Whether every character of the CP932 line shows whole in the picture,
+// wherever the box broke it: the longest run from the line's start that
+// shows anywhere, then the longest run after it that starts where that one
+// starts, on a lower baseline, and so on. `why` names the first character
+// that shows nowhere so.
+bool ShowsWholeLine(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932,
+                    std::string* why);
+
 }  // namespace vorn::test

@@ -168,22 +168,26 @@ TEST_F(LibraryTest, FailedStartLeavesNothingRunning) {
         const char* name;
         void (*arrange)(FakeWindowSystem&);
         std::vector<std::string> ends;  // end hooks run for what had started
+        LibraryInitFailure failure;
     };
     const Case cases[] = {
         {"second instance",
          [](FakeWindowSystem& f) { f.SetOtherInstance("Z123987A", true); },
-         {"endMusic"}},
-        {"window creation", [](FakeWindowSystem& f) { f.FailNextCreate(); }, {"endMusic"}},
-        {"input", [](FakeWindowSystem&) { inputResult = -1; }, {"endMusic", "endKeyInput"}},
+         {"endMusic"},
+         LibraryInitFailure::kAnotherCopy},
+        {"window creation", [](FakeWindowSystem& f) { f.FailNextCreate(); }, {"endMusic"}, LibraryInitFailure::kOther},
+        {"input", [](FakeWindowSystem&) { inputResult = -1; }, {"endMusic", "endKeyInput"}, LibraryInitFailure::kOther},
         {"graphics",
          [](FakeWindowSystem&) { graphicsResult = -1; },
-         {"endMusic", "endInput", "endSound", "endKeyInput"}},
+         {"endMusic", "endInput", "endSound", "endKeyInput"},
+         LibraryInitFailure::kOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstallRecordingHooks();
         c.arrange(fake);
         EXPECT_EQ(LibraryInit(), -1);
+        EXPECT_EQ(GetLibraryInitFailure(), c.failure);
         EXPECT_EQ(GetLibraryStartedFlag(), 0);
         EXPECT_FALSE(fake.Exists());
         EXPECT_FALSE(MessageThreadRunning());
@@ -195,6 +199,7 @@ TEST_F(LibraryTest, FailedStartLeavesNothingRunning) {
         inputResult = graphicsResult = 0;
         // The next start works.
         ASSERT_EQ(LibraryInit(), 0);
+        EXPECT_EQ(GetLibraryInitFailure(), LibraryInitFailure::kNone);
         EXPECT_TRUE(fake.Exists());
         ASSERT_EQ(LibraryEnd(), 0);
     }

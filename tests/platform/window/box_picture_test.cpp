@@ -9,6 +9,7 @@
 #include "platform/font/freetype_font.h"
 #include "platform/text/text.h"
 #include "platform/window/box_window.h"
+#include "tests/support/box_text.h"
 
 namespace vorn::window {
 namespace {
@@ -96,6 +97,50 @@ TEST(BoxPicture, ALongLineWrapsAndTheBoxGrowsDownward) {
     EXPECT_EQ(many.buttons()[0].rect.top - one.buttons()[0].rect.top, grown);
     many.Draw(0, -1);
     ASSERT_EQ(many.pixels().size(), size_t(many.width()) * size_t(many.height()));
+}
+
+// A box is as wide as the widest piece of its wrapped lines, wherever that
+// piece stands, and every character of every line shows inside it: a path
+// that wraps must not be cut to the width of its last piece.
+TEST(BoxPicture, TheWidestPieceSetsTheWidthAndEveryCharacterShows) {
+    const auto repeat = [](const char* utf8, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += utf8;
+        return out;
+    };
+    // 37 characters of 16 pixels fill a piece: 592 pixels.
+    const std::string wraps = repeat("あ", 40);
+    const std::string path = "■PictureControl error:ファイル /home/player/games/" + repeat("deep-folder/", 8) +
+                             "Data\\Picture/Title.png が見つかりません";
+    const struct {
+        const char* name;
+        std::string utf8;
+        int textWidth;  // 0: at most the widest a box shows
+    } cases[] = {
+        {"wrapped, short last piece", wraps, 592},
+        {"wrapped, then a short line", wraps + "\r\n短い行", 592},
+        {"a short line, then wrapped", "短い行\r\n" + wraps, 592},
+        {"wrapped twice", repeat("あ", 80), 592},
+        {"a long path", path, 0},
+        {"a long path between lines", "上\n" + path + "\n下", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxPicture p;
+        ASSERT_TRUE(p.Lay(font::FreeTypeSystem(), text::Sjis(c.utf8.c_str()), MessageBoxButtons::kOkCancel));
+        const int textWidth = p.width() - 2 * p.textX();
+        if (c.textWidth > 0) {
+            EXPECT_EQ(textWidth, c.textWidth);
+        }
+        EXPECT_GT(textWidth, 500);
+        EXPECT_LE(textWidth, 600);
+        p.Draw(0, -1);
+        for (const std::string& line : BoxLines(text::Sjis(c.utf8.c_str()))) {
+            std::string why;
+            EXPECT_TRUE(test::ShowsWholeLine(p.pixels(), p.width(), p.height(), line, &why))
+                << text::Cp932ToUtf8(line) << ": " << why;
+        }
+    }
 }
 
 }  // namespace

@@ -145,6 +145,25 @@ TEST_F(BoxWindowTest, TheEndClosesAShownBoxAndNoLaterOneWaits) {
               kAnswerCancel);
 }
 
+// A box without a title takes the default one for its window, where a
+// window manager would otherwise name it for itself; its words on standard
+// error stay without it.
+TEST_F(BoxWindowTest, ABoxWithoutATitleTakesTheDefaultOne) {
+    SdlSystem().SetDefaultBoxTitle("Default title");
+    testing::internal::CaptureStderr();
+    auto acting = std::async(std::launch::async, [] {
+        const std::string window = FocusedBox("Default title");
+        // Answered in any case: the box has the focus, whatever its title.
+        Keys("Return");
+        return window;
+    });
+    EXPECT_EQ(SdlSystem().MessageBox("", "no title", MessageBoxButtons::kOk, MessageBoxIcon::kNone), kAnswerOk);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(acting.get().empty()) << "no box window titled so";
+    EXPECT_EQ(said, "no title\n");
+    SdlSystem().SetDefaultBoxTitle("");
+}
+
 // The Japanese text as the game's font draws it, the caption and text on
 // standard error.
 TEST_F(BoxWindowTest, TheTextIsDrawnByTheProjectsFontAndEchoedAsItShows) {

@@ -141,9 +141,15 @@ TEST(FakeWindow, MessageBoxesAreRecordedAndAnswered) {
     w.SetMessageBoxAnswer(kAnswerCancel);
     EXPECT_EQ(w.MessageBox("t", "x", MessageBoxButtons::kOkCancel, MessageBoxIcon::kError),
               kAnswerCancel);
+    w.SetDefaultBoxTitle("d");
+    w.MessageBox("", "y", MessageBoxButtons::kOk, MessageBoxIcon::kNone);
     auto s = w.Snapshot();
-    ASSERT_EQ(s.boxes.size(), 1u);
+    ASSERT_EQ(s.boxes.size(), 2u);
     EXPECT_EQ(s.boxes[0].text, "x");
+    // A box's window takes the default title only where it has none.
+    EXPECT_EQ(s.boxes[0].windowTitle, "t");
+    EXPECT_EQ(s.boxes[1].title, "");
+    EXPECT_EQ(s.boxes[1].windowTitle, "d");
 }
 
 TEST(WindowSystem, InstalledDoubleIsCurrent) {
