@@ -18,6 +18,8 @@ class Host {
     virtual void WaitMs(int ms) = 0;
     // Waits until every key is up, then for any key.
     virtual void WaitKey() = 0;
+    // Waits until every key (and pad button and mouse button) is up.
+    virtual void WaitKeysUp() = 0;
 
     // ---- drawing ----
     virtual void ClearDrawScreen() = 0;

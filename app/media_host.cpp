@@ -5,6 +5,7 @@
 #include "app/host.h"
 #include "media/media.h"
 #include "media/system/window.h"
+#include "platform/clock/clock.h"
 
 namespace vorn::app {
 namespace {
@@ -15,6 +16,10 @@ class MediaHost final : public Host {
     int NowMs() override { return GetNowCount(); }
     void WaitMs(int ms) override { WaitTimer(ms); }
     void WaitKey() override { vorn::WaitKey(); }
+    void WaitKeysUp() override {
+        // As WaitKey's own first wait: no lock held while it sleeps.
+        while (vorn::ProcessMessage() == 0 && CheckHitKeyAll(7) != 0) clock::SleepMilliseconds(1);
+    }
 
     void ClearDrawScreen() override { vorn::ClearDrawScreen(); }
     void SetDrawMode(int mode) override { vorn::SetDrawMode(mode); }

@@ -181,7 +181,12 @@ int Run::Start() {
     // closed): straight to the shutdown.
     if (Terminating()) return 0;
     SetErrorBoxScreen(MakeMediaErrorBoxScreen());
-    SetFatalEndHandler([this](int) { Shutdown(false); });
+    // The library ends before the process does; then the closing line, as
+    // every other end by the data has it.
+    SetFatalEndHandler([this](int, const std::string& why) {
+        Shutdown(false);
+        SayEnd(why);
+    });
     if (basic.Setting(kSettingMidiUse) == 1) {
         const int device = basic.Setting(kSettingMidiDevice) == 0 ? -1 : -1000;
         if (CallGGSSetDevice(device, 0) != 0) {

@@ -16,6 +16,7 @@
 #include "game/core/run_values.h"
 #include "game/core/system_state.h"
 #include "game/core/system_variables.h"
+#include "game/core/text_wrap.h"
 #include "game/core/variable_store.h"
 #include "game/data/database.h"
 #include "game/data/game_basic_data.h"
@@ -129,11 +130,26 @@ void DrawOverlay(Host& host) {
     }
 }
 
+// Waits for the key that closes a view, and for its release: the key the
+// view took must not also act in the game (walk the hero, turn a choice).
+void WaitClosingKey(Host& host) {
+    host.WaitKey();
+    host.WaitKeysUp();
+}
+
+constexpr int kListColumnWidth = 220, kListPageStep = 660;
+
 // One page of the variable list; the x of the last column begun.
 int DrawVariablePage(Host& host, int scroll) {
-    constexpr int kColumnWidth = 220, kLineHeight = 9;
+    constexpr int kLineHeight = 9;
     const int u = TileSize * DisplayScale;
     const int columnBottom = 15 * u - 8;
+    // A page shows three columns; the third has only 200 pixels of the
+    // screen. A line wider than that, in any column, goes on in the rows
+    // below it, a few pixels clear of the next column or the screen's edge.
+    const int room = 20 * u - 2 * kListColumnWidth - 4;
+    const size_t rowsPerColumn = static_cast<size_t>(columnBottom / kLineHeight + 1);
+    const TextWidth measure = [&](const std::string& text) { return host.StringWidth(text); };
     host.SetFontSize(9);
     host.SetDrawBlendMode(1, 190);
     host.DrawBox(0, 0, 640, 480, 0, 0, 0);
@@ -141,13 +157,15 @@ int DrawVariablePage(Host& host, int scroll) {
     int x = 0, y = 0;
     bool first = true;
     auto line = [&](const std::string& s) {
-        if (!first && y >= columnBottom) {
-            x += kColumnWidth;
-            y = 0;
+        for (const std::string& row : WrapText(s, room, measure, rowsPerColumn)) {
+            if (!first && y >= columnBottom) {
+                x += kListColumnWidth;
+                y = 0;
+            }
+            first = false;
+            Text(host, x - scroll, y, row);
+            y += kLineHeight;
         }
-        first = false;
-        Text(host, x - scroll, y, s);
-        y += kLineHeight;
     };
     const MainInterpreterState& main = MainInterpreter();
     VariableStore& vars = Variables();
@@ -175,7 +193,7 @@ int DrawVariablePage(Host& host, int scroll) {
         line(Format(text::Sjis("※SysS%.2i:%s(%s)"), i, vars.ReadStringVariable(9'900'000 + i).c_str(),
                     db.GetDbDataName(5, i).c_str()));
     host.FlipScreen();
-    host.WaitKey();
+    WaitClosingKey(host);
     return x;
 }
 
@@ -252,7 +270,7 @@ std::string TakeScreenshot() {
     Text(host, 10 * u - noticeWidth / 2, 7 * u + d, notice);
     Text(host, 10 * u - nameWidth / 2, static_cast<int>(TileSize * 7.7) * DisplayScale + d, name);
     host.FlipScreen();
-    host.WaitKey();
+    WaitClosingKey(host);
     host.SetFontSize(MainInterpreter().fontSize);
     return name;
 }
@@ -267,7 +285,7 @@ void DrawVariableList(bool reset) {
     for (;;) {
         const int lastColumn = DrawVariablePage(host, c.listScroll);
         if (c.listScroll > lastColumn - 15 * u) break;
-        c.listScroll += 660;
+        c.listScroll += kListPageStep;
         if (host.ProcessMessage() != 0) break;
     }
     host.SetFontSize(MainInterpreter().fontSize);

@@ -8,12 +8,6 @@
 #include "platform/text/text.h"
 
 namespace vorn {
-namespace {
-
-bool IsValidTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
-}  // namespace
-
 int GetSjisByteKind(std::string_view text, int index) {
     if (index < 0) return kSjisSingle;
     int kind = kSjisSingle;
@@ -22,7 +16,7 @@ int GetSjisByteKind(std::string_view text, int index) {
         if (c == 0) return kSjisSingle;
         if (kind == kSjisSingle && text::IsLeadByte(c))
             kind = kSjisLead;
-        else if (kind == kSjisLead && IsValidTrailByte(c))
+        else if (kind == kSjisLead && text::IsTrailByte(c))
             kind = kSjisTrail;
         else if (kind == kSjisTrail && text::IsLeadByte(c))
             kind = kSjisLead;

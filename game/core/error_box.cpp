@@ -1,5 +1,6 @@
 #include "game/core/error_box.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "game/core/base_utils.h"
@@ -8,6 +9,7 @@
 #include "game/core/message_box.h"
 #include "game/core/report_output.h"
 #include "game/core/run_values.h"
+#include "game/core/text_wrap.h"
 
 namespace vorn {
 namespace {
@@ -50,16 +52,22 @@ void WaitForConfirmation(ErrorBoxScreen& screen) {
     }
 }
 
-void DrawnErrorBox(ErrorBoxScreen& screen, const std::string* lines[3]) {
+void DrawnErrorBox(ErrorBoxScreen& screen, const std::string* const lines[3]) {
     const ErrorBoxLayout l = CurrentErrorBoxLayout();
-    screen.SetFontSize(l.fontSize[0]);
-    const int width1 = screen.StringWidth(*lines[0]);
-    screen.Box(l.bandX1, l.bandY1, l.bandX2, l.bandY2, 90, 0, 0, 1, 180);
-    screen.Text(l.centreX - width1 / 2, l.lineY[0], *lines[0], 255, 255, 255);
-    screen.SetFontSize(l.fontSize[1]);
-    for (int i = 1; i < 3; ++i)
-        screen.Text(l.centreX - screen.StringWidth(*lines[i]) / 2, l.lineY[i], *lines[i], 255, 255,
-                    255);
+    int fontSize = -1;
+    auto useFont = [&](int size) {
+        if (size != fontSize) screen.SetFontSize(fontSize = size);
+    };
+    const ErrorBoxPicture picture =
+        LayOutErrorBox(l, lines, [&](const std::string& text, int size) {
+            useFont(size);
+            return screen.StringWidth(text);
+        });
+    screen.Box(l.bandX1, picture.bandY1, l.bandX2, picture.bandY2, 90, 0, 0, 1, 180);
+    for (const ErrorBoxPicture::Row& row : picture.rows) {
+        useFont(row.fontSize);
+        screen.Text(row.x, row.y, row.text, 255, 255, 255);
+    }
     screen.Flip();
     WaitForConfirmation(screen);
     screen.SetFontSize(CurrentMainStateSettings().fontSize);
@@ -92,7 +100,44 @@ ErrorBoxLayout CurrentErrorBoxLayout() {
     l.lineY[2] = static_cast<int>(tile * 8.4) * scale + dy;
     l.fontSize[0] = ts / 2;
     l.fontSize[1] = l.fontSize[2] = ts / 3;
+    l.screenHeight = tile * 15 * scale;
     return l;
+}
+
+ErrorBoxPicture LayOutErrorBox(const ErrorBoxLayout& l, const std::string* const lines[3],
+                               const std::function<int(const std::string&, int fontSize)>& width) {
+    const int pitch = l.lineY[2] - l.lineY[1];
+    const int bandHeight = l.bandY2 - l.bandY1;
+    // Half a large character clear of either edge of the screen.
+    const int room = l.bandX2 - l.bandX1 - l.fontSize[0];
+    // As many rows as a band as high as the screen holds.
+    const int maxRows = 3 + std::max(0, l.screenHeight - bandHeight) / std::max(pitch, 1);
+    ErrorBoxPicture picture{l.bandY1, l.bandY2, {}};
+    int slot = 0, lastText = 0;
+    for (int k = 0; k < 3; ++k) {
+        slot = std::max(slot, k);
+        const int size = l.fontSize[k];
+        const TextWidth measure = [&](const std::string& text) { return width(text, size); };
+        for (std::string& row :
+             WrapText(*lines[k], room, measure, static_cast<size_t>(std::max(0, maxRows - slot)))) {
+            // An empty row is drawn as nothing, but keeps its place.
+            if (!row.empty()) {
+                const int y = slot < 3 ? l.lineY[slot] : l.lineY[2] + (slot - 2) * pitch;
+                picture.rows.push_back({l.centreX - measure(row) / 2, y, size, std::move(row)});
+                lastText = slot;
+            }
+            ++slot;
+        }
+    }
+    const int extra = std::max(0, lastText - 2) * pitch;
+    if (extra == 0) return picture;
+    const int top =
+        std::clamp(l.bandY1 - extra / 2, 0, std::max(0, l.screenHeight - bandHeight - extra));
+    const int shift = top - l.bandY1;
+    picture.bandY1 = top;
+    picture.bandY2 = top + bandHeight + extra;
+    for (ErrorBoxPicture::Row& row : picture.rows) row.y += shift;
+    return picture;
 }
 
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3) {

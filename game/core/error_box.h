@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -60,7 +61,27 @@ struct ErrorBoxLayout {
     int centreX;
     int lineY[3];
     int fontSize[3];
+    int screenHeight;
 };
 ErrorBoxLayout CurrentErrorBoxLayout();
+
+// The box as drawn: its band's top and bottom, and each row of text.
+struct ErrorBoxPicture {
+    struct Row {
+        int x, y, fontSize;
+        std::string text;
+        bool operator==(const Row&) const = default;
+    };
+    int bandY1, bandY2;
+    std::vector<Row> rows;
+};
+// Lays the three lines out: each centred at its place in its size. A line
+// feed, or a line wider than the band leaves room for, goes on in the next
+// row down (rows are as far apart as lines 2 and 3), and the lines after it
+// move down with it; where rows of text pass the third line's place, the
+// band grows up and down alike to hold them, within the screen. `width`
+// measures a text in a font size.
+ErrorBoxPicture LayOutErrorBox(const ErrorBoxLayout& layout, const std::string* const lines[3],
+                               const std::function<int(const std::string&, int fontSize)>& width);
 
 }  // namespace vorn

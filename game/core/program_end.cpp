@@ -13,9 +13,9 @@ FatalEndHandler& Handler() {
 
 }  // namespace
 
-void EndProgramAfterFatalError(int exitCode) {
+void EndProgramAfterFatalError(int exitCode, const std::string& why) {
     // Taken out first: a second fatal error inside the handler exits at once.
-    if (FatalEndHandler handler = std::exchange(Handler(), nullptr)) handler(exitCode);
+    if (FatalEndHandler handler = std::exchange(Handler(), nullptr)) handler(exitCode, why);
     std::exit(exitCode);
 }
 

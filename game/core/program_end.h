@@ -4,15 +4,18 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace vorn {
 
-[[noreturn]] void EndProgramAfterFatalError(int exitCode);
+// `why` says in a few words (UTF-8) why the game ended, for the program's
+// closing line.
+[[noreturn]] void EndProgramAfterFatalError(int exitCode, const std::string& why);
 
 // What the program does before the process exits with that code (ending the
-// media library, whose threads must not outlive it); none: the process exits
-// at once. Returns the one it replaces.
-using FatalEndHandler = std::function<void(int exitCode)>;
+// media library, whose threads must not outlive it, and saying why); none:
+// the process exits at once. Returns the one it replaces.
+using FatalEndHandler = std::function<void(int exitCode, const std::string& why)>;
 FatalEndHandler SetFatalEndHandler(FatalEndHandler handler);
 
 }  // namespace vorn

@@ -231,7 +231,7 @@ bool Database::RestoreVariableDb(SaveStreamCursor& cursor) {
     // the one a fresh database assumes.
     formatVersion = LoadedDbFormatVersion(kVariableDbName);
     if (LoadProject(kVariableDbName, formatVersion, definitions) == DbLoadResult::Missing)
-        EndProgramAfterFatalError(1);
+        EndProgramAfterFatalError(1, "the game ended: a database file is missing");
     return true;
 }
 

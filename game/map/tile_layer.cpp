@@ -20,10 +20,11 @@ TileFatalHandler& FatalSlot() {
 }
 
 void Fatal(int code) {
+    const std::string why = "the game ended: a map holds a tile number below 0";
     if (FatalSlot())
-        FatalSlot()(code);
+        FatalSlot()(code, why);
     else
-        EndProgramAfterFatalError(code);
+        EndProgramAfterFatalError(code, why);
 }
 
 // Draws one square of `size` pixels at (x, y), stretched when the view is.

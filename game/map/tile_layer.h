@@ -44,9 +44,9 @@ class TileLayerRenderer {
     void DrawCell(int pass, int32_t value, int32_t x, int32_t y, const ViewZoom& zoom);
 };
 
-// Called with the exit code after a negative tile value was reported; the
-// program's end by default. Tests install one that returns.
-using TileFatalHandler = std::function<void(int exitCode)>;
+// Called with the exit code and the reason after a negative tile value was
+// reported; the program's end by default. Tests install one that returns.
+using TileFatalHandler = std::function<void(int exitCode, const std::string& why)>;
 TileFatalHandler SetTileFatalHandler(TileFatalHandler handler);
 
 }  // namespace vorn

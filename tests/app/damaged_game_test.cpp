@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,19 +92,89 @@ TEST_F(DamagedGame, MapsNobodyEntersAreNotRead) {
         EXPECT_FALSE(ErrHas(box)) << box << "\n" << Err();
 }
 
+// Where the white text of the error band lies in a picture of the window:
+// the band's rows are those tinted dark red at both edges of the window
+// (the scene behind it is black there).
+struct BandText {
+    int left = 0, right = 0;  // the outermost columns with text
+    int lines = 0;            // runs of rows with text
+};
+BandText FindBandText(const std::vector<uint32_t>& shot, int width, int height) {
+    auto red = [](uint32_t p) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return r >= 40 && g <= r / 2 && b <= r / 2;
+    };
+    BandText found{width, -1, 0};
+    int gap = 2;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = &shot[size_t(y) * size_t(width)];
+        bool text = false;
+        if (red(row[0]) && red(row[width - 1])) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = row[x];
+                if ((p >> 16 & 0xFF) < 180 || (p >> 8 & 0xFF) < 180 || (p & 0xFF) < 180) continue;
+                text = true;
+                found.left = std::min(found.left, x);
+                found.right = std::max(found.right, x);
+            }
+        }
+        if (text && gap >= 2) ++found.lines;
+        gap = text ? 0 : gap + 1;
+    }
+    return found;
+}
+
 // The starting event moves the hero into a map whose file fails its
-// scrambling check: the tamper box waits for the player, and its close ends
-// the program with status 1.
+// scrambling check: the tamper box waits for the player, every line of it
+// inside the window (its line feed starts a second line; a file name too
+// long for one line goes on in the next), and its close ends the program
+// with status 1 and the player's closing line.
 TEST_F(DamagedGame, AMapThatFailsItsCheckWhenEnteredEndsTheGameAfterTheTamperBox) {
-    const std::string g = Copy("tampered");
-    test::ReplaceCommonEventCommands(g, 0, "move-to 1 10 11\n");
-    test::XorByteFromEnd(g + "/Data/MapData/House.map", 0, 0x5A);
-    Player player(g, errFile());
-    ASSERT_TRUE(PollUntil(player, [&] { return ErrHas("改竄"); })) << Said();
-    EXPECT_NE(Err().find("House.map"), std::string::npos) << Err();
-    ASSERT_TRUE(player.Running()) << "the box waits for the player\n" << Err();
-    EXPECT_TRUE(ConfirmUntilEnded(player, 20));
-    EXPECT_EQ(player.Wait(), 1) << Err();
+    const std::string longName = "長老の小屋_とても長い名前のマップファイル_その二_最後の部屋まで続く.map";
+    const struct {
+        const char* name;
+        std::string file;  // below "Data/MapData"
+        int map;
+        int lines;
+    } cases[] = {
+        {"the house", "House.map", 1, 2},
+        {"a long file name", longName, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string g = Copy("tampered");
+        if (c.file != "House.map") {
+            test::AddMapRows(g, {text::Utf8ToCp932("MapData/" + c.file)});
+            sfs::copy_file(g + "/Data/MapData/House.map", g + "/Data/MapData/" + c.file);
+        }
+        test::ReplaceCommonEventCommands(g, 0, "move-to " + std::to_string(c.map) + " 10 11\n");
+        test::XorByteFromEnd(g + "/Data/MapData/" + c.file, 0, 0x5A);
+        sfs::remove(errFile());  // the last case's words are not this one's
+        Player player(g, errFile());
+        ASSERT_TRUE(PollUntil(player, [&] { return ErrHas("改竄"); })) << Said();
+        EXPECT_NE(Err().find(c.file), std::string::npos) << Err();
+        ASSERT_TRUE(player.Running()) << "the box waits for the player\n" << Err();
+
+        const std::string window = player.WindowTitled("");
+        ASSERT_FALSE(window.empty()) << Err();
+        BandText band;
+        EXPECT_TRUE(PollUntil(player, [&] {
+            int w = 0, h = 0;
+            const std::vector<uint32_t> shot = server->CaptureWindow(std::stoul(window), &w, &h);
+            if (w != 640 || h != 480) return false;
+            band = FindBandText(shot, w, h);
+            return band.lines >= c.lines;
+        }, 100)) << band.lines << " lines";
+        EXPECT_EQ(band.lines, c.lines);
+        EXPECT_GE(band.left, 4) << "the start of a line is off the window";
+        EXPECT_LE(band.right, 635) << "the end of a line is off the window";
+
+        EXPECT_TRUE(ConfirmUntilEnded(player, 20));
+        EXPECT_EQ(player.Wait(), 1) << Err();
+        EXPECT_TRUE(ErrHas("vorn-player: the game ended: the data file \"MapData/" + c.file +
+                           "\" fails its scrambling check (changed or damaged)\n"))
+            << Err();
+    }
 }
 
 // A transition image that is a playlist naming a file beside the game

@@ -35,6 +35,7 @@ class RecordingHost : public app::Host {
     // The library's clock wraps at 32 bits.
     void Advance(int ms) { now = static_cast<int>(static_cast<unsigned>(now) + static_cast<unsigned>(ms)); }
     void WaitKey() override { Log("WaitKey"); }
+    void WaitKeysUp() override { Log("KeysUp"); }
     void ClearDrawScreen() override { Log("Clear"); }
     void SetDrawMode(int mode) override { Log("DrawMode " + std::to_string(mode)); }
     void SetDrawBlendMode(int mode, int param) override {

@@ -1,6 +1,9 @@
 #include "app/test_play.h"
 
 #include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/core/system_variables.h"
 #include "game/core/variable_store.h"
@@ -104,6 +107,55 @@ TEST_F(TestPlay, F9ListsTheBanksTheStoreHolds) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(text::Sjis("■V0-00:    0(")), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find(text::Sjis("■V1-00:    7(")), std::string::npos) << lines[1];
+    SystemDatabase() = Database();
+    Variables() = VariableStore();
+}
+
+// The list keeps its columns at 0, 220 and 440 and its pages 660 pixels
+// apart; a line wider than the third column's 200 pixels of screen goes on
+// in the rows below it, so that every character of every line shows on one
+// of the pages, whichever column it falls in.
+TEST_F(TestPlay, F9ListShowsEveryLineInsideTheScreen) {
+    TestPlayFlag = 1;
+    SystemDatabase() = Database();
+    SystemDatabase().types.assign(16, DbTypeData());
+    SystemDatabase().definitions.assign(16, DbTypeDef());
+    constexpr int kNames = 120;  // two rows each at 10 pixels a byte: five columns
+    SystemDatabase().types[5].rows.resize(kNames);
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i)
+        names.push_back(text::Sjis("とても長い名前の文字列") + std::to_string(1000 + i));
+    SystemDatabase().definitions[5].dataNames = names;
+    Variables() = VariableStore();
+    Press(kKeyF9);
+
+    std::string shown;
+    std::vector<int> columns;
+    int texts = 0;
+    for (const std::string& call : host.Calls("Text ")) {
+        std::istringstream in(call.substr(5));
+        int x = 0, y = 0;
+        in >> x >> y;
+        const std::string row = call.substr(call.find(' ', call.find(' ', 5) + 1) + 1);
+        if (x < 0 || x >= 640) continue;  // a column of another page
+        SCOPED_TRACE(call);
+        ++texts;
+        EXPECT_LE(x + host.StringWidth(row), 640);
+        if (std::find(columns.begin(), columns.end(), x) == columns.end()) columns.push_back(x);
+        for (char ch : row)
+            if (ch != ' ') shown += ch;
+    }
+    EXPECT_GE(host.Calls("WaitKey").size(), 2u) << "more than one page";
+    std::sort(columns.begin(), columns.end());
+    EXPECT_EQ(columns, (std::vector<int>{0, 220, 440}));
+    EXPECT_GT(texts, 2 * kNames);
+    for (int i = 0; i < kNames; ++i) {
+        SCOPED_TRACE(i);
+        const std::string head = std::string(text::Sjis("※SysS")) + (i < 10 ? "0" : "") + std::to_string(i) + ":";
+        const size_t at = shown.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(shown.find("(" + names[size_t(i)] + ")", at), std::string::npos);
+    }
     SystemDatabase() = Database();
     Variables() = VariableStore();
 }

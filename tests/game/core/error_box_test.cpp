@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/core/message_box.h"
+#include "platform/text/text.h"
 #include "tests/game/core/input_fixture.h"
 
 namespace vorn {
@@ -25,6 +27,10 @@ class RecordingScreen : public ErrorBoxScreen {
         std::string text;
         int fontSize;
         bool operator==(const TextCall&) const = default;
+        friend void PrintTo(const TextCall& t, std::ostream* out) {
+            *out << "{" << t.x << ", " << t.y << ", \"" << text::Cp932ToUtf8(t.text) << "\", " << t.fontSize
+                 << "}";
+        }
     };
     std::vector<int> fontSizes;
     std::vector<BoxCall> boxes;
@@ -83,8 +89,8 @@ TEST_F(ErrorBoxTest, Layout) {
         ErrorBoxLayout expected;
     };
     const Case cases[] = {
-        {32, 1, {0, 192, 640, 288, 320, {224, 246, 268}, {16, 10, 10}}},
-        {16, 2, {0, 192, 640, 288, 320, {204, 226, 248}, {16, 10, 10}}},
+        {32, 1, {0, 192, 640, 288, 320, {224, 246, 268}, {16, 10, 10}, 480}},
+        {16, 2, {0, 192, 640, 288, 320, {204, 226, 248}, {16, 10, 10}, 480}},
     };
     for (const Case& c : cases) {
         TileSize = c.tile;
@@ -92,11 +98,12 @@ TEST_F(ErrorBoxTest, Layout) {
         const ErrorBoxLayout l = CurrentErrorBoxLayout();
         EXPECT_EQ(
             std::vector<int>({l.bandX1, l.bandY1, l.bandX2, l.bandY2, l.centreX, l.lineY[0],
-                              l.lineY[1], l.lineY[2], l.fontSize[0], l.fontSize[1], l.fontSize[2]}),
+                              l.lineY[1], l.lineY[2], l.fontSize[0], l.fontSize[1], l.fontSize[2],
+                              l.screenHeight}),
             std::vector<int>({c.expected.bandX1, c.expected.bandY1, c.expected.bandX2,
                               c.expected.bandY2, c.expected.centreX, c.expected.lineY[0],
                               c.expected.lineY[1], c.expected.lineY[2], c.expected.fontSize[0],
-                              c.expected.fontSize[1], c.expected.fontSize[2]}))
+                              c.expected.fontSize[1], c.expected.fontSize[2], c.expected.screenHeight}))
             << c.tile;
     }
 }
@@ -106,21 +113,109 @@ TEST_F(ErrorBoxTest, DrawsBandAndCentredLinesThenPutsTheFontSizeBack) {
     ShowErrorBox("first line", "2nd", "");
     EXPECT_EQ(screen->boxes,
               (std::vector<RecordingScreen::BoxCall>{{0, 192, 640, 288, 90, 0, 0, 1, 180}}));
+    // An empty line is drawn as nothing.
     EXPECT_EQ(screen->texts, (std::vector<RecordingScreen::TextCall>{
                                  {320 - 80 / 2, 224, "first line", 16},
                                  {320 - 15 / 2, 246, "2nd", 10},
-                                 {320, 268, "", 10},
                              }));
     EXPECT_EQ(screen->flips, 1);
-    EXPECT_EQ(screen->fontSizes, (std::vector<int>{16, 10, 22}));
+    // Measured, then drawn, in the size of each line.
+    EXPECT_EQ(screen->fontSizes, (std::vector<int>{16, 10, 16, 10, 22}));
     EXPECT_EQ(screen->polls, 1);
 }
 
-TEST_F(ErrorBoxTest, LongLinesOverflowBothSidesEqually) {
+// The band's rows, as the box draws them, with their widths in the
+// recording screen's measure; each must lie inside the 640-pixel screen and
+// inside the band drawn.
+void ExpectRowsInsideTheBand(const RecordingScreen& screen) {
+    ASSERT_EQ(screen.boxes.size(), 1u);
+    const RecordingScreen::BoxCall& band = screen.boxes[0];
+    EXPECT_GE(band.y1, 0);
+    EXPECT_LE(band.y2, 480);
+    for (const RecordingScreen::TextCall& t : screen.texts) {
+        SCOPED_TRACE(text::Cp932ToUtf8(t.text));
+        const int width = static_cast<int>(t.text.size()) * t.fontSize / 2;
+        EXPECT_GE(t.x, 0);
+        EXPECT_LE(t.x + width, 640);
+        EXPECT_GE(t.y, band.y1);
+        EXPECT_LE(t.y + t.fontSize, band.y2);
+    }
+}
+
+std::string TamperLine(const std::string& file) {
+    return text::Sjis("ファイル ") + file +
+           text::Sjis(" が改竄されたか、破損している可能性があります。\nロードを中止します。");
+}
+
+// A line feed starts the next row; a line wider than the band leaves room
+// for (624 pixels, 8 clear of each edge) breaks at its last space that fits,
+// or inside a word that alone is wider. Rows are centred and 22 pixels
+// apart, lines 2 and 3 move down after them, and the band grows about its
+// middle where rows pass the third line's place.
+TEST_F(ErrorBoxTest, LinesThatDoNotFitGoOnInTheNextRowInsideTheBand) {
+    using Row = RecordingScreen::TextCall;
+    const std::string longName = "Data\\MapData\\" + std::string(60, 'n') + ".map";  // 616 pixels
+    const std::string pathTooLong = "Data\\" + std::string(80, 'p') + ".map";          // 712 pixels
+    const std::string ends = text::Sjis("が改竄されたか、破損している可能性があります。");
+    const std::string stop = text::Sjis("ロードを中止します。");
+    const struct {
+        const char* name;
+        int tile, scale;
+        std::string lines[3];
+        int bandY1, bandY2;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"tamper box", 32, 1, {TamperLine("Data\\MapData\\House.map"), "", ""}, 192, 288,
+         // 72 + 176 + 376 = 624 pixels: the first row fills the room.
+         {{8, 224, text::Sjis("ファイル Data\\MapData\\House.map ") + ends, 16}, {240, 246, stop, 16}}},
+        {"tamper box, 16-pixel game", 16, 2, {TamperLine("Data\\MapData\\House.map"), "", ""}, 192, 288,
+         {{8, 204, text::Sjis("ファイル Data\\MapData\\House.map ") + ends, 16}, {240, 226, stop, 16}}},
+        {"a long file name", 32, 1, {TamperLine(longName), "", ""}, 181, 299,
+         {{288, 213, text::Sjis("ファイル"), 16},
+          {12, 235, longName, 16},
+          {136, 257, ends, 16},
+          {240, 279, stop, 16}}},
+        // The path fills the rest of the first row.
+        {"a path wider than the band", 32, 1, {TamperLine(pathTooLong), "", ""}, 192, 288,
+         {{8, 224, text::Sjis("ファイル ") + pathTooLong.substr(0, 69), 16},
+          {52, 246, pathTooLong.substr(69) + " " + ends, 16},
+          {240, 268, stop, 16}}},
+        {"lines 2 and 3 move down", 32, 1, {std::string(100, 'w'), "2nd", "3rd"}, 181, 299,
+         {{8, 213, std::string(78, 'w'), 16},
+          {320 - 88, 235, std::string(22, 'w'), 16},
+          {320 - 7, 257, "2nd", 10},
+          {320 - 7, 279, "3rd", 10}}},
+        {"an empty line 2 keeps its place", 32, 1, {"a", "", "c"}, 192, 288,
+         {{316, 224, "a", 16}, {318, 268, "c", 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileSize = c.tile;
+        DisplayScale = c.scale;
+        *screen = RecordingScreen();
+        dev->mouseButtons = 1;
+        ShowErrorBox(c.lines[0], c.lines[1], c.lines[2]);
+        ExpectRowsInsideTheBand(*screen);
+        ASSERT_EQ(screen->boxes.size(), 1u);
+        EXPECT_EQ(std::vector<int>({screen->boxes[0].x1, screen->boxes[0].y1, screen->boxes[0].x2,
+                                    screen->boxes[0].y2}),
+                  std::vector<int>({0, c.bandY1, 640, c.bandY2}));
+        EXPECT_EQ(screen->texts, c.rows);
+        dev->mouseButtons = 0;
+        PollInput();
+    }
+}
+
+// Rows past what a band as high as the screen holds are left out.
+TEST_F(ErrorBoxTest, ABandOfManyRowsStaysOnTheScreen) {
     dev->mouseButtons = 1;
-    const std::string wide(100, 'w');  // 800 pixels at 16
-    ShowErrorBox(wide, "", "");
-    EXPECT_EQ(screen->texts[0].x, -80);
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "row " + std::to_string(i) + "\n";
+    ShowErrorBox(many, "", "");
+    ExpectRowsInsideTheBand(*screen);
+    EXPECT_EQ(screen->boxes[0].y2 - screen->boxes[0].y1, 96 + 17 * 22);
+    ASSERT_EQ(screen->texts.size(), 20u);
+    EXPECT_EQ(screen->texts.back().text, "row 19");
 }
 
 TEST_F(ErrorBoxTest, WaitClosesOnThePressOrAfterThirtyHeldPolls) {

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/core/crt_random.h"
 #include "game/core/error_box.h"
+#include "game/core/program_end.h"
 #include "game/core/scramble.h"
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
@@ -121,6 +123,7 @@ void PrintErrorBoxAndFailCheck() {
     SetErrorBoxSink([](const std::string& a, const std::string& b, const std::string& c) {
         std::fprintf(stderr, "BOX[%s|%s|%s]\n", text::Cp932ToUtf8(a).c_str(), b.c_str(), c.c_str());
     });
+    SetFatalEndHandler([](int code, const std::string& why) { std::fprintf(stderr, "END[%d %s]\n", code, why.c_str()); });
     std::vector<uint8_t> bytes = {1, 2, 3, 4};
     uint8_t check = 11;  // the sum is 10
     ScrambleFileData(text::Sjis("データ.dat"), bytes, 0, 4, {}, kScrambleVerify, &check);
@@ -132,7 +135,8 @@ TEST(ScrambleFileDataDeathTest, FailedCheckShowsTheBoxThenEndsWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PrintErrorBoxAndFailCheck(), testing::ExitedWithCode(1),
                 "BOX\\[ファイル データ.dat が改竄されたか、破損している可能性があります。\n"
-                "ロードを中止します。\\|\\|\\]");
+                "ロードを中止します。\\|\\|\\]\n"
+                "END\\[1 the game ended: the data file \"データ.dat\" fails its scrambling check \\(changed or damaged\\)\\]");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/core/error_box.h"
 #include "game/core/message_box.h"
+#include "game/core/program_end.h"
 #include "game/data/common_event.h"
 #include "game/data/data_file.h"
 #include "game/data/database.h"
@@ -613,6 +614,7 @@ void RestoreWithoutTheProject() {
     SetMessageBoxSink([](const std::string& text, const std::string&, MessageBoxButtons) {
         std::fprintf(stderr, "MESSAGE[%s]\n", text::Cp932ToUtf8(text).c_str());
     });
+    SetFatalEndHandler([](int code, const std::string& why) { std::fprintf(stderr, "END[%d %s]\n", code, why.c_str()); });
     std::remove("Data/BasicData/CDataBase.project");
     Database restored;
     SaveStreamCursor cursor(SaveSection());
@@ -623,7 +625,8 @@ void RestoreWithoutTheProject() {
 TEST_F(GameDataLoad, ASaveLoadWithoutTheDefinitionsFileEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RestoreWithoutTheProject(), testing::ExitedWithCode(1),
-                "MESSAGE\\[データベースファイル読み込みに失敗、強制終了します。");
+                "MESSAGE\\[データベースファイル読み込みに失敗、強制終了します。.*\n"
+                "END\\[1 the game ended: a database file is missing\\]");
 }
 
 }  // namespace

@@ -74,7 +74,10 @@ class MapViewFixture : public ::testing::Test {
         TheCurrentMap() = CurrentMap();
         CurrentHero() = Hero();
         previousCanvas_ = SetMapCanvas(std::make_unique<RecordingCanvas>(&calls));
-        previousFatal_ = SetTileFatalHandler([this](int code) { exits.push_back(code); });
+        previousFatal_ = SetTileFatalHandler([this](int code, const std::string& why) {
+            exits.push_back(code);
+            exitReasons.push_back(why);
+        });
     }
     ~MapViewFixture() override {
         SetTileFatalHandler(std::move(previousFatal_));
@@ -109,6 +112,7 @@ class MapViewFixture : public ::testing::Test {
     ReportRecorder reports;
     std::vector<std::string> calls;
     std::vector<int> exits;
+    std::vector<std::string> exitReasons;
 
   private:
     std::string savedFolder_;

@@ -100,6 +100,7 @@ TEST_F(TileLayerTest, NegativeValueShowsItsBoxAndEnds) {
     EXPECT_EQ(reports.messageBoxes()[0].caption, "Error!");
     EXPECT_EQ(reports.messageBoxes()[0].buttons, MessageBoxButtons::OkCancel);
     EXPECT_EQ(exits, std::vector<int>{1});
+    EXPECT_EQ(exitReasons, std::vector<std::string>{"the game ended: a map holds a tile number below 0"});
 }
 
 TEST_F(TileLayerTest, ColumnsWrapOnlyOnLoopingMapsWithANonNegativeRemainder) {
