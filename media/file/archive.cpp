@@ -302,10 +302,12 @@ int ArcLoadArchiveToMemory(const char* archivePath, int waitFlag) {
     return result;
 }
 
-int ArcCheckArchive(const char* archivePath) {
+int ArcCheckArchive(const char* archivePath, ArcFault* fault) {
     ArcState& s = State();
     Lock lock(s.mutex);
-    int slot = ArchiveAt(s, archivePath);
+    ArcFault why = ArcFault::kUnreadable;
+    int slot = ArchiveAt(s, archivePath, &why);
+    if (fault) *fault = slot < 0 ? why : ArcFault::kNone;
     if (slot < 0) return -1;
     Release(s, slot);
     return 0;

@@ -68,9 +68,19 @@ int SetArchiveKeyStringBody(const char* keyString);
 // waitFlag the call returns once the image is ready. 0, or -1 when it is not
 // an archive under the current settings.
 int ArcLoadArchiveToMemory(const char* archivePath, int waitFlag);
+// Why a file does not open as an archive.
+enum class ArcFault {
+    kNone,
+    kUnreadable,    // missing, or it cannot be read
+    kNotArchive,    // no archive header under the key of the setting or the retry key
+    kNewerVersion,  // an archive header of a version this reader does not know
+    kCutShort,      // the header's tables or data lie past the end of the file
+    kDamaged,       // the tables do not hold together
+};
 // 0 when the file at archivePath opens as an archive under the current
-// extension-independent settings (key string), else -1. It stays cached.
-int ArcCheckArchive(const char* archivePath);
+// extension-independent settings (key string), else -1 (with the reason in
+// *fault when given). It stays cached.
+int ArcCheckArchive(const char* archivePath, ArcFault* fault = nullptr);
 // Number of archives in the cache (open or unused).
 int ArcCachedArchiveCount();
 

@@ -48,7 +48,8 @@ namespace {
 // The cached archive of diskPath with its reference count raised, opening
 // it from candidate when it is not cached; -1 when it is no archive or the
 // cache is full of archives in use.
-int GetArchive(ArcState& s, int hint, const std::string& diskPath, const std::string& candidate) {
+int GetArchive(ArcState& s, int hint, const std::string& diskPath, const std::string& candidate,
+               ArcFault* fault = nullptr) {
     auto take = [&](int i) {
         ++s.slots[size_t(i)].refCount;
         return i;
@@ -63,7 +64,7 @@ int GetArchive(ArcState& s, int hint, const std::string& diskPath, const std::st
     int free = 0;
     while (s.slots[size_t(free)].archive) ++free;
     auto archive = std::make_unique<ArcArchive>();
-    if (OpenArchive(*archive, candidate, s) != 0) return -1;
+    if (OpenArchive(*archive, candidate, s, fault) != 0) return -1;
     ArcSlot& c = s.slots[size_t(free)];
     c.archive = std::move(archive);
     c.diskPath = diskPath;
@@ -173,13 +174,13 @@ std::optional<Found> FindArchiveForPath(ArcState& s, const char* path) {
 // The cached slot of an archive file named directly, reference raised. It
 // is remembered by its absolute path, which a later change of folder leaves
 // valid.
-int ArchiveAt(ArcState& s, const char* archivePath) {
+int ArchiveAt(ArcState& s, const char* archivePath, ArcFault* fault) {
     if (!archivePath) return -1;
     std::string absolute;
     for (const std::string& part : FullPathParts(archivePath)) absolute += "/" + part;
     std::optional<std::string> disk = fs::Resolve(absolute);
     if (!disk) return -1;
-    return GetArchive(s, -1, *disk, absolute);
+    return GetArchive(s, -1, *disk, absolute, fault);
 }
 
 }  // namespace vorn::arc

@@ -137,14 +137,15 @@ struct Found {
 // its reference count raised.
 std::optional<Found> FindArchiveForPath(ArcState& s, const char* path);
 // The cached slot of an archive file named directly, reference raised; -1
-// when it is no archive.
-int ArchiveAt(ArcState& s, const char* archivePath);
+// when it is no archive (why in *fault when given).
+int ArchiveAt(ArcState& s, const char* archivePath, ArcFault* fault = nullptr);
 
 // ---- opening and walking the tables (archive_tables.cpp) ----
 
 // Opens the archive file at candidate (CP932) with the key of the current
-// setting, falling back to the retry key. 0, or -1 when it is no archive.
-int OpenArchive(ArcArchive& a, const std::string& candidate, const ArcState& s);
+// setting, falling back to the retry key. 0, or -1 when it is no archive
+// (why in *fault when given).
+int OpenArchive(ArcArchive& a, const std::string& candidate, const ArcState& s, ArcFault* fault = nullptr);
 // Walks folders from `dir`: "." stays, ".." goes up (not above the root),
 // a name enters the sub-folder of that name. The folder reached, or nullopt.
 std::optional<uint32_t> EnterFolders(const ArcArchive& a, uint32_t dir,

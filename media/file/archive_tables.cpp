@@ -69,29 +69,31 @@ bool ValidateTables(const ArcArchive& a) {
 
 }  // namespace
 
-int OpenArchive(ArcArchive& a, const std::string& candidate, const ArcState& s) {
-    a.file = RawFileOpen(candidate.c_str(), 0, 1, 0);
-    if (!a.file) return -1;
-    a.candidate = candidate;
-    auto fail = [&] {
-        RawFileClose(a.file);
+int OpenArchive(ArcArchive& a, const std::string& candidate, const ArcState& s, ArcFault* fault) {
+    auto fail = [&](ArcFault why) {
+        if (fault) *fault = why;
+        if (a.file) RawFileClose(a.file);
         a.file = 0;
         return -1;
     };
-    if (RawFileSeek(a.file, 0, 2) != 0) return fail();
+    a.file = RawFileOpen(candidate.c_str(), 0, 1, 0);
+    if (!a.file) return fail(ArcFault::kUnreadable);
+    a.candidate = candidate;
+    if (RawFileSeek(a.file, 0, 2) != 0) return fail(ArcFault::kUnreadable);
     a.fileSize = uint64_t(RawFileTell(a.file));
-    if (a.fileSize < kArcHeaderBytes) return fail();
+    if (a.fileSize < kArcHeaderBytes) return fail(ArcFault::kNotArchive);
     a.key = ArcMakeKey(s.keyFlag ? s.keyString.c_str() : nullptr);
     uint8_t raw[kArcHeaderBytes];
-    if (!ReadDecoded(a, 0, raw, sizeof raw)) return fail();
+    if (!ReadDecoded(a, 0, raw, sizeof raw)) return fail(ArcFault::kUnreadable);
     Header h = ParseHeader(raw);
     if (h.magic != kArcMagic) {
         a.key = ArcRetryKey();
-        if (!ReadDecoded(a, 0, raw, sizeof raw)) return fail();
+        if (!ReadDecoded(a, 0, raw, sizeof raw)) return fail(ArcFault::kUnreadable);
         h = ParseHeader(raw);
     }
-    if (h.magic != kArcMagic || h.version > kArcMaxVersion) return fail();
-    if (!Fits(h.blockStart, h.blockSize, a.fileSize) || h.dataStart > a.fileSize) return fail();
+    if (h.magic != kArcMagic) return fail(ArcFault::kNotArchive);
+    if (h.version > kArcMaxVersion) return fail(ArcFault::kNewerVersion);
+    if (!Fits(h.blockStart, h.blockSize, a.fileSize) || h.dataStart > a.fileSize) return fail(ArcFault::kCutShort);
     a.version = h.version;
     a.dataStart = h.dataStart;
     a.fileTable = h.fileTable;
@@ -100,10 +102,10 @@ int OpenArchive(ArcArchive& a, const std::string& candidate, const ArcState& s) 
     try {
         a.block.resize(h.blockSize);
     } catch (const std::bad_alloc&) {
-        return fail();
+        return fail(ArcFault::kUnreadable);
     }
-    if (!ReadDecoded(a, h.blockStart, a.block.data(), a.block.size())) return fail();
-    if (!ValidateTables(a)) return fail();
+    if (!ReadDecoded(a, h.blockStart, a.block.data(), a.block.size())) return fail(ArcFault::kUnreadable);
+    if (!ValidateTables(a)) return fail(ArcFault::kDamaged);
     return 0;
 }
 

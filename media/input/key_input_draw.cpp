@@ -10,8 +10,11 @@
 #include "media/font/string_core.h"
 #include "media/font/string_draw.h"
 #include "media/input/key_input.h"
+#include "media/screen/draw_2d.h"
 #include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
+#include "media/system/window.h"
+#include "platform/window/window.h"
 
 namespace vorn {
 namespace {
@@ -23,16 +26,36 @@ int Width(const std::string& text, int bytes, int font) {
     return w < 0 ? 0 : w;
 }
 
-// The draw area on the draw target; empty without a target.
-Rect Area() {
-    MemImg* target = GetFontHost().drawTarget ? GetFontHost().drawTarget() : nullptr;
-    if (!target) return {0, 0, 0, 0};
+// The draw area on a target of width x height.
+Rect AreaWithin(int width, int height) {
     Rect a = SoftRenderDrawState().DrawArea;
     a.left = std::max(a.left, 0);
     a.top = std::max(a.top, 0);
-    a.right = std::min(a.right, target->Width);
-    a.bottom = std::min(a.bottom, target->Height);
+    a.right = std::min(a.right, width);
+    a.bottom = std::min(a.bottom, height);
     return a;
+}
+
+// The draw area on the software draw target; empty without one.
+Rect Area() {
+    MemImg* target = GetFontHost().drawTarget ? GetFontHost().drawTarget() : nullptr;
+    return target ? AreaWithin(target->Width, target->Height) : Rect{0, 0, 0, 0};
+}
+
+// Where a run from (x, y) is first drawn: inside the area's left and top,
+// and one line lower for each area width it starts past the right edge.
+// False when the area is empty.
+bool WrappedStart(const Rect& a, int lineHeight, int* x, int* y) {
+    int areaWidth = a.right - a.left;
+    if (areaWidth <= 0 || a.bottom <= a.top) return false;
+    *x = std::max(*x, a.left);
+    *y = std::max(*y, a.top);
+    if (*x >= a.right) {
+        int lines = (*x - a.left) / areaWidth;
+        *x -= lines * areaWidth;
+        *y += lines * lineHeight;
+    }
+    return true;
 }
 
 // Calls draw(x, y) for each line a run of `width` pixels from (x, y) takes
@@ -40,15 +63,8 @@ Rect Area() {
 template <class Draw>
 void Wrapped(int x, int y, int width, int lineHeight, Draw draw) {
     Rect a = Area();
+    if (!WrappedStart(a, lineHeight, &x, &y)) return;
     int areaWidth = a.right - a.left;
-    if (areaWidth <= 0 || a.bottom <= a.top) return;
-    x = std::max(x, a.left);
-    y = std::max(y, a.top);
-    if (x >= a.right) {
-        int lines = (x - a.left) / areaWidth;
-        x -= lines * areaWidth;
-        y += lines * lineHeight;
-    }
     // Every pass shows areaWidth more pixels; lines below the area show none.
     while (y < a.bottom) {
         draw(x, y);
@@ -61,6 +77,37 @@ void Wrapped(int x, int y, int width, int lineHeight, Draw draw) {
 int FontOf() {
     int f = GetKeyInputFont();
     return f == -1 ? GetDefaultFontHandle() : f;
+}
+
+bool ShowsComposition(const IMEView& ime) {
+    return ime.enabled && ime.open && !ime.composition.empty();
+}
+
+// The composition cursor of a composition drawn from x.
+int CompositionCursorX(const IMEView& ime, int x, int font) {
+    return x + Width(ime.composition, CharCountToBytes(ime.composition.c_str(), ime.cursor), font);
+}
+
+// Tells the input method where the typing goes on: the cursor (the
+// composition's while composing), a line high, in the window's pixels, so
+// that its candidate list stands beside the text. Text drawn on a graph is
+// nowhere on the screen. The screen's size, not a software image, bounds
+// the area: the place is the same on every drawing path.
+void PlaceInputMethod(int cursorX, int y, int font, int lineHeight) {
+    const int target = GetDrawScreenTarget();
+    if ((target != kDrawScreenBack && target != kDrawScreenFront) || !MainWindowExists()) return;
+    int screenW = 0, screenH = 0;
+    GetDrawTargetSize(&screenW, &screenH);
+    const IMEView ime = GetIMEView();
+    const Rect a = AreaWithin(screenW, screenH);
+    int x = ShowsComposition(ime) ? CompositionCursorX(ime, std::max(cursorX, a.left), font) : cursorX;
+    if (!WrappedStart(a, lineHeight, &x, &y)) return;
+    window::WindowSystem& w = window::Current();
+    // The screen as the window shows it: scaled, and letterboxed in full screen.
+    const window::Rect p = w.PresentRect();
+    auto px = [&](int v) { return p.left + int(int64_t(v) * p.Width() / screenW); };
+    auto py = [&](int v) { return p.top + int(int64_t(v) * p.Height() / screenH); };
+    w.SetTextInputRect({px(x), py(y), px(x + 2), py(y + lineHeight)});
 }
 
 }  // namespace
@@ -86,7 +133,7 @@ void DrawStringWrapped(int x, int y, const std::string& text, uint32_t colour,
 
 void DrawIMEState(int x, int y, int /*perPage*/) {
     IMEView ime = GetIMEView();
-    if (!ime.enabled || !ime.open || ime.composition.empty()) return;
+    if (!ShowsComposition(ime)) return;
     int font = FontOf();
     int s = GetFontSizeToHandle(font);
     if (s <= 0) return;
@@ -109,7 +156,7 @@ void DrawIMEState(int x, int y, int /*perPage*/) {
         }
     }
     DrawStringWrapped(x, y, t, 0, GetKeyInputColor(2), font, line);
-    int cx = x + Width(t, cursorBytes, font);
+    int cx = CompositionCursorX(ime, x, font);
     DrawBoxWrapped(cx, y, cx + 2, y + s, GetKeyInputColor(3), line);
     for (size_t i = 0; i + 1 < ime.clauses.size(); ++i) {
         int from = x + Width(t, ime.clauses[i], font) + 2 * h;
@@ -129,7 +176,10 @@ int DrawKeyInputStringBody(int x, int y, int handle) {
     // The cursor does not blink in this system: it is always shown.
     DrawBoxWrapped(cx, y, cx + 2, y + s, GetKeyInputColor(1), line);
     DrawStringWrapped(x, y, v.text, GetKeyInputColor(0), GetKeyInputColor(7), font, line);
-    if (handle == GetActiveKeyInput()) DrawIMEState(cx, y, 5);
+    if (handle == GetActiveKeyInput()) {
+        DrawIMEState(cx, y, 5);
+        PlaceInputMethod(cx, y, font, line);
+    }
     return 0;
 }
 

@@ -190,7 +190,9 @@ Rect FakeWindowSystem::ClientRect() {
 
 Rect FakeWindowSystem::PresentRect() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return {0, 0, state_.client.Width(), state_.client.Height()};
+    if (state_.windowed) return {0, 0, state_.client.Width(), state_.client.Height()};
+    // Full screen: the window covers the desktop, the picture centred in it.
+    return Letterbox(state_.client.Width(), state_.client.Height(), desktop_.width, desktop_.height);
 }
 
 void FakeWindowSystem::Raise(bool topmost) {
@@ -229,6 +231,12 @@ void FakeWindowSystem::SetInputMethodEnabled(bool enabled) {
 bool FakeWindowSystem::InputMethodEnabled() {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_.inputMethod;
+}
+
+void FakeWindowSystem::SetTextInputRect(const Rect& rect) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.textInputRect = rect;
+    ++state_.textInputRects;
 }
 
 void FakeWindowSystem::AcceptDroppedFiles(bool accept) {

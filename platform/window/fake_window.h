@@ -37,6 +37,8 @@ class FakeWindowSystem : public QueuedWindowSystem {
         bool cursorShown = true;
         int cursorX = 0, cursorY = 0;
         bool inputMethod = false;
+        Rect textInputRect;  // the last one given
+        int textInputRects = 0;  // how many were given
         bool acceptFiles = false;
         bool screenSaver = true;
         std::vector<ShownBox> boxes;
@@ -85,6 +87,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     void SetCursorPos(int x, int y) override;
     void SetInputMethodEnabled(bool enabled) override;
     bool InputMethodEnabled() override;
+    void SetTextInputRect(const Rect& rect) override;
     void AcceptDroppedFiles(bool accept) override;
     void SetScreenSaverEnabled(bool enabled) override;
     int MessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,

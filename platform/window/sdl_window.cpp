@@ -66,15 +66,6 @@ int BitsOf(Uint32 format) {
     return SDL_BYTESPERPIXEL(format) == 4 ? 32 : int(SDL_BITSPERPIXEL(format));
 }
 
-// The letterbox of a w x h picture inside a dw x dh drawable.
-Rect Letterbox(int w, int h, int dw, int dh) {
-    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0) return {0, 0, dw, dh};
-    double scale = std::min(double(dw) / w, double(dh) / h);
-    int sw = int(w * scale), sh = int(h * scale);
-    int x = (dw - sw) / 2, y = (dh - sh) / 2;
-    return {x, y, x + sw, y + sh};
-}
-
 class SdlWindowSystem : public QueuedWindowSystem {
   public:
     bool Desktop(DesktopInfo* out) override {
@@ -125,6 +116,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
         // A new window counts as active (the library assumes so) until told otherwise.
         active_ = true;
         composing_ = false;
+        textRectGiven_ = false;
         SDL_EventState(SDL_DROPFILE, acceptFiles_ ? SDL_ENABLE : SDL_DISABLE);
         // Typed characters arrive as text input whether or not the input
         // method is enabled, as they do on the original platform.
@@ -237,6 +229,25 @@ class SdlWindowSystem : public QueuedWindowSystem {
         }
     }
     bool InputMethodEnabled() override { return imeEnabled_; }
+
+    // SDL takes window coordinates, which a display that scales makes fewer
+    // than the drawable's pixels. Only a change goes on: the input method
+    // hears of each over its bus, and the game draws its text every frame.
+    void SetTextInputRect(const Rect& rect) override {
+        if (!window_ || !OnWindowThread()) return;
+        int w = 0, h = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+        if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return;
+        auto points = [](int v, int size, int pixels) { return int(int64_t(v) * size / pixels); };
+        const Rect r{points(rect.left, w, pw), points(rect.top, h, ph), points(rect.right, w, pw),
+                     points(rect.bottom, h, ph)};
+        if (textRectGiven_ && r == textRect_) return;
+        textRect_ = r;
+        textRectGiven_ = true;
+        SDL_Rect given{r.left, r.top, r.Width(), r.Height()};
+        SDL_SetTextInputRect(&given);
+    }
 
     void AcceptDroppedFiles(bool accept) override {
         acceptFiles_ = accept;
@@ -480,6 +491,8 @@ class SdlWindowSystem : public QueuedWindowSystem {
     bool composing_ = false;
     bool imeEnabled_ = false;
     bool acceptFiles_ = false;
+    Rect textRect_;
+    bool textRectGiven_ = false;
     SdlMessageBoxes boxes_;
 };
 

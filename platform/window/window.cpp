@@ -1,5 +1,6 @@
 #include "platform/window/window.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/window/sdl_window.h"
@@ -18,6 +19,14 @@ WindowSystem& Current() {
 
 void Install(WindowSystem* system) {
     installed.store(system, std::memory_order_release);
+}
+
+Rect Letterbox(int w, int h, int dw, int dh) {
+    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0) return {0, 0, dw, dh};
+    double scale = std::min(double(dw) / w, double(dh) / h);
+    int sw = int(w * scale), sh = int(h * scale);
+    int x = (dw - sw) / 2, y = (dh - sh) / 2;
+    return {x, y, x + sw, y + sh};
 }
 
 }  // namespace vorn::window

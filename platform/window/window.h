@@ -81,6 +81,10 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Where a w x h picture lands, centred and scaled to fit, in a dw x dh
+// drawable (the whole drawable when a size is not positive).
+Rect Letterbox(int w, int h, int dw, int dh);
+
 struct DesktopInfo {
     int width = 0;
     int height = 0;
@@ -173,6 +177,10 @@ class WindowSystem {
     // typed characters come either way.
     virtual void SetInputMethodEnabled(bool enabled) = 0;
     virtual bool InputMethodEnabled() = 0;
+    // Where the text being typed stands, in the drawable's pixels (as
+    // PresentRect): the input method puts its own windows, such as the
+    // candidate list, beside it.
+    virtual void SetTextInputRect(const Rect& rect) = 0;
     virtual void AcceptDroppedFiles(bool accept) = 0;
     virtual void SetScreenSaverEnabled(bool enabled) = 0;
 

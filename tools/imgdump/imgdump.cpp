@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
+#include "media/base/load_report.h"
 #include "media/file/file.h"
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
@@ -50,13 +50,13 @@ std::string Describe(const BaseImage& image) {
 int DumpImage(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
     const std::string path = text::Utf8ToCp932(input);
     BaseImage image{}, alpha{};
+    TakeLoadRefusal();
     const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
                                                    &image, &alpha);
     if (loaded < 0) {
-        std::error_code ec;
-        errors << "imgdump: " << input
-               << (std::filesystem::file_size(input, ec) == 0 && !ec ? ": empty file, " : ": ")
-               << "no loader accepts it (BMP, JPEG, PNG, BGRA, TGA, DDS)\n";
+        // The reason the loaders leave, which the player prints for the same file.
+        std::string why = TakeLoadRefusal();
+        errors << "imgdump: " << input << ": " << (why.empty() ? "cannot be read" : why) << "\n";
         return 1;
     }
     report << input << ": " << FileKind(path) << ", " << Describe(image) << "\n";

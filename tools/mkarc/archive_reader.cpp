@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "media/file/archive.h"
+#include "media/file/archive_format.h"
 #include "media/file/file.h"
 #include "media/file/stream.h"
 #include "platform/text/text.h"
@@ -47,8 +48,19 @@ bool Prepare(const std::string& archivePath, const std::optional<std::string>& k
     SetFileFunctionTable(nullptr);
     ArcSetExtension(extension.substr(1).c_str());
     ArcSetKeyString(keyString ? keyString->c_str() : nullptr);
-    if (ArcCheckArchive(cp932.c_str()) != 0) {
-        if (sfs::file_size(p, ec) == 0 && !ec)
+    ArcFault fault = ArcFault::kNone;
+    if (ArcCheckArchive(cp932.c_str(), &fault) != 0) {
+        // Past a header that reads right under the key, the fault is the file's.
+        if (fault == ArcFault::kCutShort)
+            *error = archivePath + ": damaged: cut short, its tables lie past the end of the file";
+        else if (fault == ArcFault::kDamaged)
+            *error = archivePath + ": damaged: its tables do not hold together";
+        else if (fault == ArcFault::kNewerVersion)
+            *error = archivePath + ": an archive of a version newer than " + std::to_string(kArcMaxVersion) +
+                     ", which the player does not read";
+        else if (fault == ArcFault::kUnreadable)
+            *error = archivePath + ": cannot be read";
+        else if (sfs::file_size(p, ec) == 0 && !ec)
             *error = archivePath + ": an empty file, not an archive";
         else if (keyString)
             *error = archivePath + ": not an archive, or not under the key given with --key or --key-hex";
@@ -108,7 +120,9 @@ bool Walk(const Source& source, std::string* error, Visit visit) {
             e.folder = info.directory != 0;
             std::string contents;
             if (!e.folder && !ReadWhole(Join(source.folder, path), &contents)) {
-                *error = text::Cp932ToUtf8(e.path) + ": cannot be opened";
+                // Listed, so it is there: its entry or its data is not sound.
+                *error = text::Cp932ToUtf8(e.path) +
+                         ": damaged: its data lies outside the archive or does not decompress";
                 ok = false;
                 break;
             }

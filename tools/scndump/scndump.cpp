@@ -14,6 +14,7 @@
 #include "game/scenario/name_maps.h"
 #include "game/scenario/scenario_library.h"
 #include "media/file/archive.h"
+#include "media/file/file.h"
 #include "media/media.h"
 #include "platform/text/text.h"
 
@@ -59,10 +60,13 @@ private:
     MessageBoxSink previousMessage_;
 };
 
-std::string EventPath(std::string file) {
+// A UTF-8 path below "Data" as the game names it: CP932, '\' between
+// folders, no leading "Data" and no trailing separator.
+std::string DataRelative(std::string file) {
     for (char& c : file)
         if (c == '/') c = '\\';
     if (file.rfind("Data\\", 0) == 0) file.erase(0, 5);
+    while (!file.empty() && file.back() == '\\') file.pop_back();
     return text::Utf8ToCp932(file);
 }
 
@@ -114,6 +118,16 @@ void PrepareNames(Session& session) {
     ApplyScenarioAdditions();
 }
 
+// Why the folder below "Data" (CP932) is not one, on disk or in the game's
+// archive (": no such folder in ", ": not a folder in "), or "" when it is.
+std::string FolderMissing(const std::string& folder) {
+    FileInfo info;
+    const FindHandle find = FileFuncFindFirst(("Data\\" + folder).c_str(), &info);
+    if (find == -1) return ": no such folder in ";
+    FileFuncFindClose(find);
+    return info.directory ? "" : ": not a folder in ";
+}
+
 void PrintList(const char* title, const std::vector<ScenarioEvent>& events, std::ostringstream& out) {
     out << title << ": " << events.size() << "\n";
     for (const ScenarioEvent& e : events)
@@ -130,8 +144,15 @@ DumpResult DumpScenarioFolder(const std::string& gameFolder, const std::string& 
         return result;
     }
     PrepareNames(session);
+    // A folder that is not there lists nothing, as the game's would: that
+    // is failed work here, not an empty folder.
+    const std::string path = DataRelative(folder);
+    if (std::string why = FolderMissing(path); !why.empty()) {
+        result.error = folder + why + gameFolder + "/Data";
+        return result;
+    }
     ScenarioLibrary& library = ScenarioLibraryInstance();
-    LoadScenarioFolder(library, text::Utf8ToCp932(folder));
+    LoadScenarioFolder(library, path);
     std::ostringstream out;
     out << "folder: " << folder << "\n";
     int slices = 0;
@@ -170,7 +191,7 @@ DumpResult DumpScenarioFile(const std::string& gameFolder, const std::string& fi
         result.error = gameFolder + ": cannot enter the folder";
         return result;
     }
-    const std::string path = EventPath(file);
+    const std::string path = DataRelative(file);
     if (FileReadSize(("Data\\" + path).c_str()) < 0) {
         result.error = file + ": no such file in " + gameFolder + "/Data";
         return result;

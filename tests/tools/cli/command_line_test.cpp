@@ -59,6 +59,8 @@ protected:
         sfs::create_directories(d + "/cut");
         sfs::copy_file(d + "/plain/Game.dat", d + "/cut/Game.dat");
         sfs::resize_file(d + "/cut/Game.dat", sfs::file_size(d + "/plain/Game.dat") / 2);
+        sfs::copy_file(d + "/plain/Data/Picture/Title.png", d + "/cut/Title.png");
+        sfs::resize_file(d + "/cut/Title.png", sfs::file_size(d + "/plain/Data/Picture/Title.png") / 2);
         // An event file with a start condition the game does not know.
         dir_->Write("plain/Data/mistake.txt", text::Utf8ToCp932("知らない条件,1\r\n条件終了\r\nイベント終了\r\n"));
         WriteSounds();
@@ -166,8 +168,12 @@ TEST_F(CommandLine, Datdump) {
 TEST_F(CommandLine, Imgdump) {
     Check({
         {VORN_IMGDUMP, {"@/nowhere.png"}, 1, Stream::kErr, "nowhere.png: " + std::string(kNoFile)},
-        {VORN_IMGDUMP, {"@/empty/empty.png"}, 1, Stream::kErr, "empty file, no loader accepts it"},
-        {VORN_IMGDUMP, {"@/plain/Game.dat"}, 1, Stream::kErr, "Game.dat: no loader accepts it"},
+        // The reasons the player gives for the same files.
+        {VORN_IMGDUMP, {"@/empty/empty.png"}, 1, Stream::kErr, "empty.png: an empty file"},
+        {VORN_IMGDUMP, {"@/plain/Game.dat"}, 1, Stream::kErr,
+         "Game.dat: not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data)"},
+        {VORN_IMGDUMP, {"@/cut/Title.png"}, 1, Stream::kErr,
+         "Title.png: not a picture the player reads (PNG data it cannot decode)"},
         {VORN_IMGDUMP, {"--help"}, 0, Stream::kOut, "usage: imgdump"},
         {VORN_IMGDUMP, {"--bogus", "@/plain/Data/Picture/Title.png"}, 2, Stream::kErr, "unknown option --bogus"},
         {VORN_IMGDUMP, {}, 2, Stream::kErr, "give an image"},
@@ -242,6 +248,13 @@ TEST_F(CommandLine, Scndump) {
         {VORN_SCNDUMP, {"@/empty/file", "x.txt"}, 1, Stream::kErr, "file: not a folder"},
         {VORN_SCNDUMP, {"@/plain", "DataOfficial/none.txt"}, 1, Stream::kErr, "no such file"},
         {VORN_SCNDUMP, {"@/plain", "DataOfficial/Event_Auto/01_opening.txt"}, 0, Stream::kOut, "reports: 0"},
+        {VORN_SCNDUMP, {"--folder", "@/plain", "DataOfficial/nosuch"}, 1, Stream::kErr,
+         "DataOfficial/nosuch: no such folder in "},
+        {VORN_SCNDUMP, {"--folder", "@/packed", "DataOfficial/nosuch"}, 1, Stream::kErr,
+         "DataOfficial/nosuch: no such folder in "},
+        {VORN_SCNDUMP, {"--folder", "@/plain", "DataOfficial/Event_Auto/01_opening.txt"}, 1, Stream::kErr,
+         "01_opening.txt: not a folder"},
+        {VORN_SCNDUMP, {"--folder", "@/packed", "DataOfficial"}, 0, Stream::kOut, ": 4 of 4"},
         {VORN_SCNDUMP, {"@/plain", "mistake.txt"}, 1, Stream::kErr,
          "mistake.txt: the game reports 1 mistake(s) in it"},
     });
@@ -263,7 +276,7 @@ TEST_F(CommandLine, Mkarc) {
         {VORN_MKARC, {"--list", "--key", "Wrong", "@/packed/Data.vorn"}, 1, Stream::kErr,
          "not under the key given with --key or --key-hex"},
         {VORN_MKARC, {"--list", "--key", "VornDemoKey", "@/truncated/Data.vorn"}, 1, Stream::kErr,
-         "not an archive"},
+         "Data.vorn: damaged: cut short"},
         {VORN_MKARC, {"--list", "--key", "VornDemoKey", "@/packed/Data.vorn"}, 0, Stream::kOut,
          "BasicData\\SysDataBase.dat"},
     });

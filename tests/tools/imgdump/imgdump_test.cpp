@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
+#include "media/base/load_report.h"
 #include "media/image/base_image.h"
 #include "tests/support/image_writers.h"
 #include "tests/support/temp_dir.h"
@@ -49,6 +51,33 @@ TEST(Imgdump, ReportsFilesItCannotReadOrWrite) {
     EXPECT_EQ(imgdump::DumpImage(junk, "", report, report), 1);
     EXPECT_EQ(imgdump::DumpImage(in, dir.path() + "/no/such/folder/out.png", report, report), 1);
     EXPECT_NE(report.str().find("cannot be written"), std::string::npos) << report.str();
+}
+
+// A file the loaders refuse gets the reason the player prints for it.
+TEST(Imgdump, RefusedFilesGetThePlayersReason) {
+    test::TempDir dir;
+    const std::string whole = dir.path() + "/whole.png";
+    std::ostringstream ignored;
+    ASSERT_EQ(imgdump::DumpImage(dir.Write("pic.bmp", Bmp(1, 2)), whole, ignored, ignored), 0);
+    const std::string png = test::ReadFile(whole);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut.png", png.substr(0, png.size() / 2), "not a picture the player reads (PNG data it cannot decode)"},
+        {"junk.bin", "not an image", "not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data)"},
+        {"empty.png", "", "an empty file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.name, c.bytes);
+        const std::span<const uint8_t> head(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        ASSERT_EQ(RefusedDataReason(LoadedKind::kPicture, head), c.reason);
+        std::ostringstream report, errors;
+        EXPECT_EQ(imgdump::DumpImage(path, "", report, errors), 1);
+        EXPECT_EQ(errors.str(), "imgdump: " + path + ": " + c.reason + "\n");
+    }
 }
 
 }  // namespace

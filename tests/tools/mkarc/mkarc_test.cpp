@@ -12,6 +12,7 @@
 
 #include "media/file/archive.h"
 #include "media/file/archive_format.h"
+#include "media/file/archive_key.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"
@@ -182,6 +183,59 @@ TEST_F(MkarcTool, InProcessReadBackMatchesTheTree) {
     EXPECT_EQ(entries[3].size, 5000u);
     EXPECT_FALSE(mkarc::ListArchive(dir.path() + "/Missing.dat", std::string("k"), &entries, &error));
     EXPECT_FALSE(mkarc::ListArchive(dir.path() + "/NoExtension", std::string("k"), &entries, &error));
+}
+
+// An archive whose header reads right under its key but whose tables or
+// data do not hold is named damaged, not "no archive, or made with a key".
+TEST_F(MkarcTool, DamageBehindAGoodHeaderIsNamed) {
+    mkarc::ArchiveBuilder b;
+    ASSERT_TRUE(b.AddFile("A\\x.txt", std::string(5000, 'd')));
+    mkarc::ArchiveOptions o;
+    o.keyString = "k";
+    const std::string archive = b.Build(o);
+    ASSERT_GT(archive.size(), kArcHeaderBytes + 40);
+    const ArcKey key = ArcMakeKey("k");
+    // The archive with plain bytes at an offset changed, enciphered again.
+    auto changed = [&](size_t at, const std::string& bytes) {
+        std::string plain = archive;
+        ArcKeyXor(plain.size(), plain.data(), 0, key);
+        plain.replace(at, bytes.size(), bytes);
+        ArcKeyXor(plain.size(), plain.data(), 0, key);
+        return plain;
+    };
+    std::string plainHead = archive.substr(0, kArcHeaderBytes);
+    ArcKeyXor(plainHead.size(), plainHead.data(), 0, key);
+    const auto* h = reinterpret_cast<const uint8_t*>(plainHead.data());
+    const size_t block = ArcGet32(h + kArcHeaderBlockStart);
+    const size_t rootDir = block + ArcGet32(h + kArcHeaderDirTable);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* key;
+        const char* says;
+    } cases[] = {
+        {"cut to half", archive.substr(0, archive.size() / 2), "k", ": damaged: cut short, its tables lie past the end"},
+        {"cut to its header", archive.substr(0, kArcHeaderBytes), "k", ": damaged: cut short"},
+        {"a root folder with a parent", changed(rootDir + kArcDirEntryParent, std::string(4, '\0')), "k",
+         ": damaged: its tables do not hold together"},
+        {"version 4", changed(kArcHeaderVersion, std::string("\4\0", 2)), "k", ": an archive of a version newer than 3"},
+        // The first file's compressed block claims more bytes than it has.
+        {"a block size past the data", changed(kArcHeaderBytes + 4, "\xFF\xFF\xFF\xFF"), "k",
+         "x.txt: damaged: its data lies outside the archive or does not decompress"},
+        // Under another key nothing reads right: no claim of damage.
+        {"another key", archive, "other", ": not an archive, or not under the key given"},
+        {"cut inside the header", archive.substr(0, 10), "k", ": not an archive, or not under the key given"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own each: archives that open stay cached by path.
+        const std::string path = dir.Write("Pack" + std::to_string(n++) + ".dat", c.bytes);
+        std::vector<mkarc::ListedEntry> entries;
+        std::string error;
+        EXPECT_FALSE(mkarc::ListArchive(path, std::string(c.key), &entries, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
 }
 
 TEST_F(MkarcTool, UsageErrors) {

@@ -77,5 +77,33 @@ TEST_F(ScndumpDemo, MissingFileIsAFailure) {
     EXPECT_FALSE(scndump::DumpScenarioFile(dir.path() + "/nowhere", "x.txt").ok);
 }
 
+// A folder that is neither on disk nor in the archive is no empty folder.
+TEST(ScndumpFolder, AFolderThatIsNotThereIsAFailure) {
+    for (bool pack : {false, true}) {
+        SCOPED_TRACE(pack);
+        test::TempDir game;
+        std::string error;
+        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game.path(), {pack}, &error)) << error;
+        const struct {
+            const char* folder;
+            const char* error;  // "" for a folder that loads
+            const char* loads;  // what it loads then
+        } cases[] = {
+            {"DataOfficial/nosuch", "DataOfficial/nosuch: no such folder in ", ""},
+            {"Nowhere", "Nowhere: no such folder in ", ""},
+            {"DataOfficial/Event_Free/shop.txt", "shop.txt: not a folder in ", ""},
+            {"Data/DataOfficial/", "", ": 4 of 4\n"},
+            {"DataOfficial\\Event_Free", "", ": 0 of 0\n"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.folder);
+            const scndump::DumpResult result = scndump::DumpScenarioFolder(game.path(), c.folder);
+            EXPECT_EQ(result.ok, *c.error == 0) << result.text;
+            EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+            EXPECT_NE(result.text.find(c.loads), std::string::npos) << result.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorn
