@@ -23,10 +23,12 @@ void SetEventCell(int32_t i, int32_t column, int32_t value) {
     VariableDatabase().SetDbIntValue(kDungeonEventType, i, column, value);
 }
 
-// A cell off the dungeon or off type 22 blocks.
-bool Enterable(const DungeonScenario& d, int32_t x, int32_t y) {
+// A cell off the dungeon or off type 22 blocks. The cell is taken in 64
+// bits: the game may have written any number as an event's position, and a
+// step from the edge of int is off the dungeon, not an overflow.
+bool Enterable(const DungeonScenario& d, int64_t x, int64_t y) {
     if (x < 0 || y < 0 || x >= d.dungeonWidth || y >= d.dungeonHeight) return false;
-    return CellOr(kDungeonMapType, y, x, 0) >= 1;
+    return CellOr(kDungeonMapType, int32_t(y), int32_t(x), 0) >= 1;
 }
 
 bool Startable(const DungeonScenario& d, size_t i) {
@@ -65,20 +67,18 @@ int32_t DungeonMoveDirection(int32_t letter) {
 }
 
 int32_t MoveDungeonEvent(DungeonScenario& d, int32_t direction, int32_t event, int32_t x, int32_t y) {
+    int64_t toX = x, toY = y;
     switch (direction) {
-        case 2:
-            if (Enterable(d, x, y + 1)) SetEventCell(event, 2, y + 1);
-            break;
-        case 4:
-            if (x > 0 && Enterable(d, x - 1, y)) SetEventCell(event, 1, x - 1);
-            break;
-        case 6:
-            if (Enterable(d, x + 1, y)) SetEventCell(event, 1, x + 1);
-            break;
-        case 8:
-            if (y > 0 && Enterable(d, x, y - 1)) SetEventCell(event, 2, y - 1);
-            break;
-        default: break;
+        case 2: ++toY; break;
+        case 4: --toX; break;
+        case 6: ++toX; break;
+        case 8: --toY; break;
+        default: return direction;
+    }
+    // An enterable cell is on the map, so its numbers fit.
+    if (Enterable(d, toX, toY)) {
+        const bool across = direction == 4 || direction == 6;
+        SetEventCell(event, across ? 1 : 2, int32_t(across ? toX : toY));
     }
     return direction;
 }

@@ -104,45 +104,66 @@ private:
         ++row_;
     }
 
+    // What an event's option lines give it.
+    struct EventOptions {
+        bool block = false;
+        bool trigger = false;
+        std::string triggerText;
+        std::vector<int32_t> moveLetters;
+        int32_t moveIndex = -1;
+    };
+
+    bool OnTheMap(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < d_.dungeonWidth && y < d_.dungeonHeight;
+    }
+
+    // An event whose start cell is off the map (x -1 aside, which stands on
+    // every cell) is damage: it is reported and its options and block are
+    // read past, so that the events after it load as written.
     void EventStart(const DungeonFields& f) {
-        const int32_t i = int32_t(d_.events.size());
         int32_t x = LeadingNumber(f[1]);
         int32_t y = LeadingNumber(f[2]);
-        if (x == -1) x = y = kDungeonEveryCell;
-        d_.eventX.push_back(x);
-        d_.eventY.push_back(y);
-        d_.moveLetters.emplace_back();
-        d_.moveIndex.push_back(-1);
-        d_.blockFlags.push_back(false);
-        d_.triggerFlags.push_back(false);
-        d_.triggerTexts.emplace_back();
-        d_.startCounts.push_back(0);
-        d_.displayNames.push_back(f[3]);
-        const int32_t options = std::max(LeadingNumber(f[4]), 0);
+        const bool everyCell = x == -1;
+        if (everyCell) x = y = kDungeonEveryCell;
+        const bool refused = !everyCell && !OnTheMap(x, y);
+        if (refused) ShowErrorBox(text::Sjis("イベントの位置がダンジョンの外です"), path_, f[1] + "," + f[2]);
+        EventOptions options;
+        const int32_t count = std::max(LeadingNumber(f[4]), 0);
         std::string line;
-        for (int32_t k = 0; k < options && ReadLine(line); ++k) {
+        for (int32_t k = 0; k < count && ReadLine(line); ++k) {
             DungeonFields o;
             SplitDungeonLine(line, o);
-            Option(size_t(i), o);
+            Option(options, o);
         }
+        const int32_t i = int32_t(d_.events.size());
         ScenarioEvent event(path_ + "_" + std::to_string(i), 0);
         event.dungeonEventIndex = i;
         // Its error boxes name this file and its lines as the file counts them.
         ParseScenarioEvent(event, stream_, {path_, linesRead_});
         linesRead_ = event.lineNumber;
+        if (refused) return;
         event.dungeonEventIndex = i;
         d_.events.push_back(std::move(event));
+        d_.eventX.push_back(x);
+        d_.eventY.push_back(y);
+        d_.moveLetters.push_back(std::move(options.moveLetters));
+        d_.moveIndex.push_back(options.moveIndex);
+        d_.blockFlags.push_back(options.block);
+        d_.triggerFlags.push_back(options.trigger);
+        d_.triggerTexts.push_back(std::move(options.triggerText));
+        d_.startCounts.push_back(0);
+        d_.displayNames.push_back(f[3]);
     }
 
-    void Option(size_t i, const DungeonFields& o) {
+    void Option(EventOptions& e, const DungeonFields& o) {
         if (o[0] == "BLOCK") {
-            d_.blockFlags[i] = true;
+            e.block = true;
         } else if (o[0] == "TRIGGER") {
-            d_.triggerFlags[i] = true;
-            d_.triggerTexts[i] = o[1];
+            e.trigger = true;
+            e.triggerText = o[1];
         } else if (o[0] == "MOVE") {
-            d_.moveLetters[i] = MoveLetters(o[1]);
-            d_.moveIndex[i] = 0;
+            e.moveLetters = MoveLetters(o[1]);
+            e.moveIndex = 0;
         } else {
             ShowErrorBox(text::Sjis("無効なイベントオプションです"), path_, o[0]);
         }

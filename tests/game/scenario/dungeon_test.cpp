@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,72 @@ TEST_F(Dungeon, EventsAndTheirOptions) {
     EXPECT_EQ(reports.errorBoxes()[0].line3, "FLY");
 }
 
+// A start cell off the map is damage: the event is refused with a report
+// naming the file and the cell as written, its options and block are read
+// past, and the events after it load and play as written. Cells on the map,
+// walls and the last cell among them, and x -1 (every cell) load.
+TEST_F(Dungeon, EventsOffTheMapAreRefusedAndTheRestLoads) {
+    struct Case {
+        std::string x, y;
+        bool loads;
+    } cases[] = {{"3", "0", false},
+                 {"0", "3", false},
+                 {"-2", "0", false},
+                 {"0", "-1", false},
+                 {"-5", "-5", false},
+                 {"0", "111111111111111111111111", false},
+                 {"2147483647", "2147483647", false},
+                 {"-2147483648", "1", false},
+                 {"2", "2", true},
+                 {"1", "1", true},  // a wall
+                 {"-1", "99999999999", true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = Map3x3();
+        Append(lines, {"EVENT_START,0,0,First,0"});
+        Append(lines, Block());
+        Append(lines, {"EVENT_START," + c.x + "," + c.y + ",Lost,2", "MOVE,R", "BLOCK"});
+        Append(lines, Block({"発生回数,1"}));
+        Append(lines, {"EVENT_START,1,0,Next,1", "TRIGGER,Go?"});
+        Append(lines, Block());
+        test::ReportRecorder reports;
+        Load(lines);
+        const std::string at = c.x + "," + c.y;
+        if (c.loads) {
+            EXPECT_EQ(d.events.size(), 3u) << at;
+            EXPECT_TRUE(reports.errorBoxes().empty()) << at;
+            continue;
+        }
+        ASSERT_EQ(reports.errorBoxes().size(), 1u) << at;
+        EXPECT_EQ(reports.errorBoxes()[0].line1, S("イベントの位置がダンジョンの外です")) << at;
+        EXPECT_EQ(reports.errorBoxes()[0].line2, "Data\\F\\Dungeon\\d.txt") << at;
+        EXPECT_EQ(reports.errorBoxes()[0].line3, at);
+        ASSERT_EQ(d.events.size(), 2u) << at;
+        EXPECT_EQ(d.events[1].path, "Data\\F\\Dungeon\\d.txt_1") << at;
+        EXPECT_EQ(d.events[1].dungeonEventIndex, 1) << at;
+        EXPECT_TRUE(d.events[1].conditionKinds.empty()) << at << ": the refused block is not the next one's";
+        EXPECT_EQ(d.eventX, (std::vector<int32_t>{0, 1})) << at;
+        EXPECT_EQ(d.displayNames, (std::vector<std::string>{"First", "Next"})) << at;
+        EXPECT_EQ(d.moveIndex, (std::vector<int32_t>{-1, -1})) << at;
+        EXPECT_EQ(d.blockFlags, (std::vector<bool>{false, false})) << at;
+        EXPECT_EQ(d.triggerTexts, (std::vector<std::string>{"", "Go?"})) << at;
+        EXPECT_EQ(d.startCounts.size(), 2u) << at;
+        EXPECT_EQ(VariableDatabase().GetDbStringValue(23, 1, 3), "Next") << at;
+        EXPECT_EQ(Cell(23, 2, 0), 0) << at << ": no third row";
+        // The game goes on with the events it has.
+        d.runQueue.clear();
+        Hero(1, 0);
+        variables[kDungeonTriggerVariable] = kDungeonTriggerStart;
+        EXPECT_EQ(CheckDungeonEventsAtPosition(d), 0) << at;
+        EXPECT_EQ(CheckDungeonTriggerEvents(d), 0) << at;
+        ASSERT_EQ(d.runQueue.size(), 1u) << at;
+        EXPECT_EQ(d.runQueue[0][0].path, d.events[1].path) << at;
+        for (int step = 0; step < 10 && RunDungeonEventQueue(d); ++step) {
+        }
+        EXPECT_TRUE(d.runQueue.empty()) << at;
+        EXPECT_EQ(reports.errorBoxes().size(), 1u) << at;
+    }
+}
+
 // A mistake inside an event block names the dungeon file and the line as the
 // file counts it, also in a later block.
 TEST_F(Dungeon, BlockMistakesNameTheFileAndItsLine) {
@@ -213,6 +280,38 @@ TEST_F(Dungeon, StepsOffTheMapAreBlocked) {
         EXPECT_EQ(Cell(23, 0, 1), far ? 2 : 0) << letter;
         EXPECT_EQ(Cell(23, 0, 2), far ? 2 : 0) << letter;
         EXPECT_TRUE(reports.errorBoxes().empty()) << letter;
+    }
+}
+
+// The game may write any number into an event's cell; a step from the edges
+// of int is off the dungeon and leaves the event where it stands.
+TEST_F(Dungeon, StepsFromTheEdgesOfIntStayPut) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    std::vector<std::string> lines = Map3x3();
+    Append(lines, {"EVENT_START,0,0,E,1", "MOVE,DR"});
+    Append(lines, Block());
+    Load(lines);
+    Hero(1, 1);
+    VariableDatabase().SetDbIntValue(23, 0, 2, kMax);
+    EXPECT_EQ(CheckDungeonEventsAtPosition(d), 0);
+    EXPECT_EQ(Cell(23, 0, 2), kMax);
+    EXPECT_EQ(Cell(23, 0, 6), 2);
+    VariableDatabase().SetDbIntValue(23, 0, 1, kMax);
+    EXPECT_EQ(CheckDungeonEventsAtPosition(d), 0);
+    EXPECT_EQ(Cell(23, 0, 1), kMax);
+    EXPECT_EQ(Cell(23, 0, 6), 6);
+
+    struct Case {
+        int32_t direction, x, y;
+    } cases[] = {{2, 0, kMax}, {6, kMax, 0}, {4, kMin, 0}, {8, 0, kMin}, {2, kMin, kMax},
+                 {6, kMax, kMin}, {4, kMin, kMax}, {8, kMax, kMin}};
+    for (const Case& c : cases) {
+        VariableDatabase().SetDbIntValue(23, 0, 1, c.x);
+        VariableDatabase().SetDbIntValue(23, 0, 2, c.y);
+        EXPECT_EQ(MoveDungeonEvent(d, c.direction, 0, c.x, c.y), c.direction);
+        EXPECT_EQ(Cell(23, 0, 1), c.x) << c.direction << " from " << c.x << "," << c.y;
+        EXPECT_EQ(Cell(23, 0, 2), c.y) << c.direction << " from " << c.x << "," << c.y;
     }
 }
 
