@@ -8,8 +8,10 @@
 //   floor(t / 255) for t <= 255 * 255  is  ((t + 1) * 257) >> 16;
 //   alpha 255 under transparency counts as 256, which turns each weighted
 //   rule into its alpha-255 shortcut (lerp_16 by 256 * g is lerp_8 by g);
-//   lerp_16 and lerp_24 take |s - d| times the weight as a high and a low
-//   half and round toward minus infinity by hand when s < d.
+//   lerp_16 takes the unsigned high half of (s - d) times the weight and
+//   takes the weight off again where s < d; lerp_24 takes |s - d| times the
+//   weight as a high and a low half and rounds toward minus infinity by
+//   hand when s < d.
 
 #define VORN_VEC_INLINE [[gnu::always_inline]] inline
 
@@ -57,16 +59,12 @@ struct VectorKernel {
             Ops::Add16(Ops::Mullo16(d, Ops::Sub16(c.w256, w)), Ops::Mullo16(s, w)));
     }
 
-    // d + floor((s - d) * w / 2^16), w below 2^16.
-    VORN_VEC_INLINE static V Lerp16(const VecConsts& c, V d, V s, V w) {
-        const V below = Ops::Cmpgt16(d, s);
-        const V diff = Ops::Or(Ops::SubsU16(s, d), Ops::SubsU16(d, s));
-        const V hi = Ops::Mulhi16(diff, w), lo = Ops::Mullo16(diff, w);
-        const V up = Ops::Add16(d, hi);
-        // ceil on the way down: one more unless the low half is zero
-        const V down = Ops::Sub16(Ops::Sub16(Ops::Sub16(d, hi), c.one),
-                                  Ops::Cmpeq16(lo, Ops::Zero()));
-        return Ops::Select(below, down, up);
+    // d + floor((s - d) * w / 2^16), w below 2^16: the high half of the
+    // product taken unsigned, with s - d as a 16-bit two's complement, is
+    // the floor, plus w where s < d.
+    VORN_VEC_INLINE static V Lerp16(const VecConsts&, V d, V s, V w) {
+        const V hi = Ops::Mulhi16(Ops::Sub16(s, d), w);
+        return Ops::Sub16(Ops::Add16(d, hi), Ops::And(Ops::Cmpgt16(d, s), w));
     }
 
     // d + floor((s - d) * a * w / 2^24), a <= 256, w below 2^16.
