@@ -220,7 +220,9 @@ struct VectorKernel {
             uint8_t* p = dp + y * pitch;
             const V d = Ops::Load(p);
             V r = Compute(c, s, d, gp);
-            if constexpr (C::kSkips) r = Ops::Select(skip, d, r);
+            // A copy or blend weighted by alpha 0 gives d already.
+            constexpr bool kWeighedOut = C::kAlpha && (Rule == kRuleCopy || Rule == kRuleBlend);
+            if constexpr (C::kSkips && !kWeighedOut) r = Ops::Select(skip, d, r);
             Ops::Store(p, r);
         }
     }
