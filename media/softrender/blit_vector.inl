@@ -43,6 +43,43 @@ struct VecConsts {
           border(j.Border) {}
 };
 
+// A row of n to 2n bytes: n from its start, n to its end.
+template <size_t n>
+VORN_VEC_INLINE void MoveEnds(uint8_t* d, const uint8_t* s, size_t row) {
+    __builtin_memcpy(d, s, n);
+    __builtin_memcpy(d + row - n, s + row - n, n);
+}
+
+// The rows of a copy moved by vectors in the loop, not by a call per row,
+// which cost a map tile more than its rows: a row's last vector ends at its
+// end, a row narrower than a vector goes by two smaller moves. Only for a
+// source apart from the destination; one run of bytes, or a source sharing
+// bytes with the destination, goes as the plain loop moves it.
+VORN_VEC_INLINE void MoveRows(const BlitJob& j, int bytes) {
+    constexpr size_t kVec = sizeof(Ops::V);
+    const size_t row = size_t(j.Width) * size_t(bytes);
+    if (RowsContiguous(j, row) || !RowsApart(j, row)) return CopyRows(j, bytes);
+    uint8_t* d = j.Dest;
+    const uint8_t* s = j.Source;
+    // Apart from the job, which the stores could otherwise alias.
+    const ptrdiff_t destPitch = j.DestPitch, sourcePitch = j.SourcePitch;
+    for (int y = j.Height; y > 0; --y, d += destPitch, s += sourcePitch) {
+        if (row >= kVec) {
+            size_t x = 0;
+            for (; x + kVec <= row; x += kVec) Ops::Store(d + x, Ops::Load(s + x));
+            if (x < row) Ops::Store(d + row - kVec, Ops::Load(s + row - kVec));
+        } else if (row >= 16) {
+            MoveEnds<16>(d, s, row);
+        } else if (row >= 8) {
+            MoveEnds<8>(d, s, row);
+        } else if (row >= 4) {
+            MoveEnds<4>(d, s, row);
+        } else {
+            MoveEnds<2>(d, s, row);
+        }
+    }
+}
+
 template <int Src, int Rule, bool Graph, bool Bright, bool Trans>
 struct VectorKernel {
     using V = Ops::V;
@@ -228,10 +265,10 @@ struct VectorKernel {
     }
 
     static void Run(const BlitJob& j) {
-        if constexpr (C::k16) {
+        if constexpr (C::kRowCopy) {
+            MoveRows(j, C::kDestBytes);
+        } else if constexpr (C::k16) {
             Vector16Kernel<Src, Rule, Graph, Bright, Trans>::Run(j);
-        } else if constexpr (C::kRowCopy) {
-            CopyRows(j, 4);
         } else {
             const VecConsts c(j);
             uint8_t* d = j.Dest;
