@@ -34,6 +34,12 @@ struct Avx2Ops : CommonOps {
     static constexpr unsigned kAll = 0xFFFFFFFFu;
 
     VORN_OP V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // Lane 3 of each pixel into all four of its lanes, by one byte shuffle.
+    VORN_OP V Spread3(V a) {
+        const V k = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7,
+                                     6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        return _mm256_shuffle_epi8(a, k);
+    }
     // Pixels 0, 0, 1, 1, .., 3, 3 of p: a row at twice its size.
     VORN_OP V Load2x(const uint8_t* p) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

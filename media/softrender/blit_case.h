@@ -24,6 +24,7 @@
 // selects have no loop.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -103,7 +104,9 @@ constexpr bool IsBlitCaseValid(BlitCaseKey k) {
     return true;
 }
 
-// Everything a loop reads, fixed before the first pixel.
+// Everything a loop reads, fixed before the first pixel. The unscaled and
+// scaled blits set every field (SetBlitJobState those of the state) and do
+// not zero the job first.
 struct BlitJob {
     uint8_t* Dest;  // first pixel of the clipped rectangle
     const uint8_t* Source;
@@ -124,22 +127,109 @@ struct BlitJob {
 
 using BlitFn = void (*)(const BlitJob& job);
 
+// The set-up of a call below runs before every blit, hundreds of map tiles
+// a frame: it is inline, so that it costs no more than a few rows of a tile.
+
 // The key of a call, or false when the state draws nothing (blend mode
 // outside 0..4, modes 1 to 3 with parameter 0). The source must be a valid
 // colour or palette image of format index 0 or 1.
-bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
-                    BlitCaseKey* key);
+inline bool SelectBlitCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
+                           BlitCaseKey* key) {
+    const uint32_t mode = uint32_t(state.BlendMode);
+    const int p = std::clamp(state.BlendParam, 0, 255);
+    BlitCaseKey k;
+    // The 16-bit kinds follow the 32-bit ones in the same order.
+    const int base = source->FormatIndex == kMemImg565 ? kSource565 : kSourceColor32;
+    k.Source = uint8_t(base + (source->UsePalette ? 2 : source->UseAlpha ? 1 : 0));
+    switch (mode) {
+        case kBlendNone:
+            k.Rule = kRuleCopy;
+            break;
+        case kBlendAlpha:
+            if (p == 0) return false;
+            k.Rule = p == 255 ? kRuleCopy : kRuleBlend;
+            break;
+        case kBlendAdd:
+        case kBlendSub:
+            if (p == 0) return false;
+            k.Rule = mode == kBlendAdd ? kRuleAdd : kRuleSub;
+            break;
+        case kBlendMul:
+            k.Rule = kRuleMul;
+            break;
+        default:
+            return false;
+    }
+    k.Graph = graph;
+    k.Bright = (state.Bright & 0xFFFFFF) != 0xFFFFFF;
+    k.Trans = trans != 0;
+    if (!k.Graph && !k.Bright && !IsAlphaSource(k.Source)) {
+        // The MMX flag has no say over the 565 pair add and subtract.
+        const bool saturate = state.MmxFlag && !Is16BitSource(k.Source);
+        if (k.Rule == kRuleBlend && p == 128) k.Rule = kRuleHalve;
+        if (k.Rule == kRuleAdd && p == 255) k.Rule = saturate ? kRuleAddSat : kRuleAddWhole;
+        if (k.Rule == kRuleSub && p == 255) k.Rule = saturate ? kRuleSubSat : kRuleSubWhole;
+    }
+    *key = k;
+    return true;
+}
+
+// A usable record of an image whose pixels take `bytes` bytes.
+inline bool UsableBlitImage(const MemImg* m, int bytes) {
+    return m && m->Magic == kMemImgMagic && m->Pixels && m->Format &&
+           m->Format->PixelBytes == bytes && m->Width >= 0 && m->Height >= 0 &&
+           int64_t(m->Pitch) >= int64_t(m->Width) * bytes;
+}
 
 // The bytes per source pixel of a draw of source onto dest, or 0 when the
 // records refuse it (see DrawMemImg).
-int CheckBlitImages(const MemImg* dest, const MemImg* source, const MemImg* blendGraph);
+inline int CheckBlitImages(const MemImg* dest, const MemImg* source, const MemImg* blendGraph) {
+    if (!dest || !source || source->Magic != kMemImgMagic) return 0;
+    // 32-bit or 565 images of one format, onto a destination without palette
+    // or alpha.
+    const bool wide = dest->FormatIndex == kMemImgXrgb32;
+    if ((!wide && dest->FormatIndex != kMemImg565) || dest->UsePalette || dest->UseAlpha ||
+        source->FormatIndex != dest->FormatIndex)
+        return 0;
+    if (!UsableBlitImage(dest, wide ? 4 : 2)) return 0;
+    const bool palette = source->UsePalette != 0;
+    const int sourceBytes = palette ? 1 : (wide || source->UseAlpha) ? 4 : 2;
+    if (!UsableBlitImage(source, sourceBytes) || (palette && !source->Palette)) return 0;
+    if (blendGraph && (!UsableBlitImage(blendGraph, 1) || blendGraph->FormatIndex != kMemImgByte))
+        return 0;
+    return sourceBytes;
+}
 
 // The draw area kept inside dest (right >= left, bottom >= top).
-Rect DestDrawArea(const SoftDrawState& state, const MemImg* dest);
+inline Rect DestDrawArea(const SoftDrawState& state, const MemImg* dest) {
+    const Rect& area = state.DrawArea;
+    Rect r;
+    r.left = std::clamp(area.left, 0, dest->Width);
+    r.top = std::clamp(area.top, 0, dest->Height);
+    r.right = std::clamp(area.right, r.left, dest->Width);
+    r.bottom = std::clamp(area.bottom, r.top, dest->Height);
+    return r;
+}
 
 // The values of a job that come from the draw state and the source: keys,
 // parameter, bright, palettes and table rows.
-void SetBlitJobState(const SoftDrawState& state, const MemImg* source, BlitJob* job);
+inline void SetBlitJobState(const SoftDrawState& state, const MemImg* source, BlitJob* job) {
+    const SoftRenderTables& tables = GetSoftRenderTables();
+    const int p = std::clamp(state.BlendParam, 0, 255);
+    const bool palette = source->UsePalette != 0, wide = source->FormatIndex == kMemImgXrgb32;
+    job->Key = palette ? (source->TransColor & 0xFF)
+               : wide  ? source->TransColor
+                       : (source->TransColor & 0xFFFF);
+    job->Param = uint32_t(p);
+    job->Bright = state.Bright & 0xFFFFFF;
+    job->Palette = palette && wide ? MemImgPalette32(source) : nullptr;
+    job->Palette16 = palette && !wide ? MemImgPalette16(source) : nullptr;
+    job->Border = state.BlendGraphBorder;
+    job->MulParam = tables.Mul[p];
+    job->SignedMulParam = tables.SignedMul[p] + 255;
+    job->Blend6 = tables.Blend6[p / 4];
+    for (int c = 0; c < 3; ++c) job->MulBright[c] = tables.Mul[(job->Bright >> (8 * c)) & 0xFF];
+}
 
 // The loop of a key at a level, or NULL when the key has none or the level is
 // not built for this machine.

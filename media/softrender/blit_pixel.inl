@@ -110,17 +110,26 @@ VORN_PIXEL_INLINE void BlitPixel(const BlitJob& j, uint8_t* dp, const uint8_t* s
 
 #include "media/softrender/blit_pixel16.inl"
 
+// True when the rows of source and destination share no byte.
+VORN_PIXEL_INLINE bool RowsApart(const BlitJob& j, size_t row) {
+    const uintptr_t d = uintptr_t(j.Dest), s = uintptr_t(j.Source);
+    const size_t last = size_t(j.Height - 1);
+    return d + last * size_t(j.DestPitch) + row <= s || s + last * size_t(j.SourcePitch) + row <= d;
+}
+
+// Rows without gaps on both sides: one run of bytes.
+VORN_PIXEL_INLINE bool RowsContiguous(const BlitJob& j, size_t row) {
+    return j.DestPitch == ptrdiff_t(row) && j.SourcePitch == ptrdiff_t(row);
+}
+
 // Moves w whole pixels of each row; a source sharing pixels with the
 // destination is read before it is overwritten, row by row.
 VORN_PIXEL_INLINE void CopyRows(const BlitJob& j, int bytes) {
     uint8_t* d = j.Dest;
     const uint8_t* s = j.Source;
     const size_t row = size_t(j.Width) * size_t(bytes);
-    // Rows without gaps on both sides and apart from each other: one copy.
-    const size_t all = row * size_t(j.Height);
-    if (j.DestPitch == ptrdiff_t(row) && j.SourcePitch == ptrdiff_t(row) &&
-        (uintptr_t(d) + all <= uintptr_t(s) || uintptr_t(s) + all <= uintptr_t(d)))
-        return (void)__builtin_memcpy(d, s, all);
+    if (RowsContiguous(j, row) && RowsApart(j, row))
+        return (void)__builtin_memcpy(d, s, row * size_t(j.Height));
     for (int y = 0; y < j.Height; ++y, d += j.DestPitch, s += j.SourcePitch)
         __builtin_memmove(d, s, row);
 }

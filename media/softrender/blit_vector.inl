@@ -8,8 +8,10 @@
 //   floor(t / 255) for t <= 255 * 255  is  ((t + 1) * 257) >> 16;
 //   alpha 255 under transparency counts as 256, which turns each weighted
 //   rule into its alpha-255 shortcut (lerp_16 by 256 * g is lerp_8 by g);
-//   lerp_16 and lerp_24 take |s - d| times the weight as a high and a low
-//   half and round toward minus infinity by hand when s < d.
+//   lerp_16 takes the unsigned high half of (s - d) times the weight and
+//   takes the weight off again where s < d; lerp_24 takes |s - d| times the
+//   weight as a high and a low half and rounds toward minus infinity by
+//   hand when s < d.
 
 #define VORN_VEC_INLINE [[gnu::always_inline]] inline
 
@@ -41,6 +43,43 @@ struct VecConsts {
           border(j.Border) {}
 };
 
+// A row of n to 2n bytes: n from its start, n to its end.
+template <size_t n>
+VORN_VEC_INLINE void MoveEnds(uint8_t* d, const uint8_t* s, size_t row) {
+    __builtin_memcpy(d, s, n);
+    __builtin_memcpy(d + row - n, s + row - n, n);
+}
+
+// The rows of a copy moved by vectors in the loop, not by a call per row,
+// which cost a map tile more than its rows: a row's last vector ends at its
+// end, a row narrower than a vector goes by two smaller moves. Only for a
+// source apart from the destination; one run of bytes, or a source sharing
+// bytes with the destination, goes as the plain loop moves it.
+VORN_VEC_INLINE void MoveRows(const BlitJob& j, int bytes) {
+    constexpr size_t kVec = sizeof(Ops::V);
+    const size_t row = size_t(j.Width) * size_t(bytes);
+    if (RowsContiguous(j, row) || !RowsApart(j, row)) return CopyRows(j, bytes);
+    uint8_t* d = j.Dest;
+    const uint8_t* s = j.Source;
+    // Apart from the job, which the stores could otherwise alias.
+    const ptrdiff_t destPitch = j.DestPitch, sourcePitch = j.SourcePitch;
+    for (int y = j.Height; y > 0; --y, d += destPitch, s += sourcePitch) {
+        if (row >= kVec) {
+            size_t x = 0;
+            for (; x + kVec <= row; x += kVec) Ops::Store(d + x, Ops::Load(s + x));
+            if (x < row) Ops::Store(d + row - kVec, Ops::Load(s + row - kVec));
+        } else if (row >= 16) {
+            MoveEnds<16>(d, s, row);
+        } else if (row >= 8) {
+            MoveEnds<8>(d, s, row);
+        } else if (row >= 4) {
+            MoveEnds<4>(d, s, row);
+        } else {
+            MoveEnds<2>(d, s, row);
+        }
+    }
+}
+
 template <int Src, int Rule, bool Graph, bool Bright, bool Trans>
 struct VectorKernel {
     using V = Ops::V;
@@ -57,16 +96,12 @@ struct VectorKernel {
             Ops::Add16(Ops::Mullo16(d, Ops::Sub16(c.w256, w)), Ops::Mullo16(s, w)));
     }
 
-    // d + floor((s - d) * w / 2^16), w below 2^16.
-    VORN_VEC_INLINE static V Lerp16(const VecConsts& c, V d, V s, V w) {
-        const V below = Ops::Cmpgt16(d, s);
-        const V diff = Ops::Or(Ops::SubsU16(s, d), Ops::SubsU16(d, s));
-        const V hi = Ops::Mulhi16(diff, w), lo = Ops::Mullo16(diff, w);
-        const V up = Ops::Add16(d, hi);
-        // ceil on the way down: one more unless the low half is zero
-        const V down = Ops::Sub16(Ops::Sub16(Ops::Sub16(d, hi), c.one),
-                                  Ops::Cmpeq16(lo, Ops::Zero()));
-        return Ops::Select(below, down, up);
+    // d + floor((s - d) * w / 2^16), w below 2^16: the high half of the
+    // product taken unsigned, with s - d as a 16-bit two's complement, is
+    // the floor, plus w where s < d.
+    VORN_VEC_INLINE static V Lerp16(const VecConsts&, V d, V s, V w) {
+        const V hi = Ops::Mulhi16(Ops::Sub16(s, d), w);
+        return Ops::Sub16(Ops::Add16(d, hi), Ops::And(Ops::Cmpgt16(d, s), w));
     }
 
     // d + floor((s - d) * a * w / 2^24), a <= 256, w below 2^16.
@@ -222,16 +257,18 @@ struct VectorKernel {
             uint8_t* p = dp + y * pitch;
             const V d = Ops::Load(p);
             V r = Compute(c, s, d, gp);
-            if constexpr (C::kSkips) r = Ops::Select(skip, d, r);
+            // A copy or blend weighted by alpha 0 gives d already.
+            constexpr bool kWeighedOut = C::kAlpha && (Rule == kRuleCopy || Rule == kRuleBlend);
+            if constexpr (C::kSkips && !kWeighedOut) r = Ops::Select(skip, d, r);
             Ops::Store(p, r);
         }
     }
 
     static void Run(const BlitJob& j) {
-        if constexpr (C::k16) {
+        if constexpr (C::kRowCopy) {
+            MoveRows(j, C::kDestBytes);
+        } else if constexpr (C::k16) {
             Vector16Kernel<Src, Rule, Graph, Bright, Trans>::Run(j);
-        } else if constexpr (C::kRowCopy) {
-            CopyRows(j, 4);
         } else {
             const VecConsts c(j);
             uint8_t* d = j.Dest;

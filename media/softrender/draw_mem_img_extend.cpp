@@ -95,7 +95,7 @@ int DrawMemImgExtend(const SoftDrawState& state, MemImg* dest, const MemImg* sou
     if (!SelectExtendCase(state, source, trans, blendGraph != nullptr, &key)) return kDrawDone;
 
     const int destBytes = dest->FormatIndex == kMemImgXrgb32 ? 4 : 2;
-    ExtendJob job{};
+    ExtendJob job;  // not zeroed first, as in the unscaled blit: every field is set
     BlitJob& pixel = job.Pixel;
     SetBlitJobState(state, source, &pixel);
     pixel.Dest = dest->Pixels + y.clipLow * dest->Pitch + x.clipLow * destBytes;
@@ -103,6 +103,9 @@ int DrawMemImgExtend(const SoftDrawState& state, MemImg* dest, const MemImg* sou
     pixel.Source = source->Pixels + y.sourceStart * source->Pitch + x.sourceStart * sourceBytes;
     pixel.SourcePitch = y.mirrored ? -ptrdiff_t(source->Pitch) : source->Pitch;
     job.SourceStep = x.mirrored ? -sourceBytes : sourceBytes;
+    pixel.Graph = nullptr;
+    pixel.GraphPitch = 0;
+    job.GraphStep = 0;
     if (blendGraph) {
         pixel.Graph = blendGraph->Pixels + y.sourceStart * blendGraph->Pitch + x.sourceStart;
         pixel.GraphPitch = y.mirrored ? -ptrdiff_t(blendGraph->Pitch) : blendGraph->Pitch;

@@ -328,20 +328,51 @@ TEST(DrawMemImg, DrawAreaBeyondTheDestinationIsClippedToIt) {
     SetBlitLevel(GetBlitMaxLevel());
 }
 
-// A view of the destination drawn onto it: each row is read before it is
-// overwritten.
-TEST(DrawMemImg, CopyOfAnOverlappingViewOfTheDestination) {
-    DestImage dest(8, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 8; ++x) dest.Pixels().Set(x, y, uint32_t(y * 16 + x));
-    MemImg view;
-    ASSERT_NE(CreateSubMemImg(&view, dest.Image(), 0, 0, 6, 3), nullptr);
-    SoftDrawState state;
-    EXPECT_EQ(DrawMemImg(state, dest.Image(), &view, 2, 0, 0, nullptr), kDrawDone);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(dest.Get(x, y), uint32_t(y * 16 + (x < 2 ? x : x - 2))) << x << "," << y;
-    EXPECT_TRUE(dest.Pixels().GuardIntact());
+// A view of the destination drawn onto it, at every level: each row is read
+// before it is overwritten, rows from the top; parts apart from each other
+// copy as from another image. Pixel (x, y) holds 0xYX at first.
+TEST(DrawMemImg, CopyOfAViewOfTheDestination) {
+    struct Case {
+        const char* what;
+        int viewX, viewY, viewW, viewH, x, y;
+        const char* rows[4];  // each pixel after the draw, as 0xYX
+    } cases[] = {
+        {"right by two in the same rows", 0, 0, 6, 3, 2, 0,
+         {"00 01 00 01 02 03 04 05", "10 11 10 11 12 13 14 15", "20 21 20 21 22 23 24 25",
+          "30 31 32 33 34 35 36 37"}},
+        {"down by one: the row drawn second is the first again", 0, 0, 8, 2, 0, 1,
+         {"00 01 02 03 04 05 06 07", "00 01 02 03 04 05 06 07", "00 01 02 03 04 05 06 07",
+          "30 31 32 33 34 35 36 37"}},
+        {"up by one", 0, 1, 8, 3, 0, 0,
+         {"10 11 12 13 14 15 16 17", "20 21 22 23 24 25 26 27", "30 31 32 33 34 35 36 37",
+          "30 31 32 33 34 35 36 37"}},
+        {"top left corner onto the bottom right, apart", 0, 0, 4, 2, 4, 2,
+         {"00 01 02 03 04 05 06 07", "10 11 12 13 14 15 16 17", "20 21 22 23 00 01 02 03",
+          "30 31 32 33 10 11 12 13"}},
+        {"bottom right corner onto the top left, apart", 4, 2, 4, 2, 0, 0,
+         {"24 25 26 27 04 05 06 07", "34 35 36 37 14 15 16 17", "20 21 22 23 24 25 26 27",
+          "30 31 32 33 34 35 36 37"}},
+    };
+    for (const Case& c : cases)
+        for (int level = kBlitPlain; level <= GetBlitMaxLevel(); ++level) {
+            SCOPED_TRACE(std::string(c.what) + ", level " + std::to_string(level));
+            DestImage dest(8, 4);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 8; ++x) dest.Pixels().Set(x, y, uint32_t(y * 16 + x));
+            MemImg view;
+            ASSERT_NE(CreateSubMemImg(&view, dest.Image(), c.viewX, c.viewY, c.viewW, c.viewH),
+                      nullptr);
+            SetBlitLevel(level);
+            EXPECT_EQ(DrawMemImg(SoftDrawState(), dest.Image(), &view, c.x, c.y, 0, nullptr),
+                      kDrawDone);
+            SetBlitLevel(GetBlitMaxLevel());
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const std::string want(c.rows[y] + 3 * x, 2);
+                    EXPECT_EQ(dest.Get(x, y), std::stoul(want, nullptr, 16)) << x << "," << y;
+                }
+            EXPECT_TRUE(dest.Pixels().GuardIntact());
+        }
 }
 
 TEST(DrawMemImg, GlobalStateIsReadAtEachCall) {
