@@ -6,12 +6,11 @@
 #include <string>
 
 #include "media/font/font_data.h"
-#include "media/font/font_host.h"
 #include "media/font/string_core.h"
 #include "media/font/string_draw.h"
+#include "media/graphics/draw_state.h"
 #include "media/input/key_input.h"
 #include "media/screen/draw_2d.h"
-#include "media/softrender/box_line.h"
 #include "media/softrender/soft_render.h"
 #include "media/system/window.h"
 #include "platform/window/window.h"
@@ -26,20 +25,17 @@ int Width(const std::string& text, int bytes, int font) {
     return w < 0 ? 0 : w;
 }
 
-// The draw area on a target of width x height.
-Rect AreaWithin(int width, int height) {
+// The draw area within the current target (the screen or a graph), by its
+// size: the same on every drawing path, software image or not.
+Rect Area() {
+    int width = 0, height = 0;
+    GetDrawTargetSize(&width, &height);
     Rect a = SoftRenderDrawState().DrawArea;
     a.left = std::max(a.left, 0);
     a.top = std::max(a.top, 0);
     a.right = std::min(a.right, width);
     a.bottom = std::min(a.bottom, height);
     return a;
-}
-
-// The draw area on the software draw target; empty without one.
-Rect Area() {
-    MemImg* target = GetFontHost().drawTarget ? GetFontHost().drawTarget() : nullptr;
-    return target ? AreaWithin(target->Width, target->Height) : Rect{0, 0, 0, 0};
 }
 
 // Where a run from (x, y) is first drawn: inside the area's left and top,
@@ -74,6 +70,18 @@ void Wrapped(int x, int y, int width, int lineHeight, Draw draw) {
     }
 }
 
+// 3D use switched off for its life, and put back as it was.
+class Use3DOff {
+  public:
+    Use3DOff() : kept_(GetUse3DFlagBody()) { SetUse3DFlagBody(0); }
+    ~Use3DOff() { SetUse3DFlagBody(kept_); }
+    Use3DOff(const Use3DOff&) = delete;
+    Use3DOff& operator=(const Use3DOff&) = delete;
+
+  private:
+    int kept_;
+};
+
 int FontOf() {
     int f = GetKeyInputFont();
     return f == -1 ? GetDefaultFontHandle() : f;
@@ -91,15 +99,14 @@ int CompositionCursorX(const IMEView& ime, int x, int font) {
 // Tells the input method where the typing goes on: the cursor (the
 // composition's while composing), a line high, in the window's pixels, so
 // that its candidate list stands beside the text. Text drawn on a graph is
-// nowhere on the screen. The screen's size, not a software image, bounds
-// the area: the place is the same on every drawing path.
+// nowhere on the screen.
 void PlaceInputMethod(int cursorX, int y, int font, int lineHeight) {
     const int target = GetDrawScreenTarget();
     if ((target != kDrawScreenBack && target != kDrawScreenFront) || !MainWindowExists()) return;
     int screenW = 0, screenH = 0;
     GetDrawTargetSize(&screenW, &screenH);
     const IMEView ime = GetIMEView();
-    const Rect a = AreaWithin(screenW, screenH);
+    const Rect a = Area();
     int x = ShowsComposition(ime) ? CompositionCursorX(ime, std::max(cursorX, a.left), font) : cursorX;
     if (!WrappedStart(a, lineHeight, &x, &y)) return;
     window::WindowSystem& w = window::Current();
@@ -113,13 +120,10 @@ void PlaceInputMethod(int cursorX, int y, int font, int lineHeight) {
 }  // namespace
 
 void DrawBoxWrapped(int x1, int y1, int x2, int y2, uint32_t colour, int lineHeight) {
-    MemImg* target = GetFontHost().drawTarget ? GetFontHost().drawTarget() : nullptr;
-    if (!target || x2 <= x1 || y2 <= y1) return;
+    if (x2 <= x1 || y2 <= y1) return;
     int w = x2 - x1, h = y2 - y1;
-    Wrapped(x1, y1, w, lineHeight, [&](int x, int y) {
-        Rect r{x, y, x + w, y + h};
-        FillBoxMemImg(target, &r, colour);
-    });
+    Wrapped(x1, y1, w, lineHeight,
+            [&](int x, int y) { DrawBoxBody(x, y, x + w, y + h, colour, 1); });
 }
 
 void DrawStringWrapped(int x, int y, const std::string& text, uint32_t colour,
@@ -168,6 +172,8 @@ void DrawIMEState(int x, int y, int /*perPage*/) {
 int DrawKeyInputStringBody(int x, int y, int handle) {
     KeyInputView v = GetKeyInputView(handle);
     if (!v.inUse || v.ended) return -1;
+    // Drawn without the 3D device, as 2D drawing on whatever the target is.
+    const Use3DOff off;
     int font = FontOf();
     int s = GetFontSizeToHandle(font);
     if (s <= 0) return -1;

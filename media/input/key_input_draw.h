@@ -1,5 +1,6 @@
-// Drawing of key-input strings and of the input method's composition on
-// the software draw target. Library-internal.
+// Drawing of key-input strings and of the input method's composition on the
+// current draw target, through the box and string drawing of the front end.
+// Library-internal.
 #pragma once
 
 #include <cstdint>

@@ -52,4 +52,24 @@ int PixelsOtherThan(const Frame& f, uint32_t background) {
     return int(std::count_if(f.begin(), f.end(), [&](uint32_t p) { return p != background; }));
 }
 
+namespace {
+
+template <class Counts>
+int CountInRect(const Frame& f, int x1, int y1, int x2, int y2, Counts counts) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) n += counts(f[size_t(y * kWidth + x)]);
+    return n;
+}
+
+}  // namespace
+
+int CountIn(const Frame& f, uint32_t colour, int x1, int y1, int x2, int y2) {
+    return CountInRect(f, x1, y1, x2, y2, [&](uint32_t p) { return p == colour; });
+}
+
+int PixelsOtherThanIn(const Frame& f, uint32_t background, int x1, int y1, int x2, int y2) {
+    return CountInRect(f, x1, y1, x2, y2, [&](uint32_t p) { return p != background; });
+}
+
 }  // namespace vorn::test

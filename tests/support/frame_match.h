@@ -21,4 +21,10 @@ int UnmatchedPixels(const Frame& a, const Frame& b, int* worst);
 // Pixels that differ from `background`.
 int PixelsOtherThan(const Frame& f, uint32_t background);
 
+// Pixels of exactly the colour, and pixels other than the background, in
+// the rectangle (x1, y1)-(x2, y2) of a 640 x 480 frame, right and bottom
+// not included.
+int CountIn(const Frame& f, uint32_t colour, int x1, int y1, int x2, int y2);
+int PixelsOtherThanIn(const Frame& f, uint32_t background, int x1, int y1, int x2, int y2);
+
 }  // namespace vorn::test

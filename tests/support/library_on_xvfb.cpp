@@ -6,14 +6,23 @@
 #include "media/base/hooks.h"
 #include "media/gpu/gpu.h"
 #include "media/gpu/gpu_state.h"
+#include "media/graphics/graphics_platform.h"
 #include "media/image/color_format.h"
 #include "media/media.h"
 #include "media/screen/screen.h"
 #include "media/system/window.h"
+#include "platform/d3d/adapter.h"
+#include "platform/d3d/recording_adapter.h"
 #include "platform/ddraw/presenter.h"
 #include "platform/window/window.h"
 
 namespace vorn::test {
+
+const char* NameOf(DrawMode mode) {
+    return mode == DrawMode::kOpenGl           ? "OpenGL"
+           : mode == DrawMode::kMemorySurfaces ? "memory surfaces"
+                                               : "software";
+}
 
 int LibraryOnXvfb::UseRealWindow() {
     window::Install(nullptr);
@@ -67,9 +76,42 @@ std::vector<uint32_t> LibraryOnXvfb::BackScreenShot() {
         return shot;
     }
     std::vector<uint32_t> shot(640 * 480);
+    // 2D drawing left on the back surface joins the device's picture first.
+    SyncBackScreenToTarget(false);
     EndDirect3DScene(D3D().currentDevice);
     if (D3D().object->ReadBack(D3D().drawTarget, {0, 0, 640, 480}, shot.data()) != 0) return {};
     for (uint32_t& p : shot) p &= 0xFFFFFF;
+    return shot;
+}
+
+std::vector<uint32_t> LibraryOnXvfb::DrawInMode(
+    DrawMode mode, const std::function<std::vector<uint32_t>()>& scene) {
+    // The device refused as on a machine without OpenGL.
+    d3d::RecordingAdapter::Options refused = d3d::RecordingAdapter::DefaultOptions();
+    refused.openFails = true;
+    d3d::RecordingAdapter refusing(refused);
+    std::unique_ptr<d3d::ScopedAdapter> scoped;
+    if (mode == DrawMode::kMemorySurfaces) scoped = std::make_unique<d3d::ScopedAdapter>(refusing);
+    EXPECT_EQ(SetUseDirectDrawFlag(mode == DrawMode::kSoftware ? 0 : 1), 0);
+    // A start without DirectDraw turned hardware rendering off for good.
+    if (mode != DrawMode::kSoftware) {
+        EXPECT_EQ(SetUseHardwareRenderFlag(1), 0);
+    }
+    EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
+    if (LibraryInit() != 0) {
+        ADD_FAILURE() << NameOf(mode) << ": the library did not start";
+        return {};
+    }
+    const GraphicsPlatform& p = GetGraphicsPlatform();
+    if (mode == DrawMode::kOpenGl) KeepGlDriversLoaded();
+    const bool up = mode == DrawMode::kOpenGl ? p.direct3D
+                    : mode == DrawMode::kMemorySurfaces
+                        ? !p.direct3D && !p.softwareRender && !Screen().softImages
+                        : p.softwareRender && Screen().softImages;
+    std::vector<uint32_t> shot;
+    if (up) shot = scene();
+    EXPECT_EQ(FlipScreen(), 0);
+    LibraryEnd();
     return shot;
 }
 

@@ -1,13 +1,17 @@
 // Drawing of key-input strings and of the composition, on a software image
-// with the font double.
+// as the screen's, through the front end's box and string drawing, with the
+// font double.
 #include "media/input/key_input_draw.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "media/graphics/draw_state.h"
 #include "media/input/entries.h"
 #include "media/input/key_input.h"
+#include "media/screen/screen.h"
+#include "media/softrender/box_line.h"
 #include "tests/media/font/font_fixture.h"
 
 namespace vorn {
@@ -26,7 +30,12 @@ class KeyInputDrawTest : public test::FontTest {
         ASSERT_EQ(InitFontToHandleBody(), 0);
         InitKeyInput();
         target = image.get();
-        GetFontHost().drawTarget = [] { return target; };
+        // The image is the screen, and its size the screen's.
+        Screen().width = image.get()->Width;
+        Screen().height = image.get()->Height;
+        SetScreenDrawImage([](int) { return target; });
+        GetFontHost().drawTarget = GetDrawTargetImage;
+        SetBoxDrawTarget(DrawTargetBoxes());
         const uint64_t keep = ~uint64_t(0);
         const uint64_t colors[kKeyInputColors] = {kText, kCursor,     kBack, kImeCursor,
                                                   kLine, kConverting, keep,  keep,
@@ -35,6 +44,9 @@ class KeyInputDrawTest : public test::FontTest {
     }
     void TearDown() override {
         EndKeyInput();
+        SetBoxDrawTarget(nullptr);
+        SetScreenDrawImage(nullptr);
+        Screen().width = Screen().height = 0;
         target = nullptr;
         FontTest::TearDown();
     }

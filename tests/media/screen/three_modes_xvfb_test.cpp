@@ -10,18 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "media/font/entries.h"
 #include "media/graphics/entries.h"
-#include "media/graphics/graphics_platform.h"
 #include "media/screen/entries.h"
-#include "media/screen/screen.h"
 #include "media/system/entries.h"
-#include "platform/d3d/adapter.h"
-#include "platform/d3d/recording_adapter.h"
 #include "platform/text/text.h"
 #include "tests/support/frame_match.h"
 #include "tests/support/gl_display.h"
@@ -36,14 +31,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kKeyColour = 0xFE00FE;
 constexpr uint32_t kBackground = 0x3C465A;  // (60, 70, 90)
-
-enum class DrawMode { kOpenGl, kMemorySurfaces, kSoftware };
-
-const char* NameOf(DrawMode m) {
-    return m == DrawMode::kOpenGl           ? "OpenGL"
-           : m == DrawMode::kMemorySurfaces ? "memory surfaces"
-                                        : "software";
-}
 
 void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -281,28 +268,7 @@ class ThreeModes : public LibraryOnXvfb {
 
     // The scene drawn in one mode; empty when the mode did not come up.
     Frame DrawIn(DrawMode mode, Frame (*scene)() = Scene) {
-        // The device refused as on a machine without OpenGL.
-        d3d::RecordingAdapter::Options refused = d3d::RecordingAdapter::DefaultOptions();
-        refused.openFails = true;
-        d3d::RecordingAdapter refusing(refused);
-        std::unique_ptr<d3d::ScopedAdapter> scoped;
-        if (mode == DrawMode::kMemorySurfaces) scoped = std::make_unique<d3d::ScopedAdapter>(refusing);
-        EXPECT_EQ(SetUseDirectDrawFlag(mode == DrawMode::kSoftware ? 0 : 1), 0);
-        EXPECT_EQ(SetScreenMode(640, 480, 32), 0);
-        if (LibraryInit() != 0) {
-            ADD_FAILURE() << NameOf(mode) << ": the library did not start";
-            return {};
-        }
-        const GraphicsPlatform& p = GetGraphicsPlatform();
-        if (mode == DrawMode::kOpenGl) KeepGlDriversLoaded();
-        const bool up = mode == DrawMode::kOpenGl ? p.direct3D
-                        : mode == DrawMode::kMemorySurfaces
-                            ? !p.direct3D && !p.softwareRender && !Screen().softImages
-                            : p.softwareRender && Screen().softImages;
-        Frame shot;
-        if (up) shot = scene();
-        EXPECT_EQ(FlipScreen(), 0);
-        LibraryEnd();
+        const Frame shot = DrawInMode(mode, scene);
         if (const char* dump = std::getenv("VORN_DUMP_FRAMES"); dump && !shot.empty()) {
             std::ofstream out(
                 std::string(dump) + "/three_modes_" + std::to_string(int(mode)) + ".ppm",
@@ -351,20 +317,9 @@ int CountOf(const Frame& f, uint32_t colour) {
     return int(std::count(f.begin(), f.end(), colour));
 }
 
-// Pixels of the colour in the rectangle.
-int CountIn(const Frame& f, uint32_t colour, int x1, int y1, int x2, int y2) {
-    int n = 0;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) n += f[size_t(y * 640 + x)] == colour;
-    return n;
-}
-
 // Pixels of the rectangle other than the background.
 int Inked(const Frame& f, int x1, int y1, int x2, int y2) {
-    int n = 0;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) n += f[size_t(y * 640 + x)] != kBackground;
-    return n;
+    return PixelsOtherThanIn(f, kBackground, x1, y1, x2, y2);
 }
 
 TEST_F(ThreeModes, EveryModeDrawsTheSameScene) {
