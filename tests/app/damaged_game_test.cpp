@@ -17,6 +17,7 @@
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/file_watch.h"
+#include "tests/support/made_game.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -212,7 +213,7 @@ TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndIsSaidOnce) {
 TEST_F(DamagedGame, AGameFolderNamedOutsideShiftJisPlays) {
     std::string error;
     const std::string packed = dir.path() + "/packed";
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, packed, {.pack = true}, &error)) << error;
+    ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, packed, {.pack = true}, &error)) << error;
     for (const std::string& source : {game(), packed}) {
         SCOPED_TRACE(source);
         const std::string g = dir.path() + "/jeu-é über";
@@ -273,7 +274,7 @@ TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
 // game's own box where it has one.
 TEST_F(DamagedGame, AGameThatCannotStartSaysWhyAndExitsOne) {
     std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path() + "/packed", {.pack = true}, &error)) << error;
+    ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, dir.path() + "/packed", {.pack = true}, &error)) << error;
     const struct {
         const char* name;
         std::function<std::string()> make;  // the folder to play

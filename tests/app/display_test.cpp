@@ -11,6 +11,7 @@
 
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -33,7 +34,7 @@ class PlayerWithoutDisplay : public testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
     }
     std::string game() const { return dir.path() + "/game"; }
     std::string errFile() const { return dir.path() + "/stderr.txt"; }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/made_game.h"
 #include "tests/support/player_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -30,7 +31,7 @@ class PlayerOnXvfb : public testing::Test {
         ASSERT_TRUE(server->ok()) << server->error();
         ASSERT_FALSE(Capture("command -v xdotool").empty()) << "xdotool is missing (scripts/install-deps)";
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(GameSource(), game(), {}, &error)) << error;
+        ASSERT_TRUE(MakeGameOnce(GameSource(), game(), {}, &error)) << error;
     }
     virtual std::string GameSource() const { return VORN_DEMO_SOURCE; }
     std::string game() const { return dir.path() + "/game"; }

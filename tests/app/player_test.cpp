@@ -17,6 +17,7 @@
 
 #include "media/image/base_image.h"
 #include "tests/app/player_process.h"
+#include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -183,7 +184,7 @@ TEST_F(DemoOnXvfb, PlaysTheDemoTakesAScreenshotAndEndsOnATerminationSignal) {
         SCOPED_TRACE(c.name);
         sfs::remove_all(game());
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         if (c.ini) std::ofstream(game() + "/Game.ini") << c.ini;
         PlayTheDemo(c.softMode, c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{});
         if (HasFatalFailure()) return;
@@ -222,7 +223,7 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         SCOPED_TRACE(c.name);
         sfs::remove_all(game());
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         test::PlayerProcess::Options options = c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{};
         options.arguments = {"Test_Of_Main"};
         PlayerProcess player(game(), errFile(), options);

@@ -33,6 +33,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/app/game_edits.h"
 #include "tests/support/app/quiet_modules.h"
+#include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -70,7 +71,7 @@ class ProgramLife : public testing::Test {
   protected:
     ProgramLife() : cwd_(dir.path()) {
         std::string error;
-        EXPECT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        EXPECT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         fake.SetDesktop({1280, 1024, 32});
         Hooks() = LibraryHooks{};
         test::InstallQuietModules();
@@ -212,7 +213,7 @@ TEST_F(ProgramLife, AFileMissingWhenNeededEndsTheGameWithStatusOne) {
         EXPECT_NE(boxes.back().find(c.box), std::string::npos) << boxes.back();
         EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
     }
 }
 

@@ -1,7 +1,6 @@
 // The keyboard text input of the real player (event command 122) under the
-// test X server, on each of its screens: the letters typed show where the
-// input's box stands, in the game's own screenshot, and Enter hands them to
-// the game.
+// test X server: the letters typed show where the input's box stands, in
+// the game's own screenshot, and Enter hands them to the game.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -38,86 +37,70 @@ int WhitePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
     return n;
 }
 
-TEST_F(TextInputOnXvfb, TypedLettersShowOnEveryScreen) {
-    const struct {
-        const char* name;
-        const char* softMode;
-        bool softwareGl;  // Mesa's rasteriser accepted as a 3D device
-    } cases[] = {
-        // The player's default: the OpenGL device.
-        {"OpenGL", "0", true},
-        // No 3D device: DirectDraw's memory surfaces.
-        {"memory surfaces", "0", false},
-        {"software renderer", "1", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        sfs::remove_all(game());
-        std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
-        std::ofstream(game() + "/Game.ini", std::ios::binary)
-            << "Start=0\r\nSoftModeFlag=" << c.softMode << "\r\nWindowModeFlag=1\r\nSEandBGM=0\r\n";
-        // At once, in place of the greeting: an input of up to 8 bytes,
-        // written out once Enter ends it. "Ready.txt" tells the test that
-        // the input is there to take the keys.
-        test::ReplaceCommonEventCommands(game(), 0,
-                                         "set V[9] = 1\ntext S[3] = \"ready\"\n"
-                                         "text write S[3] to \"Ready.txt\"\ntext S[2] = input 8\n"
-                                         "text write S[2] to \"Typed.txt\"\n");
-        // Test play, for the log that names the screen it drew on.
-        test::PlayerProcess::Options options{{"Test_Of_Main"}, {}};
-        if (c.softwareGl) options.environment = {{"VORN_SOFTWARE_GL", "1"}};
-        test::Player player(game(), errFile(), options);
-        std::string window;
-        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
-        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-        ASSERT_TRUE(PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); })) << Said();
-        // The frame after it made the input.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::system("xdotool type --delay 120 WWWW");
+// On the player's default screen, the OpenGL device; the library's own
+// test draws the same input on each of its three screens.
+TEST_F(TextInputOnXvfb, TypedLettersShowOnTheDefaultScreen) {
+    std::ofstream(game() + "/Game.ini", std::ios::binary)
+        << "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=0\r\n";
+    // At once, in place of the greeting: an input of up to 8 bytes,
+    // written out once Enter ends it. "Ready.txt" tells the test that
+    // the input is there to take the keys.
+    test::ReplaceCommonEventCommands(game(), 0,
+                                     "set V[9] = 1\ntext S[3] = \"ready\"\n"
+                                     "text write S[3] to \"Ready.txt\"\ntext S[2] = input 8\n"
+                                     "text write S[2] to \"Typed.txt\"\n");
+    // Test play, for the log that names the screen it drew on; Mesa's
+    // rasteriser taken as the 3D device.
+    test::Player player(game(), errFile(), {{"Test_Of_Main"}, {{"VORN_SOFTWARE_GL", "1"}}});
+    std::string window;
+    ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
+    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); })) << Said();
+    // The frame after it made the input.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::system("xdotool type --delay 120 WWWW");
 
-        // The screenshot is of the frame drawn last, and its notice waits
-        // for a key: Shift, which types nothing.
-        bool shot = false;
-        for (int attempt = 0; attempt < 5 && !shot; ++attempt) {
-            HoldKey("Print");
-            shot = PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 50);
-        }
-        ASSERT_TRUE(shot) << Said();
-        // A key that came while the notice was still being drawn is not its
-        // key: then Return closes it, and is pressed again for the input.
-        const std::string typed = game() + "/Typed.txt";
-        bool ended = false;
-        for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-            HoldKey("Shift_L");
-            HoldKey("Return");
-            ended = PollUntil(player, [&] { return sfs::exists(typed); }, 20);
-        }
-        EXPECT_TRUE(ended) << Said();
-        EXPECT_EQ(test::ReadFile(typed), "WWWW") << "what the game was given";
-        kill(player.pid(), SIGTERM);
-        EXPECT_EQ(player.Wait(), 0) << Said();
-        const std::string log = test::ReadFile(game() + "/Log.txt");
-        EXPECT_EQ(log.find("Direct3D 関連の初期化は正常に終了しました") != std::string::npos, c.softwareGl) << log;
-
-        BaseImage image{};
-        ASSERT_TRUE(test::LoadPng(FindScreenshot(game()), image));
-        // Four W's and the cursor after them, a line high: no other white
-        // stands there on the village's grass.
-        int columns = 0, cursorColumns = 0, pixels = 0;
-        for (int x = kBoxX; x < kBoxX + 5 * kFontSize; ++x) {
-            const int n = WhitePixels(image, x, kBoxY, x + 1, kBoxY + kFontSize);
-            columns += n > 0;
-            cursorColumns += n == kFontSize;
-            pixels += n;
-        }
-        EXPECT_GE(columns, 20) << "the letters' columns";
-        EXPECT_GE(pixels, 80) << "the letters' pixels";
-        EXPECT_EQ(cursorColumns, 2) << "the cursor, 2 pixels wide";
-        EXPECT_EQ(WhitePixels(image, kBoxX, kBoxY + kFontSize, kBoxX + 5 * kFontSize, kBoxY + 3 * kFontSize), 0)
-            << "nothing below the line";
-        ReleaseBaseImageBody(&image);
+    // The screenshot is of the frame drawn last, and its notice waits
+    // for a key: Shift, which types nothing.
+    bool shot = false;
+    for (int attempt = 0; attempt < 5 && !shot; ++attempt) {
+        HoldKey("Print");
+        shot = PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 50);
     }
+    ASSERT_TRUE(shot) << Said();
+    // A key that came while the notice was still being drawn is not its
+    // key: then Return closes it, and is pressed again for the input.
+    const std::string typed = game() + "/Typed.txt";
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        HoldKey("Shift_L");
+        HoldKey("Return");
+        ended = PollUntil(player, [&] { return sfs::exists(typed); }, 20);
+    }
+    EXPECT_TRUE(ended) << Said();
+    EXPECT_EQ(test::ReadFile(typed), "WWWW") << "what the game was given";
+    kill(player.pid(), SIGTERM);
+    EXPECT_EQ(player.Wait(), 0) << Said();
+    const std::string log = test::ReadFile(game() + "/Log.txt");
+    EXPECT_NE(log.find("Direct3D 関連の初期化は正常に終了しました"), std::string::npos) << log;
+
+    BaseImage image{};
+    ASSERT_TRUE(test::LoadPng(FindScreenshot(game()), image));
+    // Four W's and the cursor after them, a line high: no other white
+    // stands there on the village's grass.
+    int columns = 0, cursorColumns = 0, pixels = 0;
+    for (int x = kBoxX; x < kBoxX + 5 * kFontSize; ++x) {
+        const int n = WhitePixels(image, x, kBoxY, x + 1, kBoxY + kFontSize);
+        columns += n > 0;
+        cursorColumns += n == kFontSize;
+        pixels += n;
+    }
+    EXPECT_GE(columns, 20) << "the letters' columns";
+    EXPECT_GE(pixels, 80) << "the letters' pixels";
+    EXPECT_EQ(cursorColumns, 2) << "the cursor, 2 pixels wide";
+    EXPECT_EQ(WhitePixels(image, kBoxX, kBoxY + kFontSize, kBoxX + 5 * kFontSize, kBoxY + 3 * kFontSize), 0)
+        << "nothing below the line";
+    ReleaseBaseImageBody(&image);
 }
 
 }  // namespace

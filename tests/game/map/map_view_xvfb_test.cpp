@@ -36,6 +36,7 @@
 #include "tests/support/game_state_reset.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/library_on_xvfb.h"
+#include "tests/support/made_game.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -200,7 +201,7 @@ TEST_F(MapOnXvfb, SoftwareAndOpenGlDrawTheRightCells) {
 
 TEST_F(MapOnXvfb, TheDemoVillageShowsItsTileSheet) {
     std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error)) << error;
+    ASSERT_TRUE(MakeGameOnce(VORN_DEMO_SOURCE, dir.path(), {}, &error)) << error;
     ReportRecorder reports;
     SetUseArchiveFlag(1);
     SetFileFunctionTable(nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tests/support/made_game.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -45,8 +46,8 @@ protected:
         dir_ = std::make_unique<test::TempDir>();
         const std::string& d = dir_->path();
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, d + "/packed", {.pack = true}, &error)) << error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, d + "/plain", {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, d + "/packed", {.pack = true}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, d + "/plain", {}, &error)) << error;
         dir_->Write("empty/Game.dat", "");
         dir_->Write("empty/Empty.vorn", "");
         dir_->Write("empty/empty.png", "");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/text/text.h"
+#include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
 #include "tools/scndump/scndump.h"
@@ -14,7 +15,7 @@ class ScndumpDemo : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, dir.path(), {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, dir.path(), {}, &error)) << error;
     }
     test::TempDir dir;
 };
@@ -46,7 +47,7 @@ TEST(ScndumpFolder, PackedDemoLoadsThroughTheArchive) {
         SCOPED_TRACE(pack);
         test::TempDir game;
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game.path(), {pack}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game.path(), {pack}, &error)) << error;
         const scndump::DumpResult result = scndump::DumpScenarioFolder(game.path(), "DataOfficial");
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.errors, 0) << result.text;
@@ -83,7 +84,7 @@ TEST(ScndumpFolder, AFolderThatIsNotThereIsAFailure) {
         SCOPED_TRACE(pack);
         test::TempDir game;
         std::string error;
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game.path(), {pack}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game.path(), {pack}, &error)) << error;
         const struct {
             const char* folder;
             const char* error;  // "" for a folder that loads

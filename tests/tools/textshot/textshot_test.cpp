@@ -15,6 +15,7 @@
 #include "game/data/map_file.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
 #include "tools/mkgame/mkgame.h"
@@ -57,7 +58,7 @@ class DemoTextshot : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok()) << server.error();
-        ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, game, {}, &error)) << error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game, {}, &error)) << error;
     }
     test::XvfbServer server;
     test::TempDir dir;
