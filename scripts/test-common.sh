@@ -83,9 +83,11 @@ vorn_timing_summary() {
 #   -O1, as its pixel loops run for every frame a test draws;
 # - the tests' own code without UBSan, whose checks double the time of
 #   compiling it and belong to the code the tests exercise (ASan stays, for
-#   the buffers the tests hand that code);
+#   the buffers the tests hand that code), and at -O0: a tenth quicker to
+#   compile than -Og, and the tests take no longer, their time being spent
+#   in the code they exercise and in the players and X servers they wait on;
 # - each target's sources joined into a few compile units, so that headers
 #   are read once per unit rather than once per file.
 vorn_build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG"
-  -DVORN_KERNEL_OPTIONS=-O1 -DVORN_TEST_CODE_OPTIONS=-fno-sanitize=undefined -DCMAKE_UNITY_BUILD=ON -DVORN_WERROR=ON)
+  -DVORN_KERNEL_OPTIONS=-O1 "-DVORN_TEST_CODE_OPTIONS=-fno-sanitize=undefined;-O0" -DCMAKE_UNITY_BUILD=ON -DVORN_WERROR=ON)
