@@ -54,7 +54,9 @@ TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
         {"DISPLAY names no server", {{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
         {"Wayland named, no compositor",
          {{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "wayland"}}},
-        {"a driver SDL does not have", {{"SDL_VIDEODRIVER", "nosuch"}}},
+        // Named the display of no server too: a copy of the player keeps its
+        // display, and a test elsewhere plays with no DISPLAY at all.
+        {"a driver SDL does not have", {{"DISPLAY", noServer}, {"SDL_VIDEODRIVER", "nosuch"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
