@@ -5,16 +5,28 @@
 // servers start over whenever their last client leaves, as X servers do: a
 // player that lets go of the display during its start-up finds it starting
 // over when it comes back.
+//
+// VORN_START_STRESS_LOAD may name work that loads the cores as well as the
+// busy loops do (a shell command; scripts/test gives it the check that
+// files compile alone, five jobs): it runs on the two cores in their
+// place, and the busy loops take over the moment it ends, so that the
+// processor time they would spin away goes to that work. The test ends only
+// once it has; what it finds is the caller's to read.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +35,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
 #include "tools/mkgame/mkgame.h"
+
+extern char** environ;
 
 namespace vorn {
 namespace {
@@ -77,6 +91,71 @@ class BusyLoops {
     std::vector<pid_t> pids_;
 };
 
+// The cores' load for the starts: the given command while it runs, then
+// the busy loops; with no command, the busy loops from the first.
+class Load {
+  public:
+    Load(int busyLoops, const std::string& command) : busyLoops_(busyLoops) {
+        if (command.empty()) {
+            busy_.emplace(busyLoops_);
+            return;
+        }
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        if (posix_spawn(&command_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
+                        environ) != 0) {
+            busy_.emplace(busyLoops_);
+            return;
+        }
+        began_ = Clock::now();
+        watcher_ = std::thread([this] {
+            int status = 0;
+            while (waitpid(command_, &status, 0) < 0 && errno == EINTR) {
+            }
+            std::lock_guard lock(mutex_);
+            commandSeconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
+            commandStatus_ = status;
+            if (!finishing_) busy_.emplace(busyLoops_);
+        });
+    }
+    // Waits for the command: its work is wanted whole.
+    ~Load() { Finish(); }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+    // After the starts: no busy loops from now on.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        if (watcher_.joinable()) watcher_.join();
+    }
+    // Whether the busy loops, once started, are as many as wanted.
+    bool BusyLoopsAsWanted() {
+        std::lock_guard lock(mutex_);
+        return !busy_ || busy_->count() == size_t(busyLoops_);
+    }
+    std::string Said() {
+        std::lock_guard lock(mutex_);
+        const std::string loops = std::to_string(busyLoops_) + " busy loops";
+        if (!commandStatus_) return loops;
+        return "the given work for " + std::to_string(int(commandSeconds_)) + " s (status " +
+               std::to_string(WIFEXITED(*commandStatus_) ? WEXITSTATUS(*commandStatus_) : -1) +
+               ")" + (busy_ ? ", then " + loops : "");
+    }
+
+  private:
+    const int busyLoops_;
+    pid_t command_ = -1;
+    Clock::time_point began_;
+    std::thread watcher_;
+    std::mutex mutex_;
+    std::optional<BusyLoops> busy_;
+    std::optional<int> commandStatus_;
+    double commandSeconds_ = 0;
+    bool finishing_ = false;
+};
+
 TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
     test::TempDir dir;
     const std::string made = dir.path() + "/made";
@@ -84,8 +163,9 @@ TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
     ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, made, {}, &error)) << error;
     const int cores = KeepToTwoCores();
     ASSERT_GT(cores, 0);
-    BusyLoops load(kBusyLoopsPerCore * cores);
-    ASSERT_EQ(load.count(), size_t(kBusyLoopsPerCore * cores));
+    const char* work = std::getenv("VORN_START_STRESS_LOAD");
+    Load load(kBusyLoopsPerCore * cores, work ? work : "");
+    ASSERT_TRUE(load.BusyLoopsAsWanted());
 
     std::vector<int64_t> windowMs;
     int failed = 0;
@@ -103,9 +183,12 @@ TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
         // (and confirms itself, as every test's boxes do).
         test::Player player(game, err);
         const Clock::time_point began = Clock::now();
-        auto waited = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began); };
+        auto waited = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+        };
         bool shown = false;
-        while (!(shown = server.ShowsWindowOf(player.pid())) && player.Running() && waited() < kWindowDeadline)
+        while (!(shown = server.ShowsWindowOf(player.pid())) && player.Running() &&
+               waited() < kWindowDeadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (shown) {
             windowMs.push_back(waited().count());
@@ -119,11 +202,14 @@ TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
         // scope, then its server goes.
     }
     EXPECT_EQ(failed, 0) << "of " << kStarts << " starts";
+    EXPECT_TRUE(load.BusyLoopsAsWanted()) << "the starts ran short of their load";
+    load.Finish();
+    std::printf("load: %s\n", load.Said().c_str());
     if (!windowMs.empty()) {
         std::sort(windowMs.begin(), windowMs.end());
         std::printf("window seen after %lld ms (median), %lld ms (slowest), on %d cores\n",
-                    static_cast<long long>(windowMs[windowMs.size() / 2]), static_cast<long long>(windowMs.back()),
-                    cores);
+                    static_cast<long long>(windowMs[windowMs.size() / 2]),
+                    static_cast<long long>(windowMs.back()), cores);
     }
 }
 
