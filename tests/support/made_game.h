@@ -32,8 +32,12 @@ inline bool MakeGameOnce(const std::string& source, const std::string& output,
         it = folders.insert_or_assign(key, folder).first;
     }
     std::error_code ec;
-    sfs::create_directories(output, ec);
-    if (!ec) sfs::copy(it->second, output, sfs::copy_options::recursive | sfs::copy_options::overwrite_existing, ec);
+    // A packed game leaves no plain "Data/" beside its archive, as mkgame makes it.
+    if (options.pack) sfs::remove_all(output + "/Data", ec);
+    if (!ec) sfs::create_directories(output, ec);
+    if (!ec)
+        sfs::copy(it->second, output,
+                  sfs::copy_options::recursive | sfs::copy_options::overwrite_existing, ec);
     if (ec) {
         *error = "copying the made game to " + output + ": " + ec.message();
         return false;

@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,16 +31,15 @@
 #include <vector>
 
 #include "tests/app/player_process.h"
+#include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
-#include "tools/mkgame/mkgame.h"
 
 extern char** environ;
 
 namespace vorn {
 namespace {
 
-namespace sfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStarts = 50;
@@ -158,9 +156,7 @@ class Load {
 
 TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
     test::TempDir dir;
-    const std::string made = dir.path() + "/made";
     std::string error;
-    ASSERT_TRUE(mkgame::MakeGame(VORN_DEMO_SOURCE, made, {}, &error)) << error;
     const int cores = KeepToTwoCores();
     ASSERT_GT(cores, 0);
     const char* work = std::getenv("VORN_START_STRESS_LOAD");
@@ -171,7 +167,7 @@ TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
     int failed = 0;
     for (int number = 1; number <= kStarts; ++number) {
         const std::string game = dir.path() + "/game" + std::to_string(number);
-        sfs::copy(made, game, sfs::copy_options::recursive);
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game, {}, &error)) << error;
         // As a player's X server is: it starts over whenever its last client
         // has left; the game is started as a player would start it, once the
         // server answered.
