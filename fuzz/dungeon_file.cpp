@@ -58,12 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dungeon.displayNames.size() != n || dungeon.dungeonWidth < 0 || dungeon.dungeonWidth > kDungeonMaxSize ||
         dungeon.dungeonHeight < 0 || dungeon.dungeonHeight > kDungeonMaxSize)
         std::abort();
-    // An accepted event stands on the map or on every cell.
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t x = dungeon.eventX[i], y = dungeon.eventY[i];
-        const bool everyCell = x == kDungeonEveryCell && y == kDungeonEveryCell;
-        if (!everyCell && (x < 0 || y < 0 || x >= dungeon.dungeonWidth || y >= dungeon.dungeonHeight)) std::abort();
-    }
     for (int round = 0; round < 3; ++round) {
         CheckDungeonEventsAtPosition(dungeon);
         CheckDungeonTriggerEvents(dungeon);

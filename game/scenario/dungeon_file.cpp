@@ -113,20 +113,13 @@ private:
         int32_t moveIndex = -1;
     };
 
-    bool OnTheMap(int32_t x, int32_t y) const {
-        return x >= 0 && y >= 0 && x < d_.dungeonWidth && y < d_.dungeonHeight;
-    }
-
-    // An event whose start cell is off the map (x -1 aside, which stands on
-    // every cell) is damage: it is reported and its options and block are
-    // read past, so that the events after it load as written.
+    // Every event keeps the row its place in the file gives it, wherever it
+    // starts: the game addresses events by row, and may park one off the map
+    // to move it in later.
     void EventStart(const DungeonFields& f) {
         int32_t x = LeadingNumber(f[1]);
         int32_t y = LeadingNumber(f[2]);
-        const bool everyCell = x == -1;
-        if (everyCell) x = y = kDungeonEveryCell;
-        const bool refused = !everyCell && !OnTheMap(x, y);
-        if (refused) ShowErrorBox(text::Sjis("イベントの位置がダンジョンの外です"), path_, f[1] + "," + f[2]);
+        if (x == -1) x = y = kDungeonEveryCell;
         EventOptions options;
         const int32_t count = std::max(LeadingNumber(f[4]), 0);
         std::string line;
@@ -141,7 +134,6 @@ private:
         // Its error boxes name this file and its lines as the file counts them.
         ParseScenarioEvent(event, stream_, {path_, linesRead_});
         linesRead_ = event.lineNumber;
-        if (refused) return;
         event.dungeonEventIndex = i;
         d_.events.push_back(std::move(event));
         d_.eventX.push_back(x);

@@ -110,70 +110,68 @@ TEST_F(Dungeon, EventsAndTheirOptions) {
     EXPECT_EQ(reports.errorBoxes()[0].line3, "FLY");
 }
 
-// A start cell off the map is damage: the event is refused with a report
-// naming the file and the cell as written, its options and block are read
-// past, and the events after it load and play as written. Cells on the map,
-// walls and the last cell among them, and x -1 (every cell) load.
-TEST_F(Dungeon, EventsOffTheMapAreRefusedAndTheRestLoads) {
-    struct Case {
-        std::string x, y;
-        bool loads;
-    } cases[] = {{"3", "0", false},
-                 {"0", "3", false},
-                 {"-2", "0", false},
-                 {"0", "-1", false},
-                 {"-5", "-5", false},
-                 {"0", "111111111111111111111111", false},
-                 {"2147483647", "2147483647", false},
-                 {"-2147483648", "1", false},
-                 {"2", "2", true},
-                 {"1", "1", true},  // a wall
-                 {"-1", "99999999999", true}};
-    for (const Case& c : cases) {
-        std::vector<std::string> lines = Map3x3();
-        Append(lines, {"EVENT_START,0,0,First,0"});
-        Append(lines, Block());
-        Append(lines, {"EVENT_START," + c.x + "," + c.y + ",Lost,2", "MOVE,R", "BLOCK"});
-        Append(lines, Block({"発生回数,1"}));
-        Append(lines, {"EVENT_START,1,0,Next,1", "TRIGGER,Go?"});
-        Append(lines, Block());
-        test::ReportRecorder reports;
-        Load(lines);
-        const std::string at = c.x + "," + c.y;
-        if (c.loads) {
-            EXPECT_EQ(d.events.size(), 3u) << at;
-            EXPECT_TRUE(reports.errorBoxes().empty()) << at;
-            continue;
-        }
-        ASSERT_EQ(reports.errorBoxes().size(), 1u) << at;
-        EXPECT_EQ(reports.errorBoxes()[0].line1, S("イベントの位置がダンジョンの外です")) << at;
-        EXPECT_EQ(reports.errorBoxes()[0].line2, "Data\\F\\Dungeon\\d.txt") << at;
-        EXPECT_EQ(reports.errorBoxes()[0].line3, at);
-        ASSERT_EQ(d.events.size(), 2u) << at;
-        EXPECT_EQ(d.events[1].path, "Data\\F\\Dungeon\\d.txt_1") << at;
-        EXPECT_EQ(d.events[1].dungeonEventIndex, 1) << at;
-        EXPECT_TRUE(d.events[1].conditionKinds.empty()) << at << ": the refused block is not the next one's";
-        EXPECT_EQ(d.eventX, (std::vector<int32_t>{0, 1})) << at;
-        EXPECT_EQ(d.displayNames, (std::vector<std::string>{"First", "Next"})) << at;
-        EXPECT_EQ(d.moveIndex, (std::vector<int32_t>{-1, -1})) << at;
-        EXPECT_EQ(d.blockFlags, (std::vector<bool>{false, false})) << at;
-        EXPECT_EQ(d.triggerTexts, (std::vector<std::string>{"", "Go?"})) << at;
-        EXPECT_EQ(d.startCounts.size(), 2u) << at;
-        EXPECT_EQ(VariableDatabase().GetDbStringValue(23, 1, 3), "Next") << at;
-        EXPECT_EQ(Cell(23, 2, 0), 0) << at << ": no third row";
-        // The game goes on with the events it has.
-        d.runQueue.clear();
-        Hero(1, 0);
-        variables[kDungeonTriggerVariable] = kDungeonTriggerStart;
-        EXPECT_EQ(CheckDungeonEventsAtPosition(d), 0) << at;
-        EXPECT_EQ(CheckDungeonTriggerEvents(d), 0) << at;
-        ASSERT_EQ(d.runQueue.size(), 1u) << at;
-        EXPECT_EQ(d.runQueue[0][0].path, d.events[1].path) << at;
-        for (int step = 0; step < 10 && RunDungeonEventQueue(d); ++step) {
-        }
-        EXPECT_TRUE(d.runQueue.empty()) << at;
-        EXPECT_EQ(reports.errorBoxes().size(), 1u) << at;
+// Every event keeps its row and its name, wherever it starts: one below
+// -10000 stands on every cell, one elsewhere off the map stands still (its
+// steps are blocked, at the edge of int too) until the game moves it or
+// writes it onto the map. Nothing is reported.
+TEST_F(Dungeon, EventsOffTheMapKeepTheirRows) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    std::vector<std::string> lines = Map3x3();
+    Append(lines, {"EVENT_START,-20000,0,Far,0"});
+    Append(lines, Block());
+    Append(lines, {"EVENT_START,500,500,Parked,1", "MOVE,RD"});
+    Append(lines, Block());
+    Append(lines, {"EVENT_START,2147483647,2147483647,Edge,2", "MOVE,RD", "BLOCK"});
+    Append(lines, Block());
+    Append(lines, {"EVENT_START,2,0,Near,1", "TRIGGER,Go?"});
+    Append(lines, Block());
+    test::ReportRecorder reports;
+    Load(lines);
+    EXPECT_TRUE(reports.errorBoxes().empty());
+    ASSERT_EQ(d.events.size(), 4u);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.events[size_t(i)].path, "Data\\F\\Dungeon\\d.txt_" + std::to_string(i));
+        EXPECT_EQ(d.events[size_t(i)].dungeonEventIndex, i);
     }
+    EXPECT_EQ(d.eventX, (std::vector<int32_t>{-20000, 500, kMax, 2}));
+    EXPECT_EQ(d.eventY, (std::vector<int32_t>{0, 500, kMax, 0}));
+    EXPECT_EQ(d.displayNames, (std::vector<std::string>{"Far", "Parked", "Edge", "Near"}));
+    EXPECT_EQ(d.moveIndex, (std::vector<int32_t>{-1, 0, 0, -1}));
+    EXPECT_EQ(d.blockFlags, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(d.triggerTexts, (std::vector<std::string>{"", "", "", "Go?"}));
+    for (int32_t row = 0; row < 4; ++row) {
+        EXPECT_EQ(Cell(23, row, 0), kDungeonShown) << row;
+        EXPECT_EQ(Cell(23, row, 1), d.eventX[size_t(row)]) << row;
+        EXPECT_EQ(Cell(23, row, 2), d.eventY[size_t(row)]) << row;
+    }
+    EXPECT_EQ(VariableDatabase().GetDbStringValue(23, 3, 3), "Near");
+    EXPECT_EQ(VariableDatabase().GetDbStringValue(23, 3, 5), "Go?");
+
+    Hero(2, 0);
+    for (int check = 1; check <= 2; ++check) {
+        SCOPED_TRACE(check);
+        d.runQueue.clear();
+        EXPECT_EQ(CheckDungeonEventsAtPosition(d), 0);
+        ASSERT_EQ(d.runQueue.size(), 1u) << "only the event below -10000";
+        EXPECT_EQ(d.runQueue[0][0].path, d.events[0].path);
+        EXPECT_EQ(d.startCounts[0], check);
+        EXPECT_EQ(Cell(23, 1, 1), 500);
+        EXPECT_EQ(Cell(23, 1, 2), 500);
+        EXPECT_EQ(Cell(23, 2, 1), kMax);
+        EXPECT_EQ(Cell(23, 2, 2), kMax);
+        EXPECT_EQ(Cell(23, 1, 6), check == 1 ? 6 : 2) << "the letters still advance";
+    }
+    // The trigger event at the hero's cell answers by its own row.
+    variables[kDungeonTriggerVariable] = 0;
+    EXPECT_EQ(CheckDungeonTriggerEvents(d), 4);
+
+    // Written onto the map by the game, the parked one walks.
+    VariableDatabase().SetDbIntValue(23, 1, 1, 0);
+    VariableDatabase().SetDbIntValue(23, 1, 2, 0);
+    Hero(2, 2);
+    CheckDungeonEventsAtPosition(d);
+    EXPECT_EQ(Cell(23, 1, 1), 1);
+    EXPECT_EQ(Cell(23, 1, 2), 0);
 }
 
 // A mistake inside an event block names the dungeon file and the line as the
