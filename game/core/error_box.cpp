@@ -52,7 +52,24 @@ void WaitForConfirmation(ErrorBoxScreen& screen) {
     }
 }
 
+// Lives while a box is drawn and waits: the draw screen as the box found it
+// comes back afterwards.
+class KeptPicture {
+  public:
+    explicit KeptPicture(ErrorBoxScreen& screen) : screen_(screen), kept_(screen.KeepPicture()) {}
+    ~KeptPicture() {
+        if (kept_) screen_.PutPictureBack();
+    }
+    KeptPicture(const KeptPicture&) = delete;
+    KeptPicture& operator=(const KeptPicture&) = delete;
+
+  private:
+    ErrorBoxScreen& screen_;
+    bool kept_;
+};
+
 void DrawnErrorBox(ErrorBoxScreen& screen, const std::string* const lines[3]) {
+    const KeptPicture kept(screen);
     const ErrorBoxLayout l = CurrentErrorBoxLayout();
     int fontSize = -1;
     auto useFont = [&](int size) {
@@ -158,6 +175,7 @@ void ShowNumbersBox(int a, int b, int c) {
         MessageBoxPath({&line});
         return;
     }
+    const KeptPicture kept(*screen);
     const int tile = TileSize, scale = DisplayScale;
     screen->SetFontSize(tile * scale / 2);
     const int width = screen->StringWidth(line);

@@ -15,6 +15,9 @@
 namespace vorn {
 
 // Lines are CP932; callers pass an empty string for a line they do not need.
+// The box shows over the game's picture, which is put back once the player
+// has confirmed: the next box of a row shows over the game too, not over this
+// one's band and lines.
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3);
 // Three numbers on one line over a grey band, confirmed like the error box.
 void ShowNumbersBox(int a, int b, int c);
@@ -38,6 +41,11 @@ class ErrorBoxScreen {
     virtual void Text(int x, int y, const std::string& text, int red, int green, int blue) = 0;
     // Shows the draw screen, which keeps its picture.
     virtual void Flip() = 0;
+    // Keeps the draw screen's picture; false when it cannot (nothing kept).
+    virtual bool KeepPicture() = 0;
+    // Draws the kept picture back onto the draw screen, without showing it,
+    // and lets it go.
+    virtual void PutPictureBack() = 0;
     // Whether the player can see the box: a window on a display. A box
     // nobody sees waits for nobody.
     virtual bool Seen() = 0;

@@ -8,6 +8,9 @@
 
 namespace vorn {
 
+// The most graphs that live at once: making one more ends the program.
+inline constexpr int kMaxGraphCount = 32768;
+
 // notUse3DFlag 0 asks for textures when the screen draws through OpenGL.
 int MakeGraph(int width, int height, int notUse3DFlag);
 // Image file with its "_a" alpha file, else a movie. Handle or -1.

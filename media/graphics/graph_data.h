@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "media/graphics/entries.h"
 #include "media/graphics/graph_flags.h"
 
 namespace vorn {
 
-constexpr int kGraphTableSize = 32768;
+constexpr int kGraphTableSize = kMaxGraphCount;
 constexpr int kGraphMaxParts = 64;
 
 // One surface of a graph: a surface-data handle and where the graph's

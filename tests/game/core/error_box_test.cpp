@@ -15,7 +15,9 @@ namespace vorn {
 namespace {
 
 // Records the box's calls; after `pollLimit` message steps it answers that
-// the application ends, so that a box that never closes still returns.
+// the application ends, so that a box that never closes still returns. The
+// draw screen's picture is the list of what was drawn on it: "band" for a
+// box, and the texts.
 class RecordingScreen : public ErrorBoxScreen {
   public:
     struct BoxCall {
@@ -40,6 +42,10 @@ class RecordingScreen : public ErrorBoxScreen {
     int pollLimit = 1000;
     int closeAt = -1;  // the message step that says the application ends
     bool seen = true;  // false: no window on a display
+    bool keeps = true;  // false: the picture cannot be kept
+    std::vector<std::string> picture;
+    std::vector<std::vector<std::string>> shown;  // the picture at each flip
+    std::vector<std::vector<std::string>> kept;
 
     void SetFontSize(int size) override {
         fontSizes.push_back(size);
@@ -50,11 +56,26 @@ class RecordingScreen : public ErrorBoxScreen {
     }
     void Box(int x1, int y1, int x2, int y2, int r, int g, int b, int mode, int param) override {
         boxes.push_back({x1, y1, x2, y2, r, g, b, mode, param});
+        picture.push_back("band");
     }
     void Text(int x, int y, const std::string& text, int, int, int) override {
         texts.push_back({x, y, text, font_});
+        picture.push_back(text);
     }
-    void Flip() override { ++flips; }
+    void Flip() override {
+        ++flips;
+        shown.push_back(picture);
+    }
+    bool KeepPicture() override {
+        if (!keeps) return false;
+        kept.push_back(picture);
+        return true;
+    }
+    void PutPictureBack() override {
+        ASSERT_FALSE(kept.empty()) << "put back without a kept picture";
+        picture = kept.back();
+        kept.pop_back();
+    }
     bool Seen() override { return seen; }
     int ProcessMessage() override {
         if (polls == closeAt || polls >= pollLimit) return -1;
@@ -311,6 +332,36 @@ TEST_F(ErrorBoxTest, NumbersBox) {
     EXPECT_EQ(screen->texts[0].text, "1   -2   30");
     EXPECT_EQ(screen->texts[0].y, 224);
     EXPECT_EQ(screen->flips, 1);
+}
+
+// Boxes in a row each show over the game's picture, which is back once the
+// last is confirmed; the numbers box too. Where the picture cannot be kept,
+// a box still shows, over what it finds.
+TEST_F(ErrorBoxTest, BoxesInARowShowOverTheGamesPicture) {
+    using Picture = std::vector<std::string>;
+    for (bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "kept" : "not kept");
+        *screen = RecordingScreen();
+        screen->keeps = keeps;
+        screen->picture = {"game"};
+        dev->mouseButtons = 1;  // held: each box closes after 31 polls
+        ShowErrorBox("save refused", "cause", "");
+        ShowErrorBox("load refused", "", "goes on");
+        ShowNumbersBox(1, 2, 3);
+        if (keeps) {
+            EXPECT_EQ(screen->shown, (std::vector<Picture>{{"game", "band", "save refused", "cause"},
+                                                           {"game", "band", "load refused", "goes on"},
+                                                           {"game", "band", "1   2   3"}}));
+            EXPECT_EQ(screen->picture, Picture{"game"});
+        } else {
+            ASSERT_EQ(screen->shown.size(), 3u);
+            EXPECT_EQ(screen->shown[1],
+                      (Picture{"game", "band", "save refused", "cause", "band", "load refused", "goes on"}));
+        }
+        EXPECT_TRUE(screen->kept.empty());
+        dev->mouseButtons = 0;
+        PollInput();
+    }
 }
 
 TEST(ErrorBoxWithoutScreen, TakesTheMessageBoxPath) {

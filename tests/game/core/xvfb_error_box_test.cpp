@@ -98,13 +98,19 @@ class ErrorBoxOnXvfb : public testing::Test {
 };
 std::unique_ptr<test::XvfbServer> ErrorBoxOnXvfb::server;
 
-TEST_F(ErrorBoxOnXvfb, TintsTheBandOverTheLastFrame) {
+// Shown while it waits; once confirmed, the frame it was drawn over is back
+// on the draw screen, so that a box after it shows over that frame too.
+TEST_F(ErrorBoxOnXvfb, TintsTheBandOverTheLastFrameAndPutsTheFrameBack) {
     ASSERT_EQ(SetDrawScreen(-2), 0);
     ASSERT_EQ(DrawBox(0, 0, 640, 480, static_cast<int>(GetColorCode(255, 255, 255)), 1), 0);
-    devices->mouseButtons = 1;  // a click closes it at once
+    std::vector<uint32_t> shot;
+    devices->script = [&](int poll, PolledDevices& d) {
+        if (poll != 0) return;
+        shot = Shot();
+        d.mouseButtons = 1;  // a click closes it at once
+    };
     ShowErrorBox("Error", "line 2", "line 3");
     EXPECT_EQ(devices->polls, 1);
-    const std::vector<uint32_t> shot = Shot();
     ASSERT_EQ(shot.size(), 640u * 480u);
     auto at = [&](int x, int y) { return shot[size_t(y) * 640 + size_t(x)] & 0xFFFFFF; };
     for (int x : {2, 630}) {
@@ -118,6 +124,11 @@ TEST_F(ErrorBoxOnXvfb, TintsTheBandOverTheLastFrame) {
             EXPECT_EQ(c >> 8 & 0xFF, c & 0xFF) << y;
         }
     }
+    const std::vector<uint32_t> after = Shot();
+    ASSERT_EQ(after.size(), 640u * 480u);
+    size_t notWhite = 0;
+    for (uint32_t pixel : after) notWhite += (pixel & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(notWhite, 0u) << "the band or its lines stayed";
 }
 
 TEST_F(ErrorBoxOnXvfb, WaitsForTheDecisionKeyOrALeftClick) {
