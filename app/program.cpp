@@ -56,6 +56,30 @@ std::atomic<bool> terminationRequested{false};
 
 bool Terminating() { return terminationRequested.load(); }
 
+// Why the media library did not start, as the box and standard error say it.
+struct StartFailure {
+    const char* japanese;
+    const char* english;
+};
+
+StartFailure StartFailureOf(LibraryInitFailure failure) {
+    switch (failure) {
+        case LibraryInitFailure::kAnotherCopy:
+            return {"このディスプレイでは、もう一つのプレイヤーがすでに動いています",
+                    "the game could not start: another copy of the player is already running on this display"};
+        case LibraryInitFailure::kNoDisplay:
+            return {"使えるディスプレイか映像ドライバーがありません",
+                    "the game could not start: no usable display or video driver"};
+        case LibraryInitFailure::kNoWindow:
+            return {"ウインドウを作成できませんでした", "the game could not start: its window could not be made"};
+        case LibraryInitFailure::kNoScreen:
+            return {"画面を初期化できませんでした", "the game could not start: the screen could not be set up"};
+        case LibraryInitFailure::kNone:
+        case LibraryInitFailure::kOther: break;
+    }
+    return {"メディアライブラリを起動できませんでした", "the media library could not start"};
+}
+
 constexpr char kMissingDatabase[] = "the game ended: a database file is missing";
 
 struct Run {
@@ -170,11 +194,11 @@ int Run::Start() {
     InstallMediaHooks();
     if (LibraryInit() == -1) {
         if (Terminating()) return 0;  // its window was closed while it started
-        ShowMessageBox(text::Sjis("起動に失敗しました"), text::Sjis("エラー"), MessageBoxButtons::Ok);
-        return CannotStart(GetLibraryInitFailure() == LibraryInitFailure::kAnotherCopy
-                               ? "the game could not start: another copy of the player is already running on this "
-                                 "display"
-                               : "the media library could not start");
+        const StartFailure why = StartFailureOf(GetLibraryInitFailure());
+        // A player who started the game from a file manager sees only the box.
+        ShowMessageBox(std::string(text::Sjis("起動に失敗しました\n")) + text::Sjis(why.japanese), text::Sjis("エラー"),
+                       MessageBoxButtons::Ok);
+        return CannotStart(why.english);
     }
     libraryStarted = true;
     // Ended while the library started (the window did not exist yet to be

@@ -15,8 +15,10 @@ namespace vorn {
 // defined with InstallMediaHooks in the `media` target (media/media.cpp).
 int LibraryInit();
 // Why the last start-up failed: another copy of the program has its window
-// on this display, or anything else. kNone after one that worked.
-enum class LibraryInitFailure { kNone, kAnotherCopy, kOther };
+// on this display, there is no display (or video driver) to open a window
+// on, the window could not be made on one, the screen could not be set up,
+// or anything else. kNone after one that worked.
+enum class LibraryInitFailure { kNone, kAnotherCopy, kNoDisplay, kNoWindow, kNoScreen, kOther };
 LibraryInitFailure GetLibraryInitFailure();
 // Ends the library and tears the lock down; 0 when it was not started.
 int LibraryEnd();

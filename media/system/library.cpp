@@ -184,6 +184,7 @@ int LibraryInitBody() {
         l.parts.sound = true;
         ok = h.initGraphics() >= 0;
         l.parts.graphics = ok;
+        if (!ok) SetLibraryInitFailure(LibraryInitFailure::kNoScreen);
     }
     if (!ok) {
         EndStartedParts();

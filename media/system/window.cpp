@@ -433,6 +433,8 @@ int CreateMainWindow() {
     s.r.creating = true;
     if (!W().Create(desc)) {
         Log("ウインドウの作成に失敗しました\n");
+        window::DesktopInfo shown;
+        SetLibraryInitFailure(W().Desktop(&shown) ? LibraryInitFailure::kNoWindow : LibraryInitFailure::kNoDisplay);
         s.r.creating = false;
         W().SetScreenSaverEnabled(true);
         SetQuit();

@@ -44,7 +44,8 @@ class PlayerWithoutDisplay : public testing::Test {
 };
 
 // Each a first start (the notice is printed and confirms itself): ended
-// within 10 s, with the game's failure box printed and the reason.
+// within 10 s, with the game's failure box printed, the reason under its
+// line, and the same reason from the player and SDL's own words.
 TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
     const std::string noServer = DisplayOfNoServer();
     const struct {
@@ -67,7 +68,8 @@ TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
             continue;  // killed with the player
         }
         EXPECT_EQ(player.Wait(), 1) << Err();
-        for (const char* says : {"起動に失敗しました", "vorn: no display: ", "the media library could not start"})
+        for (const char* says : {"起動に失敗しました\n使えるディスプレイか映像ドライバーがありません", "vorn: no display: ",
+                                 "the game could not start: no usable display or video driver"})
             EXPECT_NE(Err().find(says), std::string::npos) << says << "\n" << Err();
     }
 }

@@ -149,7 +149,7 @@ TEST_F(ProgramLife, AFailedStartLeavesStartOneForTheNextStart) {
     EXPECT_EQ(Run(), 1);
     const std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "起動に失敗しました");
+    EXPECT_EQ(boxes[0], "起動に失敗しました\nウインドウを作成できませんでした") << "the reason under the line";
     EXPECT_EQ(ParseGameIniText(Ini()).start, 1) << "the next start takes the software branch";
 }
 

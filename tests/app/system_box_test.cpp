@@ -100,8 +100,8 @@ TEST_F(SystemBox, TheFirstStartNoticeIsReadableAndTheDecisionKeyGoesOn) {
 
 // A second copy on the folder of one that plays: the window check of the
 // library start fails, the copy says so and shows the start failure box,
-// readable, and ends naming the other copy as its reason; the first plays
-// on.
+// readable, with the other copy named as its reason under the line, and
+// ends naming the same reason on standard error; the first plays on.
 TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
     test::Player first(game(), errFile());
     ASSERT_TRUE(PollUntil(first, [&] { return !first.WindowTitled(kPlayingTitle).empty(); })) << Said();
@@ -111,11 +111,16 @@ TEST_F(SystemBox, ASecondCopySaysWhyShowsTheFailureAndEnds) {
     ASSERT_FALSE(box.empty()) << test::ReadFile(secondErr);
     std::string why;
     EXPECT_TRUE(ShowsText(second, box, "起動に失敗しました", 9, &why)) << why;
+    // The reason under it: a player who started the game from a file
+    // manager reads no standard error.
+    EXPECT_TRUE(ShowsText(second, box, "このディスプレイでは、もう一つのプレイヤーがすでに動いています", 12, &why))
+        << why;
     EXPECT_TRUE(PressInBox(second, box, "space"));
     EXPECT_TRUE(PollUntil(second, [&] { return !second.Running(); })) << "the second copy ends";
     EXPECT_EQ(second.Wait(), 1);
     const std::string said = test::ReadFile(secondErr);
-    for (const char* line : {"二重起動されています、ソフトを終了します", "エラー: 起動に失敗しました\n",
+    for (const char* line : {"二重起動されています、ソフトを終了します",
+                             "エラー: 起動に失敗しました\nこのディスプレイでは、もう一つのプレイヤーがすでに動いています\n",
                              "vorn-player: the game could not start: another copy of the player is already "
                              "running on this display\n"})
         EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;

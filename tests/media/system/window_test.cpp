@@ -175,12 +175,13 @@ TEST_F(LibraryTest, FailedStartLeavesNothingRunning) {
          [](FakeWindowSystem& f) { f.SetOtherInstance("Z123987A", true); },
          {"endMusic"},
          LibraryInitFailure::kAnotherCopy},
-        {"window creation", [](FakeWindowSystem& f) { f.FailNextCreate(); }, {"endMusic"}, LibraryInitFailure::kOther},
+        {"window creation", [](FakeWindowSystem& f) { f.FailNextCreate(); }, {"endMusic"}, LibraryInitFailure::kNoWindow},
+        {"no display", [](FakeWindowSystem& f) { f.SetDesktop({0, 0, 0}); }, {"endMusic"}, LibraryInitFailure::kNoDisplay},
         {"input", [](FakeWindowSystem&) { inputResult = -1; }, {"endMusic", "endKeyInput"}, LibraryInitFailure::kOther},
         {"graphics",
          [](FakeWindowSystem&) { graphicsResult = -1; },
          {"endMusic", "endInput", "endSound", "endKeyInput"},
-         LibraryInitFailure::kOther},
+         LibraryInitFailure::kNoScreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +197,7 @@ TEST_F(LibraryTest, FailedStartLeavesNothingRunning) {
             if (call.rfind("end", 0) == 0) ends.push_back(call);
         EXPECT_EQ(ends, c.ends);
         fake.SetOtherInstance("Z123987A", false);
+        fake.SetDesktop({1280, 1024, 32});
         inputResult = graphicsResult = 0;
         // The next start works.
         ASSERT_EQ(LibraryInit(), 0);
