@@ -1,5 +1,6 @@
 #include "game/save/save_names.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/core/base_utils.h"
@@ -19,6 +20,26 @@ std::string SlotFileName(int32_t slot, const std::string& name) {
     return name + number + ".sav";
 }
 
+bool IsControlByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// A name as the boxes show it: a control byte (the pause code an escape
+// left in it, say) as "^" and its letter, which a box would draw as nothing.
+std::string ShownName(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (IsControlByte(c)) {
+            shown += '^';
+            shown += static_cast<char>(c == 0x7F ? '?' : c + '@');
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, SaveNameRefusal* why) {
@@ -27,6 +48,9 @@ std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, S
     const std::string fileName = SlotFileName(slot, name);
     if (slot < 0) {
         refusal = SaveNameRefusal::NegativeSlot;
+    } else if (std::any_of(name.begin(), name.end(), IsControlByte)) {
+        // Windows takes no control character into a file name.
+        refusal = SaveNameRefusal::NotAName;
     } else if (!fs::EndsInFileName(fileName)) {
         refusal = SaveNameRefusal::NoFileName;
     } else {
@@ -44,7 +68,7 @@ std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, S
 }
 
 std::string SaveTitle(int32_t slot, const std::string& name) {
-    return slot == 0 ? FormatText(text::Sjis("セーブデータ「%s」"), name.c_str())
+    return slot == 0 ? FormatText(text::Sjis("セーブデータ「%s」"), ShownName(name).c_str())
                      : FormatText(text::Sjis("セーブデータ%.2i"), slot);
 }
 
@@ -57,12 +81,12 @@ std::string SaveNameRefusalCause(SaveNameRefusal why, const std::string& name) {
         case SaveNameRefusal::LeavesFolder: format = "セーブ名「%s」はゲームのフォルダの外を指しています"; break;
         case SaveNameRefusal::NotAName: format = "セーブ名「%s」にはファイル名に使えない文字があります"; break;
     }
-    return FormatText(text::Sjis(format), name.c_str());
+    return FormatText(text::Sjis(format), ShownName(name).c_str());
 }
 
 void ReportRefusedLoad(int32_t slot, const std::string& name, SaveNameRefusal why) {
     if (why != SaveNameRefusal::LeavesFolder && why != SaveNameRefusal::NotAName) return;
-    LogFmtAdd("load refused for its name: %s\n", name.c_str());
+    LogFmtAdd("load refused for its name: %s\n", ShownName(name).c_str());
     ShowErrorBox(SaveTitle(slot, name) + text::Sjis("を読み込めませんでした"), SaveNameRefusalCause(why, name),
                  text::Sjis("ゲームはそのまま続きます"));
 }

@@ -14,7 +14,7 @@ enum class SaveNameRefusal {
     NegativeSlot,
     NoFileName,    // empty, or ending in a separator: it names a folder
     LeavesFolder,  // a ".." above the game folder, or a drive
-    NotAName,      // a ':' inside it, or a NUL cutting it short
+    NotAName,      // a ':' or a control byte inside it
 };
 
 // The file of a slot: "\<name><slot, two digits at least>.sav" for slot 1
@@ -23,7 +23,8 @@ enum class SaveNameRefusal {
 // and a name that give no file inside the game folder.
 std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, SaveNameRefusal* why = nullptr);
 
-// How the boxes name a save: "セーブデータ03", or "セーブデータ「NAME」" for slot 0.
+// How the boxes name a save: "セーブデータ03", or "セーブデータ「NAME」" for slot 0
+// (a control byte in NAME shown as "^A" to "^_", or "^?").
 std::string SaveTitle(int32_t slot, const std::string& name);
 // The cause line of a refusal, naming the refused name.
 std::string SaveNameRefusalCause(SaveNameRefusal why, const std::string& name);

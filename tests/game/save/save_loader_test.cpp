@@ -81,12 +81,14 @@ TEST_F(SaveLoaderTest, ALoadRefusedForItsNameIsToldAndTheGameGoesOn) {
     SetSomeState(5, 6);
     const RunningGame before = RunningGame::Take();
     struct Case {
-        std::string name, cause;
+        std::string name, shown, cause;
     };
     const Case told[] = {
-        {"..\\Outside", "セーブ名「..\\Outside」はゲームのフォルダの外を指しています"},
-        {"\\Save\\..\\..\\Outside", "セーブ名「\\Save\\..\\..\\Outside」はゲームのフォルダの外を指しています"},
-        {"Save\\Kept:x", "セーブ名「Save\\Kept:x」にはファイル名に使えない文字があります"},
+        {"..\\Outside", "..\\Outside", "セーブ名「..\\Outside」はゲームのフォルダの外を指しています"},
+        {"\\Save\\..\\..\\Outside", "\\Save\\..\\..\\Outside",
+         "セーブ名「\\Save\\..\\..\\Outside」はゲームのフォルダの外を指しています"},
+        {"Save\\Kept:x", "Save\\Kept:x", "セーブ名「Save\\Kept:x」にはファイル名に使えない文字があります"},
+        {"Save\\Kept\x0E", "Save\\Kept^N", "セーブ名「Save\\Kept^N」にはファイル名に使えない文字があります"},
     };
     for (const Case& c : told) {
         for (bool apply : {true, false}) {
@@ -95,7 +97,7 @@ TEST_F(SaveLoaderTest, ALoadRefusedForItsNameIsToldAndTheGameGoesOn) {
             EXPECT_FALSE(LoadGame(SlotStore(), 0, apply, false, c.name));
             ASSERT_EQ(Boxes(), boxes + 1);
             const ReportRecorder::ErrorBox& box = reports->errorBoxes().back();
-            EXPECT_EQ(text::Cp932ToUtf8(box.line1), "セーブデータ「" + c.name + "」を読み込めませんでした");
+            EXPECT_EQ(text::Cp932ToUtf8(box.line1), "セーブデータ「" + c.shown + "」を読み込めませんでした");
             EXPECT_EQ(text::Cp932ToUtf8(box.line2), c.cause);
             EXPECT_EQ(text::Cp932ToUtf8(box.line3), "ゲームはそのまま続きます");
             EXPECT_EQ(RunningGame::Take(), before);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "game/commands/save_commands.h"
 #include "game/core/event_interpreter.h"
@@ -26,6 +28,13 @@ namespace {
 
 class SaveWriterTest : public SaveTest {
 protected:
+    // What the game folder holds at its top.
+    std::set<std::string> TopEntries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
     // A game to save: five play seconds, no pictures, an empty map.
     static void ResetRunningGameForSave() {
         MainInterpreter().values() = MainInterpreterValues();
@@ -88,6 +97,14 @@ TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
         {0, "C:\\Outside", "セーブデータ「C:\\Outside」を保存できませんでした", "セーブ名「C:\\Outside」" + leaves},
         {0, "Save\\a:b", "セーブデータ「Save\\a:b」を保存できませんでした",
          "セーブ名「Save\\a:b」にはファイル名に使えない文字があります"},
+        // Control bytes (an escape such as "\\." leaves one) are shown by letter.
+        {0, "..\x0E..\x0Ex", "セーブデータ「..^N..^Nx」を保存できませんでした",
+         "セーブ名「..^N..^Nx」にはファイル名に使えない文字があります"},
+        {0, "Save\x1F\\Hero", "セーブデータ「Save^_\\Hero」を保存できませんでした",
+         "セーブ名「Save^_\\Hero」にはファイル名に使えない文字があります"},
+        {0, std::string("Save\\A\0B", 8), "セーブデータ「Save\\A^@B」を保存できませんでした",
+         "セーブ名「Save\\A^@B」にはファイル名に使えない文字があります"},
+        {0, "Del\x7F", "セーブデータ「Del^?」を保存できませんでした", "セーブ名「Del^?」にはファイル名に使えない文字があります"},
         {0, "", "セーブデータ「」を保存できませんでした", "セーブ名「」はファイルを指していません"},
         {0, "Save\\", "セーブデータ「Save\\」を保存できませんでした", "セーブ名「Save\\」はファイルを指していません"},
         {-1, kDefaultSaveName, "セーブデータ-01を保存できませんでした", "セーブデータの番号がマイナスです"},
@@ -95,6 +112,7 @@ TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
     ASSERT_TRUE(SaveGame(SlotStore(), 3, true, kDefaultSaveName));
     const std::vector<uint8_t> kept = ReadBytes("Save/SaveData03.sav");
     const size_t entries = ReplayLog.kinds.size();
+    const std::set<std::string> top = TopEntries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t boxes = Boxes();
@@ -113,6 +131,7 @@ TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
     for (const auto& entry : std::filesystem::directory_iterator(OnDisk("Save")))
         saves.push_back(entry.path().filename().string());
     EXPECT_EQ(saves, std::vector<std::string>{"SaveData03.sav"});
+    EXPECT_EQ(TopEntries(), top) << "no folder named with a control byte";
 }
 
 TEST_F(SaveWriterTest, AReplayWritesNothingAndSucceeds) {
