@@ -75,6 +75,7 @@ int LoadMovieGraph(const char* fileName, int textureRequest, int movieOption) {
     if (handle < 0) {
         LogFmtAdd(text::Sjis("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s"),
                   fileName);
+        SetLoadRefusal("a movie whose picture no graph could hold");
         // Nothing else would ever close it: its slot, decoder and sound go.
         movies.CloseMovieHandle(movie);
         return -1;
@@ -188,14 +189,20 @@ int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int
                                                    &image.image, &alpha.image);
     if (loaded < 0) {
         std::string why = TakeLoadRefusal();
-        if (why.empty()) why = "no such file, or it cannot be read";
+        const bool read = !why.empty();
+        if (!read) why = "no such file, or it cannot be read";
         int movie;
         {
-            // A file that is no movie either is reported once, as a picture.
+            // A file that is no movie either is reported once, as a picture,
+            // with why it is not a movie either.
             LoadReportHold hold;
             movie = LoadMovieGraph(fileName, textureRequest, movieOption);
         }
-        if (movie < 0) ReportLoadFailure(LoadedKind::kPicture, fileName, why);
+        if (movie < 0) {
+            const std::string asMovie = TakeLoadRefusal();
+            if (read && !asMovie.empty()) why += ", and " + asMovie;
+            ReportLoadFailure(LoadedKind::kPicture, fileName, why);
+        }
         return movie;
     }
     BaseImage* alphaImage = loaded == 0 ? &alpha.image : nullptr;

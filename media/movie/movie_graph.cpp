@@ -118,6 +118,7 @@ void UpdateTheora(MovieData* m, int graph) {
 int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int surfaceMode) {
     if (!path) return -1;
     if (GetMovieCount() >= kMovieTableSize) {
+        SetLoadRefusal("the movie table is full");
         ReportLoadFailure(LoadedKind::kMovie, path, "the movie table is full");
         return -1;
     }
@@ -129,7 +130,10 @@ int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int su
     if (!OpenAsTheora(m.get(), path, widthOut, heightOut)) {
         if (OpenMovieVideo(m.get(), path, widthOut, heightOut, surfaceMode) != 0) {
             LogAdd(text::Sjis("ムービーファイルオープン処理時にエラーが発生しました"));
-            ReportLoadFailure(LoadedKind::kMovie, path, MovieRefusal(path));
+            const std::string why = MovieRefusal(path);
+            // The graph loader that tried the file as a movie tells it.
+            SetLoadRefusal(why);
+            ReportLoadFailure(LoadedKind::kMovie, path, why);
             return -1;
         }
         m->image = &m->frameImage;
@@ -137,6 +141,8 @@ int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int su
     m->stopped = 1;
     m->playing = 0;
     m->playType = 1;
+    // A movie without sound is no refusal of it.
+    TakeLoadRefusal();
     const int handle = AddMovieHandle(std::move(m));
     return handle;
 }

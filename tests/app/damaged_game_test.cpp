@@ -200,12 +200,13 @@ TEST_F(DamagedGame, ATransitionImageThatIsAPlaylistOpensNothingAndIsSaidOnce) {
     EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos) << log;
     EXPECT_NE(log.find("[hls @ "), std::string::npos) << log;
     EXPECT_NE(log.find("Format not on whitelist"), std::string::npos) << log;
-    // Neither a picture nor a movie: named once, as the picture it was to be.
-    const std::string said =
-        "vorn: picture \"" + g + "/Data/SystemFile/Transition.png\": not a picture the player reads (no BMP";
+    // Neither a picture nor a movie: named once, as the picture it was to
+    // be, with why it is neither.
     const std::string err = Err();
-    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err, "vorn: picture \"" + g +
+                       "/Data/SystemFile/Transition.png\": not a picture the player reads (no BMP, JPEG, PNG, TGA, "
+                       "DDS or BGRA data), and not a movie the player plays (no Ogg Theora, MPEG, AVI, ASF or MP4 "
+                       "data)\n");
 }
 
 // A folder whose name no code page spells, plain and packed: the game's own

@@ -209,14 +209,15 @@ TEST_F(MovieGraph, TableOfAHundredMovies) {
 }
 
 // Standard error names it once: as a picture when a graph was to be loaded
-// from it (no picture, then no movie), as a movie when a movie was opened.
+// from it (no picture, then no movie, with both reasons), as a movie when a
+// movie was opened.
 TEST_F(MovieGraph, FileThatIsNoMovieIsRefusedWithItsLogLine) {
     dir_.Write("noise.ogv", std::string(300, 'Z'));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LoadGraph("noise.ogv"), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "vorn: picture \"noise.ogv\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA "
-              "data)\n");
+              "data), and not a movie the player plays (no Ogg Theora, MPEG, AVI, ASF or MP4 data)\n");
     EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
     EXPECT_EQ(GetMovieCount(), 0);
     ::testing::internal::CaptureStderr();

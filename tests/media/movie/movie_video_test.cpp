@@ -217,6 +217,19 @@ TEST_F(VideoGraph, FileWithoutAPictureOfAUsableSizeIsRefusedWithItsOwnLogLine) {
     }
 }
 
+// A movie file cut short (its index was at the end) loaded as a graph: it
+// is neither a picture nor a movie, and the one line says why of both.
+TEST_F(VideoGraph, ACutMovieIsToldAsNeitherPictureNorMovie) {
+    const std::string whole = ReadBytes(Encode(FfmpegKind::Mp4, "made.mp4", 8));
+    dir_.Write("cut.mp4", whole.substr(0, whole.size() / 2));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGraph("cut.mp4"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorn: picture \"cut.mp4\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA "
+              "data), and not a movie the player plays (MP4 data it cannot decode)\n");
+    EXPECT_EQ(GetMovieCount(), 0);
+}
+
 // Overlays do not exist here: an overlay request is one for the 24-bit
 // surface, and on a 32-bit screen that one takes the screen's format. The
 // mode is what a reopen after a display change asks for again.
@@ -264,7 +277,8 @@ TEST_F(VideoGraph, ListsNamingAMovieOutsideTheFolderFailToOpen) {
         // holds the one report of the failed load.
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   std::string("vorn: picture \"") + c.file +
-                      "\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data)\n");
+                      "\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data), and not a "
+                      "movie the player plays (no Ogg Theora, MPEG, AVI, ASF or MP4 data)\n");
         EXPECT_TRUE(Logged("Format not on whitelist")) << Lines();
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(Logged((std::string("ファイル:") + c.file + " が開けませんでした").c_str()));
