@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "media/base/handle.h"
 #include "media/base/log.h"
@@ -100,6 +101,21 @@ bool MakeBitmapCache(FontData& f, int slotCount) {
     return true;
 }
 
+// Why a request is out of range, as the log says it; empty when it is not.
+std::string FontRequestRefusal(int size, int type, int charSet, int edgeSize) {
+    const auto refused = [](const char* what, int value, int low, int high) {
+        return std::string(text::Sjis("フォントの作成に失敗しました: ")) + text::Sjis(what) + " " +
+               std::to_string(value) + text::Sjis(" が ") + std::to_string(low) + text::Sjis(" から ") +
+               std::to_string(high) + text::Sjis(" の外です\n");
+    };
+    if (size < -kFontMaxCellWidth || size > kFontMaxCellWidth)
+        return refused("大きさ", size, -kFontMaxCellWidth, kFontMaxCellWidth);
+    if (type < 0 || type > 3) return refused("フォントタイプ", type, 0, 3);
+    if (charSet < 0 || charSet > 2) return refused("文字セット", charSet, 0, 2);
+    if (edgeSize < 0 || edgeSize > kFontMaxEdgeSize) return refused("縁の太さ", edgeSize, 0, kFontMaxEdgeSize);
+    return {};
+}
+
 // The default font differs from the settings.
 bool DefaultOutdated(const FontData* f, const DefaultFontSettings& s) {
     return !f || f->FaceName != s.Face || f->FontType != s.Type || f->Size != s.Size ||
@@ -157,10 +173,10 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
         return -1;
     }
     // Arguments from game data: sizes and edges past what a cache can hold,
-    // types outside the two bits, unknown character sets are refused.
-    if (type < 0 || type > 3 || charSet < 0 || charSet > 2 || edgeSize < 0 ||
-        edgeSize > kFontMaxEdgeSize || size < -kFontMaxCellWidth || size > kFontMaxCellWidth) {
-        LogAdd(text::Sjis("フォントの作成に失敗しました\n"));
+    // types outside the two bits, unknown character sets are refused, and
+    // the log names the limit.
+    if (const std::string refused = FontRequestRefusal(size, type, charSet, edgeSize); !refused.empty()) {
+        LogAdd(refused.c_str());
         return -1;
     }
 
@@ -183,6 +199,12 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
 
     if (!OpenSystemFont(*f, charSet)) return -1;
     SetMetrics(*f);
+    if (f->CellWidth > kFontMaxCellWidth) {
+        LogAdd((std::string(text::Sjis("フォントの作成に失敗しました: 文字の枠の幅 ")) + std::to_string(f->CellWidth) +
+                text::Sjis(" ピクセルが ") + std::to_string(kFontMaxCellWidth) + text::Sjis(" を越えます\n"))
+                   .c_str());
+        return -1;
+    }
     if (TextureCacheWanted()) {
         f->TextureCacheFlag = MakeTextureCacheGraph(*f) ? 1 : 0;
         if (!f->TextureCacheFlag) {

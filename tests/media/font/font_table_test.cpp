@@ -187,18 +187,28 @@ TEST_F(FontTest, CellsAndSlotCounts) {
     }
 }
 
+// The log names the limit that refused the request. The double's widest
+// character is as wide as the size: 511 makes a cell of 520 pixels.
 TEST_F(FontTest, OutOfRangeArgumentsAreRefusedWithoutAllocating) {
     struct Case {
         int size, type, charSet, edge;
+        const char* logged;
     } cases[] = {
-        {100000, 0, -1, -1}, {-100000, 0, -1, -1}, {16, 4, -1, -1},
-        {16, -5, -1, -1},    {16, 0, 3, -1},       {16, 0, -1, 1000},
+        {100000, 0, -1, -1, "大きさ 100000 が -512 から 512 の外です"},
+        {-100000, 0, -1, -1, "大きさ -100000 が -512 から 512 の外です"},
+        {16, 4, -1, -1, "フォントタイプ 4 が 0 から 3 の外です"},
+        {16, -5, -1, -1, "フォントタイプ -5 が 0 から 3 の外です"},
+        {16, 0, 3, -1, "文字セット 3 が 0 から 2 の外です"},
+        {16, 0, -1, 1000, "縁の太さ 1000 が 0 から 16 の外です"},
+        {511, 0, -1, -1, "文字の枠の幅 520 ピクセルが 512 を越えます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.size << " " << c.type << " " << c.charSet << " " << c.edge);
         EXPECT_EQ(CreateFontToHandleBody("", c.size, -1, c.type, c.charSet, c.edge, 0, -1, -1), -1);
+        EXPECT_TRUE(Logged((std::string("フォントの作成に失敗しました: ") + c.logged).c_str())) << Lines();
     }
+    EXPECT_FALSE(Logged("メモリの確保に失敗しました"));
     EXPECT_EQ(GetFontNum(), 0);
 }
 
