@@ -6,8 +6,12 @@
 // name inside the game folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,40 @@ using test::PollUntil;
 class RefusedSave : public test::PlayerOnXvfb {
   protected:
     bool ErrHas(const std::string& text) const { return Err().find(text) != std::string::npos; }
-    // A windowed game in software mode whose first event is `commands`.
-    void StartWith(const std::string& commands) {
+    // A windowed game, in software mode unless told, whose first event is
+    // `commands`.
+    void StartWith(const std::string& commands, bool soft = true) {
         std::ofstream(game() + "/Game.ini", std::ios::binary)
-            << "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
+            << "Start=0\r\nSoftModeFlag=" << (soft ? 1 : 0) << "\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
         test::ReplaceCommonEventCommands(game(), 0, commands);
+    }
+    size_t BoxesSaid() const {
+        size_t n = 0;
+        const std::string err = Err();
+        for (size_t at = err.find("error box: "); at != std::string::npos; at = err.find("error box: ", at + 1)) ++n;
+        return n;
+    }
+    // The window's picture once it stays the same for a moment and `wanted`
+    // holds of it; empty when it never did.
+    static std::vector<uint32_t> SettledPicture(Player& player, const std::string& window,
+                                                const std::function<bool(const std::vector<uint32_t>&)>& wanted) {
+        std::vector<uint32_t> last;
+        std::vector<uint32_t> settled;
+        PollUntil(
+            player,
+            [&] {
+                int w = 0, h = 0;
+                std::vector<uint32_t> shot = server->CaptureWindow(std::stoul(window), &w, &h);
+                if (w != 640 || h != 480) return false;
+                for (uint32_t& pixel : shot) pixel &= 0xFFFFFF;
+                const bool same = shot == last;
+                last = std::move(shot);
+                if (!same || !wanted(last)) return false;
+                settled = last;
+                return true;
+            },
+            100);
+        return settled;
     }
 };
 
@@ -127,6 +160,101 @@ TEST_F(RefusedSave, ANameThatLeavesTheGameFolderIsToldAndTheGameGoesOn) {
         << "the event went on in the running game";
     EXPECT_EQ(test::ReadFile(outside), "kept");
     EXPECT_FALSE(std::filesystem::exists(game() + "/Save")) << "nothing written";
+}
+
+// A save name that an escape gave a control byte ("\." is the pause code
+// in text, so "..\..\x" holds two): the save and the load are refused
+// for it and say so, with the bytes shown by letter; nothing is written,
+// and the event goes on.
+TEST_F(RefusedSave, ANameWithAControlByteIsToldAndNothingIsWritten) {
+    std::set<std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(game())) before.insert(entry.path().filename().string());
+    StartWith(
+        "set V[9] = 1\n"
+        "set V[5] = 11\n"
+        "text S[1] = \"..\\..\\x\"\n"
+        "raw 220 0 3000001\n" +
+        kLoadItAndWriteV5);
+    Player player(game(), errFile());
+    const std::string cause = "にはファイル名に使えない文字があります";
+    ASSERT_TRUE(PollUntil(player, [&] { return ErrHas(cause); })) << Said();
+    EXPECT_TRUE(ErrHas("を保存できませんでした")) << Err();
+    EXPECT_TRUE(ErrHas("前のセーブファイルはそのまま残っています")) << Err();
+    // The name as the box shows it: no byte below a blank reaches the line.
+    const std::string err = Err();
+    const size_t named = err.find("セーブ名「");
+    ASSERT_NE(named, std::string::npos) << err;
+    const std::string name = err.substr(named, err.find(cause, named) - named);
+    EXPECT_NE(name.find('^'), std::string::npos) << name;
+    for (char c : name) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << name;
+    ASSERT_TRUE(player.Running()) << "the box waits for the player: " << Err();
+    EXPECT_TRUE(ConfirmUntilEnded(player, 200)) << Said();
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_TRUE(ErrHas("を読み込めませんでした " + name + cause)) << Err();
+    EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "22") << "the event went on in the running game";
+    std::set<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(game())) after.insert(entry.path().filename().string());
+    after.erase("Result.txt");
+    after.erase("Game.ini");
+    before.erase("Game.ini");
+    EXPECT_EQ(after, before) << "nothing written in the game folder";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x"));
+}
+
+// A refused load, the refused save after it and the same load again, on
+// each of the three screens: each box shows over the game's picture, so
+// the third looks exactly as the first, with nothing of the second's lines
+// and no darker band.
+TEST_F(RefusedSave, BoxesInARowShowOnlyTheirOwnLines) {
+    const struct {
+        const char* name;
+        bool soft;
+        std::vector<std::pair<std::string, std::string>> environment;
+    } screens[] = {
+        {"software", true, {}},
+        {"memory surfaces", false, {}},
+        {"OpenGL", false, {{"VORN_SOFTWARE_GL", "1"}}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        std::filesystem::remove(errFile());
+        std::filesystem::remove(game() + "/Result.txt");
+        StartWith(
+            "set V[9] = 1\n"
+            "text S[1] = \"..\\Outside\"\n"
+            "raw 220 1 3000001\n"
+            "raw 220 0 3000001\n"
+            "raw 220 1 3000001\n"
+            "text S[2] = \"done\"\n"
+            "text write S[2] to \"Result.txt\"\n"
+            "raw 175\n",
+            screen.soft);
+        Player player(game(), errFile(), {.arguments = {}, .environment = screen.environment});
+        std::string window;
+        ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        std::vector<std::vector<uint32_t>> pictures;
+        for (size_t box = 1; box <= 3; ++box) {
+            SCOPED_TRACE(box);
+            ASSERT_TRUE(PollUntil(player, [&] { return BoxesSaid() >= box; })) << Said();
+            ASSERT_EQ(BoxesSaid(), box) << "a box closed before its picture was taken\n" << Err();
+            pictures.push_back(SettledPicture(player, window, [&](const std::vector<uint32_t>& p) {
+                // The band is drawn (dark red at its left edge), and this is
+                // not the last box's picture still.
+                const uint32_t band = p[size_t(240) * 640 + 1];
+                return (band >> 16 & 0xFF) > (band >> 8 & 0xFF) + 20 && (box == 1 || p != pictures.back());
+            }));
+            ASSERT_FALSE(pictures.back().empty()) << "no box shown\n" << Err();
+            test::HoldKey("Return");
+        }
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << Said();
+        EXPECT_EQ(player.Wait(), 0) << Err();
+        EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "done");
+        size_t differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[2][i];
+        EXPECT_EQ(differ, 0u) << "pixels of the third box that are not the first's";
+        EXPECT_NE(pictures[1], pictures[0]) << "the save's box has its own lines";
+    }
 }
 
 }  // namespace
