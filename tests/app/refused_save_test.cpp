@@ -201,24 +201,13 @@ TEST_F(RefusedSave, ANameWithAControlByteIsToldAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x"));
 }
 
-// A refused load, the refused save after it and the same load again, on
-// each of the three screens: each box shows over the game's picture, so
-// the third looks exactly as the first, with nothing of the second's lines
-// and no darker band.
-TEST_F(RefusedSave, BoxesInARowShowOnlyTheirOwnLines) {
-    const struct {
-        const char* name;
-        bool soft;
-        std::vector<std::pair<std::string, std::string>> environment;
-    } screens[] = {
-        {"software", true, {}},
-        {"memory surfaces", false, {}},
-        {"OpenGL", false, {{"VORN_SOFTWARE_GL", "1"}}},
-    };
-    for (const auto& screen : screens) {
-        SCOPED_TRACE(screen.name);
-        std::filesystem::remove(errFile());
-        std::filesystem::remove(game() + "/Result.txt");
+// A refused load, the refused save after it and the same load again: each
+// box shows over the game's picture, so the third looks exactly as the
+// first, with nothing of the second's lines and no darker band. On each of
+// the three screens, a test each so that they run side by side.
+class BoxesInARow : public RefusedSave {
+  protected:
+    void ShowOnlyTheirOwnLines(bool soft, const std::vector<std::pair<std::string, std::string>>& environment) {
         StartWith(
             "set V[9] = 1\n"
             "text S[1] = \"..\\Outside\"\n"
@@ -228,8 +217,8 @@ TEST_F(RefusedSave, BoxesInARowShowOnlyTheirOwnLines) {
             "text S[2] = \"done\"\n"
             "text write S[2] to \"Result.txt\"\n"
             "raw 175\n",
-            screen.soft);
-        Player player(game(), errFile(), {.arguments = {}, .environment = screen.environment});
+            soft);
+        Player player(game(), errFile(), {.arguments = {}, .environment = environment});
         std::string window;
         ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
@@ -255,7 +244,13 @@ TEST_F(RefusedSave, BoxesInARowShowOnlyTheirOwnLines) {
         EXPECT_EQ(differ, 0u) << "pixels of the third box that are not the first's";
         EXPECT_NE(pictures[1], pictures[0]) << "the save's box has its own lines";
     }
-}
+};
+
+TEST_F(BoxesInARow, ShowOnlyTheirOwnLinesOnTheSoftwareScreen) { ShowOnlyTheirOwnLines(true, {}); }
+
+TEST_F(BoxesInARow, ShowOnlyTheirOwnLinesOnMemorySurfaces) { ShowOnlyTheirOwnLines(false, {}); }
+
+TEST_F(BoxesInARow, ShowOnlyTheirOwnLinesOnOpenGl) { ShowOnlyTheirOwnLines(false, {{"VORN_SOFTWARE_GL", "1"}}); }
 
 }  // namespace
 }  // namespace vorn
