@@ -101,12 +101,17 @@ bool MakeBitmapCache(FontData& f, int slotCount) {
     return true;
 }
 
+// The log line of a refused request; `why` is CP932.
+std::string FontRefusalLine(const std::string& why) {
+    return std::string(text::Sjis("フォントの作成に失敗しました: ")) + why + "\n";
+}
+
 // Why a request is out of range, as the log says it; empty when it is not.
 std::string FontRequestRefusal(int size, int type, int charSet, int edgeSize) {
     const auto refused = [](const char* what, int value, int low, int high) {
-        return std::string(text::Sjis("フォントの作成に失敗しました: ")) + text::Sjis(what) + " " +
-               std::to_string(value) + text::Sjis(" が ") + std::to_string(low) + text::Sjis(" から ") +
-               std::to_string(high) + text::Sjis(" の外です\n");
+        return FontRefusalLine(text::Sjis(what) + (" " + std::to_string(value)) + text::Sjis(" が ") +
+                               std::to_string(low) + text::Sjis(" から ") + std::to_string(high) +
+                               text::Sjis(" の外です"));
     };
     if (size < -kFontMaxCellWidth || size > kFontMaxCellWidth)
         return refused("大きさ", size, -kFontMaxCellWidth, kFontMaxCellWidth);
@@ -200,8 +205,8 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
     if (!OpenSystemFont(*f, charSet)) return -1;
     SetMetrics(*f);
     if (f->CellWidth > kFontMaxCellWidth) {
-        LogAdd((std::string(text::Sjis("フォントの作成に失敗しました: 文字の枠の幅 ")) + std::to_string(f->CellWidth) +
-                text::Sjis(" ピクセルが ") + std::to_string(kFontMaxCellWidth) + text::Sjis(" を越えます\n"))
+        LogAdd(FontRefusalLine(text::Sjis("文字の枠の幅 ") + std::to_string(f->CellWidth) + text::Sjis(" ピクセルが ") +
+                               std::to_string(kFontMaxCellWidth) + text::Sjis(" を越えます"))
                    .c_str());
         return -1;
     }

@@ -118,8 +118,9 @@ void UpdateTheora(MovieData* m, int graph) {
 int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int surfaceMode) {
     if (!path) return -1;
     if (GetMovieCount() >= kMovieTableSize) {
-        SetLoadRefusal("the movie table is full");
-        ReportLoadFailure(LoadedKind::kMovie, path, "the movie table is full");
+        constexpr char kFull[] = "the movie table is full";
+        SetLoadRefusal(kFull);
+        ReportLoadFailure(LoadedKind::kMovie, path, kFull);
         return -1;
     }
     std::unique_ptr<MovieData> m(new (std::nothrow) MovieData);
