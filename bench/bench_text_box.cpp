@@ -2,6 +2,10 @@
 // box from warm font and colour caches onto a 32-bit software image, against
 // issuing the same draws (each string at its place, each icon) directly:
 // what walking the coded text again every frame costs over the drawing.
+// Also the same message while the default font is refused (a size the game
+// set past what a glyph cache holds), against a valid default size: each
+// font lookup refreshes the default font, which must not try the refused
+// one again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -61,7 +65,8 @@ public:
         return CreateFontToHandleBody(face.c_str(), size, thickness, type, charSet, -1, 0, -1, -1);
     }
     void InitFontToHandle() override {}
-    void ChangeFont(const std::string&, int) override {}
+    // As the player's: each font lookup of the text box refreshes the default font.
+    void ChangeFont(const std::string& face, int charSet) override { ChangeFontBody(face.c_str(), charSet); }
     void ChangeFontType(int) override {}
     void SetFontThickness(int) override {}
     std::vector<std::string> EnumFontNames() override { return {text::Sjis("ＭＳ ゴシック")}; }
@@ -150,11 +155,34 @@ void BM_SameDrawsDirectly(benchmark::State& state) {
     }
 }
 
+// The message drawn with the default font at `size`, which is `refused` or
+// made; the start size is back afterwards.
+void RenderWithDefaultSize(benchmark::State& state, int size, bool refused) {
+    Scene& s = TheScene();
+    SetFontSizeBody(size);
+    for (auto _ : state) {
+        s.box.RenderTextBox(true, 1.0, 1.0);
+        benchmark::DoNotOptimize(s.media->target.Pixels[0]);
+    }
+    const bool missing = GetDefaultFontHandle() == -1;
+    SetFontSizeBody(-1);
+    if (missing != refused) state.SkipWithError("the default font was not refused or made as meant");
+}
+
+// 511 makes a character cell wider than the cache's 512 pixels.
+void BM_TextBoxRenderDefaultFontRefused(benchmark::State& state) { RenderWithDefaultSize(state, 511, true); }
+void BM_TextBoxRenderDefaultFontValid(benchmark::State& state) { RenderWithDefaultSize(state, 24, false); }
+
 BENCHMARK(BM_TextBoxRender);
 BENCHMARK(BM_SameDrawsDirectly);
+BENCHMARK(BM_TextBoxRenderDefaultFontRefused);
+BENCHMARK(BM_TextBoxRenderDefaultFontValid);
 
 VORN_BENCH_RATIO("BM_TextBoxRender", "BM_SameDrawsDirectly",
                  "a four-line message with ruby and icons through the text box vs its draws issued "
                  "directly, warm caches (aim <= 1.5)");
+VORN_BENCH_RATIO("BM_TextBoxRenderDefaultFontRefused", "BM_TextBoxRenderDefaultFontValid",
+                 "the message while the default font is refused for its cell vs with a valid default "
+                 "size (aim <= 1.1)");
 
 }  // namespace

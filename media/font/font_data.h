@@ -102,7 +102,9 @@ int GetFontStateToHandle(char* face, int* size, int* thickness, int handle);
 int SetFontLostFlag(int handle, int* flag);
 int GetDefaultFontHandle();
 const DefaultFontSettings& GetDefaultFontSettings();
-// Creates the default font again when the settings differ from it.
+// Creates the default font again when the settings differ from it. A
+// request refused for its own settings is tried again only once a setting
+// changes: until then the default font stays missing, and nothing is logged.
 void RefreshDefaultFont();
 // Takes every setting but the handle, and makes the default font to match.
 void SetDefaultFontSettings(const DefaultFontSettings& settings);

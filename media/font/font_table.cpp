@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "media/base/handle.h"
@@ -23,6 +24,10 @@ struct FontTable {
     std::array<std::unique_ptr<FontData>, kFontTableSize> slots;
     int nextCheck = 0;
     DefaultFontSettings defaults;
+    // The default-font request last refused for its own settings: glyph
+    // lookups refresh the default font, and would try it (and log it) again
+    // at every glyph.
+    std::optional<DefaultFontSettings> refusedDefault;
     int oemCodePage = 932;
 };
 
@@ -128,6 +133,12 @@ bool DefaultOutdated(const FontData* f, const DefaultFontSettings& s) {
            f->EdgeSize != s.EdgeSize || f->Italic != s.Italic;
 }
 
+// Both ask for the same font (the spacing is set on it afterwards).
+bool SameRequest(const DefaultFontSettings& a, const DefaultFontSettings& b) {
+    return a.Face == b.Face && a.Size == b.Size && a.Thickness == b.Thickness && a.Type == b.Type &&
+           a.CharSet == b.CharSet && a.EdgeSize == b.EdgeSize && a.Italic == b.Italic;
+}
+
 int Lookup(int handle) {
     if (!HandleShapeValid(handle, kHandleFont, kFontTableSize)) return -1;
     const int slot = HandleSlotOf(handle);
@@ -157,11 +168,19 @@ int IsFontHandleValid(int handle) {
     return GetFontData(handle) ? 1 : 0;
 }
 
-int CreateFontToHandleBody(const char* face, int size, int thickness, int type, int charSet,
-                           int edgeSize, int italic, int slot, int check) {
+namespace {
+
+// settingsRefused: set when the request itself is refused (a limit, a cell
+// too wide, a face that will not open), so that the same request would be
+// refused again; a full table or a missing screen leaves it false.
+int CreateFont(const char* face, int size, int thickness, int type, int charSet, int edgeSize, int italic,
+               int slot, int check, bool* settingsRefused) {
+    *settingsRefused = false;
     if (FontDirectDrawMissing()) return -1;
     FontTable& t = Table();
     if (type == -1) type = 0;
+    // The log names the type as asked, before an edge sets its bit.
+    const int askedType = type;
     if (edgeSize > 1) type |= kFontEdge;
     if (edgeSize == -1) edgeSize = 1;
     if (charSet == -1) charSet = CharSetByCodePage();
@@ -180,8 +199,9 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
     // Arguments from game data: sizes and edges past what a cache can hold,
     // types outside the two bits, unknown character sets are refused, and
     // the log names the limit.
-    if (const std::string refused = FontRequestRefusal(size, type, charSet, edgeSize); !refused.empty()) {
+    if (const std::string refused = FontRequestRefusal(size, askedType, charSet, edgeSize); !refused.empty()) {
         LogAdd(refused.c_str());
+        *settingsRefused = true;
         return -1;
     }
 
@@ -202,12 +222,16 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
     if (face) f->FaceName = face;
     if (f->FaceName.size() >= size_t(kFontNameBytes)) f->FaceName.resize(kFontNameBytes - 1);
 
-    if (!OpenSystemFont(*f, charSet)) return -1;
+    if (!OpenSystemFont(*f, charSet)) {
+        *settingsRefused = true;
+        return -1;
+    }
     SetMetrics(*f);
     if (f->CellWidth > kFontMaxCellWidth) {
         LogAdd(FontRefusalLine(text::Sjis("文字の枠の幅 ") + std::to_string(f->CellWidth) + text::Sjis(" ピクセルが ") +
                                std::to_string(kFontMaxCellWidth) + text::Sjis(" を越えます"))
                    .c_str());
+        *settingsRefused = true;
         return -1;
     }
     if (TextureCacheWanted()) {
@@ -233,6 +257,14 @@ int CreateFontToHandleBody(const char* face, int size, int thickness, int type, 
     }
     ResetFontGlyphCache(handle);
     return handle;
+}
+
+}  // namespace
+
+int CreateFontToHandleBody(const char* face, int size, int thickness, int type, int charSet,
+                           int edgeSize, int italic, int slot, int check) {
+    bool settingsRefused = false;
+    return CreateFont(face, size, thickness, type, charSet, edgeSize, italic, slot, check, &settingsRefused);
 }
 
 int RebuildFontToHandle(int handle) {
@@ -305,11 +337,20 @@ const DefaultFontSettings& GetDefaultFontSettings() {
 }
 
 void RefreshDefaultFont() {
-    DefaultFontSettings& s = Table().defaults;
+    FontTable& t = Table();
+    DefaultFontSettings& s = t.defaults;
     if (!DefaultOutdated(GetFontData(s.Handle), s)) return;
     if (s.Handle != -1) DeleteFontToHandle(s.Handle);
-    s.Handle = CreateFontToHandleBody(s.Face.c_str(), s.Size, s.Thickness, s.Type, s.CharSet,
-                                      (s.Type & kFontEdge) ? s.EdgeSize : -1, s.Italic, -1, -1);
+    s.Handle = -1;
+    if (t.refusedDefault && SameRequest(*t.refusedDefault, s)) return;
+    bool settingsRefused = false;
+    s.Handle = CreateFont(s.Face.c_str(), s.Size, s.Thickness, s.Type, s.CharSet,
+                          (s.Type & kFontEdge) ? s.EdgeSize : -1, s.Italic, -1, -1, &settingsRefused);
+    if (settingsRefused) {
+        t.refusedDefault = s;
+    } else {
+        t.refusedDefault.reset();
+    }
     if (FontData* f = GetFontData(s.Handle)) f->Spacing = s.Spacing;
 }
 
@@ -409,6 +450,7 @@ void ResetFontTables() {
     for (auto& slot : t.slots) slot.reset();
     t.nextCheck = 0;
     t.defaults = DefaultFontSettings{};
+    t.refusedDefault.reset();
 }
 
 void SetFontNextCheck(int check) {

@@ -23,7 +23,26 @@ using test::FindScreenshot;
 using test::HoldKey;
 using test::PollUntil;
 
-class TextInputOnXvfb : public test::PlayerOnXvfb {};
+class TextInputOnXvfb : public test::PlayerOnXvfb {
+  protected:
+    // A windowed game, on the software screen or the OpenGL device, whose
+    // first event, in place of the greeting, writes "Ready.txt" and then
+    // runs `commands`.
+    void StartWith(bool soft, const std::string& commands) {
+        std::ofstream(game() + "/Game.ini", std::ios::binary)
+            << "Start=0\r\nSoftModeFlag=" << (soft ? 1 : 0) << "\r\nWindowModeFlag=1\r\nSEandBGM=0\r\n";
+        test::ReplaceCommonEventCommands(
+            game(), 0, "set V[9] = 1\ntext S[3] = \"ready\"\ntext write S[3] to \"Ready.txt\"\n" + commands);
+    }
+    // Focuses the player's window and waits for "Ready.txt"; false when
+    // either never came.
+    bool Ready(test::Player& player) const {
+        std::string window;
+        if (!PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) return false;
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        return PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); });
+    }
+};
 
 // The input's box stands at (4.7, 12.5) tiles: (150, 400) on the 640 x 480
 // screen. The demo types in white at 22 pixels.
@@ -40,22 +59,13 @@ int WhitePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
 // On the player's default screen, the OpenGL device; the library's own
 // test draws the same input on each of its three screens.
 TEST_F(TextInputOnXvfb, TypedLettersShowOnTheDefaultScreen) {
-    std::ofstream(game() + "/Game.ini", std::ios::binary)
-        << "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=0\r\n";
-    // At once, in place of the greeting: an input of up to 8 bytes,
-    // written out once Enter ends it. "Ready.txt" tells the test that
-    // the input is there to take the keys.
-    test::ReplaceCommonEventCommands(game(), 0,
-                                     "set V[9] = 1\ntext S[3] = \"ready\"\n"
-                                     "text write S[3] to \"Ready.txt\"\ntext S[2] = input 8\n"
-                                     "text write S[2] to \"Typed.txt\"\n");
+    // At once: an input of up to 8 bytes, written out once Enter ends it.
+    // "Ready.txt" tells the test that the input is there to take the keys.
+    StartWith(false, "text S[2] = input 8\ntext write S[2] to \"Typed.txt\"\n");
     // Test play, for the log that names the screen it drew on; Mesa's
     // rasteriser taken as the 3D device.
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {{"VORN_SOFTWARE_GL", "1"}}});
-    std::string window;
-    ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-    ASSERT_TRUE(PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); })) << Said();
+    ASSERT_TRUE(Ready(player)) << Said();
     // The frame after it made the input.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::system("xdotool type --delay 120 WWWW");
@@ -101,6 +111,42 @@ TEST_F(TextInputOnXvfb, TypedLettersShowOnTheDefaultScreen) {
     EXPECT_EQ(WhitePixels(image, kBoxX, kBoxY + kFontSize, kBoxX + 5 * kFontSize, kBoxY + 3 * kFontSize), 0)
         << "nothing below the line";
     ReleaseBaseImageBody(&image);
+}
+
+// A font size past what a glyph cache holds (system variable 8 at 511: a
+// character cell wider than 512 pixels) reaches the default font at a text
+// input. The message after it looks its fonts up at every glyph of every
+// frame, and each lookup refreshes the default font: a refused request is
+// tried, and logged, once, not at every glyph.
+TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
+    StartWith(true,
+              "set SV[8] = 511\ntext S[2] = input 8\ntext write S[3] to \"Typed.txt\"\n"
+              "message \"A message of some words, drawn a while.\"\nraw 175\n");
+    test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
+    ASSERT_TRUE(Ready(player)) << Said();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool typed = false;
+    for (int attempt = 0; attempt < 5 && !typed; ++attempt) {
+        HoldKey("Return");
+        typed = PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20);
+    }
+    ASSERT_TRUE(typed) << Said();
+    // A second of frames with the message.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        HoldKey("Return");
+        ended = PollUntil(player, [&] { return !player.Running(); }, 20);
+    }
+    ASSERT_TRUE(ended) << Said();
+    EXPECT_EQ(player.Wait(), 0) << Said();
+    const std::string log = test::ReadFile(game() + "/Log.txt");
+    const std::string refused = "フォントの作成に失敗しました: 文字の枠の幅 ";
+    size_t lines = 0;
+    for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) ++lines;
+    // Two requests, each tried once: the input's, in the default face, and
+    // the message's, in the face of its font named.
+    EXPECT_EQ(lines, 2u) << log;
 }
 
 }  // namespace

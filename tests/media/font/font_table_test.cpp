@@ -1,4 +1,6 @@
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "media/base/handle.h"
 #include "media/base/hooks.h"
@@ -200,15 +202,18 @@ TEST_F(FontTest, OutOfRangeArgumentsAreRefusedWithoutAllocating) {
         {16, -5, -1, -1, "フォントタイプ -5 が 0 から 3 の外です"},
         {16, 0, 3, -1, "文字セット 3 が 0 から 2 の外です"},
         {16, 0, -1, 1000, "縁の太さ 1000 が 0 から 16 の外です"},
+        // The type as asked, not with the bit an edge above 1 sets.
+        {16, 4, -1, 2, "フォントタイプ 4 が 0 から 3 の外です"},
         {511, 0, -1, -1, "文字の枠の幅 520 ピクセルが 512 を越えます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.size << " " << c.type << " " << c.charSet << " " << c.edge);
+        Lines().clear();
         EXPECT_EQ(CreateFontToHandleBody("", c.size, -1, c.type, c.charSet, c.edge, 0, -1, -1), -1);
         EXPECT_TRUE(Logged((std::string("フォントの作成に失敗しました: ") + c.logged).c_str())) << Lines();
+        EXPECT_FALSE(Logged("メモリの確保に失敗しました"));
     }
-    EXPECT_FALSE(Logged("メモリの確保に失敗しました"));
     EXPECT_EQ(GetFontNum(), 0);
 }
 
@@ -274,6 +279,64 @@ TEST_F(FontTest, DefaultFontFollowsTheSettings) {
     EXPECT_EQ(GetFontData(GetDefaultFontHandle())->Thickness, 6);
     // Type 3 keeps its edge of 1: each advance grows by 2.
     EXPECT_EQ(GetDrawStringWidthBody("ab", -1, 0), 28);
+}
+
+// Every glyph lookup refreshes the default font: a request refused for its
+// settings is tried and logged once, until a setting changes.
+TEST_F(FontTest, ARefusedDefaultFontIsTriedOnceUntilASettingChanges) {
+    const struct {
+        const char* name;
+        int size;
+        size_t opensPerTry;  // a size out of range opens no face
+    } cases[] = {{"size out of range", 600, 0}, {"cell too wide", 511, 1}};
+    const std::string refused = text::Sjis("フォントの作成に失敗しました: ");
+    const auto refusals = [&] {
+        size_t n = 0;
+        for (size_t at = Lines().find(refused); at != std::string::npos; at = Lines().find(refused, at + 1)) ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetFontTables();
+        Lines().clear();
+        fake_.opened.clear();
+        ASSERT_EQ(SetFontSizeBody(c.size), 0);
+        for (int i = 0; i < 100; ++i) {
+            RefreshDefaultFont();
+            ChangeFontBody(text::Sjis("ＭＳ ゴシック"), -1);  // as each glyph lookup of a message does
+        }
+        EXPECT_EQ(GetDefaultFontHandle(), -1);
+        // The face changed once: one try with "", one with the gothic face.
+        EXPECT_EQ(refusals(), 2u) << Lines();
+        EXPECT_EQ(fake_.opened.size(), 2 * c.opensPerTry);
+        EXPECT_EQ(GetDrawStringWidthBody("ab", -1, 0), -1) << "drawn as before: no default font";
+        // Any other setting tries once more.
+        ASSERT_EQ(SetFontThicknessBody(3), 0);
+        RefreshDefaultFont();
+        EXPECT_EQ(refusals(), 3u);
+        EXPECT_EQ(fake_.opened.size(), 3 * c.opensPerTry);
+        // A valid size makes the font again, and the refused one is tried anew.
+        ASSERT_EQ(SetFontSizeBody(20), 0);
+        ASSERT_GE(GetDefaultFontHandle(), 0);
+        EXPECT_EQ(GetFontSizeToHandle(GetDefaultFontHandle()), 20);
+        ASSERT_EQ(SetFontSizeBody(c.size), 0);
+        RefreshDefaultFont();
+        EXPECT_EQ(GetDefaultFontHandle(), -1);
+        EXPECT_EQ(refusals(), 4u);
+    }
+}
+
+// A default font missing for want of room is no refusal of its settings:
+// it is made once a slot is free.
+TEST_F(FontTest, ADefaultFontRefusedForAFullTableIsMadeOnceASlotIsFree) {
+    std::vector<int> fonts;
+    for (int i = 0; i < kFontTableSize; ++i) fonts.push_back(MakeFont());
+    ASSERT_EQ(SetFontSizeBody(20), 0);
+    EXPECT_EQ(GetDefaultFontHandle(), -1);
+    DeleteFontToHandle(fonts.back());
+    RefreshDefaultFont();
+    ASSERT_GE(GetDefaultFontHandle(), 0);
+    EXPECT_EQ(GetFontSizeToHandle(GetDefaultFontHandle()), 20);
 }
 
 TEST_F(FontTest, InitKeepsTheDefaultFontAndDeletesTheRest) {
