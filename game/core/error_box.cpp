@@ -53,17 +53,26 @@ void WaitForConfirmation(ErrorBoxScreen& screen) {
 }
 
 // Lives while a box is drawn and waits: the draw screen as the box found it
-// comes back afterwards.
+// comes back afterwards. A box opened while another waits (a replay's
+// report) shows the outer box again once confirmed, as the outer one waits
+// on; the outermost leaves the showing to the game's next frame.
 class KeptPicture {
   public:
-    explicit KeptPicture(ErrorBoxScreen& screen) : screen_(screen), kept_(screen.KeepPicture()) {}
+    explicit KeptPicture(ErrorBoxScreen& screen) : screen_(screen), kept_(screen.KeepPicture()) { ++Open(); }
     ~KeptPicture() {
-        if (kept_) screen_.PutPictureBack();
+        --Open();
+        if (!kept_) return;
+        screen_.PutPictureBack();
+        if (Open() > 0) screen_.Flip();
     }
     KeptPicture(const KeptPicture&) = delete;
     KeptPicture& operator=(const KeptPicture&) = delete;
 
   private:
+    static int& Open() {
+        static int open = 0;
+        return open;
+    }
     ErrorBoxScreen& screen_;
     bool kept_;
 };

@@ -46,6 +46,7 @@ class RecordingScreen : public ErrorBoxScreen {
     std::vector<std::string> picture;
     std::vector<std::vector<std::string>> shown;  // the picture at each flip
     std::vector<std::vector<std::string>> kept;
+    std::function<void(int poll)> onPoll;  // runs inside a box's wait (a replay's report opens one)
 
     void SetFontSize(int size) override {
         fontSizes.push_back(size);
@@ -80,6 +81,7 @@ class RecordingScreen : public ErrorBoxScreen {
     int ProcessMessage() override {
         if (polls == closeAt || polls >= pollLimit) return -1;
         ++polls;
+        if (onPoll) onPoll(polls);
         return 0;
     }
     void Wait(int) override {}
@@ -362,6 +364,33 @@ TEST_F(ErrorBoxTest, BoxesInARowShowOverTheGamesPicture) {
         dev->mouseButtons = 0;
         PollInput();
     }
+}
+
+// A box opened while another waits (a replay's report): once it is
+// confirmed the window shows the outer box again, which still waits; once
+// that one is confirmed the game's picture is back on the draw screen.
+TEST_F(ErrorBoxTest, ABoxOpenedWhileAnotherWaitsShowsTheOuterOneAgain) {
+    using Picture = std::vector<std::string>;
+    screen->picture = {"game"};
+    dev->mouseButtons = 1;  // held: each box closes after 31 polls
+    int innerOpenedAt = 0;
+    screen->onPoll = [&](int poll) {
+        if (innerOpenedAt != 0) return;
+        innerOpenedAt = poll;
+        ShowErrorBox("replay ended", "", "");
+        EXPECT_EQ(screen->shown.back(), (Picture{"game", "band", "outer"})) << "the outer box, waiting";
+        EXPECT_EQ(screen->picture, (Picture{"game", "band", "outer"}));
+    };
+    ShowErrorBox("outer", "", "");
+    ASSERT_EQ(innerOpenedAt, 1);
+    EXPECT_EQ(screen->shown, (std::vector<Picture>{{"game", "band", "outer"},
+                                                   {"game", "band", "outer", "band", "replay ended"},
+                                                   {"game", "band", "outer"}}));
+    EXPECT_GT(screen->polls, 31) << "the outer box waited on after the inner one";
+    EXPECT_EQ(screen->picture, Picture{"game"});
+    EXPECT_TRUE(screen->kept.empty());
+    dev->mouseButtons = 0;
+    PollInput();
 }
 
 TEST(ErrorBoxWithoutScreen, TakesTheMessageBoxPath) {
