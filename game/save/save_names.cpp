@@ -20,17 +20,18 @@ std::string SlotFileName(int32_t slot, const std::string& name) {
     return name + number + ".sav";
 }
 
+// The bytes a file name cannot hold on Windows (nor on our disks, as NUL):
+// 1 to 31 and NUL. DEL (0x7F) is a character of a name like any other.
 bool IsControlByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
+    return static_cast<unsigned char>(c) < 0x20;
 }
 
-// A name as the boxes show it: a control byte (the pause code an escape
-// left in it, say) as "^" and its letter, which a box would draw as nothing.
+}  // namespace
+
 std::string ShownName(const std::string& name) {
     std::string shown;
     for (char c : name) {
-        if (IsControlByte(c)) {
+        if (IsControlByte(c) || c == 0x7F) {
             shown += '^';
             shown += static_cast<char>(c == 0x7F ? '?' : c + '@');
         } else {
@@ -40,8 +41,6 @@ std::string ShownName(const std::string& name) {
     return shown;
 }
 
-}  // namespace
-
 std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, SaveNameRefusal* why) {
     SaveNameRefusal refusal = SaveNameRefusal::None;
     std::optional<std::string> path;
@@ -49,7 +48,7 @@ std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, S
     if (slot < 0) {
         refusal = SaveNameRefusal::NegativeSlot;
     } else if (std::any_of(name.begin(), name.end(), IsControlByte)) {
-        // Windows takes no control character into a file name.
+        // Windows takes no byte below 0x20 into a file name.
         refusal = SaveNameRefusal::NotAName;
     } else if (!fs::EndsInFileName(fileName)) {
         refusal = SaveNameRefusal::NoFileName;

@@ -14,7 +14,7 @@ enum class SaveNameRefusal {
     NegativeSlot,
     NoFileName,    // empty, or ending in a separator: it names a folder
     LeavesFolder,  // a ".." above the game folder, or a drive
-    NotAName,      // a ':' or a control byte inside it
+    NotAName,      // a ':' or a byte below 0x20 inside it
 };
 
 // The file of a slot: "\<name><slot, two digits at least>.sav" for slot 1
@@ -22,6 +22,11 @@ enum class SaveNameRefusal {
 // with a separator joins as if it did not. nullopt, with `why`, for a slot
 // and a name that give no file inside the game folder.
 std::optional<std::string> SaveFilePath(int32_t slot, const std::string& name, SaveNameRefusal* why = nullptr);
+
+// A name as the boxes and the log show it: a control byte (the pause code
+// an escape left in it, say), which a box would draw as nothing, as "^" and
+// its letter ("^A" to "^_", DEL as "^?").
+std::string ShownName(const std::string& name);
 
 // How the boxes name a save: "セーブデータ03", or "セーブデータ「NAME」" for slot 0
 // (a control byte in NAME shown as "^A" to "^_", or "^?").

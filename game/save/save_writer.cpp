@@ -100,7 +100,7 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
     SaveNameRefusal refused = SaveNameRefusal::None;
     const std::optional<std::string> path = SaveFilePath(slot, name, &refused);
     if (!path) {
-        LogFmtAdd("save refused for its slot or name: %d %s\n", slot, name.c_str());
+        LogFmtAdd("save refused for its slot or name: %d %s\n", slot, ShownName(name).c_str());
         ReportFailedSave(store, slot, name, SaveNameRefusalCause(refused, name));
         return false;
     }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "game/core/input_log.h"
 #include "game/core/main_interpreter.h"
@@ -61,16 +63,28 @@ TEST_F(SaveLoaderTest, AMissingFileFailsQuietlyAndLeavesTheGame) {
     EXPECT_FALSE(SlotStore().Failed(9));
 }
 
-TEST_F(SaveLoaderTest, ANameBeginningWithASeparatorLoadsInsideTheGameFolder) {
-    SetSomeState(12, 3);
-    ASSERT_TRUE(SaveGame(SlotStore(), 0, true, "\\Mine"));
-    EXPECT_TRUE(FileExists("Mine"));
-    for (const char* name : {"\\Mine", "/Mine", "Mine"}) {
-        SCOPED_TRACE(name);
-        SetSomeState(0, 0);
-        ASSERT_TRUE(LoadGame(SlotStore(), 0, true, false, name));
-        EXPECT_EQ(MainInterpreter().playSeconds, 12);
-        EXPECT_EQ(Variables().ReadVariable(2000003), 3);
+// A name beginning with a separator loads inside the game folder, however
+// it is written; DEL is a character of a name like any other.
+TEST_F(SaveLoaderTest, NamedSavesLoadFromWhereTheirNamePoints) {
+    const struct {
+        std::string saved, file;
+        std::vector<std::string> loaded;
+    } cases[] = {
+        {"\\Mine", "Mine", {"\\Mine", "/Mine", "Mine"}},
+        {"Save\\Del\x7F", "Save/Del\x7F", {"Save\\Del\x7F", "\\Save\\Del\x7F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetSomeState(12, 3);
+        ASSERT_TRUE(SaveGame(SlotStore(), 0, true, c.saved));
+        EXPECT_TRUE(FileExists(c.file));
+        for (const std::string& name : c.loaded) {
+            SCOPED_TRACE(name);
+            SetSomeState(0, 0);
+            ASSERT_TRUE(LoadGame(SlotStore(), 0, true, false, name));
+            EXPECT_EQ(MainInterpreter().playSeconds, 12);
+            EXPECT_EQ(Variables().ReadVariable(2000003), 3);
+        }
     }
     EXPECT_EQ(Boxes(), 0u);
 }

@@ -19,6 +19,7 @@
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
 #include "game/save/slot_variables.h"
+#include "media/base/log.h"
 #include "platform/text/text.h"
 #include "tests/game/save/save_fixture.h"
 #include "tests/support/interpreter_doubles.h"
@@ -61,6 +62,8 @@ TEST_F(SaveWriterTest, FileNamesOfNumberedAndNamedSlots) {
         {0, "/Slash", "Slash", ""},
         // The trail byte of 表 is a backslash, not the end of a folder.
         {0, text::Utf8ToCp932("Save\\表"), "Save/表", ""},
+        // DEL is a character of a file name, on Windows as here.
+        {0, "Save\\Del\x7F", "Save/Del\x7F", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -72,7 +75,7 @@ TEST_F(SaveWriterTest, FileNamesOfNumberedAndNamedSlots) {
     }
     EXPECT_TRUE(SlotStore().Loaded(7));
     EXPECT_EQ(SlotStore().SlotCount(), 124);
-    EXPECT_EQ(SlotStore().names.size(), 5u);
+    EXPECT_EQ(SlotStore().names.size(), 6u);
     EXPECT_EQ(Boxes(), 0u);
     // No folder was made from a part of a file name.
     size_t folders = 0;
@@ -104,7 +107,7 @@ TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
          "セーブ名「Save^_\\Hero」にはファイル名に使えない文字があります"},
         {0, std::string("Save\\A\0B", 8), "セーブデータ「Save\\A^@B」を保存できませんでした",
          "セーブ名「Save\\A^@B」にはファイル名に使えない文字があります"},
-        {0, "Del\x7F", "セーブデータ「Del^?」を保存できませんでした", "セーブ名「Del^?」にはファイル名に使えない文字があります"},
+        {0, "Del\x7F:", "セーブデータ「Del^?:」を保存できませんでした", "セーブ名「Del^?:」にはファイル名に使えない文字があります"},
         {0, "", "セーブデータ「」を保存できませんでした", "セーブ名「」はファイルを指していません"},
         {0, "Save\\", "セーブデータ「Save\\」を保存できませんでした", "セーブ名「Save\\」はファイルを指していません"},
         {-1, kDefaultSaveName, "セーブデータ-01を保存できませんでした", "セーブデータの番号がマイナスです"},
@@ -132,6 +135,23 @@ TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
         saves.push_back(entry.path().filename().string());
     EXPECT_EQ(saves, std::vector<std::string>{"SaveData03.sav"});
     EXPECT_EQ(TopEntries(), top) << "no folder named with a control byte";
+}
+
+// The log names a refused save as the boxes do, as it names a refused load:
+// a control byte by its letter, never raw.
+TEST_F(SaveWriterTest, TheLogShowsARefusedNameAsTheBoxDoes) {
+    static std::string lines;
+    lines.clear();
+    TempDir logDir;
+    SetStartupDirectory(logDir.path());
+    SetDebugOutputSink([](const char* text) { lines += text; });
+    EXPECT_FALSE(SaveGame(SlotStore(), 0, true, "Save\x0EHero\x7F:"));
+    EXPECT_FALSE(LoadGame(SlotStore(), 0, true, false, "Save\x0EHero\x7F:"));
+    SetDebugOutputSink(nullptr);
+    SetStartupDirectory("");
+    EXPECT_NE(lines.find("save refused for its slot or name: 0 Save^NHero^?:\r\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("load refused for its name: Save^NHero^?:\r\n"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find_first_of("\x0E\x7F"), std::string::npos);
 }
 
 TEST_F(SaveWriterTest, AReplayWritesNothingAndSucceeds) {
