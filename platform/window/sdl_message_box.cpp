@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/font/font.h"
 #include "platform/text/text.h"
@@ -28,8 +29,12 @@ TestMode TestModeFromEnvironment() {
 }  // namespace
 
 std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text) {
+    std::vector<std::string> lines = BoxLines(cp932Text);
+    // A text that ends in a line feed (as the game's file boxes do) would
+    // leave an empty line on standard error after the echo.
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     std::string text;
-    for (const std::string& line : BoxLines(cp932Text)) text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
     const std::string title = text::Cp932ToUtf8(cp932Title);
     return (title.empty() ? "" : title + ": ") + text::Cp932ToUtf8(text);
 }

@@ -29,6 +29,15 @@ class SystemBox : public test::PlayerOnXvfb {
   protected:
     static test::Player::Options Waiting() { return {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", ""}}}; }
 
+    // Standard error as lines: each line feed ends one, so an empty line
+    // stands as "".
+    std::vector<std::string> ErrLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(Err());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
     // The visible window titled with `word` (or, when `whole`, titled
     // just so), whichever process shows it; "" when none came in time.
     static std::string BoxWindow(test::Player& player, const std::string& word, bool whole = false) {
@@ -145,13 +154,15 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     test::Player player(folder, errFile(), Waiting());
     const std::string box = BoxWindow(player, "ファイル読み込みエラー");
     ASSERT_FALSE(box.empty()) << Said();
-    // The box's words as it printed them.
-    const std::string echo = "ファイル読み込みエラー: ";
-    const size_t from = Err().find(echo);
-    ASSERT_NE(from, std::string::npos) << Err();
-    const std::string line = Err().substr(from + echo.size(), Err().find('\n', from) - from - echo.size());
-    ASSERT_NE(line.find(folder), std::string::npos) << line;
-    ASSERT_NE(line.find("が見つかりません"), std::string::npos) << line;
+    // Standard error, line by line: the picture named once, then the box's
+    // words as it echoed them, with no empty line after them.
+    const std::string line = "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    const std::vector<std::string> said = {
+        "vorn: picture \"" + folder +
+            "/Data/Picture/Title.png\": not a picture the player reads (PNG data it cannot decode)",
+        "ファイル読み込みエラー: " + line,
+    };
+    ASSERT_EQ(ErrLines(), said) << Err();
     std::string why;
     EXPECT_TRUE(PollUntil(
         player,
@@ -165,6 +176,7 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     EXPECT_TRUE(PressInBox(player, box, "Return"));
     EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
     EXPECT_EQ(Terminate(player), 0) << Err();
+    EXPECT_EQ(ErrLines(), said) << "nothing more at the end";
 }
 
 // A box the game gives no caption is titled all the same: by the program's

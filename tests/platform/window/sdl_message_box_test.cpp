@@ -64,6 +64,11 @@ TEST(SdlMessageBoxes, ABoxThatCannotBeShownAnswersAsConfirmed) {
 TEST(BoxEcho, CaptionAndTextInUtf8WithPlainLineFeeds) {
     EXPECT_EQ(BoxEcho(text::Sjis("エラー"), text::Sjis("起動に\r\n失敗しました")), "エラー: 起動に\n失敗しました");
     EXPECT_EQ(BoxEcho("", text::Sjis("DirectDraw未使用で起動")), "DirectDraw未使用で起動");
+    // The line feeds that end a text leave no empty line after the echo;
+    // empty lines inside it stay.
+    EXPECT_EQ(BoxEcho("t", "a\n\nb\n"), "t: a\n\nb");
+    EXPECT_EQ(BoxEcho("t", "a\r\n\r\n"), "t: a");
+    EXPECT_EQ(BoxEcho("t", "\n"), "t: ");
 }
 
 }  // namespace
