@@ -134,7 +134,6 @@ private:
         // Its error boxes name this file and its lines as the file counts them.
         ParseScenarioEvent(event, stream_, {path_, linesRead_});
         linesRead_ = event.lineNumber;
-        event.dungeonEventIndex = i;
         d_.events.push_back(std::move(event));
         d_.eventX.push_back(x);
         d_.eventY.push_back(y);

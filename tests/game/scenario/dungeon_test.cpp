@@ -174,6 +174,47 @@ TEST_F(Dungeon, EventsOffTheMapKeepTheirRows) {
     EXPECT_EQ(Cell(23, 1, 2), 0);
 }
 
+// Where an event starts, against the cells it stands on: x -1 and any x or y
+// below -10000 stand on every cell; -10000 itself is off the map and on no
+// cell, still; a cell off an edge is left by a step of its own that lands on
+// the map.
+TEST_F(Dungeon, WhereAnEventStandsByItsStartCell) {
+    const struct {
+        const char* start;
+        const char* move;
+        bool queued;
+        int32_t x, y;  // its cell after one check
+    } cases[] = {
+        {"-1,7", "", true, kDungeonEveryCell, kDungeonEveryCell},
+        {"-10001,0", "", true, -10001, 0},
+        {"1,-20000", "", true, 1, -20000},
+        {"-10000,0", "", false, -10000, 0},
+        {"0,-10000", "MOVE,D", false, 0, -10000},
+        {"3,1", "MOVE,L", false, 2, 1},   // a cell off the right edge steps onto the map
+        {"1,-1", "MOVE,D", false, 1, 0},  // off the top
+        {"1,3", "MOVE,U", false, 1, 2},   // off the bottom
+        {"3,1", "MOVE,R", false, 3, 1},   // away from the map: blocked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.move);
+        std::vector<std::string> lines = Map3x3();
+        const bool moves = c.move[0] != '\0';
+        Append(lines, {std::string("EVENT_START,") + c.start + ",E," + (moves ? "1" : "0")});
+        if (moves) lines.push_back(c.move);
+        Append(lines, Block());
+        test::ReportRecorder reports;
+        Load(lines);
+        ASSERT_EQ(d.events.size(), 1u);
+        Hero(0, 0);
+        d.runQueue.clear();
+        CheckDungeonEventsAtPosition(d);
+        EXPECT_EQ(d.runQueue.size(), c.queued ? 1u : 0u);
+        EXPECT_EQ(Cell(23, 0, 1), c.x);
+        EXPECT_EQ(Cell(23, 0, 2), c.y);
+        EXPECT_TRUE(reports.errorBoxes().empty());
+    }
+}
+
 // A mistake inside an event block names the dungeon file and the line as the
 // file counts it, also in a later block.
 TEST_F(Dungeon, BlockMistakesNameTheFileAndItsLine) {
