@@ -21,10 +21,7 @@ using test::PollUntil;
 class DamagedSave : public test::PlayerOnXvfb {
   protected:
     size_t Reports() const {
-        const std::string err = Err(), box = "セーブデータ02が破損しています";
-        size_t n = 0;
-        for (size_t at = err.find(box); at != std::string::npos; at = err.find(box, at + 1)) ++n;
-        return n;
+        return test::CountOf(Err(), "セーブデータ02が破損しています");
     }
     // Saves slot 2, damages its file, then reads its time and loads it.
     void Check(const std::function<void(const std::string&)>& damage);

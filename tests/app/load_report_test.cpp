@@ -15,12 +15,6 @@ namespace {
 using test::Player;
 using test::PollUntil;
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class LoadReports : public test::PlayerOnXvfb {};
 
 // The wind (the village's BGS) plays from the start, the starting event shows
@@ -42,7 +36,7 @@ TEST_F(LoadReports, EachFailedLoadNamesItsFileAndTheReasonOnce) {
              "sound \"" + game() + "/Data/BGS/Wind.wav\": not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)",
              "map \"" + game() + "/Data/MapData/House.map\": damaged (it cannot hold what it states)",
          })
-        EXPECT_EQ(Count(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
+        EXPECT_EQ(test::CountOf(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
 }
 
 }  // namespace

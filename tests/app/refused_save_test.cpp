@@ -34,12 +34,7 @@ class RefusedSave : public test::PlayerOnXvfb {
             << "Start=0\r\nSoftModeFlag=" << (soft ? 1 : 0) << "\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
         test::ReplaceCommonEventCommands(game(), 0, commands);
     }
-    size_t BoxesSaid() const {
-        size_t n = 0;
-        const std::string err = Err();
-        for (size_t at = err.find("error box: "); at != std::string::npos; at = err.find("error box: ", at + 1)) ++n;
-        return n;
-    }
+    size_t BoxesSaid() const { return test::CountOf(Err(), "error box: "); }
     // The window's picture once it stays the same for a moment and `wanted`
     // holds of it; empty when it never did.
     static std::vector<uint32_t> SettledPicture(Player& player, const std::string& window,

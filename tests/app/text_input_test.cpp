@@ -141,9 +141,7 @@ TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
     ASSERT_TRUE(ended) << Said();
     EXPECT_EQ(player.Wait(), 0) << Said();
     const std::string log = test::ReadFile(game() + "/Log.txt");
-    const std::string refused = "フォントの作成に失敗しました: 文字の枠の幅 ";
-    size_t lines = 0;
-    for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) ++lines;
+    const size_t lines = test::CountOf(log, "フォントの作成に失敗しました: 文字の枠の幅 ");
     // Two requests, each tried once: the input's, in the default face, and
     // the message's, in the face of its font named.
     EXPECT_EQ(lines, 2u) << log;

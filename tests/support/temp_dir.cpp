@@ -75,6 +75,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 ScopedCwd::ScopedCwd(const std::string& dir) {
     old_ = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);

@@ -26,6 +26,10 @@ private:
 // Reads a whole file by its on-disk path; empty when missing.
 std::string ReadFile(const std::string& path);
 
+// How many times `part` stands in `text`, overlapping ones too (a log's
+// lines, a standard error's reports).
+size_t CountOf(const std::string& text, const std::string& part);
+
 // Changes the current folder for the life of the scope.
 class ScopedCwd {
 public:

@@ -290,11 +290,7 @@ TEST_F(FontTest, ARefusedDefaultFontIsTriedOnceUntilASettingChanges) {
         size_t opensPerTry;  // a size out of range opens no face
     } cases[] = {{"size out of range", 600, 0}, {"cell too wide", 511, 1}};
     const std::string refused = text::Sjis("フォントの作成に失敗しました: ");
-    const auto refusals = [&] {
-        size_t n = 0;
-        for (size_t at = Lines().find(refused); at != std::string::npos; at = Lines().find(refused, at + 1)) ++n;
-        return n;
-    };
+    const auto refusals = [&] { return test::CountOf(Lines(), refused); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetFontTables();
