@@ -55,9 +55,9 @@ void SetSpeed(int kind, int32_t value) {
     }
     const int32_t loaded = sound.LoadedFrequency(kind);
     if (loaded <= 0) return;
-    // A frequency of 0 or below stops the sound on some devices: keep 1 Hz.
-    const int64_t hz = int64_t(loaded) * value / 100;
-    sound.SetFrequency(kind, Clamp(hz, 1, INT32_MAX));
+    // 0 plays at the recorded rate; a rate the sound cannot take is refused
+    // there, and a product past int32 must stay refused, not wrap.
+    sound.SetFrequency(kind, Clamp(int64_t(loaded) * value / 100, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

@@ -59,11 +59,11 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     if (!info) return -1;
     // The play buffers take mono and stereo at the rates the platform plays.
     if (info->channels < 1 || info->channels > 2) {
-        LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません\n"), info->channels);
+        LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません"), info->channels);
         return -1;
     }
     if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
-        LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません\n"), info->rate);
+        LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), info->rate);
         return -1;
     }
     const ogg_int64_t samples = ov_pcm_total(&state->file, -1);

@@ -98,7 +98,7 @@ int PlayMidiBody(int handle, int playType) {
     std::string why;
     std::shared_ptr<midi::Player> device = midi::Player::Create(&why);
     if (!device || device->AddList(kSongList, d->file) != 0) {
-        LogFmtAdd(text::Sjis("ＭＩＤＩデバイスのオープンに失敗しました %s\n"), why.c_str());
+        LogFmtAdd(text::Sjis("ＭＩＤＩデバイスのオープンに失敗しました %s"), why.c_str());
         return -1;
     }
     device->SetEndNotice([] {

@@ -51,7 +51,7 @@ int ReadAll(const SoundSource& s, std::vector<uint8_t>* data, const char* failur
         data->assign(size_t(size), 0);
     } catch (const std::bad_alloc&) {
         if (path) LogFmtAdd(failure, path);
-        else LogAdd(failure);
+        else LogFmtAdd("%s", failure);
         return -1;
     }
     SourceSeek(s, 0);

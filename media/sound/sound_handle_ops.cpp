@@ -21,6 +21,16 @@ bool BufferPlaying(SoundBuffer* b) {
     return SoundBufferGetStatus(b, &status) == 0 && (status & 1);
 }
 
+// Whether the rate is refused for the first time in this sound's life (and
+// so is to be logged); remembers it.
+bool FirstRefusal(SoundData* d, int hz) {
+    const auto seen = d->refusedRates.begin() + d->refusedRateCount;
+    if (std::find(d->refusedRates.begin(), seen, hz) != seen) return false;
+    if (d->refusedRateCount == int(d->refusedRates.size())) return false;
+    d->refusedRates[size_t(d->refusedRateCount++)] = hz;
+    return true;
+}
+
 }  // namespace
 
 int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle) {
@@ -78,8 +88,9 @@ int SetSoundFrequencyBody(int frequency, int handle) {
     // 0 plays at the recorded rate like -1; other rates only inside the
     // range the platform plays, else the buffers keep their rate.
     if (hz != 0 && (hz < audio::kMinFrequency || hz > audio::kMaxFrequency)) {
-        LogFmtAdd(text::Sjis("再生周波数 %d Hz は範囲外です（%d から %d Hz まで） in SetSoundFrequency\n"), frequency,
-                  audio::kMinFrequency, audio::kMaxFrequency);
+        if (FirstRefusal(d, hz))
+            LogFmtAdd(text::Sjis("再生周波数 %d Hz は範囲外です（%d から %d Hz まで） in SetSoundFrequency"), frequency,
+                      audio::kMinFrequency, audio::kMaxFrequency);
         return -1;
     }
     for (SoundBuffer& b : d->buffers)

@@ -47,21 +47,40 @@ void WriteTilesetsWithABadRecordCheck(const std::string& game) {
     WriteBytes(game + "/Data/BasicData/TileSetData.dat", tileset.PatchByte(tileset.secondCheckAt, 0xFE).File());
 }
 
-void AddMapRows(const std::string& game, const std::vector<std::string>& fileNames) {
+namespace {
+
+// Reads "Data/BasicData/SysDataBase.dat", lets `edit` change it and writes it back.
+template <typename Edit>
+void EditSystemDatabase(const std::string& game, Edit edit) {
     const std::string path = game + "/Data/BasicData/SysDataBase.dat";
     DataFileCursor cursor(Bytes(path), kDatabaseLayout, "SysDataBase.dat");
     Database db;
     ASSERT_EQ(ReadDbDat(cursor, db.types, db.formatVersion), DbDatStatus::Ok) << path;
-    ASSERT_FALSE(db.types.empty());
-    std::vector<DbDataRow>& rows = db.types[0].rows;
-    ASSERT_FALSE(rows.empty());
-    for (const std::string& name : fileNames) {
-        DbDataRow row = rows[0];
-        ASSERT_FALSE(row.strings.empty());
-        row.strings[0] = name;
-        rows.push_back(row);
-    }
+    edit(db);
+    if (testing::Test::HasFatalFailure()) return;
     WriteBytes(path, WriteDbDatFile(db));
+}
+
+}  // namespace
+
+void AddMapRows(const std::string& game, const std::vector<std::string>& fileNames) {
+    EditSystemDatabase(game, [&](Database& db) {
+        ASSERT_FALSE(db.types.empty());
+        std::vector<DbDataRow>& rows = db.types[0].rows;
+        ASSERT_FALSE(rows.empty());
+        for (const std::string& name : fileNames) {
+            DbDataRow row = rows[0];
+            ASSERT_FALSE(row.strings.empty());
+            row.strings[0] = name;
+            rows.push_back(row);
+        }
+    });
+}
+
+void SetSystemDatabaseNumber(const std::string& game, int32_t type, int32_t data, int32_t content, int32_t value) {
+    EditSystemDatabase(game, [&](Database& db) {
+        ASSERT_TRUE(db.SetDbIntValue(type, data, content, value)) << type << " " << data << " " << content;
+    });
 }
 
 void ReplaceCommonEventCommands(const std::string& game, int32_t number, const std::string& source) {

@@ -23,6 +23,9 @@ void WriteTilesetsWithABadRecordCheck(const std::string& game);
 // that file name.
 void AddMapRows(const std::string& game, const std::vector<std::string>& fileNames);
 
+// Sets a number cell of "Data/BasicData/SysDataBase.dat".
+void SetSystemDatabaseNumber(const std::string& game, int32_t type, int32_t data, int32_t content, int32_t value);
+
 // Replaces the commands of one common event of "Data/BasicData/CommonEvent.dat"
 // by those of mkgame's source text (e.g. "move-to 1 10 11").
 void ReplaceCommonEventCommands(const std::string& game, int32_t number, const std::string& source);

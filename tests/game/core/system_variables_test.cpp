@@ -149,12 +149,15 @@ TEST_F(SystemVariableTest, SoundVolumesAndSpeeds) {
     SetSv(96, 200);
     EXPECT_EQ(world.sound.frequency[0], 44100);
     SetSv(96, 0);
-    EXPECT_EQ(world.sound.frequency[0], 1);
+    EXPECT_EQ(world.sound.frequency[0], 0) << "the recorded rate";
     world.sound.loadedFrequency[1] = 44100;
     SetSv(98, -50);
-    EXPECT_EQ(world.sound.frequency[1], 1);
+    EXPECT_EQ(world.sound.frequency[1], -22050);
+    // Past int32 the rate stays one the sound refuses.
     SetSv(98, INT32_MAX);
-    EXPECT_GT(world.sound.frequency[1], 0);
+    EXPECT_EQ(world.sound.frequency[1], INT32_MAX);
+    SetSv(98, INT32_MIN);
+    EXPECT_EQ(world.sound.frequency[1], INT32_MIN);
 }
 
 TEST_F(SystemVariableTest, CameraIsKeptInsideTheMap) {

@@ -122,4 +122,11 @@ int SoundChannelsTest::BufferVolume(int handle) {
     return hdb;
 }
 
+int SoundChannelsTest::BufferFrequency(int handle) {
+    SoundData* d = GetSoundData(handle);
+    int hz = -1;
+    if (d) SoundMixer()->GetFrequency(d->buffers[0].platformBuffer, &hz);
+    return hz;
+}
+
 }  // namespace vorn::test

@@ -45,6 +45,8 @@ protected:
 
     // The volume the handle's buffer plays at, in hundredths of a decibel.
     static int BufferVolume(int handle);
+    // The rate, in Hz, the handle's first buffer plays at.
+    static int BufferFrequency(int handle);
     static int Attenuation(int volume) { return SoundVolumeAttenuation(volume); }
     void Update(int times = 1) {
         for (int i = 0; i < times; ++i) ch().UpdateSoundChannels();

@@ -47,6 +47,8 @@ class ManualSound : public ::testing::Test {
         static std::string text;
         return text;
     }
+    // "Log.txt" as CaptureLog's folder holds it (UTF-8, lines ending in CR LF).
+    std::string LogFile() const { return logDir_ ? ReadFile(logDir_->path() + "/Log.txt") : ""; }
     // Whether the log holds the system's text (given in UTF-8).
     static bool Logged(const char* utf8) { return LogText().find(text::Sjis(utf8)) != std::string::npos; }
 

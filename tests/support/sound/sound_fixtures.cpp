@@ -70,7 +70,7 @@ std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude) {
     return s;
 }
 
-Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial) {
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial, uint32_t statedRate) {
     Bytes out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -88,6 +88,12 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, 
     ogg_stream_init(&os, serial);
     ogg_packet header, comment, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+    // The identification header: type, "vorbis", version, channels, then the rate.
+    Bytes identification(header.packet, header.packet + header.bytes);
+    if (statedRate != 0 && identification.size() >= 16) {
+        for (int i = 0; i < 4; ++i) identification[size_t(12 + i)] = uint8_t(statedRate >> (8 * i));
+        header.packet = identification.data();
+    }
     ogg_stream_packetin(&os, &header);
     ogg_stream_packetin(&os, &comment);
     ogg_stream_packetin(&os, &code);
