@@ -98,11 +98,10 @@ struct SoundData {
     std::vector<uint8_t> pcmData;
     int bufferCount = 0;
     int currentBuffer = 0;
-    // Rates refused so far, each logged once: a game may ask for the same
-    // rate at every frame. Only the first few are kept, and rates past them
-    // go unlogged, so that neither the record nor the log grows without end.
-    std::array<int, 8> refusedRates{};
-    int refusedRateCount = 0;
+    // Rates refused so far, sorted, each logged once: a game may ask for
+    // the same rate at every frame. It grows only by a rate never refused
+    // before, which has its own log line anyway.
+    std::vector<int> refusedRates;
 };
 
 struct SoundState {

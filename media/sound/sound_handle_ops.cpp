@@ -24,10 +24,10 @@ bool BufferPlaying(SoundBuffer* b) {
 // Whether the rate is refused for the first time in this sound's life (and
 // so is to be logged); remembers it.
 bool FirstRefusal(SoundData* d, int hz) {
-    const auto seen = d->refusedRates.begin() + d->refusedRateCount;
-    if (std::find(d->refusedRates.begin(), seen, hz) != seen) return false;
-    if (d->refusedRateCount == int(d->refusedRates.size())) return false;
-    d->refusedRates[size_t(d->refusedRateCount++)] = hz;
+    std::vector<int>& seen = d->refusedRates;
+    const auto at = std::lower_bound(seen.begin(), seen.end(), hz);
+    if (at != seen.end() && *at == hz) return false;
+    seen.insert(at, hz);
     return true;
 }
 

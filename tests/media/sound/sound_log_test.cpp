@@ -65,13 +65,13 @@ TEST_F(SoundLog, ARefusedRateIsLoggedOncePerSoundAndRate) {
 
 // A game could ask for a new refused rate at every frame: a sound logs its
 // first eight, each once, and stays quiet after them.
-TEST_F(SoundLog, ASoundLogsOnlyItsFirstEightRefusedRates) {
+TEST_F(SoundLog, EveryDistinctRefusedRateOfASoundIsLoggedOnce) {
     const int h = LoadWave();
     for (int pass = 0; pass < 3; ++pass)
-        for (int hz = 300000; hz < 300020; ++hz) ASSERT_EQ(SetSoundFrequencyBody(hz, h), -1);
-    EXPECT_EQ(Refusals(), 8u) << LogText();
-    EXPECT_EQ(test::CountOf(LogText(), text::Sjis("再生周波数 300007 Hz")), 1u);
-    EXPECT_EQ(test::CountOf(LogText(), text::Sjis("再生周波数 300008 Hz")), 0u);
+        for (int hz = 300019; hz >= 300000; --hz) ASSERT_EQ(SetSoundFrequencyBody(hz, h), -1);
+    EXPECT_EQ(Refusals(), 20u) << LogText();
+    for (const char* rate : {"再生周波数 300000 Hz", "再生周波数 300008 Hz", "再生周波数 300019 Hz"})
+        EXPECT_EQ(test::CountOf(LogText(), text::Sjis(rate)), 1u) << rate;
     EXPECT_EQ(Frequency(h, 1), kLogRate);
 }
 
