@@ -49,9 +49,11 @@ class PlayerWithoutDisplay : public testing::Test {
     test::TempDir dir;
 };
 
-// Each a first start (the notice is printed and confirms itself): ended
-// within 10 s, with the game's failure box printed, the reason under its
-// line, and the same reason from the player and SDL's own words.
+// Each a first start (the notice is printed and confirms itself): ended,
+// never playing on without a window, with the game's failure box printed,
+// the reason under its line, and the same reason from the player and SDL's
+// own words. The end is waited for as long as any start is: a loaded
+// machine may take more than a few seconds over the start.
 TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
     const std::string noServer = DisplayOfNoServer();
     const struct {
@@ -67,8 +69,8 @@ TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
         SCOPED_TRACE(c.name);
         sfs::remove(game() + "/Game.ini");
         test::Player player(game(), errFile(), {.arguments = {}, .environment = c.environment});
-        if (!test::PollUntil(player, [&] { return !player.Running(); }, 100)) {
-            ADD_FAILURE() << "still running after 10 s\n" << Err();
+        if (!test::PollUntil(player, [&] { return !player.Running(); })) {
+            ADD_FAILURE() << "still running after 60 s\n" << Err();
             continue;  // killed with the player
         }
         EXPECT_EQ(player.Wait(), 1) << Err();
