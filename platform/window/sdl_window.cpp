@@ -33,7 +33,9 @@ namespace {
 std::atomic<SdlEventObserver> observer{nullptr};
 
 // One window per class and display, across processes: an abstract socket
-// name is held while the window lives and goes with the process.
+// name is held while the window lives and goes with the process. A driver
+// that shows nothing puts each copy on a display of its own, whatever
+// DISPLAY says: such a copy holds no lock and meets none.
 std::string ClassLockName(const std::string& className) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : className) h = (h ^ c) * 1099511628211ull;
@@ -78,6 +80,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
 
     bool ClassInUse(const std::string& className) override {
         if (window_ && className == className_) return true;
+        if (StartSdlVideo() && !SdlVideoShows()) return false;
         int fd = BindClassLock(className);
         if (fd < 0) return true;
         close(fd);
@@ -86,13 +89,12 @@ class SdlWindowSystem : public QueuedWindowSystem {
 
     bool Create(const WindowDesc& desc) override {
         if (window_) return false;
-        int lockFd = BindClassLock(desc.className);
-        if (lockFd < 0) return false;
         if (!StartSdlVideo()) {
             std::fprintf(stderr, "vorn: %s\n", SdlVideoError().c_str());
-            close(lockFd);
             return false;
         }
+        int lockFd = -1;
+        if (SdlVideoShows() && (lockFd = BindClassLock(desc.className)) < 0) return false;
         BeginWindowThread();
         windowed_ = desc.windowed;
         pictureW_ = desc.width;
@@ -108,7 +110,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
                                        SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
         if (!window_) {
             std::fprintf(stderr, "vorn: window: %s\n", SDL_GetError());
-            close(lockFd);
+            if (lockFd >= 0) close(lockFd);
             return false;
         }
         lockFd_ = lockFd;
@@ -132,7 +134,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
         // Events of the dead window must not reach the next one.
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        close(lockFd_);
+        if (lockFd_ >= 0) close(lockFd_);
         lockFd_ = -1;
         className_.clear();
         EndWindowMessages();

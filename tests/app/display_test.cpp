@@ -1,10 +1,14 @@
 // The real player where nothing it shows can be seen: without a usable
 // display the start fails as the game says ("起動に失敗しました", status 1)
 // at once, never running on without a window; on a driver named on purpose
-// that shows nothing, the game plays and its boxes wait for nobody.
+// that shows nothing, the game plays, its boxes wait for nobody, and it
+// meets no other copy of the player.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,12 +25,14 @@ namespace {
 namespace sfs = std::filesystem;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// A display name no X server holds here.
+// A display name no X server holds here. Its screen is this process's id:
+// the player's one-copy lock goes by the whole name, and a run of these
+// tests beside this one must not meet this one's players there.
 std::string DisplayOfNoServer() {
     for (int n = 600;; ++n) {
         const std::string number = std::to_string(n);
         if (!sfs::exists("/tmp/.X" + number + "-lock") && !sfs::exists("/tmp/.X11-unix/X" + number))
-            return ":" + number;
+            return ":" + number + "." + std::to_string(getpid());
     }
 }
 
@@ -43,9 +49,11 @@ class PlayerWithoutDisplay : public testing::Test {
     test::TempDir dir;
 };
 
-// Each a first start (the notice is printed and confirms itself): ended
-// within 10 s, with the game's failure box printed, the reason under its
-// line, and the same reason from the player and SDL's own words.
+// Each a first start (the notice is printed and confirms itself): ended,
+// never playing on without a window, with the game's failure box printed,
+// the reason under its line, and the same reason from the player and SDL's
+// own words. The end is waited for as long as any start is: a loaded
+// machine may take more than a few seconds over the start.
 TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
     const std::string noServer = DisplayOfNoServer();
     const struct {
@@ -55,16 +63,14 @@ TEST_F(PlayerWithoutDisplay, NoUsableDisplayEndsTheStartWithStatusOne) {
         {"DISPLAY names no server", {{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
         {"Wayland named, no compositor",
          {{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "wayland"}}},
-        // Named the display of no server too: a copy of the player keeps its
-        // display, and a test elsewhere plays with no DISPLAY at all.
         {"a driver SDL does not have", {{"DISPLAY", noServer}, {"SDL_VIDEODRIVER", "nosuch"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sfs::remove(game() + "/Game.ini");
         test::Player player(game(), errFile(), {.arguments = {}, .environment = c.environment});
-        if (!test::PollUntil(player, [&] { return !player.Running(); }, 100)) {
-            ADD_FAILURE() << "still running after 10 s\n" << Err();
+        if (!test::PollUntil(player, [&] { return !player.Running(); })) {
+            ADD_FAILURE() << "still running after 60 s\n" << Err();
             continue;  // killed with the player
         }
         EXPECT_EQ(player.Wait(), 1) << Err();
@@ -89,6 +95,52 @@ TEST_F(PlayerWithoutDisplay, OnADriverThatShowsNothingTheBoxesWaitForNobody) {
     EXPECT_EQ(player.Wait(), 1) << Err();
     for (const char* says : {"初回起動メッセージ", "改竄", "House.map"})
         EXPECT_NE(Err().find(says), std::string::npos) << says << "\n" << Err();
+}
+
+// One copy of the player per display holds where people share a display.
+// A copy on a driver that shows nothing is on a display of its own: it
+// meets no other copy, though DISPLAY names the test server for both.
+class CopiesShowingNothing : public test::PlayerOnXvfb {
+  protected:
+    // Plays its own copy of the game in test play (which writes the log);
+    // `driver` empty for the test server's display.
+    std::unique_ptr<test::Player> Start(const std::string& name, const char* driver) {
+        const std::string folder = dir.path() + "/" + name;
+        std::string error;
+        EXPECT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, folder, {}, &error)) << error;
+        return std::make_unique<test::Player>(
+            folder, dir.path() + "/" + name + ".txt",
+            test::Player::Options{.arguments = {"Test_Of_Main"}, .environment = {{"SDL_VIDEODRIVER", driver}}});
+    }
+    std::string Said(const std::string& name) const {
+        return test::ReadFile(dir.path() + "/" + name + ".txt") + test::ReadFile(dir.path() + "/" + name + "/Log.txt");
+    }
+    // Whether the copy made its window (and so holds the lock, if any).
+    bool MadeItsWindow(test::Player& player, const std::string& name) const {
+        return test::PollUntil(player, [&] { return test::CountOf(Said(name), "ＩＭＥを無効にしました") > 0; });
+    }
+};
+
+// Each copy starts once the one before has its window, and each makes its
+// own: one that shows nothing, one on the display beside it, and another
+// that shows nothing beside both.
+TEST_F(CopiesShowingNothing, NeitherRefuseNorAreRefused) {
+    const struct {
+        const char* folder;
+        const char* driver;
+    } copies[] = {{"offscreen", "offscreen"}, {"shown", ""}, {"dummy", "dummy"}};
+    std::vector<std::unique_ptr<test::Player>> players;
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.folder);
+        players.push_back(Start(c.folder, c.driver));
+        EXPECT_TRUE(MadeItsWindow(*players.back(), c.folder)) << Said(c.folder);
+        EXPECT_EQ(test::CountOf(Said(c.folder), "二重起動されています"), 0u) << Said(c.folder);
+    }
+    for (auto& player : players) {
+        EXPECT_TRUE(player->Running());
+        kill(player->pid(), SIGTERM);
+    }
+    for (auto& player : players) EXPECT_EQ(player->Wait(), 0);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "media/base/log.h"
 #include "tests/media/sound/playback_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorn {
 namespace {
@@ -331,11 +332,10 @@ TEST_F(StreamSound, EmptyDataLoopsNeverHang) {
 TEST_F(StreamSound, FileStreamsOfEveryCreateType) {
     const auto src = Distinct(kRate / 2);
     const Bytes wave = PcmWave(2, kRate, 16, SampleBytes(src));
-    const std::string path = ::testing::TempDir() + "vorn_stream_test.wav";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(wave.data(), 1, wave.size(), f);
-    std::fclose(f);
+    // A folder of this run's own: another run of these tests may be writing
+    // its file at the same time.
+    const test::TempDir dir;
+    const std::string path = dir.Write("stream.wav", std::string(wave.begin(), wave.end()));
     for (int type : {0, 1, 2, 3}) {
         SCOPED_TRACE(type);
         SetCreateSoundTypeBody(type);
@@ -349,17 +349,13 @@ TEST_F(StreamSound, FileStreamsOfEveryCreateType) {
         EXPECT_EQ(DeleteSoundBody(h, 0), 0);
     }
     EXPECT_EQ(LoadSoundFromFileBody((path + ".missing").c_str(), 1, -1), -1);
-    std::remove(path.c_str());
 }
 
 // A file that is no sound, and a missing one, are named on standard error
 // once per load, with the reason, whichever way the sound would be held.
 TEST_F(StreamSound, AFileThatDoesNotLoadIsNamedOnceWithTheReason) {
-    const std::string path = ::testing::TempDir() + "vorn_not_a_sound.wav";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fputs("this is no sound at all, only words", f);
-    std::fclose(f);
+    const test::TempDir dir;
+    const std::string path = dir.Write("not_a_sound.wav", "this is no sound at all, only words");
     for (int type : {0, 1, 2, 3}) {
         SCOPED_TRACE(type);
         SetCreateSoundTypeBody(type);
@@ -370,7 +366,6 @@ TEST_F(StreamSound, AFileThatDoesNotLoadIsNamedOnceWithTheReason) {
                   "vorn: sound \"" + path + "\": not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)\n" +
                       "vorn: sound \"" + path + ".missing\": no such file, or it cannot be read\n");
     }
-    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -10,7 +10,14 @@ TEST(Clock, SystemClockMovesForward) {
     SleepMilliseconds(2);
     int64_t b = NowMicroseconds();
     EXPECT_GE(b - a, 2000);
-    EXPECT_EQ(NowMilliseconds(), NowMicroseconds() / 1000);
+    // Milliseconds are the microseconds cut to whole ones. Any time may pass
+    // between two reads on a busy machine, so the millisecond read is held
+    // between two microsecond reads, not matched against one.
+    const int64_t before = NowMicroseconds();
+    const int64_t ms = NowMilliseconds();
+    const int64_t after = NowMicroseconds();
+    EXPECT_GE(ms, before / 1000);
+    EXPECT_LE(ms, after / 1000);
 }
 
 TEST(Clock, FakeClockMovesOnlyWhenTold) {
