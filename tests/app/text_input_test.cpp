@@ -42,6 +42,16 @@ class TextInputOnXvfb : public test::PlayerOnXvfb {
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
         return PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); });
     }
+    // Once the input is there, presses Enter, again while "Typed.txt"
+    // (written after the input) has not come; false when it never came.
+    bool Entered(test::Player& player) const {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            HoldKey("Return");
+            if (PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20)) return true;
+        }
+        return false;
+    }
 };
 
 // The input's box stands at (4.7, 12.5) tiles: (150, 400) on the 640 x 480
@@ -124,13 +134,7 @@ TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
               "message \"A message of some words, drawn a while.\"\nraw 175\n");
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
     ASSERT_TRUE(Ready(player)) << Said();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    bool typed = false;
-    for (int attempt = 0; attempt < 5 && !typed; ++attempt) {
-        HoldKey("Return");
-        typed = PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20);
-    }
-    ASSERT_TRUE(typed) << Said();
+    ASSERT_TRUE(Entered(player)) << Said();
     // A second of frames with the message.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     bool ended = false;
@@ -171,13 +175,7 @@ TEST_F(TextInputOnXvfb, AReplayWithARefusedDefaultFontLogsOnlyTheRefusal) {
               "    raw 175\n");
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
     ASSERT_TRUE(Ready(player)) << Said();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    bool typed = false;
-    for (int attempt = 0; attempt < 5 && !typed; ++attempt) {
-        HoldKey("Return");
-        typed = PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20);
-    }
-    ASSERT_TRUE(typed) << Said();
+    ASSERT_TRUE(Entered(player)) << Said();
     ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); }, 300)) << Said();
     EXPECT_EQ(player.Wait(), 0) << Said();
     EXPECT_TRUE(sfs::exists(game() + "/Replayed.txt")) << Said();
