@@ -1,5 +1,4 @@
 #include <string>
-#include <vector>
 
 #include "media/font/entries.h"
 #include "tests/media/font/font_fixture.h"
