@@ -106,6 +106,9 @@ const DefaultFontSettings& GetDefaultFontSettings();
 // request refused for its own settings is tried again only once a setting
 // changes: until then the default font stays missing, and nothing is logged.
 void RefreshDefaultFont();
+// The default font is missing because its settings were refused: the
+// refusal was logged, and a draw with it has nothing more to say.
+bool DefaultFontRefused();
 // Takes every setting but the handle, and makes the default font to match.
 void SetDefaultFontSettings(const DefaultFontSettings& settings);
 

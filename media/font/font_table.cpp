@@ -354,6 +354,11 @@ void RefreshDefaultFont() {
     if (FontData* f = GetFontData(s.Handle)) f->Spacing = s.Spacing;
 }
 
+bool DefaultFontRefused() {
+    const FontTable& t = Table();
+    return t.defaults.Handle == -1 && t.refusedDefault && SameRequest(*t.refusedDefault, t.defaults);
+}
+
 void SetDefaultFontSettings(const DefaultFontSettings& settings) {
     DefaultFontSettings& d = Table().defaults;
     const int handle = d.Handle;

@@ -207,40 +207,47 @@ int DrawOnHostTarget(const StringDraw& s) {
                               s.vertical);
 }
 
-// Nothing to draw gives 0; a bad font handle is reported; the rest goes to
-// the path the front end picks.
-int DrawThroughFront(StringDraw s) {
+// Nothing to draw gives 0; a bad font handle is reported, but for a
+// default font refused for its settings (`refusedDefault`): that refusal
+// was logged once, and a line at every draw of every frame would bury the
+// log. The rest goes to the path the front end picks.
+int DrawThroughFront(StringDraw s, bool refusedDefault) {
     if (!s.text || !*s.text || GetDrawState().emptyArea) return 0;
     const FontData* f = GetFontData(s.font);
     if (!f) {
-        LogAdd(text::Sjis("フォントハンドル値が異常です\n"));
+        if (!refusedDefault) LogAdd(text::Sjis("フォントハンドル値が異常です\n"));
         return -1;
     }
     s.software = DrawOnHostTarget;
     return DrawStringFront(s, f->Size);
 }
 
+StringDraw PlainDraw(int x, int y, const char* text, uint32_t colour, int handle, uint32_t edgeColour,
+                     int vertical) {
+    StringDraw s;
+    s.x = x, s.y = y, s.text = text, s.colour = colour, s.font = handle;
+    s.edgeColour = edgeColour, s.vertical = vertical;
+    return s;
+}
+
 }  // namespace
 
 int DrawStringToHandleBody(int x, int y, const char* text, uint32_t colour, int handle,
                            uint32_t edgeColour, int vertical) {
-    StringDraw s;
-    s.x = x, s.y = y, s.text = text, s.colour = colour, s.font = handle;
-    s.edgeColour = edgeColour, s.vertical = vertical;
-    return DrawThroughFront(s);
+    return DrawThroughFront(PlainDraw(x, y, text, colour, handle, edgeColour, vertical), false);
 }
 
 int DrawExtendStringToHandleBody(int x, int y, double xScale, double yScale, const char* text,
                                  uint32_t colour, int handle, uint32_t edgeColour, int vertical) {
-    StringDraw s;
-    s.x = x, s.y = y, s.extend = true, s.xScale = xScale, s.yScale = yScale, s.text = text;
-    s.colour = colour, s.font = handle, s.edgeColour = edgeColour, s.vertical = vertical;
-    return DrawThroughFront(s);
+    StringDraw s = PlainDraw(x, y, text, colour, handle, edgeColour, vertical);
+    s.extend = true, s.xScale = xScale, s.yScale = yScale;
+    return DrawThroughFront(s, false);
 }
 
 int DrawStringBody(int x, int y, const char* text, uint32_t colour, uint32_t edgeColour) {
     RefreshDefaultFont();
-    return DrawStringToHandleBody(x, y, text, colour, GetDefaultFontHandle(), edgeColour, 0);
+    return DrawThroughFront(PlainDraw(x, y, text, colour, GetDefaultFontHandle(), edgeColour, 0),
+                            DefaultFontRefused());
 }
 
 int DrawStringToGraphBody(int graph, int x, int y, const char* text, uint32_t colour, int handle,

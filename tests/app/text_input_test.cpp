@@ -42,6 +42,16 @@ class TextInputOnXvfb : public test::PlayerOnXvfb {
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
         return PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); });
     }
+    // Once the input is there, presses Enter, again while "Typed.txt"
+    // (written after the input) has not come; false when it never came.
+    bool Entered(test::Player& player) const {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            HoldKey("Return");
+            if (PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20)) return true;
+        }
+        return false;
+    }
 };
 
 // The input's box stands at (4.7, 12.5) tiles: (150, 400) on the 640 x 480
@@ -124,13 +134,7 @@ TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
               "message \"A message of some words, drawn a while.\"\nraw 175\n");
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
     ASSERT_TRUE(Ready(player)) << Said();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    bool typed = false;
-    for (int attempt = 0; attempt < 5 && !typed; ++attempt) {
-        HoldKey("Return");
-        typed = PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20);
-    }
-    ASSERT_TRUE(typed) << Said();
+    ASSERT_TRUE(Entered(player)) << Said();
     // A second of frames with the message.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     bool ended = false;
@@ -145,6 +149,39 @@ TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
     // Two requests, each tried once: the input's, in the default face, and
     // the message's, in the face of its font named.
     EXPECT_EQ(lines, 2u) << log;
+}
+
+// A test play replay whose default font was refused before it began: its
+// clock asks for the default font at every frame, and draws nothing
+// without a word; only the refusal stands in the log. The game takes the
+// refused size at a text input, waits 60 frames (so the recorded input
+// outlasts what the replay plays), saves to slot 1 and replays it; the
+// replay, told apart by "Saved.txt", runs 30 frames and ends the game.
+TEST_F(TextInputOnXvfb, AReplayWithARefusedDefaultFontLogsOnlyTheRefusal) {
+    StartWith(true,
+              "text S[4] = file \"Saved.txt\"\n"
+              "branch-text\n"
+              "  when S[4] == \"<NoFile>\"\n"
+              "    set SV[8] = 511\n"
+              "    text S[2] = input 8\n"
+              "    text write S[3] to \"Typed.txt\"\n"
+              "    wait 60\n"
+              "    text write S[3] to \"Saved.txt\"\n"
+              "    raw 220 0 1\n"
+              "    raw 220 2 1\n"
+              "  otherwise\n"
+              "    text write S[3] to \"Replayed.txt\"\n"
+              "    wait 30\n"
+              "    raw 175\n");
+    test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
+    ASSERT_TRUE(Ready(player)) << Said();
+    ASSERT_TRUE(Entered(player)) << Said();
+    ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); }, 300)) << Said();
+    EXPECT_EQ(player.Wait(), 0) << Said();
+    EXPECT_TRUE(sfs::exists(game() + "/Replayed.txt")) << Said();
+    const std::string log = test::ReadFile(game() + "/Log.txt");
+    EXPECT_EQ(test::CountOf(log, "フォントの作成に失敗しました: 文字の枠の幅 "), 1u) << log;
+    EXPECT_EQ(test::CountOf(log, "フォントハンドル値が異常です"), 0u) << log;
 }
 
 }  // namespace
