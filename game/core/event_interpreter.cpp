@@ -97,7 +97,7 @@ InterpreterStep::~InterpreterStep() {
 
 void EventInterpreter::CheckNotInStep(const char* operation) const {
     if (!InStep()) return;
-    LogFmtAdd("internal error: %s of an interpreter in its step (event %d, common event %d, line %d)\n",
+    LogFmtAdd("internal error: %s of an interpreter in its step (event %d, common event %d, line %d)",
               operation, eventNumber, commonEventNumber, programCounter);
     std::abort();
 }

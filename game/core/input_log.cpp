@@ -87,7 +87,7 @@ InputFrame InputLog::ReplayInputFrame() {
                                             value, static_cast<int32_t>(now)),
                                  "", "");
             } else if (kind > kLogLongestRun && kind < kLogSeed) {
-                LogFmtAdd("input log: entry %u has the unknown kind %d; passed over\n", position,
+                LogFmtAdd("input log: entry %u has the unknown kind %d; passed over", position,
                           static_cast<int>(kind));
             }
             continue;

@@ -9,7 +9,10 @@ namespace vorn {
 
 void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> lines) {
     std::string utf8 = std::string(heading) + ":";
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
+        // A text that ends in a line feed (as the file boxes' do) gets no
+        // second one: no empty line in the log or on standard error.
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.empty()) continue;
         LogAdd((line + "\n").c_str());
         utf8 += " " + text::Cp932ToUtf8(line);

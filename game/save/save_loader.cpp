@@ -33,8 +33,11 @@ void ReportDamaged(SaveSlotStore& store, int32_t slot) {
 
 // The plain image's frame around `readParts`: start marker, identity, the
 // parts, no more than the allowance left over, end marker and the sum.
+// `again`: the file has been read whole before, and what its identity tells
+// the log was told then.
 template <typename ReadParts>
-Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, ReadParts readParts) {
+Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, bool again,
+                  ReadParts readParts) {
     DataFileCursor plain(std::move(file), kSaveLayout, displayName);
     SaveStreamCursor cursor(plain.bytes());
     uint8_t marker = 0;
@@ -42,7 +45,7 @@ Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, Rea
     // writer never leaves one), not an empty slot.
     if (!cursor.Seek(kSaveLayout.headerLength) || !cursor.ReadUint8(marker) || marker != kSaveMarker)
         return Outcome::Damaged;
-    if (!CheckGameIdentity(cursor)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
+    if (!CheckGameIdentity(cursor, !again)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
     if (!readParts(cursor) || cursor.overrun()) return Outcome::Damaged;
     if (cursor.remaining() > kTrailingAllowance) return Outcome::Damaged;
     if (!cursor.ReadUint8(marker) || marker != kSaveMarker) return Outcome::Damaged;
@@ -67,7 +70,7 @@ Outcome ReadSaveFile(SaveSlotStore& store, int32_t slot, const std::string& path
 bool ApplySaveFile(SaveSlotStore& store, std::vector<uint8_t> file, const std::string& path) {
     CopyRunningGameInto(store.Backup());
     TheCurrentMap().liveEvents.clear();
-    if (ReadImage(std::move(file), path, ReadRunningGameParts) == Outcome::Loaded) return true;
+    if (ReadImage(std::move(file), path, true, ReadRunningGameParts) == Outcome::Loaded) return true;
     // Not met for a file that has read once; the backup is the safety net.
     RestoreRunningGameFrom(store.Backup());
     return false;
@@ -90,18 +93,19 @@ void ReleaseMediaForLoad() {
 
 SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot,
                               const std::string& displayName) {
-    const Outcome read = ReadImage(std::move(file), displayName,
+    const Outcome read = ReadImage(std::move(file), displayName, false,
                                    [&](SaveStreamCursor& cursor) { return ReadGameStateParts(cursor, snapshot); });
     if (read == Outcome::Loaded) snapshot.SetHoldsData(true);
     return read;
 }
 
-bool CheckGameIdentity(SaveStreamCursor& cursor) {
+bool CheckGameIdentity(SaveStreamCursor& cursor, bool logNewerVersion) {
     std::string title;
     int16_t version = 0;
     if (!cursor.ReadString16(title) || !cursor.ReadInt16(version)) return false;
     if (version > kSaveFormatVersion) {
-        LogFmtAdd("save of format version %d read as version %d\n", version, kSaveFormatVersion);
+        if (logNewerVersion)
+            LogFmtAdd("save of format version %d read as version %d", version, kSaveFormatVersion);
         version = kSaveFormatVersion;
     }
     cursor.identityVersion = version;

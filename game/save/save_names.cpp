@@ -85,7 +85,7 @@ std::string SaveNameRefusalCause(SaveNameRefusal why, const std::string& name) {
 
 void ReportRefusedLoad(int32_t slot, const std::string& name, SaveNameRefusal why) {
     if (why != SaveNameRefusal::LeavesFolder && why != SaveNameRefusal::NotAName) return;
-    LogFmtAdd("load refused for its name: %s\n", ShownName(name).c_str());
+    LogFmtAdd("load refused for its name: %s", ShownName(name).c_str());
     ShowErrorBox(SaveTitle(slot, name) + text::Sjis("を読み込めませんでした"), SaveNameRefusalCause(why, name),
                  text::Sjis("ゲームはそのまま続きます"));
 }

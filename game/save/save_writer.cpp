@@ -100,7 +100,7 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
     SaveNameRefusal refused = SaveNameRefusal::None;
     const std::optional<std::string> path = SaveFilePath(slot, name, &refused);
     if (!path) {
-        LogFmtAdd("save refused for its slot or name: %d %s\n", slot, ShownName(name).c_str());
+        LogFmtAdd("save refused for its slot or name: %d %s", slot, ShownName(name).c_str());
         ReportFailedSave(store, slot, name, SaveNameRefusalCause(refused, name));
         return false;
     }
@@ -113,7 +113,8 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
     SaveSection section = SaveSection::Identity;
     std::optional<std::vector<uint8_t>> built = BuildSaveImage(snapshot, log, &section);
     if (!built) {
-        LogFmtAdd("save refused, a value of the game does not fit its field in the file: %s\n", path->c_str());
+        LogFmtAdd("save refused, a value of the game does not fit its field in the file: %s",
+                  ShownName(*path).c_str());
         ReportFailedSave(store, slot, name, RefusalCause(section));
         return false;
     }
@@ -130,7 +131,7 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
         ShowErrorBox(text::Sjis("システムエラー：ハードディスク容量が足りませんでした"),
                      text::Sjis("不要なデータを削除して、ファイル容量を増やしてください"), "");
     if (!SaveFiles().writeFile(*path, image)) {
-        LogFmtAdd("save could not be written: %s\n", path->c_str());
+        LogFmtAdd("save could not be written: %s", ShownName(*path).c_str());
         ReportFailedSave(store, slot, name, text::Sjis("セーブファイルを書き込めませんでした"));
         return false;
     }

@@ -59,7 +59,7 @@ void LoadMidiDll() {
         for (size_t i = 0; i < l.entries.size(); ++i) l.entries[i] = l.module->Find(kNames[i]);
         return;
     }
-    LogFmtAdd("MIDI player: %s\n", why.c_str());
+    LogFmtAdd("MIDI player: %s", why.c_str());
     char text[1024];
     std::snprintf(text, sizeof text, text::Sjis("GuruGuruSMF.dllがロードできませんでした。\n%s\n\nMIDI再生なしで起動します。"),
                   path.c_str());

@@ -3,7 +3,7 @@
 // folder. The player is told in the game's error box (echoed on standard
 // error), the file keeps the earlier save, and a variable read out of that
 // slot afterwards is the file's. A name that begins with a backslash is a
-// name inside the game folder.
+// name inside the game folder. A test play logs each refusal as one line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/log_lines.h"
 
 namespace vorn {
 namespace {
@@ -194,6 +195,45 @@ TEST_F(RefusedSave, ANameWithAControlByteIsToldAndNothingIsWritten) {
     before.erase("Game.ini");
     EXPECT_EQ(after, before) << "nothing written in the game folder";
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x"));
+}
+
+// In a test play each refused save and load, and a save whose file cannot
+// be written (its name is a folder's), leave one line each in the log, and
+// the game folder's name, which holds a DEL, stands in it as the boxes show
+// it.
+TEST_F(RefusedSave, EachRefusalIsOneLineOfTheLogOfATestPlay) {
+    // Slot 2 refused for a string no save has room for, then a name that
+    // leaves the game folder saved and loaded, then slot 3 written.
+    StartWith(
+        "set V[9] = 1\n"
+        "text S[1] = \"0123456789abcdef\"\n"
+        "loop 11\n"
+        "  text S[1] += S[1]\n"
+        "raw 220 0 2\n"
+        "text S[1] = \"..\\Outside\"\n"
+        "raw 220 0 3000001\n"
+        "raw 220 1 3000001\n"
+        "raw 220 0 3\n"
+        "raw 175\n");
+    const std::string folder = dir.path() + "/Del\x7Fgame";
+    std::filesystem::rename(game(), folder);
+    std::filesystem::create_directories(folder + "/Save/SaveData03.sav");
+    Player player(folder, errFile(), {{"Test_Of_Main"}, {}});
+    ASSERT_TRUE(PollUntil(player, [&] { return BoxesSaid() >= 1; })) << Err();
+    EXPECT_TRUE(ConfirmUntilEnded(player, 300)) << Err();
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_EQ(BoxesSaid(), 4u) << Err();
+    const std::string log = test::ReadFile(folder + "/Log.txt");
+    const std::string shown = dir.path() + "/Del^?game";
+    for (const std::string& line : {
+             "save refused, a value of the game does not fit its field in the file: " + shown +
+                 "\\Save\\SaveData02.sav",
+             std::string("save refused for its slot or name: 0 ..\\Outside"),
+             std::string("load refused for its name: ..\\Outside"),
+             "save could not be written: " + shown + "\\Save\\SaveData03.sav",
+         })
+        EXPECT_TRUE(test::StandsOnceAsALogLine(log, line));
+    EXPECT_EQ(log.find('\x7F'), std::string::npos) << log;
 }
 
 // A refused load, the refused save after it and the same load again: each
