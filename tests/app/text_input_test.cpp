@@ -149,6 +149,7 @@ TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
     // Two requests, each tried once: the input's, in the default face, and
     // the message's, in the face of its font named.
     EXPECT_EQ(lines, 2u) << log;
+    EXPECT_EQ(test::CountOf(log, "フォントハンドル値が異常です"), 0u) << "a draw in a refused font said more";
 }
 
 // A test play replay whose default font was refused before it began: its
