@@ -6,9 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include "media/base/load_report.h"
 #include "media/file/archive.h"
 #include "platform/fs/fs.h"
-#include "platform/text/text.h"
+#include "platform/window/sdl_message_box.h"
 
 namespace vorn::app {
 namespace {
@@ -53,10 +54,10 @@ int WarnUnreadableArchives(const std::string& extension) {
     for (sfs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
         const sfs::path& path = it->path();
         if (!it->is_regular_file(ec) || Lower(path.extension().string()) != wanted) continue;
-        const sfs::path name = path.lexically_relative(".");
-        if (ArcCheckArchive(fs::DiskToCp932(name.string()).c_str()) == 0) continue;
+        const std::string name = fs::DiskToCp932(path.lexically_relative(".").string());
+        if (ArcCheckArchive(name.c_str()) == 0) continue;
         const bool empty = it->file_size(ec) == 0 && !ec;
-        Say("the archive \"" + name.string() + "\" cannot be read (" +
+        Say("the archive \"" + ShownFileName(name) + "\" cannot be read (" +
             (empty ? std::string("an empty file") : "damaged, or not made under the game's key") + ")");
         ++count;
     }
@@ -70,13 +71,15 @@ ErrorBoxEcho::ErrorBoxEcho(std::function<bool()> ending) : ending_(std::move(end
         if (previous_ || ErrorBoxScreenInstalled()) {
             std::string text;
             for (const std::string* line : {&l1, &l2, &l3})
-                if (!line->empty()) text += (text.empty() ? "" : " ") + text::Cp932ToUtf8(*line);
-            Say("error box: " + text);
+                if (!line->empty()) text += (text.empty() ? "" : " ") + *line;
+            Say("error box: " + window::BoxEcho("", text));
         }
-        // Shown as it would be without the echo.
-        ErrorBoxSink mine = SetErrorBoxSink(previous_);
-        ShowErrorBox(l1, l2, l3);
-        SetErrorBoxSink(std::move(mine));
+        // Shown as it would be without the echo, which stays for a box
+        // opened while this one waits (a replay's end).
+        if (previous_)
+            previous_(l1, l2, l3);
+        else
+            ShowErrorBoxWithoutSink(l1, l2, l3);
     });
 }
 

@@ -27,12 +27,14 @@ int SayEnd(const std::string& why);
 // Empty on success, else the folder and the system's reason.
 std::string EnterFolder(const std::filesystem::path& folder);
 
-// Names on standard error each archive with the extension below the current
-// folder that does not open under the current key: the game then reads no
-// file from it. The number of such archives.
+// Names on standard error (as the load reports name files) each archive with
+// the extension below the current folder that does not open under the
+// current key: the game then reads no file from it. The number of such
+// archives.
 int WarnUnreadableArchives(const std::string& extension);
 
-// While it lives, every error box also prints its lines on standard error;
+// While it lives, every error box also prints its lines on standard error,
+// as a system box echoes its text (a box opened while another waits too);
 // once `ending` holds (the player is ending), a box is neither shown nor
 // printed: it would only hold up the end, many times over when an event
 // reports on every command.

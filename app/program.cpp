@@ -27,6 +27,7 @@
 #include "media/media.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "platform/window/sdl_message_box.h"
 #include "platform/window/window.h"
 
 namespace vorn::app {
@@ -44,10 +45,18 @@ void TestLog(const char* utf8) {
 void RestoreGraphicsCallback() { Modules().restoreGraphicsAfterDeviceLoss(); }
 
 // The boxes of the start-up go to the window system: a real box on a
-// display, standard error without one.
-void ShowSystemBox(const std::string& text, const std::string& caption, MessageBoxButtons) {
-    LogFmtAdd("%s\n%s\n", caption.c_str(), text.c_str());
-    window::Current().MessageBox(caption, text, window::MessageBoxButtons::kOk, window::MessageBoxIcon::kNone);
+// display, standard error without one. No caller reads the answer: either
+// button goes on.
+void ShowSystemBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+    // The log as the echo: a line per line of the box, none empty at
+    // either end.
+    std::string logged = caption;
+    for (const std::string& line : window::EchoedBoxLines(text)) logged += (logged.empty() ? "" : "\n") + line;
+    if (!logged.empty()) LogAdd((logged + "\n").c_str());
+    window::Current().MessageBox(caption, text,
+                                 buttons == MessageBoxButtons::OkCancel ? window::MessageBoxButtons::kOkCancel
+                                                                        : window::MessageBoxButtons::kOk,
+                                 window::MessageBoxIcon::kNone);
 }
 
 // Set by a termination signal, for the rest of the process; read where the
@@ -260,7 +269,7 @@ void Run::MainLoop() {
             if (screen->mapLoadFailed) endedByData = "the game ended: a map could not be read";
             return;
         } else if (scene != 1) {
-            LogFmtAdd("scene number %d has no scene; the game ends\n", scene);
+            LogFmtAdd("scene number %d has no scene; the game ends", scene);
             return;
         }
     }

@@ -167,9 +167,14 @@ ErrorBoxPicture LayOutErrorBox(const ErrorBoxLayout& l, const std::string* const
 }
 
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3) {
-    if (const ErrorBoxSink& sink = InstalledSink<ErrorBoxSink>()) {
+    if (const ErrorBoxSink& sink = InstalledSink<ErrorBoxSink>())
         sink(line1, line2, line3);
-    } else if (ErrorBoxScreen* screen = InstalledScreen().get()) {
+    else
+        ShowErrorBoxWithoutSink(line1, line2, line3);
+}
+
+void ShowErrorBoxWithoutSink(const std::string& line1, const std::string& line2, const std::string& line3) {
+    if (ErrorBoxScreen* screen = InstalledScreen().get()) {
         const std::string* lines[3] = {&line1, &line2, &line3};
         DrawnErrorBox(*screen, lines);
     } else {

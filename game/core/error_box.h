@@ -19,6 +19,10 @@ namespace vorn {
 // has confirmed: the next box of a row shows over the game too, not over this
 // one's band and lines.
 void ShowErrorBox(const std::string& line1, const std::string& line2, const std::string& line3);
+// The box as no sink installed shows it: on the box's screen, or without
+// one as a system message box. For a sink that shows the box besides taking
+// its lines: the sink stays installed for a box opened while this one waits.
+void ShowErrorBoxWithoutSink(const std::string& line1, const std::string& line2, const std::string& line3);
 // Three numbers on one line over a grey band, confirmed like the error box.
 void ShowNumbersBox(int a, int b, int c);
 

@@ -1,5 +1,6 @@
 #include "media/base/load_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -56,23 +57,17 @@ KindFacts Facts(LoadedKind kind) {
     return {"map", "not a map file", "damaged, or written by something else", {}};
 }
 
-// The name as a player types it: UTF-8, "/" between folders, and no byte
-// that would steer the terminal.
-std::string ShownName(std::string_view cp932File) {
-    std::string name = text::Cp932ToUtf8(cp932File);
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\') c = '/';
-        else if (u < 0x20 || u == 0x7F) c = '?';
-    }
+}  // namespace
+
+std::string ShownFileName(std::string_view cp932File) {
+    std::string name = text::PrintableLine(text::Cp932ToUtf8(cp932File));
+    std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
 
-}  // namespace
-
 void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_view reason) {
     if (holds > 0) return;
-    const std::string line = std::string("vorn: ") + Facts(kind).word + " \"" + ShownName(cp932File) + "\": " +
+    const std::string line = std::string("vorn: ") + Facts(kind).word + " \"" + ShownFileName(cp932File) + "\": " +
                              std::string(reason) + "\n";
     std::fflush(stdout);
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -13,10 +13,14 @@ namespace vorn {
 
 enum class LoadedKind { kPicture, kSound, kMap, kMovie };
 
-// One UTF-8 line: `vorn: picture "Data/Picture/x.png": REASON`. The file is
-// CP932, as the game holds it; `\` separators are shown as `/`. Nothing while
+// One UTF-8 line: `vorn: picture "Data/Picture/x.png": REASON`, the file
+// (CP932, as the game holds it) in its shown name. Nothing while
 // a LoadReportHold lives on this thread.
 void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_view reason);
+
+// A file (CP932) as standard error names it: UTF-8, "/" between folders,
+// and every control byte as '?', so that no name steers the terminal.
+std::string ShownFileName(std::string_view cp932File);
 
 // Why data that a loader of the kind refused was refused, told by its first
 // bytes: "an empty file", "not a picture the player reads (PNG data it cannot

@@ -18,6 +18,10 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 // whole: typed text must not gain characters nobody typed.
 std::string Utf8ToCp932Dropping(std::string_view utf8);
 
+// UTF-8 text as one line for a terminal: every control byte (below 0x20,
+// and DEL) as '?', so that a name from a game folder never steers it.
+std::string PrintableLine(std::string_view utf8);
+
 // The system's own Japanese texts are written in UTF-8 in the source; this
 // turns one into CP932 once and keeps it for the life of the process, so the
 // returned pointer stays valid.

@@ -28,15 +28,20 @@ TestMode TestModeFromEnvironment() {
 
 }  // namespace
 
-std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text) {
+std::vector<std::string> EchoedBoxLines(const std::string& cp932Text) {
     std::vector<std::string> lines = BoxLines(cp932Text);
     // A text that ends in a line feed (as the game's file boxes do) would
-    // leave an empty line on standard error after the echo.
-    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    // leave an empty line after the echo.
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text) {
     std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    const std::string title = text::Cp932ToUtf8(cp932Title);
-    return (title.empty() ? "" : title + ": ") + text::Cp932ToUtf8(text);
+    for (const std::string& line : EchoedBoxLines(cp932Text))
+        text += (text.empty() ? "" : "\n") + text::PrintableLine(text::Cp932ToUtf8(line));
+    const std::string title = text::PrintableLine(text::Cp932ToUtf8(cp932Title));
+    return (title.empty() ? "" : title + ": ") + text;
 }
 
 int SdlMessageBoxes::Show(const std::string& title, const std::string& text, MessageBoxButtons buttons,

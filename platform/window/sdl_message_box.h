@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/window/window.h"
 
@@ -35,8 +36,14 @@ class SdlMessageBoxes {
     std::string defaultTitle_;
 };
 
+// The lines of a box text (CP932) as the box is echoed, on standard error
+// and in the log: without the empty lines that its ending line feeds leave
+// (none at all for a text of line feeds only).
+std::vector<std::string> EchoedBoxLines(const std::string& cp932Text);
+
 // "CAPTION: TEXT" in UTF-8 with the text's line ends made LF, as a box
-// prints itself on standard error.
+// prints itself on standard error; a control byte of a line, or of the
+// caption, shows as '?' (a name from a game folder may hold one).
 std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text);
 
 }  // namespace vorn::window

@@ -38,6 +38,28 @@ TEST(ErrorBoxEcho, PrintsEachBoxThenShowsItUntilThePlayerIsEnding) {
     SetErrorBoxSink(std::move(before));
 }
 
+// A box opened while another waits (a replay that ends under a box) is
+// printed too, each box once; a text that ends in a line feed leaves no
+// empty line, and a control byte of a name in it shows as '?'.
+TEST(ErrorBoxEcho, PrintsEveryBoxOnceNestedOnesTooAsLinesWithoutControlBytes) {
+    std::vector<std::string> shown;
+    ErrorBoxSink before = SetErrorBoxSink([&](const std::string& l1, const std::string&, const std::string&) {
+        shown.push_back(text::Cp932ToUtf8(l1));
+        if (shown.size() == 1) ShowErrorBox(text::Sjis("リプレイデータが終了しました"), "", "");
+    });
+    {
+        app::ErrorBoxEcho echo([] { return false; });
+        testing::internal::CaptureStderr();
+        ShowErrorBox(text::Sjis("音声ファイル読み込みエラー"),
+                     text::Sjis("ｼｽﾃﾑDBﾀｲﾌﾟ3-3:Data\\a\x1B[2Jb.wav が見つかりません\n"), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "vorn-player: error box: 音声ファイル読み込みエラー ｼｽﾃﾑDBﾀｲﾌﾟ3-3:Data\\a?[2Jb.wav が見つかりません\n"
+                  "vorn-player: error box: リプレイデータが終了しました\n");
+    }
+    SetErrorBoxSink(std::move(before));
+    EXPECT_EQ(shown, (std::vector<std::string>{"音声ファイル読み込みエラー", "リプレイデータが終了しました"}));
+}
+
 // Before the game's screen exists a box is a system message box, which
 // prints its own text: the echo does not print it a second time.
 TEST(ErrorBoxEcho, LeavesASystemBoxToPrintItself) {

@@ -3,6 +3,7 @@
 // where no box says more than that the file was not found.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -37,6 +38,49 @@ TEST_F(LoadReports, EachFailedLoadNamesItsFileAndTheReasonOnce) {
              "map \"" + game() + "/Data/MapData/House.map\": damaged (it cannot hold what it states)",
          })
         EXPECT_EQ(test::CountOf(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
+}
+
+// Names from the game folder that hold bytes which steer a terminal (a
+// damaged archive in Data, a map row's file), and a sound effect missing when
+// the game plays it, whose box text ends in a line feed; the map ends the
+// game. Standard error names them with each such byte as '?', has no empty
+// line, and echoes each box once; the test play's log holds the map's box
+// as its lines, with no empty line after them.
+TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsItsLines) {
+    std::ofstream(game() + "/Data/Bad\x1B[31mRed\x07.vorn", std::ios::binary) << std::string(64, 'x');
+    std::filesystem::remove(game() + "/Data/Sound/Door.wav");
+    test::AddMapRows(game(), {"MapData/Gone\x1B]0;t\x07.map"});
+    test::ReplaceCommonEventCommands(game(), 0, "set V[9] = 1\nsound se 3\nmove-to 3 1 1\n");
+    Player player(game(), errFile(), {.arguments = {"Test_Of_Main"}, .environment = {}});
+    // The sound's box waits for the decision key.
+    ASSERT_TRUE(PollUntil(player, [&] { return Err().find("error box: ") != std::string::npos; })) << Said();
+    ASSERT_TRUE(ConfirmUntilEnded(player, 200)) << Said();
+    EXPECT_EQ(player.Wait(), 1) << Err();
+    const std::string err = Err();
+    for (char c : err) {
+        const auto u = static_cast<unsigned char>(c);
+        ASSERT_TRUE((u >= 0x20 && u != 0x7F) || c == '\n') << "byte " << int(u) << " in:\n" << err;
+    }
+    EXPECT_EQ(err.find("\n\n"), std::string::npos) << err;
+    EXPECT_NE(err.front(), '\n') << err;
+    EXPECT_EQ(test::CountOf(err, "vorn-player: the archive \"Data/Bad?[31mRed?.vorn\" cannot be read (damaged, or not "
+                                 "made under the game's key)\n"),
+              1u)
+        << err;
+    const std::string data = game() + "\\Data\\";
+    EXPECT_EQ(test::CountOf(err, "vorn-player: error box: 音声ファイル読み込みエラー ｼｽﾃﾑDBﾀｲﾌﾟ3-3:" + data +
+                                     "Sound/Door.wav が見つかりません\n"),
+              1u)
+        << err;
+    EXPECT_EQ(test::CountOf(err, "error box: "), 1u) << err;
+    const std::string mapBox = "読み込みエラー\r\nマップファイル " + data + "MapData/Gone\x1B]0;t\x07.map がありません\r\n";
+    EXPECT_EQ(test::CountOf(err, "読み込みエラー: マップファイル " + data + "MapData/Gone?]0;t?.map がありません\n"), 1u)
+        << err;
+    EXPECT_EQ(test::CountOf(err, "マップファイル "), 1u) << err;
+    const std::string log = test::ReadFile(game() + "/Log.txt");
+    const size_t box = log.find(mapBox);
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_NE(log.compare(box + mapBox.size(), 2, "\r\n"), 0) << log;
 }
 
 }  // namespace

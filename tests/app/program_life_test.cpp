@@ -169,6 +169,8 @@ TEST_F(ProgramLife, TwoReturnsToTheTitleReloadTheDatabasesAndLeakNoGraph) {
     EXPECT_EQ(graphs[2], graphs[0]);
 }
 
+// In a test play, which keeps a log: the log says why, on a line of its
+// own with no empty line after it.
 TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
     dir.Write("game/Game.ini", IniText(0));
     int frames = 0;
@@ -178,9 +180,14 @@ TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
     keys_->script = [this](int p, KeyBuffer&) {
         if (p == 200) fake.UserClose();  // only if the scene number were taken as play
     };
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(app::RunProgram({game(), "Test_Of_Main"}), 0);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
+    const std::string log = test::ReadFile(game() + "/Log.txt");
+    const std::string line = "scene number 7 has no scene; the game ends\r\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.compare(at + line.size(), 2, "\r\n"), 0) << log;
 }
 
 // A file the game needs on the way, not at start-up: its box, then the end

@@ -5,6 +5,7 @@
 // slot afterwards is the file's. A name that begins with a backslash is a
 // name inside the game folder. A test play logs each refusal as one line.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -234,6 +235,37 @@ TEST_F(RefusedSave, EachRefusalIsOneLineOfTheLogOfATestPlay) {
          })
         EXPECT_TRUE(test::StandsOnceAsALogLine(log, line));
     EXPECT_EQ(log.find('\x7F'), std::string::npos) << log;
+}
+
+// A replay that ends while a refused load's box waits: the box of its end
+// opens inside that one, and standard error echoes each box once, the inner
+// one too. The event saves slot 1 (its input log ends there) and replays
+// it; in the replay, where slot 1 holds V[9] = 1, it is refused a load
+// first, and that box's first poll finds the log ended.
+TEST_F(RefusedSave, ABoxOpenedWhileTheRefusedLoadsBoxWaitsIsEchoedOnce) {
+    StartWith(
+        "set V[9] = 1\n"
+        "raw 221 2000006 1 2000009\n"
+        "branch\n"
+        "  when V[6] == 1\n"
+        "    text S[1] = \"..\\Outside\"\n"
+        "    raw 220 1 3000001\n"
+        "raw 220 0 1\n"
+        "raw 220 2 1\n");
+    Player player(game(), errFile());
+    const std::string refused = "error box: セーブデータ「..\\Outside」を読み込めませんでした ";
+    const std::string ended = "error box: リプレイデータが終了しました\n";
+    ASSERT_TRUE(PollUntil(player, [&] { return test::CountOf(Err(), ended) > 0; })) << Said();
+    // Both boxes wait, the replay's end for the player's own key.
+    EXPECT_TRUE(player.Running());
+    const std::string err = Err();
+    EXPECT_EQ(test::CountOf(err, refused), 1u) << err;
+    EXPECT_EQ(test::CountOf(err, ended), 1u) << err;
+    EXPECT_EQ(BoxesSaid(), 2u) << err;
+    EXPECT_LT(err.find(refused), err.find(ended)) << err;
+    kill(player.pid(), SIGTERM);
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_EQ(BoxesSaid(), 2u) << "no box at the end\n" << Err();
 }
 
 // A refused load, the refused save after it and the same load again: each

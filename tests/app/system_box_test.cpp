@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/font/freetype_font.h"
 #include "platform/text/text.h"
+#include "platform/window/box_picture.h"
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/box_text.h"
@@ -177,6 +179,38 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
     EXPECT_EQ(Terminate(player), 0) << Err();
     EXPECT_EQ(ErrLines(), said) << "nothing more at the end";
+}
+
+// A file box that asks OK and Cancel (a picture that is no picture) shows
+// both buttons, OK with the focus, just as a box of these two lays itself
+// out; Escape answers Cancel, which lets the game go on as OK does.
+TEST_F(SystemBox, AFileBoxShowsOkAndCancelAndEscapeGoesOn) {
+    Started(game());
+    test::TruncateToHalf(game() + "/Data/Picture/Title.png");
+    test::Player player(game(), errFile(), Waiting());
+    const std::string box = BoxWindow(player, "ファイル読み込みエラー");
+    ASSERT_FALSE(box.empty()) << Said();
+    const std::string text = "■PictureControl error:ファイル " + game() + "\\Data\\Picture/Title.png が見つかりません\n";
+    window::BoxPicture both;
+    ASSERT_TRUE(both.Lay(font::FreeTypeSystem(), text::Sjis(text.c_str()), window::MessageBoxButtons::kOkCancel));
+    ASSERT_EQ(both.buttons().size(), 2u);
+    both.Draw(0, -1);
+    int width = 0, height = 0;
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(PollUntil(
+        player,
+        [&] {
+            shown = server->CaptureWindow(std::stoul(box), &width, &height);
+            for (uint32_t& pixel : shown) pixel &= 0xFFFFFF;
+            return width == both.width() && height == both.height() && shown == both.pixels();
+        },
+        30))
+        << "a box of " << width << "x" << height << " pixels, not the " << both.width() << "x" << both.height()
+        << " of OK and キャンセル";
+    EXPECT_TRUE(PressInBox(player, box, "Escape"));
+    EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
+    EXPECT_TRUE(player.Running()) << Said();
+    EXPECT_EQ(Terminate(player), 0) << Err();
 }
 
 // A box the game gives no caption is titled all the same: by the program's

@@ -83,5 +83,21 @@ TEST(Text, LeadBytes) {
     for (auto& c : cases) EXPECT_EQ(IsLeadByte(c.c), c.lead) << int(c.c);
 }
 
+// Every byte below a blank, and DEL, would steer a terminal: each shows as
+// '?', and nothing else changes (UTF-8 bytes of Japanese text included).
+TEST(Text, PrintableLineShowsControlBytesAsQuestionMarks) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain/Data\\x.png", "plain/Data\\x.png"},
+        {"a\x1B[31mb", "a?[31mb"},
+        {std::string("\0\t\r\n\x1F\x7F", 6), "??????"},
+        {" ~", " ~"},
+        {"\xE3\x81\x82\x1B\xE8\xA1\xA8", "\xE3\x81\x82?\xE8\xA1\xA8"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace vorn::text

@@ -9,6 +9,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
@@ -69,6 +70,20 @@ TEST(BoxEcho, CaptionAndTextInUtf8WithPlainLineFeeds) {
     EXPECT_EQ(BoxEcho("t", "a\n\nb\n"), "t: a\n\nb");
     EXPECT_EQ(BoxEcho("t", "a\r\n\r\n"), "t: a");
     EXPECT_EQ(BoxEcho("t", "\n"), "t: ");
+    // A name from a game folder may carry bytes that would steer the
+    // terminal: each shows as '?', in the caption too; the line ends stay.
+    EXPECT_EQ(BoxEcho(text::Sjis("エラー\x1B]0;x\x07"), text::Sjis("マップファイル Data\\a\x1B[2Jb.map がありません\r\n\tc\x7F\n")),
+              "エラー?]0;x?: マップファイル Data\\a?[2Jb.map がありません\n?c?");
+}
+
+// The log takes a box as its echo does: a line per line, without the empty
+// ones its ending line feeds leave.
+TEST(BoxEcho, LinesWithoutThoseTheEndingLineFeedsLeave) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(EchoedBoxLines("a\r\n\r\nb\n\r\n"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(EchoedBoxLines("\na"), (Lines{"", "a"}));
+    EXPECT_EQ(EchoedBoxLines("\r\n\n"), Lines{});
+    EXPECT_EQ(EchoedBoxLines(""), Lines{});
 }
 
 }  // namespace
