@@ -40,12 +40,7 @@ TEST_F(TestPlayOverlay, HeadingsAndLinesStayApartAfterAScreenshot) {
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("FPS")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-    bool shot = false;
-    for (int attempt = 0; attempt < 10 && !shot; ++attempt) {
-        HoldKey("Print");
-        shot = PollUntil(player, [&] { return !test::FindScreenshot(game()).empty(); }, 50);
-    }
-    ASSERT_TRUE(shot) << Said();
+    ASSERT_TRUE(test::PressUntil(player, "Print", [&] { return !test::FindScreenshot(game()).empty(); })) << Said();
 
     // The screenshot's notice waits for a key (one that came while it was
     // being drawn is not its key); frames, and the overlay with them, are
@@ -55,12 +50,12 @@ TEST_F(TestPlayOverlay, HeadingsAndLinesStayApartAfterAScreenshot) {
     bool shown = false;
     for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
         HoldKey("Return");
-        std::system("xdotool keydown F8");
+        test::KeyDown("F8");
         shown = PollUntil(player, [&] {
             pixels = server->CaptureWindow(std::stoul(window), &width, &height);
             return height >= 64 && HeadingPixels(pixels, width, 32, 51) > 40;
         }, 30);
-        std::system("xdotool keyup F8");
+        test::KeyUp("F8");
     }
     ASSERT_TRUE(shown) << "the overlay's first heading at y = 32. " << Said();
     EXPECT_EQ(HeadingPixels(pixels, width, 51, 64), 0) << "the heading runs into the line below it";
