@@ -138,7 +138,8 @@ void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Op
     EXPECT_TRUE(PressUntil(player, "F8", [&] { return !statusShown(); }));
 
     // The screenshot once the window shows the starting event's greeting
-    // (its banner and waits come first): the game's picture of it.
+    // (its banner and waits come first, 150 frames that a loaded machine
+    // may take minutes to play): the game's picture of it.
     BaseImage shot{};
     EXPECT_TRUE(PollUntil(
         player, [&] { return test::CaptureWindowImage(*server, window, shot) && GreetingPixels(shot) > 300; },
