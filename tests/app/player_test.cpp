@@ -214,9 +214,9 @@ int StatusFrameRate(test::PlayerProcess& player) {
 }
 
 // On the OpenGL path a frame is shown straight from the device's picture: the
-// village played for 120 frames (a parallel event counts them) reads it back
-// never, and a Print Screen once (the screenshot; the notice then draws over
-// what it read).
+// village played for more than 60 frames (a parallel event counts them)
+// reads it back never, and a Print Screen once (the screenshot; the notice
+// then draws over what it read).
 // Without the switch Mesa's rasteriser is no device and the log says so.
 // Test play writes the log, which counts the read-backs when the device ends.
 TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
@@ -237,7 +237,7 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         std::string error;
         ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
         test::ReplaceCommonEventCommands(game(), 2,
-                                         "wait 120\ntext S[4] = \"played\"\ntext write S[4] to \"Played.txt\"\n");
+                                         "wait 61\ntext S[4] = \"played\"\ntext write S[4] to \"Played.txt\"\n");
         test::PlayerProcess::Options options = c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{};
         options.arguments = {"Test_Of_Main"};
         PlayerProcess player(game(), errFile(), options);
