@@ -252,9 +252,9 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
                 return test::ReadFile(game() + "/Log.txt").find(kNoDevice) != std::string::npos;
             }));
         } else {
-            // F8 shows the status title.
-            ASSERT_TRUE(PressUntil(player, "F8", [&] { return StatusFrameRate(player) >= 0; }))
-                << "no status title";
+            // Test play starts with the status title, which F8 would take
+            // away again.
+            ASSERT_TRUE(PollUntil(player, [&] { return StatusFrameRate(player) >= 0; })) << "no status title";
             // Its rate is counted once a second: 0 until the first second ended.
             ASSERT_TRUE(PollUntil(player, [&] { return StatusFrameRate(player) > 0; }))
                 << "no frame rate in the status title";
