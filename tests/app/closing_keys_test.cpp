@@ -21,22 +21,21 @@ namespace {
 using test::HoldKey;
 using test::Player;
 using test::PollUntil;
+using test::PressUntil;
 
 class ClosingKeys : public test::PlayerOnXvfb {
   protected:
-    // The mean brightness (0..765) of rows y1..y2 of the window's picture;
-    // -1 before it shows.
-    int Brightness(const std::string& window, int y1 = 0, int y2 = 480) {
-        int w = 0, h = 0;
-        const std::vector<uint32_t> shot = server->CaptureWindow(std::stoul(window), &w, &h);
-        if (w != 640 || h != 480) return -1;
+    // The mean brightness (0..765) of rows y1..y2 of the picture; -1 when
+    // there is none.
+    static int Brightness(const Picture& shot, int y1 = 0, int y2 = 480) {
+        if (shot.size() != size_t(640 * 480)) return -1;
         uint64_t sum = 0;
         for (int y = y1; y < y2; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = shot[size_t(y) * size_t(w) + size_t(x)];
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t p = shot[size_t(y) * 640 + size_t(x)];
                 sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
             }
-        return static_cast<int>(sum / (uint64_t(y2 - y1) * uint64_t(w)));
+        return static_cast<int>(sum / (uint64_t(y2 - y1) * 640));
     }
     bool Stepped() const { return Err().find("error box") != std::string::npos; }
 };
@@ -72,58 +71,50 @@ TEST_F(ClosingKeys, TheKeyThatClosesTheListOrTheNoticeDoesNotWalkTheHero) {
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
     ASSERT_TRUE(PollUntil(player, [&] { return std::filesystem::exists(game() + "/Armed.txt"); }))
         << Said();
-    const int playing = Brightness(window);
+    const Picture before = WindowPicture(window);
+    const int playing = Brightness(before);
     // The band of the screenshot's notice darkens these rows alone.
-    const int playingBand = Brightness(window, 192, 288), playingTop = Brightness(window, 0, 160);
+    const int playingBand = Brightness(before, 192, 288), playingTop = Brightness(before, 0, 160);
     ASSERT_GT(playing, 0);
     auto noticeShown = [&] {
-        return Brightness(window, 192, 288) < playingBand * 2 / 3 &&
-               Brightness(window, 0, 160) > playingTop * 3 / 4;
+        const Picture now = WindowPicture(window);
+        return Brightness(now, 192, 288) < playingBand * 2 / 3 && Brightness(now, 0, 160) > playingTop * 3 / 4;
     };
 
-    bool listed = false;
-    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
-        HoldKey("F9");
-        listed = PollUntil(
-            player, [&] { return Brightness(window) < playing / 2; }, 20);
-    }
-    ASSERT_TRUE(listed) << "the list darkens the game. " << Said();
+    ASSERT_TRUE(PressUntil(player, "F9", [&] { return Brightness(WindowPicture(window)) < playing / 2; }))
+        << "the list darkens the game. " << Said();
+    // Down turns the list's pages and closes it after the last; a Down
+    // after that would walk the hero. A page waits for its key once shown
+    // and the key before let go: each Down goes once the window stood still
+    // on a page the last one did not show.
     bool closed = false;
-    for (int page = 0; page < 10 && !closed; ++page) {
+    const auto listClosed = [&](const Picture& now) {
+        return closed = Stepped() || Brightness(now) > playing * 3 / 4;
+    };
+    Picture page;
+    for (int downs = 0; downs <= 10; ++downs) {
+        page = SettledPicture(player, window, [&](const Picture& now) { return now != page; }, listClosed);
+        if (page.empty()) break;
         HoldKey("Down");
-        closed = PollUntil(
-            player, [&] { return Stepped() || Brightness(window) > playing * 3 / 4; }, 10);
     }
     ASSERT_TRUE(closed) << Said();
     EXPECT_FALSE(PollUntil(
         player, [&] { return Stepped(); }, 20))
         << "the closing Down walked the hero. " << Err();
 
-    bool noticed = false;
-    for (int attempt = 0; attempt < 5 && !noticed; ++attempt) {
-        HoldKey("Print");
-        noticed = PollUntil(
-            player, [&] { return noticeShown(); }, 30);
-    }
-    ASSERT_TRUE(noticed) << Said();
+    ASSERT_TRUE(PressUntil(player, "Print", noticeShown)) << Said();
     EXPECT_FALSE(test::FindScreenshot(game()).empty());
-    bool gone = false;
-    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
-        HoldKey("Down");
-        // A step shows the error band where the notice was.
-        gone = PollUntil(
-            player, [&] { return Stepped() || !noticeShown(); }, 10);
-    }
-    ASSERT_TRUE(gone) << Said();
+    // The notice waits for its key once shown and Print let go: Down, once.
+    ASSERT_FALSE(SettledPicture(player, window, [](const Picture&) { return true; }).empty());
+    HoldKey("Down");
+    // A step shows the error band where the notice was.
+    ASSERT_TRUE(PollUntil(player, [&] { return Stepped() || !noticeShown(); })) << Said();
     EXPECT_FALSE(PollUntil(
         player, [&] { return Stepped(); }, 20))
         << "Down closing the notice walked the hero. " << Err();
 
     // Down after them walks the hero: the watch works.
-    HoldKey("Down");
-    EXPECT_TRUE(PollUntil(
-        player, [&] { return Stepped(); }, 50))
-        << Said();
+    EXPECT_TRUE(PressUntil(player, "Down", [&] { return Stepped(); })) << Said();
     ASSERT_TRUE(player.Running()) << Err();
     kill(player.pid(), SIGTERM);
     EXPECT_EQ(player.Wait(), 0) << Err();

@@ -165,12 +165,12 @@ TEST_F(DamagedGame, AMapThatFailsItsCheckWhenEnteredEndsTheGameAfterTheTamperBox
             if (w != 640 || h != 480) return false;
             band = FindBandText(shot, w, h);
             return band.lines >= c.lines;
-        }, 100)) << band.lines << " lines";
+        })) << band.lines << " lines";
         EXPECT_EQ(band.lines, c.lines);
         EXPECT_GE(band.left, 4) << "the start of a line is off the window";
         EXPECT_LE(band.right, 635) << "the end of a line is off the window";
 
-        EXPECT_TRUE(ConfirmUntilEnded(player, 20));
+        EXPECT_TRUE(ConfirmUntilEnded(player));
         EXPECT_EQ(player.Wait(), 1) << Err();
         EXPECT_TRUE(ErrHas("vorn-player: the game ended: the data file \"MapData/" + c.file +
                            "\" fails its scrambling check (changed or damaged)\n"))
@@ -244,18 +244,13 @@ TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
         const char* systemBoxes;  // error boxes wait for the player in any case
         const char* box;
         bool iniAfter;
-        // Tenths of a second it has to end: 5 s before the library started;
-        // after that its end (and, for the error box, the drawing of its first
-        // text, which may still go on when its lines are printed) takes its
-        // own time under the sanitizers on a busy machine.
-        int tenths;
     } cases[] = {
-        {"first-start notice", true, damagedDatabase, "wait", "初回起動メッセージ", false, 50},
-        {"database report", false, damagedDatabase, "wait", "破損しているか", true, 300},
+        {"first-start notice", true, damagedDatabase, "wait", "初回起動メッセージ", false},
+        {"database report", false, damagedDatabase, "wait", "破損しているか", true},
         // V[0] = the variable 1500000, which may not be read.
         {"error box", false,
          [](const std::string& g) { test::ReplaceCommonEventCommands(g, 0, "raw 121 2000000 1500000 0 8\n"); },
-         "confirm", "読込先ID", true, 600},
+         "confirm", "読込先ID", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +260,10 @@ TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
         ASSERT_TRUE(PollUntil(player, [&] { return ErrHas(c.box); })) << Said();
         ASSERT_TRUE(player.Running());
         kill(player.pid(), SIGTERM);
-        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }, c.tenths)) << "ends in time";
+        // Within a minute: its end (and, for the error box, the drawing of
+        // its first text, which may still go on when its lines are printed)
+        // takes its own time under the sanitizers on a busy machine.
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << "ends, not hangs";
         EXPECT_EQ(player.Wait(), 0) << Err();
         EXPECT_EQ(sfs::exists(g + "/Game.ini"), c.iniAfter);
     }
@@ -318,7 +316,7 @@ TEST_F(DamagedGame, AGameThatCannotStartSaysWhyAndExitsOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Player player(c.make(), errFile());
-        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }, 300));
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }));
         EXPECT_EQ(player.Wait(), 1) << Err();
         for (const char* text : c.says) EXPECT_TRUE(ErrHas(text)) << text << "\n" << Err();
     }

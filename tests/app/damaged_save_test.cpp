@@ -51,7 +51,7 @@ void DamagedSave::Check(const std::function<void(const std::string&)>& damage) {
                                      "raw 175\n");
     Player player(game(), errFile());
     ASSERT_TRUE(PollUntil(player, [&] { return Reports() >= 1; })) << Said();
-    EXPECT_TRUE(ConfirmUntilEnded(player, 200)) << Said();
+    EXPECT_TRUE(ConfirmUntilEnded(player)) << Said();
     EXPECT_EQ(player.Wait(), 0) << Err();
     EXPECT_EQ(Reports(), 2u) << "once for the time, once for the load: " << Err();
     EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "22") << "the running game kept";

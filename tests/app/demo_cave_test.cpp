@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
@@ -16,37 +14,48 @@
 namespace vorn {
 namespace {
 
-using test::HoldKey;
 using test::Player;
 using test::PollUntil;
+using test::PressUntil;
 
 class DemoCave : public test::PlayerOnXvfb {};
 
 // The start puts the hero below the keeper (18, 9) at once; the speech
-// event (common event 120) writes a file instead of showing the line.
-// Talking to the keeper and going east once meets the bat, which flies onto
-// the hero's cell and speaks as "リナ".
+// event (common event 120) writes a file instead of showing the line, and
+// a parallel one (common event 2) writes one when the hero stands there
+// facing up. Talking to the keeper and going east once meets the bat, which
+// flies onto the hero's cell and speaks as "リナ".
 TEST_F(DemoCave, TheCaveWorksWhenItIsTheFirstThingPicked) {
     test::ReplaceCommonEventCommands(game(), 0, "set V[9] = 1\nmove-to 0 18 10\n");
     test::ReplaceCommonEventCommands(game(), 120, "text S[3] = \"spoken\"\ntext write S[3] to \"Spoken.txt\"\n");
+    test::ReplaceCommonEventCommands(game(), 2,
+                                     "get V[40] = hero facing\n"
+                                     "get V[41] = hero x\n"
+                                     "get V[42] = hero y\n"
+                                     "set V[41] *= 1000\n"
+                                     "set V[41] += V[42]\n"
+                                     "branch\n"
+                                     "  when V[40] == 8\n"
+                                     "    branch\n"
+                                     "      when V[41] == 18010\n"
+                                     "        branch\n"
+                                     "          when V[43] == 0\n"
+                                     "            set V[43] = 1\n"
+                                     "            text S[4] = \"facing\"\n"
+                                     "            text write S[4] to \"Facing.txt\"\n");
     Player player(game(), errFile());
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("VORN")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // Up turns the hero to the keeper (he blocks the step); the decision key
-    // talks to him, then takes "東へ進む" of each choice.
-    HoldKey("Up");
-    const std::string spoken = game() + "/Spoken.txt";
-    EXPECT_TRUE(PollUntil(
-        player,
-        [&] {
-            if (std::filesystem::exists(spoken) || Err().find("error box") != std::string::npos) return true;
-            HoldKey("Return");
-            return false;
-        },
-        60))
+    // Up turns the hero to the keeper (he blocks the step), once the hero
+    // stands below him; the decision key talks to him, then takes "東へ進む"
+    // of each choice.
+    ASSERT_TRUE(PressUntil(player, "Up", [&] { return std::filesystem::exists(game() + "/Facing.txt"); }))
         << Said();
+    const std::string spoken = game() + "/Spoken.txt";
+    EXPECT_TRUE(PressUntil(player, "Return", [&] {
+        return std::filesystem::exists(spoken) || Err().find("error box") != std::string::npos;
+    })) << Said();
     EXPECT_EQ(Err().find("error box"), std::string::npos) << Err();
     EXPECT_NE(test::ReadFile(spoken).find("spoken"), std::string::npos);
     ASSERT_TRUE(player.Running()) << Err();

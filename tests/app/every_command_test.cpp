@@ -274,19 +274,14 @@ TEST_F(EveryCommandGame, RunsEveryCommandInThePlayer) {
     // The events run on their own up to the screen's test.
     ASSERT_TRUE(PollUntil(player, [&] { return Exists("Shot.txt"); }, 1800)) << Said();
     BaseImage shot{};
-    for (int attempt = 0; attempt < 10 && test::FindScreenshot(game()).empty(); ++attempt) {
-        test::HoldKey("Print");
-        PollUntil(player, [&] { return !test::FindScreenshot(game()).empty(); }, 30);
-    }
+    ASSERT_TRUE(test::PressUntil(player, "Print", [&] { return !test::FindScreenshot(game()).empty(); }))
+        << Said();
     ASSERT_TRUE(test::LoadPng(test::FindScreenshot(game()), shot)) << Said();
     // The decision key closes the screenshot's notice and answers the key
     // wait; then the game writes its results, goes back to the title and
     // ends by itself.
-    for (int attempt = 0; attempt < 20 && player.Running() && !Exists("Results.txt"); ++attempt) {
-        test::HoldKey("Return");
-        PollUntil(player, [&] { return Exists("Results.txt"); }, 10);
-    }
-    ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); }, 600)) << Said();
+    test::PressUntil(player, "Return", [&] { return Exists("Results.txt"); });
+    ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << Said();
     EXPECT_EQ(player.status(), 0) << Said();
 
     const std::map<std::string, std::string> results = ReadResults(test::ReadFile(game() + "/Results.txt"));

@@ -40,28 +40,18 @@ TEST_F(TestPlayOverlay, HeadingsAndLinesStayApartAfterAScreenshot) {
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("FPS")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-    bool shot = false;
-    for (int attempt = 0; attempt < 10 && !shot; ++attempt) {
-        HoldKey("Print");
-        shot = PollUntil(player, [&] { return !test::FindScreenshot(game()).empty(); }, 50);
-    }
-    ASSERT_TRUE(shot) << Said();
+    ASSERT_TRUE(test::PressUntil(player, "Print", [&] { return !test::FindScreenshot(game()).empty(); })) << Said();
 
-    // The screenshot's notice waits for a key (one that came while it was
-    // being drawn is not its key); frames, and the overlay with them, are
-    // drawn again once it is gone.
+    // The screenshot's notice waits for a key: Return, or F8 when Return
+    // came before it looked at the keys. Frames, and the overlay with them
+    // while F8 is held, are drawn again once it is gone.
+    HoldKey("Return");
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    bool shown = false;
-    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
-        HoldKey("Return");
-        std::system("xdotool keydown F8");
-        shown = PollUntil(player, [&] {
-            pixels = server->CaptureWindow(std::stoul(window), &width, &height);
-            return height >= 64 && HeadingPixels(pixels, width, 32, 51) > 40;
-        }, 30);
-        std::system("xdotool keyup F8");
-    }
+    const bool shown = test::PressUntil(player, "F8", [&] {
+        pixels = server->CaptureWindow(std::stoul(window), &width, &height);
+        return height >= 64 && HeadingPixels(pixels, width, 32, 51) > 40;
+    });
     ASSERT_TRUE(shown) << "the overlay's first heading at y = 32. " << Said();
     EXPECT_EQ(HeadingPixels(pixels, width, 51, 64), 0) << "the heading runs into the line below it";
     kill(player.pid(), SIGTERM);

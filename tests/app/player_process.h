@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/made_game.h"
 #include "tests/support/player_process.h"
@@ -41,18 +44,41 @@ class PlayerOnXvfb : public testing::Test {
     std::string Said() const { return Err() + ReadFile(game() + "/Log.txt"); }
     // Focuses the window of a player whose box waits, and presses the
     // decision key (again while a key came before the box looked at the
-    // keys) until the player has ended; false when it did not in time.
-    static bool ConfirmUntilEnded(Player& player, int tries) {
+    // keys) until the player has ended; false when it did not in two and a
+    // half minutes, a guard against a hang that the end of a game, under the
+    // sanitizers on a busy machine, stays well within.
+    static bool ConfirmUntilEnded(Player& player) {
         const std::string window = player.WindowTitled("");
         if (window.empty()) return false;
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-        return PollUntil(
-            player,
-            [&] {
-                HoldKey("Return");
-                return !player.Running();
-            },
-            tries);
+        return PressUntil(player, "Return", [&] { return !player.Running(); }, 1500);
+    }
+
+    using Picture = std::vector<uint32_t>;
+    // What the 640 x 480 window shows; empty before it shows so.
+    static Picture WindowPicture(const std::string& window) {
+        int w = 0, h = 0;
+        Picture shot = server->CaptureWindow(std::stoul(window), &w, &h);
+        if (w != 640 || h != 480) return {};
+        return shot;
+    }
+    // Polls the window until it stands still (the same at two looks in a
+    // row) on a picture `wanted` holds of, or `stop` holds of what it shows;
+    // the picture it stood on, empty when `stop` held or none came in time.
+    static Picture SettledPicture(
+        Player& player, const std::string& window, const std::function<bool(const Picture&)>& wanted,
+        const std::function<bool(const Picture&)>& stop = [](const Picture&) { return false; }) {
+        Picture last, settled;
+        PollUntil(player, [&] {
+            Picture now = WindowPicture(window);
+            if (stop(now)) return true;
+            const bool same = !now.empty() && now == last;
+            last = std::move(now);
+            if (!same || !wanted(last)) return false;
+            settled = last;
+            return true;
+        });
+        return settled;
     }
 
     static inline std::unique_ptr<XvfbServer> server;

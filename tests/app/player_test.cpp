@@ -4,18 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "media/image/base_image.h"
+#include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
@@ -25,13 +23,36 @@ namespace {
 
 namespace sfs = std::filesystem;
 using test::FindScreenshot;
-using test::HoldKey;
 using test::PollUntil;
+using test::PressUntil;
 using PlayerProcess = test::Player;
+
+// Pixels of rows y1..y2 where the two pictures differ by more than 40 in a
+// channel.
+int DifferingPixels(const BaseImage& a, const BaseImage& b, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = 0; x < 640; ++x) n += !test::PixelNear(a, x, y, GetBaseImagePixelPacked(&b, x, y), 40);
+    return n;
+}
 
 class DemoOnXvfb : public test::PlayerOnXvfb {
   protected:
     void PlayTheDemo(const char* softMode, const test::PlayerProcess::Options& options = {});
+    // Closes the screenshot's notice, drawn over the picture the screenshot
+    // saved: it waits for its key once shown, and the key goes once it does.
+    static bool CloseTheNotice(PlayerProcess& player, const std::string& window, const std::string& file) {
+        BaseImage shot{}, shown{};
+        const auto noticeShown = [&] {
+            return test::CaptureWindowImage(*server, window, shown) &&
+                   DifferingPixels(shot, shown, 192, 288) > 640 * 96 / 2;
+        };
+        const bool closed = test::LoadPng(file, shot) && PollUntil(player, noticeShown) &&
+                            PressUntil(player, "Return", [&] { return !noticeShown(); });
+        ReleaseBaseImageBody(&shot);
+        ReleaseBaseImageBody(&shown);
+        return closed;
+    }
 };
 
 // The screen opens on the start cell (12, 9) of the village with the hero
@@ -110,35 +131,25 @@ void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Op
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = windowTitled("VORN")).empty(); })) << Said();
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
 
-    // The status title, shown at the next count of frames; pressed again
-    // when the key came while an event's wait did not look at it.
+    // The status title, shown at the next count of frames, and the game's
+    // title again at the next F8.
     auto statusShown = [&] { return !windowTitled("FPS").empty(); };
-    bool status = false;
-    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-        HoldKey("F8");
-        status = PollUntil(player, statusShown, 30);
-    }
-    EXPECT_TRUE(status);
-    HoldKey("F8");
+    EXPECT_TRUE(PressUntil(player, "F8", statusShown));
+    EXPECT_TRUE(PressUntil(player, "F8", [&] { return !statusShown(); }));
 
-    // Screenshots until the starting event's greeting is up (its banner
-    // and waits come first); each one's notice waits for a key. A Return
-    // that came while the notice was still being drawn is not its key: the
-    // notice then takes the next Print, which is pressed again.
+    // The screenshot once the window shows the starting event's greeting
+    // (its banner and waits come first, 150 frames that a loaded machine
+    // may take minutes to play): the game's picture of it.
     BaseImage shot{};
-    bool greeted = false;
-    for (int attempt = 0; attempt < 40 && !greeted; ++attempt) {
-        HoldKey("Print");
-        if (!PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 50)) {
-            ASSERT_TRUE(player.Running()) << Said();
-            continue;
-        }
-        const std::string file = FindScreenshot(game());
-        ASSERT_TRUE(test::LoadPng(file, shot)) << file;
-        greeted = GreetingPixels(shot) > 300;
-        if (!greeted) sfs::remove(file);
-        HoldKey("Return");
-    }
+    EXPECT_TRUE(PollUntil(
+        player, [&] { return test::CaptureWindowImage(*server, window, shot) && GreetingPixels(shot) > 300; },
+        1200))
+        << "no greeting on the window";
+    ASSERT_TRUE(PressUntil(player, "Print", [&] { return !FindScreenshot(game()).empty(); })) << Said();
+    const std::string file = FindScreenshot(game());
+    EXPECT_TRUE(CloseTheNotice(player, window, file)) << Said();
+    ASSERT_TRUE(test::LoadPng(file, shot)) << file;
+    const bool greeted = GreetingPixels(shot) > 300;
 
     kill(player.pid(), SIGTERM);
     EXPECT_EQ(player.Wait(), 0) << Said();
@@ -147,7 +158,7 @@ void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Op
     EXPECT_NE(ini.find(softMode), std::string::npos) << ini;
 
     // The game's own picture, saved before the notice was drawn over it.
-    ASSERT_TRUE(greeted) << "no greeting in any screenshot";
+    ASSERT_TRUE(greeted) << "no greeting in the screenshot";
     EXPECT_EQ(shot.Width, 640);
     EXPECT_EQ(shot.Height, 480);
     BaseImage sheet{};
@@ -203,8 +214,9 @@ int StatusFrameRate(test::PlayerProcess& player) {
 }
 
 // On the OpenGL path a frame is shown straight from the device's picture: the
-// village played for more than 60 frames reads it back never, and a Print
-// Screen once (the screenshot; the notice then draws over what it read).
+// village played for more than 60 frames (a parallel event counts them)
+// reads it back never, and a Print Screen once (the screenshot; the notice
+// then draws over what it read).
 // Without the switch Mesa's rasteriser is no device and the log says so.
 // Test play writes the log, which counts the read-backs when the device ends.
 TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
@@ -224,6 +236,8 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         sfs::remove_all(game());
         std::string error;
         ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, game(), {}, &error)) << error;
+        test::ReplaceCommonEventCommands(game(), 2,
+                                         "wait 61\ntext S[4] = \"played\"\ntext write S[4] to \"Played.txt\"\n");
         test::PlayerProcess::Options options = c.softwareGl ? kSoftwareGl : test::PlayerProcess::Options{};
         options.arguments = {"Test_Of_Main"};
         PlayerProcess player(game(), errFile(), options);
@@ -238,26 +252,18 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
                 return test::ReadFile(game() + "/Log.txt").find(kNoDevice) != std::string::npos;
             }));
         } else {
-            // F8 shows the status title; pressed again when the key came while an
-            // event's wait did not look at it.
-            bool status = false;
-            for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-                HoldKey("F8");
-                status = PollUntil(player, [&] { return StatusFrameRate(player) >= 0; }, 30);
-            }
-            ASSERT_TRUE(status) << "no status title";
+            // Test play starts with the status title, which F8 would take
+            // away again.
+            ASSERT_TRUE(PollUntil(player, [&] { return StatusFrameRate(player) >= 0; })) << "no status title";
             // Its rate is counted once a second: 0 until the first second ended.
-            int fps = 0;
-            ASSERT_TRUE(PollUntil(player, [&] { return (fps = StatusFrameRate(player)) > 0; }, 50))
+            ASSERT_TRUE(PollUntil(player, [&] { return StatusFrameRate(player) > 0; }))
                 << "no frame rate in the status title";
-            // Twice the time 60 frames take at that rate, and at least two seconds.
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(120000 / fps, 2000, 30000)));
+            ASSERT_TRUE(PollUntil(player, [&] { return sfs::exists(game() + "/Played.txt"); })) << Said();
         }
         if (c.print) {
-            HoldKey("Print");
-            ASSERT_TRUE(PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 100)) << Said();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            HoldKey("Return");
+            ASSERT_TRUE(PressUntil(player, "Print", [&] { return !FindScreenshot(game()).empty(); }))
+                << Said();
+            EXPECT_TRUE(CloseTheNotice(player, window, FindScreenshot(game()))) << Said();
         }
         ASSERT_TRUE(player.Running()) << Said();
         kill(player.pid(), SIGTERM);

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,28 +36,6 @@ class RefusedSave : public test::PlayerOnXvfb {
         test::ReplaceCommonEventCommands(game(), 0, commands);
     }
     size_t BoxesSaid() const { return test::CountOf(Err(), "error box: "); }
-    // The window's picture once it stays the same for a moment and `wanted`
-    // holds of it; empty when it never did.
-    static std::vector<uint32_t> SettledPicture(Player& player, const std::string& window,
-                                                const std::function<bool(const std::vector<uint32_t>&)>& wanted) {
-        std::vector<uint32_t> last;
-        std::vector<uint32_t> settled;
-        PollUntil(
-            player,
-            [&] {
-                int w = 0, h = 0;
-                std::vector<uint32_t> shot = server->CaptureWindow(std::stoul(window), &w, &h);
-                if (w != 640 || h != 480) return false;
-                for (uint32_t& pixel : shot) pixel &= 0xFFFFFF;
-                const bool same = shot == last;
-                last = std::move(shot);
-                if (!same || !wanted(last)) return false;
-                settled = last;
-                return true;
-            },
-            100);
-        return settled;
-    }
 };
 
 // After a named save under S[1] with V[5] = 11: V[5] = 22, the load of that
@@ -102,7 +79,7 @@ TEST_F(RefusedSave, TheBoxNamesTheSlotAndTheFileKeepsTheEarlierSave) {
     EXPECT_TRUE(ErrHas("前のセーブファイルはそのまま残っています")) << Err();
     // The box waits for the player.
     ASSERT_TRUE(player.Running()) << Err();
-    EXPECT_TRUE(ConfirmUntilEnded(player, 100)) << Said();
+    EXPECT_TRUE(ConfirmUntilEnded(player)) << Said();
     EXPECT_EQ(player.Wait(), 0) << Err();
     EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "11");
     EXPECT_EQ(Bytes(file), saved) << "the refused save left the file alone";
@@ -150,7 +127,7 @@ TEST_F(RefusedSave, ANameThatLeavesTheGameFolderIsToldAndTheGameGoesOn) {
     EXPECT_TRUE(ErrHas("セーブ名「..\\Outside」はゲームのフォルダの外を指しています")) << Err();
     EXPECT_TRUE(ErrHas("前のセーブファイルはそのまま残っています")) << Err();
     ASSERT_TRUE(player.Running()) << "the box waits for the player: " << Err();
-    EXPECT_TRUE(ConfirmUntilEnded(player, 200)) << Said();
+    EXPECT_TRUE(ConfirmUntilEnded(player)) << Said();
     EXPECT_EQ(player.Wait(), 0) << Err();
     EXPECT_TRUE(ErrHas("セーブデータ「..\\Outside」を読み込めませんでした ")) << Err();
     EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "22")
@@ -185,7 +162,7 @@ TEST_F(RefusedSave, ANameWithAControlByteIsToldAndNothingIsWritten) {
     EXPECT_NE(name.find('^'), std::string::npos) << name;
     for (char c : name) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << name;
     ASSERT_TRUE(player.Running()) << "the box waits for the player: " << Err();
-    EXPECT_TRUE(ConfirmUntilEnded(player, 200)) << Said();
+    EXPECT_TRUE(ConfirmUntilEnded(player)) << Said();
     EXPECT_EQ(player.Wait(), 0) << Err();
     EXPECT_TRUE(ErrHas("を読み込めませんでした " + name + cause)) << Err();
     EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "22") << "the event went on in the running game";

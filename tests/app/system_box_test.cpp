@@ -58,7 +58,7 @@ class SystemBox : public test::PlayerOnXvfb {
     // Presses the key once the box has the keyboard focus (it takes it
     // itself); false when it never had it.
     static bool PressInBox(test::Player& player, const std::string& box, const std::string& key) {
-        if (!PollUntil(player, [&] { return test::Capture("xdotool getwindowfocus 2>/dev/null").find(box) == 0; }, 50))
+        if (!PollUntil(player, [&] { return test::Capture("xdotool getwindowfocus 2>/dev/null").find(box) == 0; }))
             return false;
         test::HoldKey(key);
         return true;
@@ -73,8 +73,7 @@ class SystemBox : public test::PlayerOnXvfb {
                 int width = 0, height = 0;
                 const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
                 return test::ShowsBoxText(pixels, width, height, text::Sjis(utf8), count, why);
-            },
-            30);
+            });
     }
 
     // The game already started once: no first-start notice.
@@ -172,8 +171,7 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
             int width = 0, height = 0;
             const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
             return test::ShowsWholeLine(pixels, width, height, text::Sjis(line.c_str()), &why);
-        },
-        30))
+        }))
         << why;
     EXPECT_TRUE(PressInBox(player, box, "Return"));
     EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();

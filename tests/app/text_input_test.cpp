@@ -20,8 +20,8 @@ namespace {
 
 namespace sfs = std::filesystem;
 using test::FindScreenshot;
-using test::HoldKey;
 using test::PollUntil;
+using test::PressUntil;
 
 class TextInputOnXvfb : public test::PlayerOnXvfb {
   protected:
@@ -42,15 +42,11 @@ class TextInputOnXvfb : public test::PlayerOnXvfb {
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
         return PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); });
     }
-    // Once the input is there, presses Enter, again while "Typed.txt"
-    // (written after the input) has not come; false when it never came.
+    // Presses Enter until "Typed.txt" (written after the input) comes: an
+    // Enter typed before the input was made is dropped with it. False when
+    // it never came.
     bool Entered(test::Player& player) const {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            HoldKey("Return");
-            if (PollUntil(player, [&] { return sfs::exists(game() + "/Typed.txt"); }, 20)) return true;
-        }
-        return false;
+        return PressUntil(player, "Return", [&] { return sfs::exists(game() + "/Typed.txt"); });
     }
 };
 
@@ -66,58 +62,65 @@ int WhitePixels(const BaseImage& shot, int x1, int y1, int x2, int y2) {
     return n;
 }
 
+// The white of the input's line, a line high, over room for five letters.
+struct InputLine {
+    int columns = 0;        // with any white
+    int cursorColumns = 0;  // white the whole line high
+    int pixels = 0;
+};
+
+InputLine ReadInputLine(const BaseImage& shot) {
+    InputLine line;
+    for (int x = kBoxX; x < kBoxX + 5 * kFontSize; ++x) {
+        const int n = WhitePixels(shot, x, kBoxY, x + 1, kBoxY + kFontSize);
+        line.columns += n > 0;
+        line.cursorColumns += n == kFontSize;
+        line.pixels += n;
+    }
+    return line;
+}
+
 // On the player's default screen, the OpenGL device; the library's own
 // test draws the same input on each of its three screens.
 TEST_F(TextInputOnXvfb, TypedLettersShowOnTheDefaultScreen) {
     // At once: an input of up to 8 bytes, written out once Enter ends it.
-    // "Ready.txt" tells the test that the input is there to take the keys.
     StartWith(false, "text S[2] = input 8\ntext write S[2] to \"Typed.txt\"\n");
     // Test play, for the log that names the screen it drew on; Mesa's
     // rasteriser taken as the 3D device.
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {{"VORN_SOFTWARE_GL", "1"}}});
     ASSERT_TRUE(Ready(player)) << Said();
-    // The frame after it made the input.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The input drops what was typed before it was made, which its font
+    // delays: the letters are typed once its cursor shows on the window.
+    const std::string window = player.WindowTitled("");
+    BaseImage image{};
+    const auto windowLine = [&] {
+        return test::CaptureWindowImage(*server, window, image) ? ReadInputLine(image) : InputLine{};
+    };
+    ASSERT_TRUE(PollUntil(player, [&] { return windowLine().cursorColumns == 2; }))
+        << "no cursor at the input's box. " << Said();
     std::system("xdotool type --delay 120 WWWW");
-
-    // The screenshot is of the frame drawn last, and its notice waits
-    // for a key: Shift, which types nothing.
-    bool shot = false;
-    for (int attempt = 0; attempt < 5 && !shot; ++attempt) {
-        HoldKey("Print");
-        shot = PollUntil(player, [&] { return !FindScreenshot(game()).empty(); }, 50);
-    }
-    ASSERT_TRUE(shot) << Said();
-    // A key that came while the notice was still being drawn is not its
-    // key: then Return closes it, and is pressed again for the input.
+    // The screenshot is of the frame drawn last: Print goes once the
+    // window shows the letters, not in the frame that takes them in.
+    EXPECT_TRUE(PollUntil(player, [&] { return windowLine().columns >= 20; }))
+        << "the letters on the window";
+    ASSERT_TRUE(PressUntil(player, "Print", [&] { return !FindScreenshot(game()).empty(); })) << Said();
+    // Return, typed while the screenshot's notice waits for a key, closes
+    // the notice and ends the input, which the frames after it hand over.
     const std::string typed = game() + "/Typed.txt";
-    bool ended = false;
-    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-        HoldKey("Shift_L");
-        HoldKey("Return");
-        ended = PollUntil(player, [&] { return sfs::exists(typed); }, 20);
-    }
-    EXPECT_TRUE(ended) << Said();
+    EXPECT_TRUE(PressUntil(player, "Return", [&] { return sfs::exists(typed); })) << Said();
     EXPECT_EQ(test::ReadFile(typed), "WWWW") << "what the game was given";
     kill(player.pid(), SIGTERM);
     EXPECT_EQ(player.Wait(), 0) << Said();
     const std::string log = test::ReadFile(game() + "/Log.txt");
     EXPECT_NE(log.find("Direct3D 関連の初期化は正常に終了しました"), std::string::npos) << log;
 
-    BaseImage image{};
     ASSERT_TRUE(test::LoadPng(FindScreenshot(game()), image));
     // Four W's and the cursor after them, a line high: no other white
     // stands there on the village's grass.
-    int columns = 0, cursorColumns = 0, pixels = 0;
-    for (int x = kBoxX; x < kBoxX + 5 * kFontSize; ++x) {
-        const int n = WhitePixels(image, x, kBoxY, x + 1, kBoxY + kFontSize);
-        columns += n > 0;
-        cursorColumns += n == kFontSize;
-        pixels += n;
-    }
-    EXPECT_GE(columns, 20) << "the letters' columns";
-    EXPECT_GE(pixels, 80) << "the letters' pixels";
-    EXPECT_EQ(cursorColumns, 2) << "the cursor, 2 pixels wide";
+    const InputLine line = ReadInputLine(image);
+    EXPECT_GE(line.columns, 20) << "the letters' columns";
+    EXPECT_GE(line.pixels, 80) << "the letters' pixels";
+    EXPECT_EQ(line.cursorColumns, 2) << "the cursor, 2 pixels wide";
     EXPECT_EQ(WhitePixels(image, kBoxX, kBoxY + kFontSize, kBoxX + 5 * kFontSize, kBoxY + 3 * kFontSize), 0)
         << "nothing below the line";
     ReleaseBaseImageBody(&image);
@@ -135,17 +138,16 @@ TEST_F(TextInputOnXvfb, ARefusedDefaultFontIsLoggedOncePerRequest) {
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
     ASSERT_TRUE(Ready(player)) << Said();
     ASSERT_TRUE(Entered(player)) << Said();
-    // A second of frames with the message.
+    // The message has looked its font up once drawn; then a second of its
+    // frames.
+    const std::string refused = "フォントの作成に失敗しました: 文字の枠の幅 ";
+    ASSERT_TRUE(PollUntil(player, [&] { return test::CountOf(test::ReadFile(game() + "/Log.txt"), refused) >= 2; }))
+        << Said();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    bool ended = false;
-    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-        HoldKey("Return");
-        ended = PollUntil(player, [&] { return !player.Running(); }, 20);
-    }
-    ASSERT_TRUE(ended) << Said();
+    ASSERT_TRUE(PressUntil(player, "Return", [&] { return !player.Running(); })) << Said();
     EXPECT_EQ(player.Wait(), 0) << Said();
     const std::string log = test::ReadFile(game() + "/Log.txt");
-    const size_t lines = test::CountOf(log, "フォントの作成に失敗しました: 文字の枠の幅 ");
+    const size_t lines = test::CountOf(log, refused);
     // Two requests, each tried once: the input's, in the default face, and
     // the message's, in the face of its font named.
     EXPECT_EQ(lines, 2u) << log;

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -74,11 +76,32 @@ std::string PlayerProcess::WindowTitled(const std::string& word) {
     return "";
 }
 
-void HoldKey(const std::string& key) {
+void KeyDown(const std::string& key) {
     std::system(("xdotool keydown " + key).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void KeyUp(const std::string& key) {
     std::system(("xdotool keyup " + key).c_str());
+}
+
+void HoldKey(const std::string& key) {
+    KeyDown(key);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KeyUp(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+bool CaptureWindowImage(XvfbServer& server, const std::string& window, BaseImage& image) {
+    image = BaseImage{};
+    if (window.empty()) return false;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = server.CaptureWindow(std::stoul(window), &w, &h);
+    if (pixels.empty() || CreateXRGB32BaseImageBody(w, h, &image) != 0) return false;
+    // Both hold 0x00RRGGBB a pixel, rows of 4-byte pixels.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.Pixels.get() + size_t(y) * size_t(image.Pitch), pixels.data() + size_t(y) * size_t(w),
+                    size_t(w) * sizeof(uint32_t));
+    return true;
 }
 
 std::string FindScreenshot(const std::string& folder) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "media/image/base_image.h"
+#include "tests/support/xvfb.h"
 
 namespace vorn::test {
 
@@ -61,8 +63,36 @@ bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
     return done();
 }
 
-// Held long enough for the game's poll, once a frame, to see it.
+// A press and its release 300 ms apart, for a wait that looks at the keys
+// all the time (a box, the screenshot's notice, the variable list's pages).
+// A game's frame under load may last longer: keys the game polls once a
+// frame are pressed with PressUntil.
 void HoldKey(const std::string& key);
+void KeyDown(const std::string& key);
+void KeyUp(const std::string& key);
+
+// Presses `key` until `done` holds, for a game that looks at its keys once
+// a frame: the key stays down until `done` holds, and is let go and pressed
+// again when it did not (the game did not look for it yet, or a frame was
+// longer than the press), each press and the pause after it twice as long
+// as the last, up to 3.2 s, so that both span a frame of a player slowed
+// down many times. Whether `done` held within `tenths` tenths of a second,
+// before the player ended.
+template <typename Done>
+bool PressUntil(PlayerProcess& player, const std::string& key, Done done, int tenths = 600) {
+    for (int hold = 3, spent = 0; spent < tenths && player.Running(); hold = std::min(2 * hold, 32)) {
+        KeyDown(key);
+        const bool seen = PollUntil(player, done, hold);
+        KeyUp(key);
+        if (seen || PollUntil(player, done, hold)) return true;
+        spent += 2 * hold;
+    }
+    return done();
+}
+
+// What the server shows in the window (an id as xdotool gives it), as an
+// image; false when the window cannot be read.
+bool CaptureWindowImage(XvfbServer& server, const std::string& window, BaseImage& image);
 
 // The first "ScreenShot_*" file in the folder, or "".
 std::string FindScreenshot(const std::string& folder);
