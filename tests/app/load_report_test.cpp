@@ -54,7 +54,7 @@ TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsIt
     Player player(game(), errFile(), {.arguments = {"Test_Of_Main"}, .environment = {}});
     // The sound's box waits for the decision key.
     ASSERT_TRUE(PollUntil(player, [&] { return Err().find("error box: ") != std::string::npos; })) << Said();
-    ASSERT_TRUE(ConfirmUntilEnded(player, 200)) << Said();
+    ASSERT_TRUE(ConfirmUntilEnded(player)) << Said();
     EXPECT_EQ(player.Wait(), 1) << Err();
     const std::string err = Err();
     for (char c : err) {

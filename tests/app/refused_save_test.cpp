@@ -198,7 +198,7 @@ TEST_F(RefusedSave, EachRefusalIsOneLineOfTheLogOfATestPlay) {
     std::filesystem::create_directories(folder + "/Save/SaveData03.sav");
     Player player(folder, errFile(), {{"Test_Of_Main"}, {}});
     ASSERT_TRUE(PollUntil(player, [&] { return BoxesSaid() >= 1; })) << Err();
-    EXPECT_TRUE(ConfirmUntilEnded(player, 300)) << Err();
+    EXPECT_TRUE(ConfirmUntilEnded(player)) << Err();
     EXPECT_EQ(player.Wait(), 0) << Err();
     EXPECT_EQ(BoxesSaid(), 4u) << Err();
     const std::string log = test::ReadFile(folder + "/Log.txt");

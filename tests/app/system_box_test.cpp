@@ -201,8 +201,7 @@ TEST_F(SystemBox, AFileBoxShowsOkAndCancelAndEscapeGoesOn) {
             shown = server->CaptureWindow(std::stoul(box), &width, &height);
             for (uint32_t& pixel : shown) pixel &= 0xFFFFFF;
             return width == both.width() && height == both.height() && shown == both.pixels();
-        },
-        30))
+        }))
         << "a box of " << width << "x" << height << " pixels, not the " << both.width() << "x" << both.height()
         << " of OK and キャンセル";
     EXPECT_TRUE(PressInBox(player, box, "Escape"));

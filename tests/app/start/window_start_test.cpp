@@ -11,9 +11,12 @@
 // files compile alone, five jobs): it runs on the two cores in their
 // place, and the busy loops take over the moment it ends, so that the
 // processor time they would spin away goes to that work. The test ends only
-// once it has; what it finds is the caller's to read.
+// once it has; what it finds is the caller's to read. Another run's starts
+// on the machine are waited for first.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,6 +92,26 @@ class BusyLoops {
     std::vector<pid_t> pids_;
 };
 
+// Held while the starts run: two test runs on one machine (a developer's
+// beside CI's) take turns, since each loads the same two cores as if they
+// were its own. Let go with the process, also when it is killed.
+class MachineTurn {
+  public:
+    MachineTurn() : fd_(open("/tmp/vorn-player-start-stress.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~MachineTurn() {
+        if (fd_ >= 0) close(fd_);
+    }
+    MachineTurn(const MachineTurn&) = delete;
+    MachineTurn& operator=(const MachineTurn&) = delete;
+
+  private:
+    const int fd_;
+};
+
 // The cores' load for the starts: the given command while it runs, then
 // the busy loops; with no command, the busy loops from the first.
 class Load {
@@ -155,6 +178,7 @@ class Load {
 };
 
 TEST(PlayerStart, EveryFirstStartUnderLoadShowsTheWindow) {
+    const MachineTurn turn;
     test::TempDir dir;
     std::string error;
     const int cores = KeepToTwoCores();
