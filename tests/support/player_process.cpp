@@ -106,8 +106,12 @@ bool CaptureWindowImage(XvfbServer& server, const std::string& window, BaseImage
 
 std::string FindScreenshot(const std::string& folder) {
     std::error_code ec;
-    for (const auto& e : sfs::directory_iterator(folder, ec))
-        if (e.path().filename().string().rfind("ScreenShot_", 0) == 0) return e.path().string();
+    // Not the temporary file of a screenshot still being written.
+    for (const auto& e : sfs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("ScreenShot_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+            return e.path().string();
+    }
     return "";
 }
 
