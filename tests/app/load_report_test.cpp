@@ -9,6 +9,7 @@
 
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/log_lines.h"
 
 namespace vorn {
 namespace {
@@ -73,14 +74,12 @@ TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsIt
               1u)
         << err;
     EXPECT_EQ(test::CountOf(err, "error box: "), 1u) << err;
-    const std::string mapBox = "読み込みエラー\r\nマップファイル " + data + "MapData/Gone\x1B]0;t\x07.map がありません\r\n";
     EXPECT_EQ(test::CountOf(err, "読み込みエラー: マップファイル " + data + "MapData/Gone?]0;t?.map がありません\n"), 1u)
         << err;
     EXPECT_EQ(test::CountOf(err, "マップファイル "), 1u) << err;
     const std::string log = test::ReadFile(game() + "/Log.txt");
-    const size_t box = log.find(mapBox);
-    ASSERT_NE(box, std::string::npos) << log;
-    EXPECT_NE(log.compare(box + mapBox.size(), 2, "\r\n"), 0) << log;
+    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "読み込みエラー"));
+    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "マップファイル " + data + "MapData/Gone\x1B]0;t\x07.map がありません"));
 }
 
 }  // namespace

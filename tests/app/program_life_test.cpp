@@ -33,6 +33,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/app/game_edits.h"
 #include "tests/support/app/quiet_modules.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/made_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkgame/mkgame.h"
@@ -184,10 +185,7 @@ TEST_F(ProgramLife, ASceneNumberWithNoSceneEndsTheGame) {
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(ParseGameIniText(Ini()).start, 0) << "the shutdown ran";
     const std::string log = test::ReadFile(game() + "/Log.txt");
-    const std::string line = "scene number 7 has no scene; the game ends\r\n";
-    const size_t at = log.find(line);
-    ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_NE(log.compare(at + line.size(), 2, "\r\n"), 0) << log;
+    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "scene number 7 has no scene; the game ends"));
 }
 
 // A file the game needs on the way, not at start-up: its box, then the end

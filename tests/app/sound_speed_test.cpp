@@ -9,6 +9,7 @@
 
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/log_lines.h"
 
 namespace vorn {
 namespace {
@@ -44,15 +45,9 @@ TEST_F(SoundSpeedOnXvfb, RefusedRatesWrittenAtEveryFrameAreLoggedOnceEach) {
     ASSERT_TRUE(sfs::exists(game() + "/Done.txt")) << Said();
     const std::string log = test::ReadFile(game() + "/Log.txt");
     EXPECT_EQ(test::CountOf(log, "は範囲外です"), 2u) << "speed 0 is no refused rate: " << log;
-    for (const char* line : {"再生周波数 -11025 Hz は範囲外です（100 から 200000 Hz まで） in SetSoundFrequency\r\n",
-                             "再生周波数 220500 Hz は範囲外です（100 から 200000 Hz まで） in SetSoundFrequency\r\n"}) {
-        EXPECT_EQ(test::CountOf(log, line), 1u) << line << log;
-        // The next line is another one, not empty.
-        const size_t at = log.find(line);
-        if (at == std::string::npos) continue;
-        const size_t next = at + std::string(line).size();
-        EXPECT_TRUE(next < log.size() && log[next] != '\r') << log.substr(at);
-    }
+    for (const char* line : {"再生周波数 -11025 Hz は範囲外です（100 から 200000 Hz まで） in SetSoundFrequency",
+                             "再生周波数 220500 Hz は範囲外です（100 から 200000 Hz まで） in SetSoundFrequency"})
+        EXPECT_TRUE(test::StandsOnceAsALogLine(log, line));
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "media/base/log.h"
 #include "media/sound/midi_handles.h"
 #include "media/sound/sound_buffer.h"
 #include "tests/media/sound/playback_support.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -109,20 +109,7 @@ TEST_F(SoundLog, OurLinesAreOneLineEach) {
         StartLog();
         c.cause();
         Log("次の行\n");
-        std::vector<std::string> lines;
-        const std::string log = LogFile();
-        for (size_t at = 0, end; at < log.size(); at = end + 2) {
-            end = log.find("\r\n", at);
-            if (end == std::string::npos) end = log.size();
-            lines.push_back(log.substr(at, end - at));
-        }
-        // A line is the stamp, its colon and the text.
-        auto text = [](const std::string& line) { return line.substr(line.find(':') + 1); };
-        size_t i = 0;
-        while (i < lines.size() && lines[i].find(c.line) == std::string::npos) ++i;
-        ASSERT_LT(i + 1, lines.size()) << log;
-        EXPECT_EQ(text(lines[i]), c.line) << log;
-        EXPECT_NE(lines[i + 1].find(':'), std::string::npos) << "the next line stamped, not empty: " << log;
+        EXPECT_TRUE(test::StandsOnceAsALogLine(LogFile(), c.line));
     }
 }
 
