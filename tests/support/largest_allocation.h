@@ -1,0 +1,25 @@
+// Records the largest single block the process allocates while a recorder
+// lives, through the sanitizer runtime's allocation hooks, so that a test
+// can tell a reader that reserves what its data could never fill. Every
+// thread's allocations count; one recorder at a time.
+#pragma once
+
+#include <cstddef>
+
+namespace vorn::test {
+
+class LargestAllocation {
+  public:
+    LargestAllocation();
+    ~LargestAllocation();
+    LargestAllocation(const LargestAllocation&) = delete;
+    LargestAllocation& operator=(const LargestAllocation&) = delete;
+
+    // False in a build without a sanitizer runtime: nothing is recorded.
+    static bool Available();
+    // The largest block allocated since the recorder was made or reset.
+    size_t Largest() const;
+    void Reset();
+};
+
+}  // namespace vorn::test
