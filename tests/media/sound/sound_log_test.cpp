@@ -63,8 +63,8 @@ TEST_F(SoundLog, ARefusedRateIsLoggedOncePerSoundAndRate) {
     EXPECT_EQ(Refusals(), 4u) << LogText();
 }
 
-// A game could ask for a new refused rate at every frame: a sound logs its
-// first eight, each once, and stays quiet after them.
+// A game could ask for refused rates at every frame: each of twenty distinct
+// rates is logged once, however often it comes again.
 TEST_F(SoundLog, EveryDistinctRefusedRateOfASoundIsLoggedOnce) {
     const int h = LoadWave();
     for (int pass = 0; pass < 3; ++pass)
