@@ -69,9 +69,16 @@ void ReadPhysicalActions(InputState& s, InputDevices& devices, bool active, bool
     }
 }
 
+void ReadMouseButtons(InputState& s, InputDevices& devices, bool active) {
+    const int buttons = active ? devices.MouseButtons() : 0;
+    for (int i = 0; i < 3; ++i) {
+        s.mouseHeld[i] = (buttons >> i) & 1;
+        s.mousePressed[i] = s.mouseHeld[i] && !s.previousMouse[i];
+        s.previousMouse[i] = s.mouseHeld[i];
+    }
+}
+
 void ReadMouse(InputState& s, InputDevices& devices, bool active) {
-    s.mouseHeld = {};
-    s.mousePressed = {};
     int x = 0, y = 0;
     devices.MousePoint(x, y);
     x += 1;
@@ -92,13 +99,22 @@ void ReadMouse(InputState& s, InputDevices& devices, bool active) {
     s.mouseMoveY = y - s.previousMouseY;
     s.previousMouseX = x;
     s.previousMouseY = y;
-    const int buttons = active ? devices.MouseButtons() : 0;
-    for (int i = 0; i < 3; ++i) {
-        s.mouseHeld[i] = (buttons >> i) & 1;
-        s.mousePressed[i] = s.mouseHeld[i] && !s.previousMouse[i];
-        s.previousMouse[i] = s.mouseHeld[i];
-    }
+    ReadMouseButtons(s, devices, active);
     s.mouseWheel = active ? devices.MouseWheel() : 0;
+}
+
+// A replay reads no mouse: the game and its boxes see nothing held, pressed,
+// moved or turned, whatever a live poll left (a box's, opened inside this
+// poll at the log's end). The buttons are still followed, so that the first
+// poll that reads them again takes as pressed only what went down after
+// this one; the wheel turned meanwhile is dropped.
+void PassOverMouse(InputState& s, InputDevices& devices, bool active) {
+    ReadMouseButtons(s, devices, active);
+    s.mouseHeld = {};
+    s.mousePressed = {};
+    s.mouseMoveX = s.mouseMoveY = 0;
+    s.mouseWheel = 0;
+    if (active) devices.MouseWheel();
 }
 
 void ReadModifiers(InputState& s, bool active) {
@@ -236,6 +252,7 @@ void PollInput() {
         const InputFrame f = ReplayLog.ReplayInputFrame();
         s.held = {f.up, f.down, f.left, f.right};
         s.actionHeld = {f.decision, f.cancel, f.sub, f.extra};
+        PassOverMouse(s, devices, active);
     }
 
     for (int i = 0; i < 4; ++i) s.actionPressed[i] = Edge(s.actionHeld[i], m.actionHeld[i]);
@@ -259,12 +276,7 @@ void PollPhysicalActions() {
     const bool active = devices.Active();
     devices.ReadKeys(s.keys);
     ReadPhysicalActions(s, devices, active, true, CurrentMainStateSettings().keys);
-    const int buttons = active ? devices.MouseButtons() : 0;
-    for (int i = 0; i < 3; ++i) {
-        s.mouseHeld[i] = (buttons >> i) & 1;
-        s.mousePressed[i] = s.mouseHeld[i] && !s.previousMouse[i];
-        s.previousMouse[i] = s.mouseHeld[i];
-    }
+    ReadMouseButtons(s, devices, active);
 }
 
 }  // namespace vorn

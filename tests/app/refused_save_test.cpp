@@ -36,6 +36,11 @@ class RefusedSave : public test::PlayerOnXvfb {
         test::ReplaceCommonEventCommands(game(), 0, commands);
     }
     size_t BoxesSaid() const { return test::CountOf(Err(), "error box: "); }
+    // Whether a box's band is drawn: dark red at its left edge.
+    static bool Banded(const Picture& p) {
+        const uint32_t band = p[size_t(240) * 640 + 1];
+        return (band >> 16 & 0xFF) > (band >> 8 & 0xFF) + 20;
+    }
 };
 
 // After a named save under S[1] with V[5] = 11: V[5] = 22, the load of that
@@ -214,35 +219,82 @@ TEST_F(RefusedSave, EachRefusalIsOneLineOfTheLogOfATestPlay) {
     EXPECT_EQ(log.find('\x7F'), std::string::npos) << log;
 }
 
+// The event saves slot 1 (its input log ends there) and replays it; in the
+// replay, where slot 1 holds V[9] = 1, it is refused a load first, and that
+// box's first poll finds the log ended. `after` follows the refused load in
+// the replay.
+std::string ReplayEndingInARefusedLoadsBox(const std::string& after) {
+    return "set V[9] = 1\n"
+           "raw 221 2000006 1 2000009\n"
+           "branch\n"
+           "  when V[6] == 1\n"
+           "    text S[1] = \"..\\Outside\"\n"
+           "    raw 220 1 3000001\n" +
+           after +
+           "raw 220 0 1\n"
+           "raw 220 2 1\n";
+}
+const std::string kRefusedLoadSaid = "error box: セーブデータ「..\\Outside」を読み込めませんでした ";
+const std::string kReplayEndSaid = "error box: リプレイデータが終了しました\n";
+
 // A replay that ends while a refused load's box waits: the box of its end
 // opens inside that one, and standard error echoes each box once, the inner
-// one too. The event saves slot 1 (its input log ends there) and replays
-// it; in the replay, where slot 1 holds V[9] = 1, it is refused a load
-// first, and that box's first poll finds the log ended.
+// one too.
 TEST_F(RefusedSave, ABoxOpenedWhileTheRefusedLoadsBoxWaitsIsEchoedOnce) {
-    StartWith(
-        "set V[9] = 1\n"
-        "raw 221 2000006 1 2000009\n"
-        "branch\n"
-        "  when V[6] == 1\n"
-        "    text S[1] = \"..\\Outside\"\n"
-        "    raw 220 1 3000001\n"
-        "raw 220 0 1\n"
-        "raw 220 2 1\n");
+    StartWith(ReplayEndingInARefusedLoadsBox(""));
     Player player(game(), errFile());
-    const std::string refused = "error box: セーブデータ「..\\Outside」を読み込めませんでした ";
-    const std::string ended = "error box: リプレイデータが終了しました\n";
-    ASSERT_TRUE(PollUntil(player, [&] { return test::CountOf(Err(), ended) > 0; })) << Said();
+    ASSERT_TRUE(PollUntil(player, [&] { return test::CountOf(Err(), kReplayEndSaid) > 0; })) << Said();
     // Both boxes wait, the replay's end for the player's own key.
     EXPECT_TRUE(player.Running());
     const std::string err = Err();
-    EXPECT_EQ(test::CountOf(err, refused), 1u) << err;
-    EXPECT_EQ(test::CountOf(err, ended), 1u) << err;
+    EXPECT_EQ(test::CountOf(err, kRefusedLoadSaid), 1u) << err;
+    EXPECT_EQ(test::CountOf(err, kReplayEndSaid), 1u) << err;
     EXPECT_EQ(BoxesSaid(), 2u) << err;
-    EXPECT_LT(err.find(refused), err.find(ended)) << err;
+    EXPECT_LT(err.find(kRefusedLoadSaid), err.find(kReplayEndSaid)) << err;
     kill(player.pid(), SIGTERM);
     EXPECT_EQ(player.Wait(), 0) << Err();
     EXPECT_EQ(BoxesSaid(), 2u) << "no box at the end\n" << Err();
+}
+
+// One left click on the box of the replay's end closes that box alone: the
+// refused load's box shows again and waits for its own answer, and the
+// event goes on after that one.
+TEST_F(RefusedSave, AClickOnTheReplaysEndBoxClosesItAlone) {
+    StartWith(ReplayEndingInARefusedLoadsBox(
+        "    text S[2] = \"went on\"\n"
+        "    text write S[2] to \"Result.txt\"\n"
+        "    raw 175\n"));
+    Player player(game(), errFile());
+    ASSERT_TRUE(PollUntil(player, [&] { return test::CountOf(Err(), kReplayEndSaid) > 0; })) << Said();
+    const std::string window = player.WindowTitled("");
+    ASSERT_FALSE(window.empty()) << Said();
+    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    // Nothing under a band is white: white there is a box's own text. The
+    // refused load's box has lines in the lower half of the band, where the
+    // replay's end box, one line high, lies over them.
+    auto lowerLinesShow = [](const Picture& p) {
+        for (size_t i = size_t(244) * 640; i < size_t(288) * 640; ++i)
+            if ((p[i] >> 16 & 0xFF) > 200 && (p[i] >> 8 & 0xFF) > 200 && (p[i] & 0xFF) > 200) return true;
+        return false;
+    };
+    const Picture inner =
+        SettledPicture(player, window, [&](const Picture& p) { return Banded(p) && !lowerLinesShow(p); });
+    ASSERT_FALSE(inner.empty()) << "the replay's end box is not shown\n" << Said();
+
+    test::ClickIn(window, 320, 400);
+    const Picture outer =
+        SettledPicture(player, window, [&](const Picture& p) { return Banded(p) && lowerLinesShow(p); });
+    ASSERT_FALSE(outer.empty()) << "the refused load's box did not show again\n" << Said();
+    EXPECT_TRUE(player.Running()) << Said();
+    EXPECT_FALSE(std::filesystem::exists(game() + "/Result.txt"))
+        << "the event went on before the box's answer";
+
+    test::ClickIn(window, 320, 400);
+    EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); }))
+        << "the refused load's box stays\n" << Said();
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_EQ(test::ReadFile(game() + "/Result.txt"), "went on");
+    EXPECT_EQ(BoxesSaid(), 2u) << Err();
 }
 
 // A refused load, the refused save after it and the same load again: each
@@ -271,11 +323,9 @@ class BoxesInARow : public RefusedSave {
             SCOPED_TRACE(box);
             ASSERT_TRUE(PollUntil(player, [&] { return BoxesSaid() >= box; })) << Said();
             ASSERT_EQ(BoxesSaid(), box) << "a box closed before its picture was taken\n" << Err();
-            pictures.push_back(SettledPicture(player, window, [&](const std::vector<uint32_t>& p) {
-                // The band is drawn (dark red at its left edge), and this is
-                // not the last box's picture still.
-                const uint32_t band = p[size_t(240) * 640 + 1];
-                return (band >> 16 & 0xFF) > (band >> 8 & 0xFF) + 20 && (box == 1 || p != pictures.back());
+            pictures.push_back(SettledPicture(player, window, [&](const Picture& p) {
+                // Not the last box's picture still.
+                return Banded(p) && (box == 1 || p != pictures.back());
             }));
             ASSERT_FALSE(pictures.back().empty()) << "no box shown\n" << Err();
             test::HoldKey("Return");

@@ -84,11 +84,26 @@ void KeyUp(const std::string& key) {
     std::system(("xdotool keyup " + key).c_str());
 }
 
+namespace {
+
+// Runs the xdotool commands that press something, then those that let it go,
+// 300 ms apart, and waits 300 ms more.
+void Hold(const std::string& press, const std::string& release) {
+    std::system(("xdotool " + press).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::system(("xdotool " + release).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+}  // namespace
+
 void HoldKey(const std::string& key) {
-    KeyDown(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    KeyUp(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Hold("keydown " + key, "keyup " + key);
+}
+
+void ClickIn(const std::string& window, int x, int y) {
+    Hold("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1",
+         "mouseup 1");
 }
 
 bool CaptureWindowImage(XvfbServer& server, const std::string& window, BaseImage& image) {

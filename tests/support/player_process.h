@@ -70,6 +70,9 @@ bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
 void HoldKey(const std::string& key);
 void KeyDown(const std::string& key);
 void KeyUp(const std::string& key);
+// A left click at (x, y) of a window (an id as xdotool gives it), the button
+// held and let go as HoldKey does a key.
+void ClickIn(const std::string& window, int x, int y);
 
 // Presses `key` until `done` holds, for a game that looks at its keys once
 // a frame: the key stays down until `done` holds, and is let go and pressed

@@ -116,13 +116,24 @@ XvfbServer::~XvfbServer() {
 
 namespace {
 
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // A short-lived connection of the test's own, apart from the one under test.
+// While it lives an error fails the request that caused it (a window the
+// player took away between two looks) instead of ending the test program.
 struct Connection {
     Display* d;
-    explicit Connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+    XErrorHandler previous;
+    explicit Connection(const std::string& name)
+        : d(XOpenDisplay(name.c_str())), previous(XSetErrorHandler(IgnoreError)) {}
     ~Connection() {
         if (d) XCloseDisplay(d);
+        XSetErrorHandler(previous);
     }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 };
 
 }  // namespace

@@ -325,6 +325,23 @@ TEST_F(ErrorBoxTest, TheEndOfAReplayIsConfirmedWithThePlayersKeys) {
     EXPECT_EQ(screen->boxes.size(), 1u);
 }
 
+// A box whose first poll reaches the end of the replay's log: one click
+// closes the box of the end alone, and the outer box waits on for a click of
+// its own.
+TEST_F(ErrorBoxTest, AClickOnTheReplaysEndBoxClosesItAlone) {
+    ReplayLog.RecordInputFrame({});
+    ReplayLog.PushInputLogEntry();
+    ReplayFlag = 1;
+    PollInput();  // the game's frame takes the log's one frame
+    // The button goes down at the inner box's first poll and again at the
+    // tenth, up in between.
+    screen->onPoll = [&](int poll) { dev->mouseButtons = poll == 2 || poll == 10 ? 1 : 0; };
+    ShowErrorBox("outer", "", "");
+    EXPECT_EQ(ReplayStopRequest, 1);
+    EXPECT_EQ(screen->boxes.size(), 2u);
+    EXPECT_EQ(screen->polls, 10) << "the outer box closes at its own click";
+}
+
 TEST_F(ErrorBoxTest, NumbersBox) {
     dev->mouseButtons = 1;
     ShowNumbersBox(1, -2, 30);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "game/core/input_devices.h"
 #include "game/core/input_log.h"
@@ -20,7 +21,7 @@ struct ScriptedDevices : InputDevices {
     int pad = 0;
     int mouseX = 0, mouseY = 0;
     int mouseButtons = 0;
-    int wheel = 0;
+    int wheel = 0;  // notches turned since the last read
     double rate = 1.0;
     int wheelReads = 0;
 
@@ -35,7 +36,7 @@ struct ScriptedDevices : InputDevices {
     int MouseButtons() override { return mouseButtons; }
     int MouseWheel() override {
         ++wheelReads;
-        return wheel;
+        return std::exchange(wheel, 0);
     }
     double WindowRate() override { return rate; }
 };

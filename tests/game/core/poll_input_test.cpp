@@ -349,6 +349,45 @@ TEST_F(PollInputTest, ReplayTakesTheKanjiKeyAsPhysicalCancel) {
     EXPECT_EQ(CurrentInputState().actionHeld[kInCancel], 0);
 }
 
+// A replay reads no mouse, whatever the last live poll left. The buttons'
+// press edges stay true across both ends of the replay: a button held from
+// before it is no press after it, nor is one that went down while it played;
+// notches turned while it played are dropped.
+TEST_F(PollInputTest, AReplayReadsNoMouse) {
+    for (int i = 0; i < 2; ++i) ReplayLog.RecordInputFrame({});
+    InputLog recorded = ReplayLog;
+    recorded.PushInputLogEntry();
+    dev->mouseButtons = 1;
+    dev->wheel = 2;
+    dev->mouseX = 100;
+    Poll();
+    EXPECT_EQ(CurrentInputState().mousePressed[kMouseLeft], 1);
+
+    ReplayLog = recorded;
+    ReplayFlag = 1;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        dev->mouseButtons = 1 | 2;
+        dev->wheel = 1;
+        dev->mouseX = 150 + frame;
+        const InputState& s = Poll();
+        EXPECT_EQ(s.mouseHeld, Flags3{});
+        EXPECT_EQ(s.mousePressed, Flags3{});
+        EXPECT_EQ(s.mouseWheel, 0);
+        EXPECT_EQ(s.mouseMoveX, 0);
+        EXPECT_EQ(s.mouseX, 100) << "the position stays the last one read";
+    }
+
+    ReplayFlag = 0;
+    const InputState& s = Poll();
+    EXPECT_EQ(s.mouseHeld, (Flags3{1, 1, 0}));
+    EXPECT_EQ(s.mousePressed, Flags3{});
+    EXPECT_EQ(s.mouseWheel, 0);
+    EXPECT_EQ(s.mouseMoveX, 51);
+    dev->mouseButtons = 4;
+    EXPECT_EQ(Poll().mousePressed, (Flags3{0, 0, 1}));
+}
+
 TEST_F(PollInputTest, KeyboardCapture) {
     struct Step {
         std::vector<int> down;
