@@ -19,6 +19,9 @@ struct TheoraClip {
     bool pixelFormat420 = true;   // else 4:4:4
     bool textured = false;        // moving detail over the colour (for timing, not numbering)
     int soundMilliseconds = 0;    // a Vorbis tone of this length beside the video (0: none)
+    // Other than 0: the size the header states (multiples of 16), while the
+    // frames stay those of width by height.
+    int claimedWidth = 0, claimedHeight = 0;
 };
 
 // A Theora file of libtheora's encoder.
