@@ -59,6 +59,11 @@ std::string WithoutPictureSize(std::string mpeg1);
 // width by height (the frames stay as small as they were).
 std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height);
 
+// An MP4 file whose chunk-offset table is turned into a table of the same
+// layout named table ("stco" itself, "co64", "stss" or "ctts") claiming
+// entries entries, while its box keeps the few bytes it had.
+std::string WithClaimedTableEntries(std::string mp4, const char* table, uint32_t entries);
+
 // Files that name other files for FFmpeg's list demuxers to open: an HLS
 // playlist of one segment and a concat list of one file.
 std::string HlsPlaylist(const std::string& segment);
