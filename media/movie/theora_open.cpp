@@ -100,11 +100,11 @@ void IndexTheoraFile(TheoraMovie* m) {
     }
 }
 
-// What libtheora 1.1's decoder allocates for frames of the stream's size at
-// once: three reference frames whose planes have a border of 16 pixels (8 in
-// a halved chroma plane), in one block, and about as much again in tokens
-// and records for each 8x8 block; measured, never more than six times the
-// bordered planes.
+// What libtheora 1.1's decoder allocates as it is made, for frames of the
+// stream's size: three reference frames, their planes with a border of 16
+// pixels (8 in a halved chroma plane), as one block, and nearly as much
+// again in tokens and records for each 8x8 block. Measured from 640x480 to
+// 8192x8192 in every pixel format, within six times the bordered planes.
 uint64_t TheoraDecoderBytes(const th_info& info) {
     const uint64_t width = info.frame_width, height = info.frame_height;
     const int halfWidth = !(info.pixel_fmt & 1), halfHeight = !(info.pixel_fmt & 2);

@@ -2,6 +2,9 @@
 // whole and as stream sounds, through the compression-manager stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "tests/media/sound/playback_support.h"
 #include "tests/support/largest_allocation.h"
 
@@ -22,7 +25,9 @@ Bytes Join(Bytes a, const Bytes& b) {
 TEST_F(Mp3WaveSound, LeadingTagsAreSteppedOverWithoutReservingWhatTheyClaim) {
     if (!test::LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFar = size_t(8) << 20;
-    const Bytes frames = test::SilentMp3(20, 2);
+    const Bytes frames = test::EncodeMp3WithLame(test::Tone(22050, 2, 44100), 2, 44100);
+    const int frameCount = test::CountCbr128Mp3Frames(frames);
+    ASSERT_GT(frameCount, 0) << "lame is installed by scripts/install-deps";
     Bytes smallTag = test::Id3v2Header(3, 0, 300);
     smallTag.resize(smallTag.size() + 300, 0);
     const Bytes huge = test::Mp3Wave(2, Join(test::Id3v2Header(3, 0, 0x0FFFFFFF), Bytes(16, 0)));
@@ -44,12 +49,14 @@ TEST_F(Mp3WaveSound, LeadingTagsAreSteppedOverWithoutReservingWhatTheyClaim) {
             const int h = Load(c.file, type);
             if (c.plays) {
                 ASSERT_GE(h, 0);
-                // 20 frames of 1152 samples at 44100 Hz.
                 if (type == 0) {
-                    EXPECT_EQ(GetSoundTotalTimeBody(h), 20 * 1152 * 1000 / 44100);
+                    EXPECT_EQ(GetSoundTotalTimeBody(h), frameCount * 1152 * 1000 / 44100);
                 }
+                heard.clear();
                 ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
                 Run(30);
+                EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](int16_t v) { return std::abs(v) > 1000; }))
+                    << "the tone is heard";
             }
             EXPECT_LT(largest.Largest(), kFar);
             if (h >= 0) {
