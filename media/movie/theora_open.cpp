@@ -100,6 +100,19 @@ void IndexTheoraFile(TheoraMovie* m) {
     }
 }
 
+// What libtheora 1.1's decoder allocates as it is made, for frames of the
+// stream's size: three reference frames, their planes with a border of 16
+// pixels (8 in a halved chroma plane), as one block, and nearly as much
+// again in tokens and records for each 8x8 block. Measured from 640x480 to
+// 8192x8192 in every pixel format, within six times the bordered planes.
+uint64_t TheoraDecoderBytes(const th_info& info) {
+    const uint64_t width = info.frame_width, height = info.frame_height;
+    const int halfWidth = !(info.pixel_fmt & 1), halfHeight = !(info.pixel_fmt & 2);
+    const uint64_t luma = (width + 32) * (height + 32);
+    const uint64_t chroma = ((width >> halfWidth) + (32 >> halfWidth)) * ((height >> halfHeight) + (32 >> halfHeight));
+    return 6 * (luma + 2 * chroma);
+}
+
 TheoraMovie* Fail(TheoraMovie* m, const char* message) {
     if (message) LogAdd(text::Sjis(message));
     CloseTheoraMovie(m);
@@ -146,19 +159,20 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
         m->info.frame_height == 0) {
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
-    // The decoder allocates its frames at once: refuse sizes no image may have.
-    if (static_cast<uint64_t>(m->info.frame_width) * m->info.frame_height * 4 > GetImageByteLimit()) {
+    // A few header bytes state the size, and frames of any size can be a
+    // few bytes each: the decoder is held to the limit of one picture.
+    if (TheoraDecoderBytes(m->info) > GetImageByteLimit()) {
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
-    m->decoder = th_decode_alloc(&m->info, m->setup);
-    if (!m->decoder) return Fail(m, nullptr);
     RewindTheoraStream(m, 0);
     m->pageTable.reserve(kTableStep);
     m->keyFrameTable.reserve(kTableStep);
     IndexTheoraFile(m);
-    // Without a frame there is nothing to seek to or show.
+    // Without a frame there is nothing to seek to or show, nor to decode.
     if (m->frameCount == 0 || m->pageTable.empty()) return Fail(m, "Theora ムービーにフレームがありません\n");
     m->pageTable[0].offset = 0;
+    m->decoder = th_decode_alloc(&m->info, m->setup);
+    if (!m->decoder) return Fail(m, nullptr);
 
     if (CreateXRGB32BaseImageBody(static_cast<int>(m->info.frame_width), static_cast<int>(m->info.frame_height),
                                   &m->image) != 0) {

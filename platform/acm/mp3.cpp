@@ -25,6 +25,10 @@ class Mp3Converter : public Converter {
         // and loop points count in frames of the file.
         mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
+        // Nothing in a tag is used, and its size is only a claim: parsed,
+        // the tag is read whole into one block of that size first. Skipped,
+        // it costs nothing beyond the bytes that come.
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_SKIP_ID3V2, 0.0);
         mpg123_format_none(handle_);
         mpg123_format(handle_, long(l_.format.samplesPerSec), l_.format.channels == 1 ? MPG123_MONO : MPG123_STEREO,
                       MPG123_ENC_SIGNED_16);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "platform/video/ffmpeg_ptr.h"
 
@@ -21,6 +22,14 @@ namespace {
 // MP4. Playlist, concat and image-sequence demuxers are left out.
 constexpr const char* kMovieFormats = "mpeg,mpegvideo,avi,asf,mov";
 constexpr int kReadBuffer = 65536;
+// Counts in a container (a sample table's entries, say) are only claims, and
+// FFmpeg reserves what they claim before it reads the entries; it has no
+// bound by what is left of the file. No block a movie the stand-in shows
+// needs is larger than a frame of the most pixels it takes at 8 bytes a
+// pixel: twice the 8-bit RGBA or YUV movies decode to, room for wider
+// samples and the rows decoders pad frames with. A claim beyond that fails
+// as memory that is not there.
+constexpr size_t kMaxBlockBytes = size_t{kMaxPixels} * 8;
 
 struct MovieFile {
     int fd = -1;
@@ -74,6 +83,8 @@ void FormatCloser::operator()(AVFormatContext* c) const {
 }
 
 FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
+    static std::once_flag capped;
+    std::call_once(capped, [] { av_max_alloc(kMaxBlockBytes); });
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Fail(error, "cannot open");

@@ -2,6 +2,7 @@
 // a file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,9 @@ extern "C" {
 }
 
 namespace vorn::video {
+
+// Frames larger than this are refused rather than allocated.
+constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
 
 // Also closes the file an OpenMovieInput context reads.
 struct FormatCloser {
@@ -35,7 +39,8 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 // no other file, URL or protocol is ever opened on its behalf, and only the
 // containers movies come in are taken (MPEG program streams and MPEG video,
 // AVI, ASF/WMV, MP4/QuickTime), never a playlist or a list of other files.
-// NULL with the reason in *error otherwise.
+// NULL with the reason in *error otherwise. The first call also caps every
+// block FFmpeg allocates from then on.
 FormatPtr OpenMovieInput(const std::string& path, std::string* error);
 
 }  // namespace vorn::video

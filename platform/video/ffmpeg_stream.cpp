@@ -18,9 +18,6 @@ struct ScaleCloser {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-// Frames larger than this are refused rather than allocated.
-constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
-
 class FfmpegStream final : public MediaStream {
 public:
     bool Open(const std::string& path, std::string* error, Refusal* refusal) {

@@ -22,6 +22,7 @@
 #include "platform/fs/fs.h"
 #include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/file_watch.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"
@@ -215,6 +216,26 @@ TEST_F(VideoGraph, FileWithoutAPictureOfAUsableSizeIsRefusedWithItsOwnLogLine) {
         EXPECT_TRUE(Logged("ムービーファイルオープン処理時にエラーが発生しました"));
         EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
+}
+
+// A sample table's count is only a claim: one of 0x0FFFFFF0 entries in a
+// box of a few bytes (2 GB of chunk offsets) reserves nothing near it.
+TEST_F(VideoGraph, SampleTablesReserveNothingNearTheirClaim) {
+    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
+    constexpr size_t kFar = size_t(64) << 20;
+    const std::string whole = ReadBytes(Encode(FfmpegKind::Mp4, "clip.mp4", 8));
+    for (const char* table : {"stco", "co64", "stss", "ctts"}) {
+        SCOPED_TRACE(table);
+        dir_.Write("claim.mp4", WithClaimedTableEntries(whole, table, 0x0FFFFFF0));
+        LargestAllocation largest;
+        EXPECT_EQ(OpenMovieToGraphBody("claim.mp4", nullptr, nullptr, 0), -1);
+        EXPECT_LT(largest.Largest(), kFar);
+    }
+    LargestAllocation largest;
+    const int movie = OpenMovieToGraphBody("clip.mp4", nullptr, nullptr, 0);
+    ASSERT_GE(movie, 0) << "the file they were made from plays";
+    EXPECT_LT(largest.Largest(), kFar);
+    CloseMovieHandleBody(movie);
 }
 
 // A movie file cut short (its index was at the end) loaded as a graph: it

@@ -16,8 +16,7 @@ using test::Bytes;
 using test::MemDecoder;
 
 Bytes Id3v2(int version, int flags, int bodyBytes, bool footer) {
-    Bytes t{'I', 'D', '3', uint8_t(version), 0, uint8_t(flags)};
-    for (int shift : {21, 14, 7, 0}) t.push_back(uint8_t((bodyBytes >> shift) & 0x7F));
+    Bytes t = test::Id3v2Header(version, flags, uint32_t(bodyBytes));
     t.resize(t.size() + size_t(bodyBytes), 0);
     // A footer whose bytes look like a broken frame header: scanned, they
     // would fail the open.

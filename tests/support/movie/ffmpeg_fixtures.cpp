@@ -212,6 +212,15 @@ std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height
     return rawAvi;
 }
 
+std::string WithClaimedTableEntries(std::string mp4, const char* table, uint32_t entries) {
+    // The box: size, type, version and flags, then the count, big-endian.
+    const size_t at = mp4.find("stco", mp4.find("moov"));
+    if (at == std::string::npos || at + 12 > mp4.size()) throw std::runtime_error("no chunk offsets");
+    mp4.replace(at, 4, table, 4);
+    for (int i = 0; i < 4; ++i) mp4[at + 8 + size_t(i)] = char(entries >> (24 - 8 * i));
+    return mp4;
+}
+
 std::string HlsPlaylist(const std::string& segment) {
     return "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + segment + "\n#EXT-X-ENDLIST\n";
 }

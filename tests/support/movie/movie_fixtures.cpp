@@ -73,6 +73,22 @@ VorbisPart EncodeTone(int milliseconds) {
     return part;
 }
 
+// A copy of the identification header stating the clip's claimed size:
+// frame width and height in macroblocks, then the picture's in pixels at
+// offset 0.
+unsigned char* StateSize(const ogg_packet& header, const TheoraClip& clip, MovieBytes* copy) {
+    copy->assign(header.packet, header.packet + header.bytes);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) (*copy)[at + size_t(i)] = uint8_t(v >> (8 * (bytes - 1 - i)));
+    };
+    put(10, uint32_t(clip.claimedWidth / 16), 2);
+    put(12, uint32_t(clip.claimedHeight / 16), 2);
+    put(14, uint32_t(clip.claimedWidth), 3);
+    put(17, uint32_t(clip.claimedHeight), 3);
+    put(20, 0, 2);
+    return copy->data();
+}
+
 }  // namespace
 
 // Units digit in Y (steps of 16), tens digit in V (steps of 8); U stays at
@@ -125,6 +141,8 @@ MovieBytes EncodeTheora(const TheoraClip& clip) {
     bool first = true;
     VorbisPart sound;
     while (th_encode_flushheader(enc, &comment, &packet) > 0) {
+        MovieBytes stated;
+        if (first && clip.claimedWidth > 0) packet.packet = StateSize(packet, clip, &stated);
         ogg_stream_packetin(&os, &packet);
         if (first) {
             while (ogg_stream_flush(&os, &page)) Append(out, page);  // the beginning page alone

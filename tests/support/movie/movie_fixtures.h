@@ -19,6 +19,9 @@ struct TheoraClip {
     bool pixelFormat420 = true;   // else 4:4:4
     bool textured = false;        // moving detail over the colour (for timing, not numbering)
     int soundMilliseconds = 0;    // a Vorbis tone of this length beside the video (0: none)
+    // Other than 0: the size the header states (multiples of 16), while the
+    // frames stay those of width by height.
+    int claimedWidth = 0, claimedHeight = 0;
 };
 
 // A Theora file of libtheora's encoder.
@@ -55,6 +58,11 @@ std::string WithoutPictureSize(std::string mpeg1);
 // An AVI file of uncompressed video whose stream format claims pictures of
 // width by height (the frames stay as small as they were).
 std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height);
+
+// An MP4 file whose chunk-offset table is turned into a table of the same
+// layout named table ("stco" itself, "co64", "stss" or "ctts") claiming
+// entries entries, while its box keeps the few bytes it had.
+std::string WithClaimedTableEntries(std::string mp4, const char* table, uint32_t entries);
 
 // Files that name other files for FFmpeg's list demuxers to open: an HLS
 // playlist of one segment and a concat list of one file.

@@ -184,6 +184,26 @@ Bytes SilentMp3(int frames, int channels) {
     return out;
 }
 
+Bytes Id3v2Header(int version, int flags, uint32_t bodyBytes) {
+    Bytes t{'I', 'D', '3', uint8_t(version), 0, uint8_t(flags)};
+    for (int shift : {21, 14, 7, 0}) t.push_back(uint8_t((bodyBytes >> shift) & 0x7F));
+    return t;
+}
+
+Bytes Mp3Wave(int channels, const Bytes& data) {
+    Bytes fmt = FmtRecord(0x55, uint16_t(channels), 44100, 0, 1);
+    fmt[8] = 0x80;  // 16000 bytes a second: 128 kbps
+    fmt[9] = 0x3E;
+    fmt[10] = fmt[11] = 0;
+    Put(fmt, 12, 2);    // extra bytes
+    Put(fmt, 1, 2);     // MPEG
+    Put(fmt, 2, 4);     // flags: padding off
+    Put(fmt, 417, 2);   // block size
+    Put(fmt, 1, 2);     // frames per block
+    Put(fmt, 1393, 2);  // codec delay
+    return RiffWave({{"fmt ", fmt}, {"data", data}});
+}
+
 Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int rate) {
     TempDir dir;
     const Bytes wave = PcmWave(uint16_t(channels), uint32_t(rate), 16, SampleBytes(samples));

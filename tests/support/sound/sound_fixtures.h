@@ -40,6 +40,12 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, 
 // 128 kbps at 44100 Hz (417 bytes + padding), mono or stereo.
 Bytes SilentMp3Frame(int channels, bool padding = false);
 Bytes SilentMp3(int frames, int channels);
+// The ten bytes that open an ID3v2 tag stating bodyBytes after them (less
+// than 2^28); the body is the caller's.
+Bytes Id3v2Header(int version, int flags, uint32_t bodyBytes);
+// A WAVE of MPEG Layer-3 data: "fmt " with the 30-byte Layer-3 record
+// (44100 Hz, 128 kbps, frames of 417 bytes), then "data".
+Bytes Mp3Wave(int channels, const Bytes& data);
 
 // A standard MIDI file of format 0 from the format tables: division 480,
 // tempo microsPerQuarter, then each note (key, velocity) on channel 0 with
