@@ -60,7 +60,7 @@ KindFacts Facts(LoadedKind kind) {
 }  // namespace
 
 std::string ShownFileName(std::string_view cp932File) {
-    std::string name = text::PrintableLine(text::Cp932ToUtf8(cp932File));
+    std::string name = text::PrintableUtf8(cp932File);
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }

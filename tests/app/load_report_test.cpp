@@ -46,7 +46,8 @@ TEST_F(LoadReports, EachFailedLoadNamesItsFileAndTheReasonOnce) {
 // the game plays it, whose box text ends in a line feed; the map ends the
 // game. Standard error names them with each such byte as '?', has no empty
 // line, and echoes each box once; the test play's log holds the map's box
-// as its lines, with no empty line after them.
+// as its lines, shown as standard error shows them (no byte of it steers a
+// terminal that prints the log), with no empty line after them.
 TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsItsLines) {
     std::ofstream(game() + "/Data/Bad\x1B[31mRed\x07.vorn", std::ios::binary) << std::string(64, 'x');
     std::filesystem::remove(game() + "/Data/Sound/Door.wav");
@@ -79,7 +80,8 @@ TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsIt
     EXPECT_EQ(test::CountOf(err, "マップファイル "), 1u) << err;
     const std::string log = test::ReadFile(game() + "/Log.txt");
     EXPECT_TRUE(test::StandsOnceAsALogLine(log, "読み込みエラー"));
-    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "マップファイル " + data + "MapData/Gone\x1B]0;t\x07.map がありません"));
+    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "マップファイル " + data + "MapData/Gone?]0;t?.map がありません"));
+    EXPECT_EQ(log.find_first_of("\x1B\x07"), std::string::npos) << log;
 }
 
 }  // namespace
