@@ -13,6 +13,7 @@
 #include "game/core/variable_store.h"
 #include "game/save/save_loader.h"
 #include "game/save/save_writer.h"
+#include "game/save/slot_variables.h"
 #include "game/sound/midi_library.h"
 #include "media/base/log.h"
 #include "platform/text/text.h"
@@ -80,7 +81,14 @@ TEST_F(LogLines, EachOfOurLinesIsOneLineOfTheLog) {
              WriteBytes("Save/SaveData01.sav", NewGameImageFor(120).Scrambled());
              LoadGame(SlotStore(), 1, true, false, kDefaultSaveName);
          },
-         "save of format version 120 read as version 107"},
+         "save of format version 120 read as version 107: " + game + "/Save\\SaveData01.sav"},
+        // A named save is read again at each access of its variables.
+        {"a named save of a newer format, its variables read again and again",
+         [this] {
+             WriteBytes("Save/Named", NewGameImageFor(120).Scrambled());
+             for (int i = 0; i < 3; ++i) ReadSaveIntVariable(SlotStore(), 0, 2000000, "Save\\Named");
+         },
+         "save of format version 120 read as version 107: " + game + "/Save\\Named"},
         {"no MIDI player",
          [] {
              ScopedEnv font("VORN_SOUNDFONT", "/nonexistent/gm.sf2");
