@@ -49,9 +49,10 @@ void RestoreGraphicsCallback() { Modules().restoreGraphicsAfterDeviceLoss(); }
 // button goes on.
 void ShowSystemBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
     // The log as the echo: a line per line of the box, none empty at
-    // either end.
-    std::string logged = caption;
-    for (const std::string& line : window::EchoedBoxLines(text)) logged += (logged.empty() ? "" : "\n") + line;
+    // either end, and no byte that would steer a terminal showing the log.
+    std::string logged = text::PrintableLine(caption);
+    if (const std::string shown = window::ShownBoxText(text); !shown.empty())
+        logged += (logged.empty() ? "" : "\n") + shown;
     if (!logged.empty()) LogAdd((logged + "\n").c_str());
     window::Current().MessageBox(caption, text,
                                  buttons == MessageBoxButtons::OkCancel ? window::MessageBoxButtons::kOkCancel

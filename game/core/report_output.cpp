@@ -4,18 +4,20 @@
 
 #include "media/base/log.h"
 #include "platform/text/text.h"
+#include "platform/window/sdl_message_box.h"
 
 namespace vorn {
 
-void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> lines) {
+void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> texts) {
     std::string utf8 = std::string(heading) + ":";
-    for (std::string line : lines) {
-        // A text that ends in a line feed (as the file boxes' do) gets no
-        // second one: no empty line in the log or on standard error.
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.empty()) continue;
-        LogAdd((line + "\n").c_str());
-        utf8 += " " + text::Cp932ToUtf8(line);
+    for (const std::string& text : texts) {
+        // As a system box echoes it: a text that ends in a line feed (as the
+        // file boxes' do) gets no second one, no empty line in the log or on
+        // standard error, and a control byte shows as '?' in both.
+        const std::string shown = window::ShownBoxText(text);
+        if (shown.empty()) continue;
+        LogAdd((shown + "\n").c_str());
+        utf8 += " " + window::BoxEcho("", text);
     }
     utf8 += "\n";
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);

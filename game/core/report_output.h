@@ -14,9 +14,9 @@ Sink& InstalledSink() {
     return *sink;
 }
 
-// Writes the non-empty CP932 lines to the log, each as one line (the line
+// Writes the non-empty CP932 texts to the log, each as its lines (the line
 // feeds that end one are left out), and, as UTF-8, to standard error under
-// the given heading.
-void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> lines);
+// the given heading; a control byte shows as '?' in both.
+void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> texts);
 
 }  // namespace vorn

@@ -44,6 +44,8 @@ void SetTransitionGraphic(SystemState& state, int32_t number, int32_t time, int3
     state.transitionGraphicFile.clear();
     state.transitionKind = 1;
     if (number >= 0) {
+        // No box says it fails, and a game may set it at every frame.
+        LoadReportOnce once;
         const std::string name = SystemDatabase().GetDbStringValue(kTransitionTable, number, 0);
         // A name that leaves the data folder loads nothing and fades plainly.
         if (std::optional<std::string> path = fs::ConfineToFolder(DataFolderPath, name)) {

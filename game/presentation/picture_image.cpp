@@ -13,6 +13,7 @@
 #include "game/presentation/picture_list.h"
 #include "game/map/graphic_cache.h"
 #include "game/map/graphic_media.h"
+#include "media/base/load_report.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
@@ -24,16 +25,19 @@ namespace {
 // image: the graph table could not hold them.
 constexpr int64_t kMaxCells = 16384;
 
-void FileBox(const char* format, const std::string& path, const std::string& fileName) {
-    if (fileName.empty() || fileName == "<<ERROR>>") return;
-    ShowMessageBox(FormatText(format, path.c_str()), text::Sjis("ファイル読み込みエラー"), MessageBoxButtons::OkCancel);
-}
+// No box for an empty name nor for "<<ERROR>>", the text a failed string
+// read gives.
+bool ShowsFileBox(const std::string& fileName) { return !fileName.empty() && fileName != "<<ERROR>>"; }
 
 // The whole file as a graph; -1 when it cannot be read whole or decoded (a
 // name climbing out of the data folder is not read).
 int32_t LoadImageGraph(const std::string& fileName, const char* notFound) {
+    // Without a box, a show the game repeats at every frame is named once.
+    LoadReportOnce once(!ShowsFileBox(fileName));
     const int32_t graph = LoadPictureGraph(fileName).graph;
-    if (graph < 0) FileBox(notFound, DataFolderPath + fileName, fileName);
+    if (graph < 0 && ShowsFileBox(fileName))
+        ShowMessageBox(FormatText(notFound, (DataFolderPath + fileName).c_str()), text::Sjis("ファイル読み込みエラー"),
+                       MessageBoxButtons::OkCancel);
     return graph;
 }
 

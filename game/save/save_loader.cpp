@@ -9,8 +9,10 @@
 #include "game/core/processing_location.h"
 #include "game/core/system_state.h"
 #include "game/data/game_basic_data.h"
+#include "game/save/save_names.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/media.h"
 #include "platform/text/text.h"
@@ -33,11 +35,8 @@ void ReportDamaged(SaveSlotStore& store, int32_t slot) {
 
 // The plain image's frame around `readParts`: start marker, identity, the
 // parts, no more than the allowance left over, end marker and the sum.
-// `again`: the file has been read whole before, and what its identity tells
-// the log was told then.
 template <typename ReadParts>
-Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, bool again,
-                  ReadParts readParts) {
+Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, ReadParts readParts) {
     DataFileCursor plain(std::move(file), kSaveLayout, displayName);
     SaveStreamCursor cursor(plain.bytes());
     uint8_t marker = 0;
@@ -45,7 +44,7 @@ Outcome ReadImage(std::vector<uint8_t> file, const std::string& displayName, boo
     // writer never leaves one), not an empty slot.
     if (!cursor.Seek(kSaveLayout.headerLength) || !cursor.ReadUint8(marker) || marker != kSaveMarker)
         return Outcome::Damaged;
-    if (!CheckGameIdentity(cursor, !again)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
+    if (!CheckGameIdentity(cursor, displayName)) return cursor.failed() ? Outcome::Damaged : Outcome::Failed;
     if (!readParts(cursor) || cursor.overrun()) return Outcome::Damaged;
     if (cursor.remaining() > kTrailingAllowance) return Outcome::Damaged;
     if (!cursor.ReadUint8(marker) || marker != kSaveMarker) return Outcome::Damaged;
@@ -70,7 +69,7 @@ Outcome ReadSaveFile(SaveSlotStore& store, int32_t slot, const std::string& path
 bool ApplySaveFile(SaveSlotStore& store, std::vector<uint8_t> file, const std::string& path) {
     CopyRunningGameInto(store.Backup());
     TheCurrentMap().liveEvents.clear();
-    if (ReadImage(std::move(file), path, true, ReadRunningGameParts) == Outcome::Loaded) return true;
+    if (ReadImage(std::move(file), path, ReadRunningGameParts) == Outcome::Loaded) return true;
     // Not met for a file that has read once; the backup is the safety net.
     RestoreRunningGameFrom(store.Backup());
     return false;
@@ -93,19 +92,22 @@ void ReleaseMediaForLoad() {
 
 SaveReadOutcome ReadSaveImage(std::vector<uint8_t> file, GameStateSnapshot& snapshot,
                               const std::string& displayName) {
-    const Outcome read = ReadImage(std::move(file), displayName, false,
+    const Outcome read = ReadImage(std::move(file), displayName,
                                    [&](SaveStreamCursor& cursor) { return ReadGameStateParts(cursor, snapshot); });
     if (read == Outcome::Loaded) snapshot.SetHoldsData(true);
     return read;
 }
 
-bool CheckGameIdentity(SaveStreamCursor& cursor, bool logNewerVersion) {
+bool CheckGameIdentity(SaveStreamCursor& cursor, const std::string& displayName) {
     std::string title;
     int16_t version = 0;
     if (!cursor.ReadString16(title) || !cursor.ReadInt16(version)) return false;
     if (version > kSaveFormatVersion) {
-        if (logNewerVersion)
-            LogFmtAdd("save of format version %d read as version %d", version, kSaveFormatVersion);
+        // A load reads the file twice, and a named save is read again at
+        // each access of its variables: the log says it once.
+        const std::string line = FormatText("save of format version %d read as version %d: %s", version,
+                                            kSaveFormatVersion, ShownName(displayName).c_str());
+        if (FirstTimeReported(line)) LogFmtAdd("%s", line.c_str());
         version = kSaveFormatVersion;
     }
     cursor.identityVersion = version;

@@ -25,9 +25,9 @@ SaveLoadMedia& LoadMedia();
 void ReleaseMediaForLoad();
 
 // Reads the identity section; false, with the "セーブエラー" box, for a save
-// of another game. A version above the newest is read as the newest (and
-// logged so when `logNewerVersion`).
-bool CheckGameIdentity(SaveStreamCursor& cursor, bool logNewerVersion);
+// of another game. A version above the newest is read as the newest, and
+// logged so, naming the file (`displayName`), once in the run.
+bool CheckGameIdentity(SaveStreamCursor& cursor, const std::string& displayName);
 
 // Reads the sections from the map part to the input log into a snapshot
 // (slot and replay mode), or into the running game (apply mode).

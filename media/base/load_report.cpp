@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -13,6 +16,17 @@ namespace {
 
 thread_local std::string lastRefusal;
 thread_local int holds = 0;
+thread_local int onceScopes = 0;
+
+// The lines reported once; a sound may fail on its own thread.
+struct ReportedLines {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> lines;
+};
+ReportedLines& Reported() {
+    static ReportedLines* reported = new ReportedLines;  // reports may come late in the exit
+    return *reported;
+}
 
 struct Signature {
     size_t offset;
@@ -60,7 +74,7 @@ KindFacts Facts(LoadedKind kind) {
 }  // namespace
 
 std::string ShownFileName(std::string_view cp932File) {
-    std::string name = text::PrintableLine(text::Cp932ToUtf8(cp932File));
+    std::string name = text::PrintableUtf8(cp932File);
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
@@ -69,6 +83,7 @@ void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_
     if (holds > 0) return;
     const std::string line = std::string("vorn: ") + Facts(kind).word + " \"" + ShownFileName(cp932File) + "\": " +
                              std::string(reason) + "\n";
+    if (onceScopes > 0 && !FirstTimeReported(line)) return;
     std::fflush(stdout);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -89,5 +104,20 @@ std::string TakeLoadRefusal() { return std::exchange(lastRefusal, {}); }
 
 LoadReportHold::LoadReportHold() { ++holds; }
 LoadReportHold::~LoadReportHold() { --holds; }
+
+bool FirstTimeReported(std::string_view line) {
+    ReportedLines& reported = Reported();
+    std::lock_guard<std::mutex> lock(reported.mutex);
+    return reported.lines.emplace(line).second;
+}
+
+void ForgetReportedLines() {
+    ReportedLines& reported = Reported();
+    std::lock_guard<std::mutex> lock(reported.mutex);
+    reported.lines.clear();
+}
+
+LoadReportOnce::LoadReportOnce(bool on) : on_(on) { onceScopes += on_ ? 1 : 0; }
+LoadReportOnce::~LoadReportOnce() { onceScopes -= on_ ? 1 : 0; }
 
 }  // namespace vorn

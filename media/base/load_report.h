@@ -44,4 +44,26 @@ class LoadReportHold {
     LoadReportHold& operator=(const LoadReportHold&) = delete;
 };
 
+// A failure that a game can repeat at every frame, with no box to say it,
+// is reported once for each name and reason, not at each try: whether this
+// line is reported for the first time since the library started (from now
+// on it counts as reported). One entry per distinct line is kept.
+bool FirstTimeReported(std::string_view line);
+// Forgets every line reported; the library's start-up calls it.
+void ForgetReportedLines();
+
+// While one made `on` lives (on this thread), each failed load is reported
+// only the first time since the library started: for the loads that a game
+// can repeat at every frame and that show no box.
+class LoadReportOnce {
+  public:
+    explicit LoadReportOnce(bool on = true);
+    ~LoadReportOnce();
+    LoadReportOnce(const LoadReportOnce&) = delete;
+    LoadReportOnce& operator=(const LoadReportOnce&) = delete;
+
+  private:
+    bool on_;
+};
+
 }  // namespace vorn

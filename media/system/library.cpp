@@ -11,6 +11,7 @@
 #include "media/base/cpu.h"
 #include "media/file/file.h"
 #include "media/base/hooks.h"
+#include "media/base/load_report.h"
 #include "media/base/lock.h"
 #include "media/base/log.h"
 #include "media/base/memory.h"
@@ -151,6 +152,7 @@ int LibraryInitBody() {
     char dir[kMaxPathBytes] = {};
     if (FileFuncGetDir(dir) > 0) SetStartupDirectory(dir);
     StartLog();
+    ForgetReportedLines();
 
     window::DesktopInfo desktop;
     int desktopBits = window::Current().Desktop(&desktop) ? desktop.bits : 0;

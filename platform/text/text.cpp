@@ -117,14 +117,16 @@ std::string Utf8ToCp932Dropping(std::string_view utf8) {
     return FromUtf8(utf8, "", nullptr);
 }
 
-std::string PrintableLine(std::string_view utf8) {
-    std::string line(utf8);
+std::string PrintableLine(std::string_view text) {
+    std::string line(text);
     for (char& c : line) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) c = '?';
     }
     return line;
 }
+
+std::string PrintableUtf8(std::string_view cp932) { return PrintableLine(Cp932ToUtf8(cp932)); }
 
 const char* Sjis(const char* utf8) {
     // Node-based and never destroyed, so the returned pointers stay valid.

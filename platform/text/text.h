@@ -19,8 +19,13 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 std::string Utf8ToCp932Dropping(std::string_view utf8);
 
 // UTF-8 text as one line for a terminal: every control byte (below 0x20,
-// and DEL) as '?', so that a name from a game folder never steers it.
-std::string PrintableLine(std::string_view utf8);
+// and DEL) as '?', so that a name from a game folder never steers it. CP932
+// text keeps its characters too: no character of either holds such a byte.
+std::string PrintableLine(std::string_view text);
+
+// CP932 text as PrintableLine shows it, in UTF-8: how the player names what
+// comes from a game's files on standard error, and the tools do on theirs.
+std::string PrintableUtf8(std::string_view cp932);
 
 // The system's own Japanese texts are written in UTF-8 in the source; this
 // turns one into CP932 once and keeps it for the life of the process, so the

@@ -36,12 +36,24 @@ std::vector<std::string> EchoedBoxLines(const std::string& cp932Text) {
     return lines;
 }
 
-std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text) {
+namespace {
+
+// The echoed lines, each as `show` gives it, joined by LF: line by line, so
+// that no line's last byte takes the line feed into a character.
+template <typename Show>
+std::string JoinedLines(const std::string& cp932Text, Show show) {
     std::string text;
-    for (const std::string& line : EchoedBoxLines(cp932Text))
-        text += (text.empty() ? "" : "\n") + text::PrintableLine(text::Cp932ToUtf8(line));
-    const std::string title = text::PrintableLine(text::Cp932ToUtf8(cp932Title));
-    return (title.empty() ? "" : title + ": ") + text;
+    for (const std::string& line : EchoedBoxLines(cp932Text)) text += (text.empty() ? "" : "\n") + show(line);
+    return text;
+}
+
+}  // namespace
+
+std::string ShownBoxText(const std::string& cp932Text) { return JoinedLines(cp932Text, text::PrintableLine); }
+
+std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text) {
+    const std::string title = text::PrintableUtf8(cp932Title);
+    return (title.empty() ? "" : title + ": ") + JoinedLines(cp932Text, text::PrintableUtf8);
 }
 
 int SdlMessageBoxes::Show(const std::string& title, const std::string& text, MessageBoxButtons buttons,

@@ -41,6 +41,11 @@ class SdlMessageBoxes {
 // (none at all for a text of line feeds only).
 std::vector<std::string> EchoedBoxLines(const std::string& cp932Text);
 
+// Those lines, each with a control byte shown as '?', joined by LF: the text
+// as the echo and the log show it, still CP932 ("" for a text of line feeds
+// only).
+std::string ShownBoxText(const std::string& cp932Text);
+
 // "CAPTION: TEXT" in UTF-8 with the text's line ends made LF, as a box
 // prints itself on standard error; a control byte of a line, or of the
 // caption, shows as '?' (a name from a game folder may hold one).

@@ -41,12 +41,31 @@ TEST_F(LoadReports, EachFailedLoadNamesItsFileAndTheReasonOnce) {
         EXPECT_EQ(test::CountOf(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
 }
 
+// An event shows at every frame a picture named by a string variable that
+// names no string ("<<ERROR>>", which shows no box), then ends the game:
+// standard error names the picture once, not at every frame.
+TEST_F(LoadReports, APictureNoBoxReportsIsNamedOnceThoughTheGameTriesAtEveryFrame) {
+    test::ReplaceCommonEventCommands(game(), 0,
+                                     "set V[9] = 1\n"
+                                     "loop 180\n"
+                                     "  raw 150 16 1 0 1 1 1 255 0 0 100 0 0 6579300 0\n"
+                                     "  wait 1\n"
+                                     "raw 175\n");
+    Player player(game(), errFile());
+    ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << Said();
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    const std::string err = Err();
+    EXPECT_EQ(test::CountOf(err, "vorn: picture \"" + game() + "/Data/<<ERROR>>\": no such file\n"), 1u) << err;
+    EXPECT_EQ(test::CountOf(err, "<<ERROR>>"), 1u) << err;
+}
+
 // Names from the game folder that hold bytes which steer a terminal (a
 // damaged archive in Data, a map row's file), and a sound effect missing when
 // the game plays it, whose box text ends in a line feed; the map ends the
 // game. Standard error names them with each such byte as '?', has no empty
 // line, and echoes each box once; the test play's log holds the map's box
-// as its lines, with no empty line after them.
+// as its lines, shown as standard error shows them (no byte of it steers a
+// terminal that prints the log), with no empty line after them.
 TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsItsLines) {
     std::ofstream(game() + "/Data/Bad\x1B[31mRed\x07.vorn", std::ios::binary) << std::string(64, 'x');
     std::filesystem::remove(game() + "/Data/Sound/Door.wav");
@@ -79,7 +98,8 @@ TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsIt
     EXPECT_EQ(test::CountOf(err, "マップファイル "), 1u) << err;
     const std::string log = test::ReadFile(game() + "/Log.txt");
     EXPECT_TRUE(test::StandsOnceAsALogLine(log, "読み込みエラー"));
-    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "マップファイル " + data + "MapData/Gone\x1B]0;t\x07.map がありません"));
+    EXPECT_TRUE(test::StandsOnceAsALogLine(log, "マップファイル " + data + "MapData/Gone?]0;t?.map がありません"));
+    EXPECT_EQ(log.find_first_of("\x1B\x07"), std::string::npos) << log;
 }
 
 }  // namespace

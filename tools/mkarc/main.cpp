@@ -44,8 +44,9 @@ std::optional<std::string> FromHex(const std::string& hex) {
     return out;
 }
 
+// An error may name a file of the archive, whose name its maker chose.
 int Fail(const std::string& error) {
-    std::fprintf(stderr, "mkarc: %s\n", error.c_str());
+    std::fprintf(stderr, "mkarc: %s\n", vorn::text::PrintableLine(error).c_str());
     return 1;
 }
 
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
         std::vector<ListedEntry> entries;
         if (!ListArchive(positional[0], options.keyString, &entries, &error)) return Fail(error);
         for (const ListedEntry& e : entries) {
-            const std::string name = vorn::text::Cp932ToUtf8(e.path);
+            // No name of the archive steers the terminal.
+            const std::string name = vorn::text::PrintableUtf8(e.path);
             if (e.folder)
                 std::printf("%12s  %s\\\n", "<folder>", name.c_str());
             else

@@ -17,12 +17,15 @@
 #include "media/file/file.h"
 #include "media/media.h"
 #include "platform/text/text.h"
+#include "platform/window/sdl_message_box.h"
 
 namespace vorn::scndump {
 
 namespace {
 
-std::string U(const std::string& cp932) { return text::Cp932ToUtf8(cp932); }
+// A text of the game's files as the player's standard error shows it: no
+// byte of it steers the terminal.
+std::string U(const std::string& cp932) { return text::PrintableUtf8(cp932); }
 
 // Runs in the game folder and collects the boxes, for the life of the scope.
 class Session {
@@ -36,7 +39,7 @@ public:
             ++errors;
         });
         previousMessage_ = SetMessageBoxSink([this](const std::string& t, const std::string& caption, MessageBoxButtons) {
-            reports.push_back(U(caption) + ": " + U(t));
+            reports.push_back(window::BoxEcho(caption, t));
         });
     }
     ~Session() {
@@ -84,10 +87,10 @@ void PrintEvent(const ScenarioEvent& e, std::ostringstream& out) {
         out << "  [" << i << "]";
         if (e.codeInts[i].empty()) out << " (empty)";
         for (int32_t v : e.codeInts[i]) out << " " << v;
-        for (const std::string& t : e.codeTexts[i]) {
-            std::string shown = U(t);
-            for (size_t at; (at = shown.find('\n')) != std::string::npos;) shown.replace(at, 1, "\\n");
-            out << " \"" << shown << "\"";
+        for (std::string t : e.codeTexts[i]) {
+            // A typed "\n" stays readable; no CP932 character holds a line feed.
+            for (size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2) t.replace(at, 1, "\\n");
+            out << " \"" << U(t) << "\"";
         }
         out << "\n";
     }

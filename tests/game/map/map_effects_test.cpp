@@ -13,6 +13,7 @@
 #include "game/map/current_map.h"
 #include "game/map/map_services.h"
 #include "game/map/screen_effects.h"
+#include "media/base/load_report.h"
 #include "tests/support/graphic_double.h"
 
 namespace vorn {
@@ -333,6 +334,17 @@ TEST_F(ScreenEffectsTest, TransitionGraphicIsReplacedOrCleared) {
     SetTransitionGraphic(state, 1, 20, 0);
     EXPECT_EQ(fake->calls.size(), 1u);
     EXPECT_EQ(state.transitionKind, 1);
+}
+
+// A game may set the transition at every frame; no box says that its
+// graphic is not loaded, and standard error names it once.
+TEST_F(ScreenEffectsTest, AGraphicOutsideTheDataFolderIsNamedOnce) {
+    ForgetReportedLines();
+    SystemState state;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) SetTransitionGraphic(state, 1, 20, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vorn: picture \"Data/../../secret.png\": the name leaves the game's data folder\n");
 }
 
 TEST_F(ScreenEffectsTest, WorkImagesAreMadeAgainAtTheScreenSize) {

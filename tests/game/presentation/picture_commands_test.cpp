@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "game/presentation/picture_list.h"
+#include "media/base/load_report.h"
 #include "platform/text/text.h"
 #include "tests/game/presentation/picture_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorn::test {
 namespace {
@@ -252,6 +254,23 @@ TEST_F(Commands, AMissingFileRemovesThePictureInTheNextUpdate) {
     EXPECT_EQ(reports.messageBoxes().size(), 1u);
     Frames(1);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 3}));
+}
+
+// An event may show a picture at every frame: where no box says that it
+// failed ("<<ERROR>>"), standard error names the file once; where a box
+// does, the file and the reason stand with each box.
+TEST_F(Commands, AFailureWithoutABoxIsNamedOnce) {
+    ForgetReportedLines();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        Show(1, "<<ERROR>>");
+        Show(2, "gone.png");
+        Frames(1);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(err, "vorn: picture \"Data/<<ERROR>>\": no such file\n"), 1u) << err;
+    EXPECT_EQ(CountOf(err, "vorn: picture \"Data/gone.png\": no such file\n"), 3u) << err;
+    EXPECT_EQ(reports.messageBoxes().size(), 3u);
 }
 
 TEST_F(Commands, AFileNoLoaderReadsIsAFailedLoad) {

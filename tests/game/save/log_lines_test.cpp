@@ -13,6 +13,7 @@
 #include "game/core/variable_store.h"
 #include "game/save/save_loader.h"
 #include "game/save/save_writer.h"
+#include "game/save/slot_variables.h"
 #include "game/sound/midi_library.h"
 #include "media/base/log.h"
 #include "platform/text/text.h"
@@ -80,7 +81,14 @@ TEST_F(LogLines, EachOfOurLinesIsOneLineOfTheLog) {
              WriteBytes("Save/SaveData01.sav", NewGameImageFor(120).Scrambled());
              LoadGame(SlotStore(), 1, true, false, kDefaultSaveName);
          },
-         "save of format version 120 read as version 107"},
+         "save of format version 120 read as version 107: " + game + "/Save\\SaveData01.sav"},
+        // A named save is read again at each access of its variables.
+        {"a named save of a newer format, its variables read again and again",
+         [this] {
+             WriteBytes("Save/Named", NewGameImageFor(120).Scrambled());
+             for (int i = 0; i < 3; ++i) ReadSaveIntVariable(SlotStore(), 0, 2000000, "Save\\Named");
+         },
+         "save of format version 120 read as version 107: " + game + "/Save\\Named"},
         {"no MIDI player",
          [] {
              ScopedEnv font("VORN_SOUNDFONT", "/nonexistent/gm.sf2");
@@ -120,17 +128,31 @@ TEST_F(LogLines, EachOfOurLinesIsOneLineOfTheLog) {
 
 // Without a box of its own the game writes a box's lines to the log and to
 // standard error; a text that ends in a line feed (as the game's file boxes
-// do) gets no second one in either.
+// do) gets no second one in either, and a byte that would steer a terminal
+// (a file's name may hold one) reaches neither.
 TEST_F(LogLines, ABoxWithoutASinkWritesEachOfItsLinesOnce) {
-    const MessageBoxSink recorder = SetMessageBoxSink(nullptr);
-    StartLog();
-    testing::internal::CaptureStderr();
-    ShowMessageBox(text::Sjis("ファイルがありません\n"), text::Sjis("エラー"), MessageBoxButtons::Ok);
-    const std::string err = testing::internal::GetCapturedStderr();
-    SetMessageBoxSink(recorder);
-    EXPECT_TRUE(StandsOnceAsALogLine(Log(), "エラー"));
-    EXPECT_TRUE(StandsOnceAsALogLine(Log(), "ファイルがありません"));
-    EXPECT_EQ(err, "message box: エラー ファイルがありません\n");
+    const struct {
+        const char* caption;
+        const char* text;
+        std::vector<const char*> logged;
+        const char* err;
+    } cases[] = {
+        {"エラー", "ファイルがありません\n", {"エラー", "ファイルがありません"}, "message box: エラー ファイルがありません\n"},
+        {"エラー\x07", "ファイル x\x1B[2J.png\r\nがありません\n",
+         {"エラー?", "ファイル x?[2J.png", "がありません"},
+         "message box: エラー? ファイル x?[2J.png\nがありません\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const MessageBoxSink recorder = SetMessageBoxSink(nullptr);
+        StartLog();
+        testing::internal::CaptureStderr();
+        ShowMessageBox(text::Sjis(c.text), text::Sjis(c.caption), MessageBoxButtons::Ok);
+        const std::string err = testing::internal::GetCapturedStderr();
+        SetMessageBoxSink(recorder);
+        for (const char* line : c.logged) EXPECT_TRUE(StandsOnceAsALogLine(Log(), line));
+        EXPECT_EQ(err, c.err);
+    }
 }
 
 }  // namespace

@@ -46,6 +46,54 @@ TEST(LoadReport, AHoldKeepsTheInnerLoadsQuiet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vorn: picture \"c\": r\n");
 }
 
+// Loads a game can repeat at every frame, with no box: each kind, file and
+// reason is told once until the library starts again; every other load
+// tells each failure. A held report is neither told nor counted as told.
+TEST(LoadReport, InAOnceScopeEachFileAndReasonIsToldOnce) {
+    ForgetReportedLines();
+    testing::internal::CaptureStderr();
+    {
+        LoadReportOnce once;
+        for (int i = 0; i < 3; ++i) ReportLoadFailure(LoadedKind::kPicture, "a", "r");
+        ReportLoadFailure(LoadedKind::kPicture, "a", "s");
+        ReportLoadFailure(LoadedKind::kMovie, "a", "r");
+        ReportLoadFailure(LoadedKind::kPicture, "b", "r");
+        {
+            LoadReportHold hold;
+            ReportLoadFailure(LoadedKind::kPicture, "c", "r");
+        }
+        ReportLoadFailure(LoadedKind::kPicture, "c", "r");
+        // A scope that is off leaves the one around it on.
+        LoadReportOnce off(false);
+        ReportLoadFailure(LoadedKind::kPicture, "b", "r");
+    }
+    {
+        LoadReportOnce off(false);
+        ReportLoadFailure(LoadedKind::kSound, "d", "r");
+        ReportLoadFailure(LoadedKind::kSound, "d", "r");
+    }
+    {
+        LoadReportOnce again;
+        ReportLoadFailure(LoadedKind::kPicture, "a", "r");
+    }
+    ReportLoadFailure(LoadedKind::kPicture, "a", "r");
+    ForgetReportedLines();
+    {
+        LoadReportOnce afterAStart;
+        ReportLoadFailure(LoadedKind::kPicture, "a", "r");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorn: picture \"a\": r\n"
+              "vorn: picture \"a\": s\n"
+              "vorn: movie \"a\": r\n"
+              "vorn: picture \"b\": r\n"
+              "vorn: picture \"c\": r\n"
+              "vorn: sound \"d\": r\n"
+              "vorn: sound \"d\": r\n"
+              "vorn: picture \"a\": r\n"
+              "vorn: picture \"a\": r\n");
+}
+
 TEST(LoadReport, TheReasonNamesTheFormatTheFirstBytesShow) {
     const struct {
         LoadedKind kind;

@@ -91,9 +91,11 @@ TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
     EXPECT_FALSE(error.empty());
 }
 
-// Runs a command line; its exit status and standard output.
-std::pair<int, std::string> RunTool(const std::string& arguments) {
-    std::string command = std::string(VORN_MKARC_PATH) + " " + arguments + " 2>/dev/null";
+// Runs a command line; its exit status and standard output (or, with
+// `stderrOnly`, its standard error).
+std::pair<int, std::string> RunTool(const std::string& arguments, bool stderrOnly = false) {
+    std::string command =
+        std::string(VORN_MKARC_PATH) + " " + arguments + (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null");
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return {-1, ""};
     std::string out;
@@ -185,24 +187,38 @@ TEST_F(MkarcTool, InProcessReadBackMatchesTheTree) {
     EXPECT_FALSE(mkarc::ListArchive(dir.path() + "/NoExtension", std::string("k"), &entries, &error));
 }
 
+// The archive (made under `key`) with plain bytes at an offset changed,
+// enciphered again.
+std::string Changed(const std::string& archive, const char* key, size_t at, const std::string& bytes) {
+    const ArcKey arcKey = ArcMakeKey(key);
+    std::string plain = archive;
+    ArcKeyXor(plain.size(), plain.data(), 0, arcKey);
+    plain.replace(at, bytes.size(), bytes);
+    ArcKeyXor(plain.size(), plain.data(), 0, arcKey);
+    return plain;
+}
+
+// An archive under the key "k" of one file of 5000 bytes.
+std::string OneFileArchive(const std::string& name) {
+    mkarc::ArchiveBuilder b;
+    EXPECT_TRUE(b.AddFile(name, std::string(5000, 'd')));
+    mkarc::ArchiveOptions o;
+    o.keyString = "k";
+    return b.Build(o);
+}
+
+// Where the first file's compressed block states its size, and a size
+// that claims more bytes than it has.
+const std::string kBlockSizePastTheData = "\xFF\xFF\xFF\xFF";
+constexpr size_t kFirstBlockSizeAt = kArcHeaderBytes + 4;
+
 // An archive whose header reads right under its key but whose tables or
 // data do not hold is named damaged, not "no archive, or made with a key".
 TEST_F(MkarcTool, DamageBehindAGoodHeaderIsNamed) {
-    mkarc::ArchiveBuilder b;
-    ASSERT_TRUE(b.AddFile("A\\x.txt", std::string(5000, 'd')));
-    mkarc::ArchiveOptions o;
-    o.keyString = "k";
-    const std::string archive = b.Build(o);
+    const std::string archive = OneFileArchive("A\\x.txt");
     ASSERT_GT(archive.size(), kArcHeaderBytes + 40);
     const ArcKey key = ArcMakeKey("k");
-    // The archive with plain bytes at an offset changed, enciphered again.
-    auto changed = [&](size_t at, const std::string& bytes) {
-        std::string plain = archive;
-        ArcKeyXor(plain.size(), plain.data(), 0, key);
-        plain.replace(at, bytes.size(), bytes);
-        ArcKeyXor(plain.size(), plain.data(), 0, key);
-        return plain;
-    };
+    auto changed = [&](size_t at, const std::string& bytes) { return Changed(archive, "k", at, bytes); };
     std::string plainHead = archive.substr(0, kArcHeaderBytes);
     ArcKeyXor(plainHead.size(), plainHead.data(), 0, key);
     const auto* h = reinterpret_cast<const uint8_t*>(plainHead.data());
@@ -219,8 +235,7 @@ TEST_F(MkarcTool, DamageBehindAGoodHeaderIsNamed) {
         {"a root folder with a parent", changed(rootDir + kArcDirEntryParent, std::string(4, '\0')), "k",
          ": damaged: its tables do not hold together"},
         {"version 4", changed(kArcHeaderVersion, std::string("\4\0", 2)), "k", ": an archive of a version newer than 3"},
-        // The first file's compressed block claims more bytes than it has.
-        {"a block size past the data", changed(kArcHeaderBytes + 4, "\xFF\xFF\xFF\xFF"), "k",
+        {"a block size past the data", changed(kFirstBlockSizeAt, kBlockSizePastTheData), "k",
          "x.txt: damaged: its data lies outside the archive or does not decompress"},
         // Under another key nothing reads right: no claim of damage.
         {"another key", archive, "other", ": not an archive, or not under the key given"},
@@ -235,6 +250,30 @@ TEST_F(MkarcTool, DamageBehindAGoodHeaderIsNamed) {
         std::string error;
         EXPECT_FALSE(mkarc::ListArchive(path, std::string(c.key), &entries, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// Names in an archive come from whoever made it: a byte that would steer
+// the terminal (ESC, BEL, DEL) is printed as '?', in the listing and in the
+// message that names a damaged file.
+TEST_F(MkarcTool, NamesAreShownWithoutControlBytes) {
+    const std::string archive = OneFileArchive("Red\x1B[31m\\Bell\x07\x7F.txt");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool stderrOnly;
+        std::pair<int, std::string> printed;
+    } cases[] = {
+        {"the listing", archive, false,
+         {0, "    <folder>  Red?[31m\\\n        5000  Red?[31m\\Bell??.txt\n"}},
+        {"a damaged file", Changed(archive, "k", kFirstBlockSizeAt, kBlockSizePastTheData), true,
+         {1, "mkarc: Red?[31m\\Bell??.txt: damaged: its data lies outside the archive or does not decompress\n"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("Pack" + std::to_string(n++) + ".dat", c.bytes);
+        EXPECT_EQ(RunTool("--list --key k " + Quote(path), c.stderrOnly), c.printed);
     }
 }
 

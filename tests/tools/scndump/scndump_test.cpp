@@ -71,6 +71,31 @@ TEST_F(ScndumpDemo, PlainFolderIsScannedAndReported) {
     EXPECT_EQ(result.errors, 2) << result.text;
 }
 
+// Names, texts, labels and reports come from the game's files: a byte that
+// would steer the terminal (ESC, BEL, DEL) is printed as '?'.
+TEST_F(ScndumpDemo, TextsFromTheFileAreShownWithoutControlBytes) {
+    dir.Write("Data/Mine/Event_Free/esc.txt",
+              text::Utf8ToCp932("イベント名,名\x1B[31m前\r\n"
+                                "出現名,店\x07\r\n"
+                                "謎\x1B[2J,1\r\n"
+                                "条件終了\r\n"
+                                "＠,リナ,こん\x1B]0;x\x07にちは\r\n"
+                                "選択肢初期化\r\n"
+                                "選択肢追加,行く,行\x7Fく,,行く,行く\r\n"
+                                "選択肢実行\r\n"
+                                "ラベル,行\x7Fく\r\n"
+                                "イベント終了\r\n"));
+    const scndump::DumpResult result = scndump::DumpScenarioFile(dir.path(), "Mine/Event_Free/esc.txt");
+    ASSERT_TRUE(result.ok) << result.error;
+    for (char c : result.text) {
+        const auto u = static_cast<unsigned char>(c);
+        ASSERT_TRUE((u >= 0x20 && u != 0x7F) || c == '\n') << "byte " << int(u) << " in:\n" << result.text;
+    }
+    for (const char* shown : {"name: 名?[31m前\n", "offered as: 店? at", "こん?]0;x?にちは", "labels: 行?く=",
+                              "choice labels: 行?く\n", "以下の条件文は存在しません | 謎?[2J\n"})
+        EXPECT_NE(result.text.find(shown), std::string::npos) << shown << "\n" << result.text;
+}
+
 TEST_F(ScndumpDemo, MissingFileIsAFailure) {
     const scndump::DumpResult result = scndump::DumpScenarioFile(dir.path(), "DataOfficial/none.txt");
     EXPECT_FALSE(result.ok);
