@@ -245,6 +245,20 @@ bool ReadMemory(int64_t* total, int64_t* available) {
     return true;
 }
 
+// Another copy of the program has its window of this class on this
+// display: the start ends here.
+int RefuseSecondCopy() {
+    Log("二重起動されています、ソフトを終了します\n");
+    // The log is written in test play only: whoever started this copy
+    // reads here why it ends.
+    std::fprintf(stderr, "vorn: 二重起動されています、ソフトを終了します (another copy runs on this display)\n");
+    std::fflush(stderr);
+    SetLibraryInitFailure(LibraryInitFailure::kAnotherCopy);
+    W().SetScreenSaverEnabled(true);
+    SetQuit();
+    return -1;
+}
+
 }  // namespace
 
 int ProcessMessageBody() {
@@ -400,17 +414,7 @@ int CreateMainWindow() {
     W().SetScreenSaverEnabled(false);
 
     Log("ソフトの二重起動検査... ");
-    if (W().ClassInUse(set.className)) {
-        Log("二重起動されています、ソフトを終了します\n");
-        // The log is written in test play only: whoever started this copy
-        // reads here why it ends.
-        std::fprintf(stderr, "vorn: 二重起動されています、ソフトを終了します (another copy runs on this display)\n");
-        std::fflush(stderr);
-        SetLibraryInitFailure(LibraryInitFailure::kAnotherCopy);
-        W().SetScreenSaverEnabled(true);
-        SetQuit();
-        return -1;
-    }
+    if (W().ClassInUse(set.className)) return RefuseSecondCopy();
     Log("二重起動はされていませんでした\n");
     Log("ウインドウクラスを登録します... ");
     Log("登録に成功しました\n");
@@ -432,10 +436,13 @@ int CreateMainWindow() {
     }
     s.r.creating = true;
     if (!W().Create(desc)) {
+        s.r.creating = false;
+        // A copy started at the same moment took the display between the
+        // look above and this window.
+        if (W().ClassInUse(set.className)) return RefuseSecondCopy();
         Log("ウインドウの作成に失敗しました\n");
         window::DesktopInfo shown;
         SetLibraryInitFailure(W().Desktop(&shown) ? LibraryInitFailure::kNoWindow : LibraryInitFailure::kNoDisplay);
-        s.r.creating = false;
         W().SetScreenSaverEnabled(true);
         SetQuit();
         return -1;

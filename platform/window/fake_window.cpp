@@ -25,6 +25,11 @@ void FakeWindowSystem::FailNextCreate() {
     failCreate_ = true;
 }
 
+void FakeWindowSystem::LoseNextCreateToOtherInstance() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loseCreate_ = true;
+}
+
 void FakeWindowSystem::SetMessageBoxAnswer(int answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     answer_ = answer;
@@ -107,8 +112,9 @@ bool FakeWindowSystem::ClassInUse(const std::string& className) {
 bool FakeWindowSystem::Create(const WindowDesc& desc) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        bool fail = failCreate_ || state_.exists || desktop_.width <= 0;
-        failCreate_ = false;
+        if (loseCreate_) others_.insert(desc.className);
+        bool fail = failCreate_ || loseCreate_ || state_.exists || desktop_.width <= 0;
+        failCreate_ = loseCreate_ = false;
         if (fail) return false;
     }
     BeginWindowThread();

@@ -52,6 +52,9 @@ class FakeWindowSystem : public QueuedWindowSystem {
     void SetDesktop(const DesktopInfo& desktop);  // width 0: no display (boxes answer as confirmed)
     void SetOtherInstance(const std::string& className, bool running);
     void FailNextCreate();
+    // The next Create fails as another instance, started at the same
+    // moment, takes the class.
+    void LoseNextCreateToOtherInstance();
     void SetMessageBoxAnswer(int answer);
     // Runs while each box is up, as though the user (or a signal) acted then;
     // a box ended meanwhile answers as closed.
@@ -108,6 +111,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
     DesktopInfo desktop_{1280, 1024, 32};
     std::set<std::string> others_;
     bool failCreate_ = false;
+    bool loseCreate_ = false;
     int answer_ = kAnswerOk;
     std::function<void()> whileBoxShown_;
 };

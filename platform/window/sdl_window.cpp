@@ -2,18 +2,15 @@
 #include "platform/window/sdl_window.h"
 
 #include <SDL.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/text/text.h"
+#include "platform/window/display_lock.h"
 #include "platform/window/queue.h"
 #include "platform/window/sdl_message_box.h"
 #include "platform/window/sdl_video.h"
@@ -32,38 +29,6 @@ namespace {
 
 std::atomic<SdlEventObserver> observer{nullptr};
 
-// One window per class and display, across processes: an abstract socket
-// name is held while the window lives and goes with the process. A driver
-// that shows nothing puts each copy on a display of its own, whatever
-// DISPLAY says: such a copy holds no lock and meets none.
-std::string ClassLockName(const std::string& className) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : className) h = (h ^ c) * 1099511628211ull;
-    const char* display = std::getenv("DISPLAY");
-    std::string d = display ? display : "";
-    for (unsigned char c : d) h = (h ^ c) * 1099511628211ull;
-    char name[96];
-    std::snprintf(name, sizeof name, "vorn-window-%u-%016llx", unsigned(getuid()),
-                  (unsigned long long)h);
-    return name;
-}
-
-// The bound socket, or -1 when the name is taken (or sockets fail).
-int BindClassLock(const std::string& className) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string name = ClassLockName(className);
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int BitsOf(Uint32 format) {
     return SDL_BYTESPERPIXEL(format) == 4 ? 32 : int(SDL_BITSPERPIXEL(format));
 }
@@ -78,13 +43,12 @@ class SdlWindowSystem : public QueuedWindowSystem {
         return true;
     }
 
+    // A driver that shows nothing puts each copy on a display of its own,
+    // whatever DISPLAY says: such a copy holds no lock and meets none.
     bool ClassInUse(const std::string& className) override {
         if (window_ && className == className_) return true;
-        if (StartSdlVideo() && !SdlVideoShows()) return false;
-        int fd = BindClassLock(className);
-        if (fd < 0) return true;
-        close(fd);
-        return false;
+        if (!StartSdlVideo() || !SdlVideoShows()) return false;
+        return DisplayLock::Taken(className);
     }
 
     bool Create(const WindowDesc& desc) override {
@@ -93,8 +57,11 @@ class SdlWindowSystem : public QueuedWindowSystem {
             std::fprintf(stderr, "vorn: %s\n", SdlVideoError().c_str());
             return false;
         }
-        int lockFd = -1;
-        if (SdlVideoShows() && (lockFd = BindClassLock(desc.className)) < 0) return false;
+        std::string lockError;
+        if (SdlVideoShows() && !lock_.Take(desc.className, &lockError)) {
+            if (!lockError.empty()) std::fprintf(stderr, "vorn: window: %s\n", lockError.c_str());
+            return false;
+        }
         BeginWindowThread();
         windowed_ = desc.windowed;
         pictureW_ = desc.width;
@@ -110,10 +77,9 @@ class SdlWindowSystem : public QueuedWindowSystem {
                                        SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
         if (!window_) {
             std::fprintf(stderr, "vorn: window: %s\n", SDL_GetError());
-            if (lockFd >= 0) close(lockFd);
+            lock_.Release();
             return false;
         }
-        lockFd_ = lockFd;
         className_ = desc.className;
         // A new window counts as active (the library assumes so) until told otherwise.
         active_ = true;
@@ -134,8 +100,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
         // Events of the dead window must not reach the next one.
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (lockFd_ >= 0) close(lockFd_);
-        lockFd_ = -1;
+        lock_.Release();
         className_.clear();
         EndWindowMessages();
     }
@@ -484,7 +449,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
     }
 
     SDL_Window* window_ = nullptr;
-    int lockFd_ = -1;
+    DisplayLock lock_;
     std::string className_;
     bool windowed_ = true;
     int pictureW_ = 640, pictureH_ = 480;

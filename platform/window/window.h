@@ -128,11 +128,14 @@ class WindowSystem {
     // The desktop the window goes on. False when there is no display.
     virtual bool Desktop(DesktopInfo* out) = 0;
     // True while a window of this class is open on this display, in this
-    // process or in another one (the second-instance check).
+    // process or in another one (the second-instance check), whatever name
+    // the display goes by.
     virtual bool ClassInUse(const std::string& className) = 0;
 
     // Creates the one window; the calling thread becomes the window thread.
-    // False (nothing left behind) when it cannot be made or one exists.
+    // False (nothing left behind) when it cannot be made or one exists, also
+    // when another process's window of the class came on this display since
+    // ClassInUse looked (ClassInUse then says so).
     virtual bool Create(const WindowDesc& desc) = 0;
     // Destroys the window. Its queued messages go; a queued kQuit stays.
     virtual void Destroy() = 0;

@@ -5,7 +5,6 @@
 // meets no other copy of the player.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,14 +24,14 @@ namespace {
 namespace sfs = std::filesystem;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// A display name no X server holds here. Its screen is this process's id:
-// the player's one-copy lock goes by the whole name, and a run of these
-// tests beside this one must not meet this one's players there.
+// A display name no X server holds here. A player there holds no one-copy
+// lock (there is no display to hold it on), so a run of these tests beside
+// this one does not meet this one's players there.
 std::string DisplayOfNoServer() {
     for (int n = 600;; ++n) {
         const std::string number = std::to_string(n);
         if (!sfs::exists("/tmp/.X" + number + "-lock") && !sfs::exists("/tmp/.X11-unix/X" + number))
-            return ":" + number + "." + std::to_string(getpid());
+            return ":" + number;
     }
 }
 

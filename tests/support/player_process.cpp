@@ -1,6 +1,7 @@
 #include "tests/support/player_process.h"
 
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ PlayerProcess::PlayerProcess(const std::string& player, const std::string& folde
                              const Options& options) {
     pid_ = fork();
     if (pid_ == 0) {
+        // Stopped as the player starts, until its tracer lets it go on.
+        if (options.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
         if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(folder.c_str())};
@@ -39,6 +42,7 @@ PlayerProcess::PlayerProcess(const std::string& player, const std::string& folde
         execv(player.c_str(), argv.data());
         _exit(127);
     }
+    traced_ = options.traced && pid_ > 0;
 }
 
 PlayerProcess::~PlayerProcess() {
@@ -50,21 +54,25 @@ PlayerProcess::~PlayerProcess() {
 
 int PlayerProcess::Wait() {
     if (exited_) return status_;
+    if (traced_) Release();
     int s = 0;
     waitpid(pid_, &s, 0);
-    exited_ = true;
-    status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    Ended(s);
     return status_;
 }
 
 bool PlayerProcess::Running() {
+    // A traced player stands in a stop of its tracer's until released.
+    if (exited_ || traced_) return !exited_;
     int s = 0;
-    if (exited_) return false;
-    if (waitpid(pid_, &s, WNOHANG) == pid_) {
-        exited_ = true;
-        status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-        return false;
-    }
+    return !(waitpid(pid_, &s, WNOHANG) == pid_ && Ended(s));
+}
+
+bool PlayerProcess::Ended(int waitStatus) {
+    if (!WIFEXITED(waitStatus) && !WIFSIGNALED(waitStatus)) return false;
+    exited_ = true;
+    traced_ = false;
+    status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
     return true;
 }
 

@@ -21,12 +21,16 @@ namespace vorn::test {
 // The standard output of a shell command.
 std::string Capture(const std::string& command);
 
+struct PlayerOptions {
+    std::vector<std::string> arguments;                            // after the game folder
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child
+    // Traced from its start on, so that HoldAtWrite can stop it.
+    bool traced = false;
+};
+
 class PlayerProcess {
   public:
-    struct Options {
-        std::vector<std::string> arguments;                            // after the game folder
-        std::vector<std::pair<std::string, std::string>> environment;  // set in the child
-    };
+    using Options = PlayerOptions;
     // Runs `player FOLDER ARGUMENTS...` with its standard error going to
     // `errFile`.
     PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
@@ -45,10 +49,26 @@ class PlayerProcess {
     // use, as the start-up may replace the window.
     std::string WindowTitled(const std::string& word);
 
+    // For a player started traced: lets it run until it is about to write
+    // bytes that hold `text` (to a file, to standard error, anywhere) and
+    // holds it there. False when it ended first or did not come there
+    // within a minute (it is then killed).
+    bool HoldAtWrite(const std::string& text);
+    // Lets a traced player go on, no longer traced.
+    void Release();
+
   private:
+    // Records the end that `waitStatus` reports, if it is one.
+    bool Ended(int waitStatus);
+    bool StepToWrite(const std::string& text);
+
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = -1;
+    // Traced and not yet released; traceStarted_ once its stop at the
+    // start was taken.
+    bool traced_ = false;
+    bool traceStarted_ = false;
 };
 
 // Polls until `done` holds or the player has ended (or `tries` tenths of a
