@@ -156,7 +156,7 @@ TEST(JpegLoader, DamagedAndUnsupportedFilesAreRefused) {
 }
 
 TEST(JpegLoader, HugeSizesAreRefusedBeforeAllocating) {
-    if (!test::AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     std::string bytes = WriteJpeg(Fixture(3, JCS_RGB, JCS_YCbCr));
     const size_t sof = bytes.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
@@ -166,10 +166,10 @@ TEST(JpegLoader, HugeSizesAreRefusedBeforeAllocating) {
     bytes[sof + 7] = char(0xEA);
     bytes[sof + 8] = char(0x60);
     LoadedImage image;
-    test::AllocationWatch watch;
+    test::LargestAllocation largest;
     LoadBytes(image, bytes, LoadJpegImage);
     EXPECT_EQ(image.result, -1);
-    EXPECT_LT(watch.Largest(), size_t(1) << 20);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
 }
 
 TEST(JpegWriter, WritesColourAtTheGivenQuality) {

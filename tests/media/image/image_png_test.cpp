@@ -235,7 +235,7 @@ TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
         d += std::string("\x08\x06\x00\x00\x00", 5);
         return d;
     };
-    if (!test::AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     const std::string signature("\x89PNG\r\n\x1A\n", 8);
     const size_t old = SetImageByteLimit(size_t(1) << 40);  // only the data check stands
     // 600 x 600 (1.4 MB) is just past what its few bytes can inflate to.
@@ -243,10 +243,10 @@ TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
         const std::string png = signature + Chunk("IHDR", ihdr(side, side)) +
                                 Chunk("IDAT", std::string("\x78\x9C\x03\x00", 4)) + Chunk("IEND", "");
         LoadedImage image;
-        test::AllocationWatch watch;
+        test::LargestAllocation largest;
         LoadBytes(image, png, LoadPngImage);
         EXPECT_EQ(image.result, -1) << side;
-        EXPECT_LT(watch.Largest(), size_t(1) << 20) << side;
+        EXPECT_LT(largest.Largest(), size_t(1) << 20) << side;
     }
     SetImageByteLimit(old);
 }
