@@ -143,11 +143,14 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
 
     ColorFormat format{};
     if (rle) {
+        // No code sets more than 255 pixels (a run) per two bytes; ends of
+        // line, deltas and an early end of bitmap leave pixels blank.
+        const size_t want = size_t(std::min<int64_t>(available, int64_t(GetImageByteLimit())));
+        if (!DataCouldFill(uint64_t(width) * uint64_t(height), uint64_t(want) * 255 / 2)) return -1;
         const int64_t pitch = RowBytes(width, 8, 4);
         PixelBuffer pixels(pitch > 0 ? AllocImagePixels(width, height, int(pitch), 1) : nullptr);
         if (!pixels) return -1;
         std::vector<uint8_t> data;
-        const size_t want = size_t(std::min<int64_t>(available, int64_t(GetImageByteLimit())));
         data.resize(want);
         data.resize(r.Read(data.data(), want));
         DecodeRle(data.data(), data.size(), bits == 4, width, height, bottomUp, pixels.get(),

@@ -118,6 +118,24 @@ void SetJpegStreamSource(j_decompress_ptr cinfo, const ImageStream& source) {
     s->manager.next_input_byte = nullptr;
 }
 
+// Whether the data left after the headers could code the picture: the DC
+// difference of every block takes a bit of Huffman code at least (in a
+// baseline scan its end of block another). Arithmetic coding can code a
+// flat block in less; it is held to the same bound, which refuses only a
+// flat picture larger than what may be left uncoded.
+bool JpegDataCouldFill(j_decompress_ptr cinfo) {
+    const auto* s = reinterpret_cast<const JpegStreamSource*>(cinfo->src);
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks += uint64_t(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+    const uint64_t codable = (s->unread + s->manager.bytes_in_buffer) * 8;
+    const uint64_t pixels = uint64_t(cinfo->output_width) * cinfo->output_height;
+    // The share of the pixels in the share of the blocks the data could code.
+    const uint64_t codablePixels =
+        codable >= blocks ? pixels : uint64_t(double(pixels) * double(codable) / double(blocks));
+    return DataCouldFill(pixels, codablePixels);
+}
+
 struct JpegReadJob {
     const ImageStream* source;
     jpeg_decompress_struct cinfo;
@@ -175,6 +193,8 @@ int DecodeJpeg(JpegReadJob* job) {
     if (cinfo->output_width > uint32_t(INT32_MAX) / 4 || cinfo->output_height > uint32_t(INT32_MAX) ||
         outBytes > GetImageByteLimit())
         ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+    // Before the pixels, and a progressive file's coefficients, are allocated.
+    if (!JpegDataCouldFill(cinfo)) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(cinfo);
 
     const int width = int(cinfo->output_width), height = int(cinfo->output_height);

@@ -106,6 +106,10 @@ int DecodePng(PngReadJob* job) {
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
+    // The loader takes the header, palette, transparency and image data
+    // only: libpng skips every other chunk as it comes, holding none of it,
+    // so that a length a text chunk claims costs nothing.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_sig_bytes(png, 0);
     png_read_info(png, info);
     png_uint_32 width, height;

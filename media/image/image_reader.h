@@ -57,6 +57,15 @@ inline void SetBaseImage(BaseImage* image, const ColorFormat& format, int width,
     image->Pixels = std::move(pixels);
 }
 
+// A run-length bitmap that ends early is blank to its end, and a JPEG cut
+// short grey: a few bytes can stand for any picture. Readers take up to this
+// many pixels more than the data could code (2048 x 2048, thirteen screens
+// of 640 x 480) and refuse a larger picture before allocating it.
+constexpr uint64_t kUncodedPixels = uint64_t(2048) * 2048;
+inline bool DataCouldFill(uint64_t pixels, uint64_t codablePixels) {
+    return pixels <= codablePixels || pixels - codablePixels <= kUncodedPixels;
+}
+
 // The rows of width pixels of bitsPerPixel rounded up to align bytes; -1
 // when that does not fit an int.
 inline int64_t RowBytes(int64_t width, int bitsPerPixel, int align) {

@@ -9,20 +9,14 @@ void PutBe32(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift & 0xFF));
 }
 
-void PutChunk(std::string& out, const char* type, const std::string& data) {
-    PutBe32(out, uint32_t(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    PutBe32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
-std::string Build(int width, int height, const std::vector<uint32_t>& pixels, bool alpha) {
+std::string Build(int width, int height, const std::vector<uint32_t>& pixels, bool alpha,
+                  const std::string& beforeImage = {}, const std::string& afterImage = {}) {
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     PutBe32(header, uint32_t(width));
     PutBe32(header, uint32_t(height));
     header += std::string{char(8), char(alpha ? 6 : 2), 0, 0, 0};
-    PutChunk(out, "IHDR", header);
+    out += PngChunk("IHDR", header) + beforeImage;
     std::string rows;
     for (int y = 0; y < height; ++y) {
         rows.push_back(0);
@@ -39,15 +33,28 @@ std::string Build(int width, int height, const std::vector<uint32_t>& pixels, bo
     compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
              reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
     packed.resize(packedSize);
-    PutChunk(out, "IDAT", packed);
-    PutChunk(out, "IEND", {});
+    out += PngChunk("IDAT", packed) + afterImage + PngChunk("IEND", {});
     return out;
 }
 
 }  // namespace
 
+std::string PngChunk(const char* type, const std::string& data) {
+    std::string out;
+    PutBe32(out, uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    PutBe32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return out;
+}
+
 std::string BuildPngRgb(int width, int height, const std::vector<uint32_t>& rgb) {
     return Build(width, height, rgb, false);
+}
+
+std::string BuildPngRgbWithChunks(int width, int height, const std::vector<uint32_t>& rgb,
+                                  const std::string& beforeImage, const std::string& afterImage) {
+    return Build(width, height, rgb, false, beforeImage, afterImage);
 }
 
 std::string BuildPngRgba(int width, int height, const std::vector<uint32_t>& argb) {

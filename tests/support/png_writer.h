@@ -12,5 +12,12 @@ namespace vorn::test {
 // from 0xAARRGGBB pixels; rows top to bottom.
 std::string BuildPngRgb(int width, int height, const std::vector<uint32_t>& rgb);
 std::string BuildPngRgba(int width, int height, const std::vector<uint32_t>& argb);
+// The RGB file with chunks of its own laid in: `beforeImage` after the
+// header, `afterImage` after the image data.
+std::string BuildPngRgbWithChunks(int width, int height, const std::vector<uint32_t>& rgb,
+                                  const std::string& beforeImage, const std::string& afterImage);
+
+// One chunk: its data's length, the type, the data and the checksum.
+std::string PngChunk(const char* type, const std::string& data);
 
 }  // namespace vorn::test

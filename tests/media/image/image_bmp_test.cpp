@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "media/base/memory.h"
@@ -260,6 +262,63 @@ TEST(BmpLoader, RowsCutShortAreRefusedBeforeAllocating) {
         const int64_t row = 256 * bits / 8;
         s.truncateData = row * 255;
         test::ExpectRefusedBeforeAllocating(LoadBmpImage, {"one row short", test::BuildBmp(s)}, size_t(row) * 256);
+    }
+}
+
+// The codes set at most a run of 255 pixels per two bytes; ends of line,
+// deltas and an early end of bitmap leave the rest blank, but only so much.
+TEST(BmpLoader, RunLengthPicturesAreNoLargerThanTheirDataCouldFill) {
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
+    for (int bits : {8, 4}) {
+        SCOPED_TRACE(bits);
+        auto file = [bits](int width, int height, std::string data, bool palette = true) {
+            BmpLayout s;
+            s.width = width;
+            s.height = height;
+            s.bitCount = bits;
+            s.compression = bits == 8 ? 1 : 2;
+            if (palette) s.palette = Palette(1 << bits);
+            s.rleData = std::move(data);
+            return test::BuildBmp(s);
+        };
+        {
+            // 56 bytes: no colour table, only the end of bitmap.
+            const test::BadFile huge{"16000 x 16000", file(16000, 16000, std::string("\x00\x01", 2), false)};
+            ASSERT_EQ(huge.bytes.size(), 56u);
+            test::LargestAllocation largest;
+            test::ExpectRefused(LoadBmpImage, {huge});
+            EXPECT_LT(largest.Largest(), size_t(1) << 20);
+        }
+        // One run, then the end of bitmap: 2048 x 2048 loads blank past the
+        // run; a row more is refused.
+        const std::string oneRun("\x03\x55\x00\x01", 4);
+        const uint8_t value = bits == 8 ? 0x55 : 5;
+        {
+            LoadedImage image;
+            LoadBytes(image, file(2048, 2048, oneRun), LoadBmpImage);
+            ASSERT_EQ(image.result, 0);
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(Index(image, x, 2047), value);
+            EXPECT_EQ(Index(image, 3, 2047), 0);
+            EXPECT_EQ(Index(image, 2047, 0), 0);
+        }
+        test::ExpectRefused(LoadBmpImage, {{"2048 x 2049", file(2048, 2049, oneRun)}});
+        // Every pixel coded in the longest runs: 4096 x 2048, twice what may
+        // be left blank, loads.
+        std::string runs;
+        auto rowValue = [bits](int row) { return uint8_t(bits == 8 ? row % 251 + 1 : (row % 15 + 1) * 0x11); };
+        for (int row = 0; row < 2048; ++row) {
+            for (int x = 0; x < 4096; x += 255) {
+                runs.push_back(char(std::min(255, 4096 - x)));
+                runs.push_back(char(rowValue(row)));
+            }
+            runs += row + 1 < 2048 ? std::string(2, '\0') : std::string("\x00\x01", 2);
+        }
+        LoadedImage image;
+        LoadBytes(image, file(4096, 2048, runs), LoadBmpImage);
+        ASSERT_EQ(image.result, 0);
+        for (int row : {0, 700, 2047})
+            for (int x : {0, 254, 255, 4095})
+                EXPECT_EQ(Index(image, x, 2047 - row), bits == 8 ? rowValue(row) : rowValue(row) & 0xF) << x << "," << row;
     }
 }
 

@@ -156,7 +156,7 @@ TEST(JpegLoader, DamagedAndUnsupportedFilesAreRefused) {
 }
 
 TEST(JpegLoader, HugeSizesAreRefusedBeforeAllocating) {
-    if (!test::AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     std::string bytes = WriteJpeg(Fixture(3, JCS_RGB, JCS_YCbCr));
     const size_t sof = bytes.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
@@ -166,10 +166,59 @@ TEST(JpegLoader, HugeSizesAreRefusedBeforeAllocating) {
     bytes[sof + 7] = char(0xEA);
     bytes[sof + 8] = char(0x60);
     LoadedImage image;
-    test::AllocationWatch watch;
+    test::LargestAllocation largest;
     LoadBytes(image, bytes, LoadJpegImage);
     EXPECT_EQ(image.result, -1);
-    EXPECT_LT(watch.Largest(), size_t(1) << 20);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
+}
+
+// The bytes up to the end of the first scan's header: a file cut there.
+std::string UpToFirstScan(const std::string& jpeg) {
+    const size_t sos = jpeg.find("\xFF\xDA");
+    if (sos == std::string::npos || sos + 4 > jpeg.size()) return {};
+    return jpeg.substr(0, sos + 2 + (size_t(uint8_t(jpeg[sos + 2])) << 8 | uint8_t(jpeg[sos + 3])));
+}
+
+// Every block takes a bit of data at least. A cut file decodes grey to its
+// end while its picture is small or its data could still code it; past
+// that, it is refused before its pixels or coefficients are allocated.
+TEST(JpegLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating) {
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        JpegFixture f = Fixture(1, JCS_GRAYSCALE, JCS_GRAYSCALE);
+        f.progressive = progressive;
+        // 16000 x 16000 in the frame header, cut after the scan header.
+        std::string huge = UpToFirstScan(WriteJpeg(f));
+        const size_t sof = huge.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+        ASSERT_NE(sof, std::string::npos);
+        for (int i : {5, 7}) {
+            huge[sof + size_t(i)] = char(16000 >> 8);
+            huge[sof + size_t(i) + 1] = char(16000 & 0xFF);
+        }
+        {
+            test::LargestAllocation largest;
+            test::ExpectRefused(LoadJpegImage, {{"16000 x 16000 cut after its scan header", huge}});
+            EXPECT_LT(largest.Largest(), size_t(1) << 20);
+        }
+        // The small fixture cut there still decodes, grey.
+        LoadedImage small;
+        LoadBytes(small, UpToFirstScan(WriteJpeg(f)), LoadJpegImage);
+        ASSERT_EQ(small.result, 0);
+        EXPECT_EQ(Rgb(small.image, 23, 15), 0x808080u);
+        // 2400 x 2400 is past what a cut may leave grey: a third of its data
+        // loads, none is refused.
+        f.width = f.height = 2400;
+        f.samples.resize(size_t(f.width) * f.height);
+        for (size_t i = 0; i < f.samples.size(); ++i) f.samples[i] = uint8_t(i % 2400 / 10 + i / 2400 / 20);
+        const std::string large = WriteJpeg(f);
+        LoadedImage third;
+        LoadBytes(third, large.substr(0, large.size() / 3), LoadJpegImage);
+        ASSERT_EQ(third.result, 0);
+        EXPECT_EQ(third->Width, 2400);
+        EXPECT_LE(Distance(Rgb(third.image, 0, 0), Expected(f, 0, 0)), 6);
+        test::ExpectRefused(LoadJpegImage, {{"2400 x 2400 cut after its scan header", UpToFirstScan(large)}});
+    }
 }
 
 TEST(JpegWriter, WritesColourAtTheGivenQuality) {

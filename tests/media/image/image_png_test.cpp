@@ -9,6 +9,8 @@
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
 #include "tests/media/image/image_test_util.h"
+#include "tests/support/byte_writer.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -17,6 +19,7 @@ namespace {
 using test::Argb;
 using test::LoadBytes;
 using test::LoadedImage;
+using test::PngChunk;
 using test::Rgb;
 
 // A PNG made by libpng itself from samples (one per channel, at the bit
@@ -214,17 +217,6 @@ TEST(PngLoader, TruncatedAndDamagedFilesAreRefused) {
     });
 }
 
-// A chunk with its length and checksum.
-std::string Chunk(const char* type, const std::string& data) {
-    std::string c;
-    for (int i = 3; i >= 0; --i) c.push_back(char(data.size() >> (8 * i)));
-    c += type;
-    c += data;
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(c.data() + 4), uInt(c.size() - 4));
-    for (int i = 3; i >= 0; --i) c.push_back(char(crc >> (8 * i)));
-    return c;
-}
-
 TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
     // 60000 x 60000 RGBA would take 14 GB; its one-byte image data cannot
     // hold it, and the limit would refuse it anyway.
@@ -235,20 +227,62 @@ TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
         d += std::string("\x08\x06\x00\x00\x00", 5);
         return d;
     };
-    if (!test::AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     const std::string signature("\x89PNG\r\n\x1A\n", 8);
     const size_t old = SetImageByteLimit(size_t(1) << 40);  // only the data check stands
     // 600 x 600 (1.4 MB) is just past what its few bytes can inflate to.
     for (uint32_t side : {60000u, 20000u, 600u}) {
-        const std::string png = signature + Chunk("IHDR", ihdr(side, side)) +
-                                Chunk("IDAT", std::string("\x78\x9C\x03\x00", 4)) + Chunk("IEND", "");
+        const std::string png = signature + PngChunk("IHDR", ihdr(side, side)) +
+                                PngChunk("IDAT", std::string("\x78\x9C\x03\x00", 4)) + PngChunk("IEND", "");
         LoadedImage image;
-        test::AllocationWatch watch;
+        test::LargestAllocation largest;
         LoadBytes(image, png, LoadPngImage);
         EXPECT_EQ(image.result, -1) << side;
-        EXPECT_LT(watch.Largest(), size_t(1) << 20) << side;
+        EXPECT_LT(largest.Largest(), size_t(1) << 20) << side;
     }
     SetImageByteLimit(old);
+}
+
+// Text, palette suggestions, Exif data, times: the loader uses none of them.
+TEST(PngLoader, ChunksTheLoaderDoesNotUseAreNeverHeld) {
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
+    const std::vector<uint32_t> pixels = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000,
+                                          0x808080, 0x123456, 0xABCDEF, 0x010203, 0xFEDCBA, 0x7F7F7F};
+    // A megabyte of each, text that compresses little.
+    std::string text = test::RandomBytes(1 << 20, 5);
+    for (char& c : text) c = char('a' + uint8_t(c) % 26);
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::string packed(packedSize, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(text.data()), uLong(text.size())), Z_OK);
+    packed.resize(packedSize);
+    const std::string spltEntries = text.substr(0, text.size() / 6 * 6);
+    const std::string before = PngChunk("tEXt", std::string("Comment\0", 8) + text) +
+                               PngChunk("zTXt", std::string("Comment\0\0", 9) + packed) +
+                               PngChunk("sPLT", std::string("Suggested\0\x08", 11) + spltEntries) +
+                               PngChunk("tIME", std::string("\x07\xE6\x05\x11\x0C\x22\x38", 7));
+    const std::string after = PngChunk("iTXt", std::string("Comment\0\0\0\0\0", 12) + text) +
+                              PngChunk("eXIf", "MM" + text);
+    const std::string png = test::BuildPngRgbWithChunks(4, 3, pixels, before, after);
+    LoadedImage image;
+    {
+        test::LargestAllocation largest;
+        LoadBytes(image, png, LoadPngImage);
+        EXPECT_LT(largest.Largest(), text.size() / 4);
+    }
+    ASSERT_EQ(image.result, 0);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(Rgb(image.image, i % 4, i / 4), pixels[size_t(i)]) << i;
+
+    // Chunks that claim two gigabytes and end with the file: refused, with
+    // nothing allocated for them.
+    const std::string header = test::BuildPngRgb(4, 3, pixels).substr(0, 8 + 25);
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf"}) {
+        const test::BadFile file{type, header + std::string("\x7A\x00\x00\x25", 4) + type +
+                                           std::string("date:create\0" "2014", 16)};
+        test::LargestAllocation largest;
+        test::ExpectRefused(LoadPngImage, {file});
+        EXPECT_LT(largest.Largest(), size_t(1) << 20) << type;
+    }
 }
 
 TEST(PngWriter, WritesEightBitRgbAndRoundTrips) {

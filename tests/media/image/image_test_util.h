@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,11 +13,7 @@
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
-#endif
+#include "tests/support/largest_allocation.h"
 
 namespace vorn::test {
 
@@ -28,34 +23,6 @@ inline PixelBuffer CopyPixels(const std::vector<uint8_t>& bytes) {
     if (pixels && !bytes.empty()) std::memcpy(pixels.get(), bytes.data(), bytes.size());
     return pixels;
 }
-
-// The largest single allocation while watched, seen through the address
-// sanitizer's allocation hooks; Supported() is false in builds without it.
-class AllocationWatch {
-public:
-    static bool Supported() {
-#if defined(__SANITIZE_ADDRESS__)
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-        return installed;
-#else
-        return false;
-#endif
-    }
-    AllocationWatch() {
-        largest_ = 0;
-        watching_ = true;
-    }
-    ~AllocationWatch() { watching_ = false; }
-    size_t Largest() const { return largest_; }
-
-private:
-    static void OnMalloc(const volatile void*, size_t size) {
-        if (watching_ && size > largest_) largest_ = size;
-    }
-    static void OnFree(const volatile void*) {}
-    static inline std::atomic<bool> watching_{false};
-    static inline std::atomic<size_t> largest_{0};
-};
 
 // A base image released at the end of the scope.
 struct LoadedImage {
@@ -104,12 +71,12 @@ inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& fi
 // its image (`imageBytes`) is allocated; a later read failing would hide a
 // missing check otherwise.
 inline void ExpectRefusedBeforeAllocating(ImageLoaderFunc loader, const BadFile& file, size_t imageBytes) {
-    if (!AllocationWatch::Supported()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    if (!LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     LoadedImage image;
     {
-        AllocationWatch watch;
+        LargestAllocation largest;
         LoadBytes(image, file.bytes, loader);
-        EXPECT_LT(watch.Largest(), imageBytes) << file.name;
+        EXPECT_LT(largest.Largest(), imageBytes) << file.name;
     }
     EXPECT_EQ(image.result, -1) << file.name;
     EXPECT_EQ(CheckMemory(), 0) << file.name;
