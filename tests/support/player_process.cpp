@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 
 namespace sfs = std::filesystem;
 
 std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return RunCommand(command).out;
 }
 
 PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
