@@ -198,6 +198,36 @@ bool XvfbServer::ClearFocus() {
     return true;
 }
 
+bool XvfbServer::PressTakingFocus(unsigned long xWindow, int x, int y) {
+    Connection c(display_);
+    if (!c.d) return false;
+    // Focus on a window that is not viewable is an X error, which would end
+    // the program.
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(c.d, Window(xWindow), &a) || a.map_state != IsViewable) return false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(c.d, Window(xWindow), DefaultRootWindow(c.d), x, y, &rootX, &rootY, &child))
+        return false;
+    XTestFakeMotionEvent(c.d, DefaultScreen(c.d), rootX, rootY, CurrentTime);
+    XSync(c.d, False);
+    // One batch of requests: the window hears of the focus and the press
+    // together, as it does of a click that brings it forward.
+    XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
+    XSetInputFocus(c.d, Window(xWindow), RevertToNone, CurrentTime);
+    XTestFakeButtonEvent(c.d, 1, True, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
+bool XvfbServer::ReleaseButton() {
+    Connection c(display_);
+    if (!c.d) return false;
+    XTestFakeButtonEvent(c.d, 1, False, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
 std::vector<uint32_t> XvfbServer::CaptureWindow(unsigned long xWindow, int* width, int* height) {
     *width = *height = 0;
     Connection c(display_);
