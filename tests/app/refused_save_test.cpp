@@ -265,7 +265,7 @@ class BoxesInARow : public RefusedSave {
         Player player(game(), errFile(), {.arguments = {}, .environment = environment});
         std::string window;
         ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
-        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
         std::vector<std::vector<uint32_t>> pictures;
         for (size_t box = 1; box <= 3; ++box) {
             SCOPED_TRACE(box);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,18 +38,22 @@ PlayerProcess::PlayerProcess(const std::string& player, const std::string& folde
 }
 
 PlayerProcess::~PlayerProcess() {
-    if (pid_ > 0 && !exited_) {
-        kill(pid_, SIGKILL);
-        Wait();
+    if (pid_ > 0 && !exited_) Kill();
+}
+
+void PlayerProcess::Kill() {
+    kill(pid_, SIGKILL);
+    int s = 0;
+    while (waitpid(pid_, &s, 0) < 0 && errno == EINTR) {
     }
+    exited_ = true;
+    status_ = -1;
 }
 
 int PlayerProcess::Wait() {
-    if (exited_) return status_;
-    int s = 0;
-    waitpid(pid_, &s, 0);
-    exited_ = true;
-    status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    if (HoldsWithin([&] { return !Running(); }, std::chrono::milliseconds(10))) return status_;
+    Kill();
+    FailWaiting("the player (process " + std::to_string(pid_) + ") to end", kWaitLimit, ", and killed it");
     return status_;
 }
 
@@ -71,12 +76,20 @@ std::string PlayerProcess::WindowTitled(const std::string& word) {
     return "";
 }
 
+bool FocusWindow(PlayerProcess& player, const std::string& window) {
+    return PollUntil(player, [&] {
+        if (Capture("xdotool getwindowfocus 2>/dev/null") == window + "\n") return true;
+        Capture("xdotool windowfocus " + window + " 2>/dev/null");
+        return false;
+    });
+}
+
 void KeyDown(const std::string& key) {
-    std::system(("xdotool keydown " + key).c_str());
+    RunCommand("xdotool keydown " + key);
 }
 
 void KeyUp(const std::string& key) {
-    std::system(("xdotool keyup " + key).c_str());
+    RunCommand("xdotool keyup " + key);
 }
 
 void HoldKey(const std::string& key) {

@@ -28,6 +28,17 @@ long long Seconds(std::chrono::milliseconds d) {
 
 }  // namespace
 
+void FailWaiting(const std::string& what, std::chrono::milliseconds limit, const std::string& after) {
+    ADD_FAILURE() << "gave up waiting for " << what << " after " << Seconds(limit) << " s" << after;
+}
+
+void StopWaiting(const std::string& what, std::chrono::milliseconds limit) {
+    std::fprintf(stderr, "gave up waiting for %s after %lld s, and nothing ended the wait\n", what.c_str(),
+                 Seconds(limit));
+    std::fflush(stderr);
+    std::abort();
+}
+
 WaitGuard::WaitGuard(std::string what, std::function<void()> end, std::chrono::milliseconds limit)
     : what_(std::move(what)), end_(std::move(end)), limit_(limit), watcher_([this] { Watch(); }) {}
 
@@ -38,7 +49,7 @@ WaitGuard::~WaitGuard() {
     }
     changed_.notify_all();
     watcher_.join();
-    if (expired_) ADD_FAILURE() << "gave up waiting for " << what_ << " after " << Seconds(limit_) << " s";
+    if (expired_) FailWaiting(what_, limit_);
 }
 
 void WaitGuard::Watch() {
@@ -51,10 +62,7 @@ void WaitGuard::Watch() {
         lock.lock();
         if (changed_.wait_for(lock, kEndGrace, [this] { return over_; })) return;
     }
-    std::fprintf(stderr, "gave up waiting for %s after %lld s, and nothing ended the wait\n", what_.c_str(),
-                 Seconds(limit_));
-    std::fflush(stderr);
-    std::abort();
+    StopWaiting(what_, limit_);
 }
 
 CommandResult RunCommand(const std::string& command, std::chrono::milliseconds limit) {
@@ -108,7 +116,7 @@ CommandResult RunCommand(const std::string& command, std::chrono::milliseconds l
         kill(-pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        ADD_FAILURE() << "gave up waiting for `" << command << "` to end after " << Seconds(limit) << " s";
+        FailWaiting("`" + command + "` to end", limit, ", and killed it");
         return result;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

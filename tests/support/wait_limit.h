@@ -43,6 +43,15 @@ bool HoldsWithin(Done&& done, std::chrono::milliseconds pause = std::chrono::mil
     }
 }
 
+// Fails the test: it gave up waiting for `what` after `limit`; `after`
+// says what became of it.
+void FailWaiting(const std::string& what, std::chrono::milliseconds limit = kWaitLimit,
+                 const std::string& after = "");
+
+// Stops the program: it gave up waiting for `what` after `limit`, and
+// nothing could end the wait (threads that a faulty lock keeps waiting).
+[[noreturn]] void StopWaiting(const std::string& what, std::chrono::milliseconds limit = kWaitLimit);
+
 // Watches a wait that blocks (a box shown on the test's thread, a thread
 // joined) while it lives. Once `limit` has passed it calls `end` on a
 // thread of its own, to make the wait return (close the box, let the

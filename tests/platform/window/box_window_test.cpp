@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -81,7 +79,7 @@ class BoxWindowTest : public testing::Test {
         if (!id.empty()) server->RequestClose(std::stoul(id));
     }
 
-    static void Keys(const std::string& keys) { std::system(("xdotool key --delay 50 " + keys).c_str()); }
+    static void Keys(const std::string& keys) { test::RunCommand("xdotool key --delay 50 " + keys); }
 
     // The middle of a box button, as the box lays itself out.
     static std::pair<int, int> Middle(MessageBoxButtons buttons, const std::string& text, int button) {
@@ -126,7 +124,7 @@ TEST_F(BoxWindowTest, TheMouseAnswersWhereItIsLetGoOnTheButtonItPressed) {
     for (const auto& [button, answer] : {std::pair{no, kAnswerNo}, std::pair{yes, kAnswerYes}}) {
         EXPECT_EQ(Answer("YesNoMouse", MessageBoxButtons::kYesNo,
                          [&](const std::string& w) {
-                             std::system(("xdotool mousemove --window " + w + " " + button + " click 1").c_str());
+                             test::RunCommand("xdotool mousemove --window " + w + " " + button + " click 1");
                          }),
                   answer);
     }
@@ -134,9 +132,8 @@ TEST_F(BoxWindowTest, TheMouseAnswersWhereItIsLetGoOnTheButtonItPressed) {
     // there, so the decision key then says no.
     EXPECT_EQ(Answer("YesNoDrag", MessageBoxButtons::kYesNo,
                      [&](const std::string& w) {
-                         std::system(("xdotool mousemove --window " + w + " " + no + " mousedown 1 mousemove --window " +
-                                      w + " 2 2 mouseup 1")
-                                         .c_str());
+                         test::RunCommand("xdotool mousemove --window " + w + " " + no +
+                                          " mousedown 1 mousemove --window " + w + " 2 2 mouseup 1");
                          std::this_thread::sleep_for(std::chrono::milliseconds(300));
                          Keys("Return");
                      }),
