@@ -80,6 +80,10 @@ bool StartSdlVideo() {
     // Before SDL's X11 video starts: SDL passes errors on to the handler it
     // found, and puts that one back when it ends (its displays close after).
     PassOverGoneWindowErrors();
+    // A click that gives a window (the game's or a box's) the focus is a
+    // click: SDL's X11 video would drop a press handled within moments of
+    // the focus, and the first click on a box just opened would do nothing.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
     const char* named = std::getenv("SDL_VIDEODRIVER");
     std::string error;
     if (named && *named) {

@@ -68,7 +68,7 @@ TEST_F(ClosingKeys, TheKeyThatClosesTheListOrTheNoticeDoesNotWalkTheHero) {
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("FPS")).empty(); }))
         << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
     ASSERT_TRUE(PollUntil(player, [&] { return std::filesystem::exists(game() + "/Armed.txt"); }))
         << Said();
     const Picture before = WindowPicture(window);

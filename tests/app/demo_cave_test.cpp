@@ -46,7 +46,7 @@ TEST_F(DemoCave, TheCaveWorksWhenItIsTheFirstThingPicked) {
     Player player(game(), errFile());
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("VORN")).empty(); })) << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
     // Up turns the hero to the keeper (he blocks the step), once the hero
     // stands below him; the decision key talks to him, then takes "東へ進む"
     // of each choice.

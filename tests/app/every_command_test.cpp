@@ -269,7 +269,7 @@ TEST_F(EveryCommandGame, RunsEveryCommandInThePlayer) {
     test::Player player(game(), errFile());
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("EVERY")).empty(); })) << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
 
     // The events run on their own up to the screen's test.
     ASSERT_TRUE(PollUntil(player, [&] { return Exists("Shot.txt"); }, 1800)) << Said();

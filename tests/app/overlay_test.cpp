@@ -39,7 +39,7 @@ TEST_F(TestPlayOverlay, HeadingsAndLinesStayApartAfterAScreenshot) {
     test::Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("FPS")).empty(); })) << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
     ASSERT_TRUE(test::PressUntil(player, "Print", [&] { return !test::FindScreenshot(game()).empty(); })) << Said();
 
     // The screenshot's notice waits for a key: Return, or F8 when Return

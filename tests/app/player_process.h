@@ -50,7 +50,7 @@ class PlayerOnXvfb : public testing::Test {
     static bool ConfirmUntilEnded(Player& player) {
         const std::string window = player.WindowTitled("");
         if (window.empty()) return false;
-        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        FocusWindow(player, window);
         return PressUntil(player, "Return", [&] { return !player.Running(); }, 1500);
     }
 

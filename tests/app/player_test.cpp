@@ -129,7 +129,7 @@ void DemoOnXvfb::PlayTheDemo(const char* softMode, const test::PlayerProcess::Op
     // The first drawn frame puts the game's title in place of the start-up text.
     std::string window;
     ASSERT_TRUE(PollUntil(player, [&] { return !(window = windowTitled("VORN")).empty(); })) << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
 
     // The status title, shown at the next count of frames, and the game's
     // title again at the next F8.
@@ -244,7 +244,7 @@ TEST_F(DemoOnXvfb, OpenGlFramesAreShownWithoutReadingThePictureBack) {
         std::string window;
         // Test play titles the window its own way: any window of the player.
         ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
-        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
         // Without a device there is nothing to count: that case waits for
         // the start-up's log line only.
         if (!c.softwareGl) {

@@ -268,7 +268,7 @@ TEST_F(RefusedSave, AClickOnTheReplaysEndBoxClosesItAlone) {
     ASSERT_TRUE(PollUntil(player, [&] { return test::CountOf(Err(), kReplayEndSaid) > 0; })) << Said();
     const std::string window = player.WindowTitled("");
     ASSERT_FALSE(window.empty()) << Said();
-    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
     // Nothing under a band is white: white there is a box's own text. The
     // refused load's box has lines in the lower half of the band, where the
     // replay's end box, one line high, lies over them.
@@ -317,7 +317,7 @@ class BoxesInARow : public RefusedSave {
         Player player(game(), errFile(), {.arguments = {}, .environment = environment});
         std::string window;
         ASSERT_TRUE(PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) << Said();
-        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        ASSERT_TRUE(test::FocusWindow(player, window)) << Said();
         std::vector<std::vector<uint32_t>> pictures;
         for (size_t box = 1; box <= 3; ++box) {
             SCOPED_TRACE(box);

@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "media/image/base_image.h"
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -39,8 +39,8 @@ class TextInputOnXvfb : public test::PlayerOnXvfb {
     bool Ready(test::Player& player) const {
         std::string window;
         if (!PollUntil(player, [&] { return !(window = player.WindowTitled("")).empty(); })) return false;
-        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
-        return PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); });
+        return test::FocusWindow(player, window) &&
+               PollUntil(player, [&] { return sfs::exists(game() + "/Ready.txt"); });
     }
     // Presses Enter until "Typed.txt" (written after the input) comes: an
     // Enter typed before the input was made is dropped with it. False when
@@ -98,7 +98,7 @@ TEST_F(TextInputOnXvfb, TypedLettersShowOnTheDefaultScreen) {
     };
     ASSERT_TRUE(PollUntil(player, [&] { return windowLine().cursorColumns == 2; }))
         << "no cursor at the input's box. " << Said();
-    std::system("xdotool type --delay 120 WWWW");
+    test::RunCommand("xdotool type --delay 120 WWWW");
     // The screenshot is of the frame drawn last: Print goes once the
     // window shows the letters, not in the frame that takes them in.
     EXPECT_TRUE(PollUntil(player, [&] { return windowLine().columns >= 20; }))

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,19 +14,14 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 
 namespace sfs = std::filesystem;
 
 std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return RunCommand(command).out;
 }
 
 PlayerProcess::PlayerProcess(const std::string& player, const std::string& folder, const std::string& errFile,
@@ -46,18 +42,24 @@ PlayerProcess::PlayerProcess(const std::string& player, const std::string& folde
 }
 
 PlayerProcess::~PlayerProcess() {
-    if (pid_ > 0 && !exited_) {
-        kill(pid_, SIGKILL);
-        Wait();
+    if (pid_ > 0 && !exited_) Kill();
+}
+
+void PlayerProcess::Kill() {
+    kill(pid_, SIGKILL);
+    int s = 0;
+    while (waitpid(pid_, &s, 0) < 0 && errno == EINTR) {
     }
+    exited_ = true;
+    status_ = -1;
 }
 
 int PlayerProcess::Wait() {
     if (exited_) return status_;
     if (traced_) Release();
-    int s = 0;
-    waitpid(pid_, &s, 0);
-    Ended(s);
+    if (HoldsWithin([&] { return !Running(); }, std::chrono::milliseconds(10))) return status_;
+    Kill();
+    FailWaiting("the player (process " + std::to_string(pid_) + ") to end", kWaitLimit, ", and killed it");
     return status_;
 }
 
@@ -84,12 +86,20 @@ std::string PlayerProcess::WindowTitled(const std::string& word) {
     return "";
 }
 
+bool FocusWindow(PlayerProcess& player, const std::string& window) {
+    return PollUntil(player, [&] {
+        if (Capture("xdotool getwindowfocus 2>/dev/null") == window + "\n") return true;
+        Capture("xdotool windowfocus " + window + " 2>/dev/null");
+        return false;
+    });
+}
+
 void KeyDown(const std::string& key) {
-    std::system(("xdotool keydown " + key).c_str());
+    RunCommand("xdotool keydown " + key);
 }
 
 void KeyUp(const std::string& key) {
-    std::system(("xdotool keyup " + key).c_str());
+    RunCommand("xdotool keyup " + key);
 }
 
 namespace {
@@ -97,9 +107,9 @@ namespace {
 // Runs the xdotool commands that press something, then those that let it go,
 // 300 ms apart, and waits 300 ms more.
 void Hold(const std::string& press, const std::string& release) {
-    std::system(("xdotool " + press).c_str());
+    RunCommand("xdotool " + press);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::system(("xdotool " + release).c_str());
+    RunCommand("xdotool " + release);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 

@@ -40,7 +40,8 @@ class PlayerProcess {
     PlayerProcess& operator=(const PlayerProcess&) = delete;
 
     pid_t pid() const { return pid_; }
-    // The exit status, -1 after a signal.
+    // The exit status, -1 after a signal. A player that has not ended
+    // within the wait limit is killed, and fails the test.
     int Wait();
     bool Running();
     // The exit status once Running() found it ended.
@@ -61,6 +62,7 @@ class PlayerProcess {
     // Records the end that `waitStatus` reports, if it is one.
     bool Ended(int waitStatus);
     bool StepToWrite(const std::string& text);
+    void Kill();
 
     pid_t pid_ = -1;
     bool exited_ = false;
@@ -82,6 +84,11 @@ bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
     }
     return done();
 }
+
+// Gives the window (an id as xdotool gives it) the keyboard focus, and
+// waits until it has it, the player ends or the limit passes; whether it
+// has it.
+bool FocusWindow(PlayerProcess& player, const std::string& window);
 
 // A press and its release 300 ms apart, for a wait that looks at the keys
 // all the time (a box, the screenshot's notice, the variable list's pages).

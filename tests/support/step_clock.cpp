@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "tests/support/wait_limit.h"
+
 namespace vorn::test {
 
 int64_t StepClock::NowMicroseconds() {
@@ -40,7 +42,7 @@ bool StepClock::WaitForSleepers(int threads) {
     std::unique_lock<std::mutex> lock(mutex_);
     // Real time only bounds a fault; the normal wait is a thread finishing
     // its step.
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return changed_.wait_for(lock, kWaitLimit, [&] {
         return std::count_if(wakeUps_.begin(), wakeUps_.end(),
                              [&](int64_t w) { return w > now_; }) >= threads;
     });

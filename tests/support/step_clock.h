@@ -25,7 +25,8 @@ class StepClock : public clock::Clock {
     void AdvanceMilliseconds(int64_t ms);
     // Waits until `threads` sleepers are asleep with a wake-up still ahead,
     // i.e. every thread woken by the last advance has done its work and gone
-    // to sleep again. False after 10 s (a thread that never comes back).
+    // to sleep again. False after the wait limit (a thread that never comes
+    // back).
     bool WaitForSleepers(int threads);
 
   private:

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/window/sdl_video.h"
+#include "tests/support/wait_limit.h"
 
 extern char** environ;
 
@@ -40,6 +41,18 @@ extern "C" const char* __lsan_default_options() {
 }
 
 namespace vorn::test {
+namespace {
+
+// Ends the server: asked first, killed when it does not go within the limit.
+void Stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (HoldsWithin([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::milliseconds(10))) return;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
 
 XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs, Reset reset) {
     int fds[2];
@@ -83,8 +96,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs, Reset reset) {
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        Stop(pid);
         error_ = "Xvfb did not report a display";
         return;
     }
@@ -105,8 +117,7 @@ XvfbServer::~XvfbServer() {
     // SDL's video stays on the display it opened; the next server's tests
     // start it anew.
     window::EndSdlVideo();
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    Stop(pid_);
     if (hadDisplay_) {
         setenv("DISPLAY", oldDisplay_.c_str(), 1);
     } else {
@@ -205,6 +216,36 @@ bool XvfbServer::ClearFocus() {
     Connection c(display_);
     if (!c.d) return false;
     XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
+bool XvfbServer::PressTakingFocus(unsigned long xWindow, int x, int y) {
+    Connection c(display_);
+    if (!c.d) return false;
+    // Focus on a window that is not viewable is an X error, which would end
+    // the program.
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(c.d, Window(xWindow), &a) || a.map_state != IsViewable) return false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(c.d, Window(xWindow), DefaultRootWindow(c.d), x, y, &rootX, &rootY, &child))
+        return false;
+    XTestFakeMotionEvent(c.d, DefaultScreen(c.d), rootX, rootY, CurrentTime);
+    XSync(c.d, False);
+    // One batch of requests: the window hears of the focus and the press
+    // together, as it does of a click that brings it forward.
+    XSetInputFocus(c.d, None, RevertToNone, CurrentTime);
+    XSetInputFocus(c.d, Window(xWindow), RevertToNone, CurrentTime);
+    XTestFakeButtonEvent(c.d, 1, True, CurrentTime);
+    XSync(c.d, False);
+    return true;
+}
+
+bool XvfbServer::ReleaseButton() {
+    Connection c(display_);
+    if (!c.d) return false;
+    XTestFakeButtonEvent(c.d, 1, False, CurrentTime);
     XSync(c.d, False);
     return true;
 }

@@ -42,6 +42,13 @@ class XvfbServer {
     bool RequestClose(unsigned long xWindow);
     // Takes the keyboard focus away from every window.
     bool ClearFocus();
+    // A press that brings a window the focus, as a click on a window behind
+    // others does: the pointer goes to (x, y) of the window (viewable, as
+    // a top-level window), and in one go the window takes the focus (from
+    // none, so that it is news to it) and the left button goes down there.
+    bool PressTakingFocus(unsigned long xWindow, int x, int y);
+    // Lets go of the left button.
+    bool ReleaseButton();
     // Whether a client of its own gets an answer from the server (what
     // "xwininfo -root" shows); the client leaves again.
     bool Answers();

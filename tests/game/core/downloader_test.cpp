@@ -18,6 +18,7 @@
 #include "tests/support/interpreter_doubles.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -86,8 +87,8 @@ protected:
     // Frames until the download is no longer busy, the fake clock moving 1 ms
     // a frame; the bytes travel in real time, so a real deadline bounds it.
     void RunFrames() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (downloader_.busy() && std::chrono::steady_clock::now() < deadline) {
+        const test::Deadline deadline;
+        while (downloader_.busy() && !deadline.passed()) {
             downloader_.ContinueDownload();
             clock_.AdvanceMilliseconds(1);
             std::this_thread::yield();

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "tests/game/core/input_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn {
@@ -75,8 +76,8 @@ class ErrorBoxOnXvfb : public testing::Test {
     // What the server shows once the white frame has arrived (the window may
     // still be mapping); the real-time bound only turns a fault into a failure.
     static std::vector<uint32_t> Shot() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const test::Deadline deadline;
+        while (!deadline.passed()) {
             ProcessMessage();
             FlipScreen();  // the back screen keeps the box: shown again once the window is mapped
             int w = 0, h = 0;

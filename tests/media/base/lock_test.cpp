@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,14 +13,26 @@
 
 #include "platform/clock/clock.h"
 #include "platform/thread/thread.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
 
 int Waiters() { return GetLibraryLockStatus().waiters; }
 
-void SpinUntil(const std::function<bool()>& done) {
-    while (!done()) thread::YieldThread();
+// A lock that hands over wrongly leaves threads waiting that nothing else
+// could free: a wait on them that outlasts its limit stops the program,
+// naming it.
+constexpr char kQueued[] = "a thread to queue for the library lock, or take it";
+constexpr char kDone[] = "a thread to take and free the library lock";
+
+void SpinUntil(const std::function<bool()>& done, const char* what = kQueued) {
+    if (!test::HoldsWithin(done, std::chrono::milliseconds(0))) test::StopWaiting(what);
+}
+
+void Join(std::thread& t) {
+    const test::WaitGuard limit(kDone);
+    t.join();
 }
 
 // A thread with a small stack, so that thousands fit at once.
@@ -33,7 +46,10 @@ public:
         pthread_attr_destroy(&attr);
         if (rc != 0) throw std::runtime_error("pthread_create failed");
     }
-    ~SmallThread() { pthread_join(id_, nullptr); }
+    ~SmallThread() {
+        const test::WaitGuard limit(kDone);
+        pthread_join(id_, nullptr);
+    }
     SmallThread(const SmallThread&) = delete;
     SmallThread& operator=(const SmallThread&) = delete;
 
@@ -95,7 +111,7 @@ TEST(LibraryLock, NestsPerThreadAndFreesOnlyAtTheOutermostRelease) {
     EXPECT_EQ(s.waiters, 1);
     EXPECT_FALSE(got.load());
     UnlockLibrary();
-    other.join();
+    Join(other);
     EXPECT_TRUE(got.load());
     s = GetLibraryLockStatus();
     EXPECT_FALSE(s.locked);
@@ -139,7 +155,7 @@ TEST(LibraryLock, NoLostWakeUpUnderContention) {
                 UnlockLibrary();
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads) Join(t);
     EXPECT_EQ(counter, long(kThreads) * kRounds);
     LibraryLockStatus s = GetLibraryLockStatus();
     EXPECT_FALSE(s.locked);
@@ -188,7 +204,7 @@ TEST(LibraryLock, PollingWaiterGivesUpOnQuitAndLeavesTheQueue) {
 
     quit = true;
     WakeLibraryLockPollers();
-    poller.join();
+    Join(poller);
     EXPECT_EQ(pollResult.load(), -1);
     EXPECT_EQ(Waiters(), 2);
     EXPECT_TRUE(GetLibraryLockStatus().locked);
@@ -208,7 +224,7 @@ TEST(LibraryLock, PollingWaiterGivesUpOnQuitAndLeavesTheQueue) {
     });
     SpinUntil([] { return Waiters() == 1; });
     UnlockLibrary();
-    taker.join();
+    Join(taker);
     EXPECT_EQ(pollResult.load(), 0);
     EXPECT_EQ(order.back(), 9);
     EXPECT_FALSE(GetLibraryLockStatus().locked);
@@ -233,7 +249,7 @@ TEST(LibraryLock, PollingHeadThatGivesUpPassesAFreeLockOn) {
     auto behind = QueueInOrder(1, 1, &order);
     quit = true;
     UnlockLibrary();
-    poller.join();
+    Join(poller);
     behind.clear();
     EXPECT_EQ(pollResult.load(), -1);
     EXPECT_EQ(order, std::vector<int>{1});
@@ -290,14 +306,14 @@ TEST(LibraryLock, TearDownLeavesAnotherThreadsLockAlone) {
     std::thread owner([&] {
         LockLibrary();
         held = true;
-        SpinUntil([&] { return release.load(); });
+        SpinUntil([&] { return release.load(); }, "the test to let the lock go");
         UnlockLibrary();
     });
     SpinUntil([&] { return held.load(); });
     TearDownLibraryLock();
     EXPECT_TRUE(GetLibraryLockStatus().locked);
     release = true;
-    owner.join();
+    Join(owner);
     EXPECT_FALSE(GetLibraryLockStatus().locked);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -16,9 +17,9 @@
 #include "media/file/archive.h"
 #include "media/file/stream.h"
 #include "platform/fs/fs.h"
-#include "platform/thread/thread.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -26,7 +27,8 @@ namespace {
 using test::RandomBytes;
 
 void WaitIdle(StreamHandle h) {
-    while (!RawFileIdleCheck(h)) thread::YieldThread();
+    ASSERT_TRUE(test::HoldsWithin([&] { return RawFileIdleCheck(h) != 0; }, std::chrono::milliseconds(0)))
+        << "the file's thread to finish its work";
 }
 
 // A game folder in a temporary directory, made current.
@@ -55,7 +57,9 @@ TEST_F(GameFolder, PlainReadsInEveryModeEqualTheSource) {
         ASSERT_NE(h, 0u);
         if (m.cache) {
             // Let the thread read ahead, so the first read comes from the cache.
-            while (RawFileReadAheadBytes(h) < 0x20000) thread::YieldThread();
+            ASSERT_TRUE(test::HoldsWithin([&] { return RawFileReadAheadBytes(h) >= 0x20000; },
+                                          std::chrono::milliseconds(0)))
+                << "the thread to read ahead";
         }
         std::string got;
         size_t c = 0;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -9,6 +8,7 @@
 #include "media/base/lock.h"
 #include "media/image/color_format.h"
 #include "media/image/mem_img.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -32,7 +32,7 @@ TEST(GraphicsEntries, ColorFormatEntriesAnswerWhileTheLockIsHeld) {
         int b = CreateMemImgColorFormat(&desc, 32, 0xFF0000, 0xFF00, 0xFF, 0);
         return a == 0 && b == 0 && IsSameColorFormat(&viaEntry, &viaBody) && desc.RGBBitCount == 32;
     });
-    bool finished = result.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    bool finished = result.wait_for(test::kWaitLimit) == std::future_status::ready;
     release.set_value();
     holder.join();
     ASSERT_TRUE(finished) << "an entry without the lock waited for it";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 // After gtest: the X11 headers behind it define macros that gtest's names clash with.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -18,9 +19,10 @@
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
 #include "platform/window/window.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/xvfb.h"
 #include "tests/support/seam_doubles.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
+#include "tests/support/xvfb.h"
 
 namespace vorn {
 namespace {
@@ -49,8 +51,7 @@ class InputOnXvfb : public testing::Test {
     // Runs message steps until the condition holds. The real-time bound only
     // turns a fault into a failure instead of a hang.
     static bool StepUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (const test::Deadline limit; !limit.passed();) {
             if (ProcessMessage() == -1) return done();
             if (done()) return true;
             std::this_thread::yield();
@@ -132,6 +133,17 @@ TEST_F(InputOnXvfb, PushedMouseReachesTheMouseEntries) {
         GetMousePoint(&x, &y);
         return x == 100 && y == 50;
     })) << x << "," << y;
+}
+
+// A click on the window that also gives it the focus is a click for the
+// game too.
+TEST_F(InputOnXvfb, AClickThatBringsTheFocusReachesTheMouseEntries) {
+    ASSERT_TRUE(StepUntil([] { return server->ShowsWindowOf(getpid()); })) << "the window shows";
+    const unsigned long window = test::XWindowOfSdlWindow(GetMainWindowHandle());
+    ASSERT_TRUE(server->PressTakingFocus(window, 100, 100));
+    EXPECT_TRUE(StepUntil([] { return GetMouseInput() == 1; })) << "the left button is down";
+    ASSERT_TRUE(server->ReleaseButton());
+    EXPECT_TRUE(StepUntil([] { return GetMouseInput() == 0; })) << "the left button is up";
 }
 
 TEST_F(InputOnXvfb, TypedTextReachesTheHandleWithoutWhatHasNoForm) {

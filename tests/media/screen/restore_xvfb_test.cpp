@@ -28,6 +28,7 @@
 #include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn {
@@ -189,8 +190,8 @@ class DisplayRestore : public test::LibraryOnXvfb, public testing::WithParamInte
         SCOPED_TRACE(when);
         std::string report = "nothing drawn";
         bool matched = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!matched && std::chrono::steady_clock::now() < deadline) {
+        const test::Deadline deadline;
+        while (!matched && !deadline.passed()) {
             ProcessMessage();
             const bool text = DrawScene();
             if (textDrawn < 0) textDrawn = text ? 1 : 0;

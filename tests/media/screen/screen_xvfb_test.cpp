@@ -26,6 +26,7 @@
 #include "tests/support/gl_display.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/seam_doubles.h"
 
@@ -90,10 +91,10 @@ class ScreenOnXvfb : public testing::Test {
                       {52, 44, 0xFF0000}, {319, 240, 0xFF0000}, {321, 240, 0x0000FF}};
         std::vector<uint32_t> shot;
         int w = 0, h = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const test::Deadline deadline;
         bool matched = false;
         std::string report;
-        while (!matched && std::chrono::steady_clock::now() < deadline) {
+        while (!matched && !deadline.passed()) {
             ProcessMessage();
             ASSERT_EQ(ShowFrontScreen(1), 0);
             shot = server->CaptureWindow(XWindow(), &w, &h);
@@ -122,10 +123,10 @@ class ScreenOnXvfb : public testing::Test {
     // Flips until the server shows the 640 x 480 picture (the window may
     // still be mapping); the real-time bound only turns a fault into a failure.
     static void ExpectFlippedPicture(const std::vector<uint32_t>& want) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const test::Deadline deadline;
         std::string report = "nothing captured";
         bool matched = false;
-        while (!matched && std::chrono::steady_clock::now() < deadline) {
+        while (!matched && !deadline.passed()) {
             ProcessMessage();
             ASSERT_EQ(FlipScreen(), 0);
             int w = 0, h = 0;
@@ -193,9 +194,9 @@ TEST_F(ScreenOnXvfb, MagnificationChangedWhileRunning) {
     DrawFrame();
     ExpectFrameInWindow();
     ASSERT_EQ(SetWindowSizeExtendRate(2.0), 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const test::Deadline deadline;
     while (window::Current().ClientRect().Width() != 1280 &&
-           std::chrono::steady_clock::now() < deadline)
+           !deadline.passed())
         ProcessMessage();
     ASSERT_EQ(window::Current().ClientRect().Width(), 1280);
     ExpectFrameInWindow();

@@ -12,6 +12,7 @@
 #include "media/base/lock.h"
 #include "platform/clock/clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -100,12 +101,18 @@ TEST_F(Entries, ClipRectangleTakesNoLock) {
         while (!release) std::this_thread::yield();
         UnlockLibrary();
     });
-    while (!held) std::this_thread::yield();
-    Rect r{1, 1, 2, 2};
-    const Rect clip{0, 0, 10, 10};
-    EXPECT_EQ(ClipRectangle(&r, &clip), 0);  // would block if it locked
+    const bool taken = test::HoldsWithin([&] { return held.load(); }, std::chrono::milliseconds(0));
+    if (taken) {
+        Rect r{1, 1, 2, 2};
+        const Rect clip{0, 0, 10, 10};
+        // Would wait for the lock if it took it, until the owner lets go.
+        const test::WaitGuard limit("ClipRectangle to answer while another thread holds the lock",
+                                    [&] { release = true; });
+        EXPECT_EQ(ClipRectangle(&r, &clip), 0);
+    }
     release = true;
     owner.join();
+    EXPECT_TRUE(taken) << "the other thread never took the lock";
 }
 
 // Reads every line until -1; a line that did not come within the bound

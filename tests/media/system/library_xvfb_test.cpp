@@ -17,6 +17,7 @@
 #include "platform/window/sdl_video.h"
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/seam_doubles.h"
 
@@ -59,8 +60,8 @@ class LibraryOnXvfb : public testing::Test {
     // end. The X server answers on its own time; the real-time bound only
     // turns a fault into a failure instead of a hang.
     static bool StepUntil(const std::function<bool()>& done, int* lastResult = nullptr) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const test::Deadline deadline;
+        while (!deadline.passed()) {
             int r = ProcessMessage();
             if (lastResult) *lastResult = r;
             if (done() || r == -1) return done();

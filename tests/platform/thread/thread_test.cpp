@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wait_limit.h"
+
 namespace vorn::thread {
 namespace {
 
@@ -16,6 +18,8 @@ TEST(Event, StaysSetUntilResetAndWakesEveryWaiter) {
     EXPECT_FALSE(e.WaitFor(0));
 
     std::atomic<int> woken{0};
+    // A lost wake-up is set again at the limit, and fails the test.
+    const test::WaitGuard limit("every waiter to wake", [&] { e.Set(); });
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
         waiters.emplace_back([&] {
@@ -41,6 +45,7 @@ TEST(Event, StaysSetUntilResetAndWakesEveryWaiter) {
 TEST(Event, WaiterSeesWritesMadeBeforeSet) {
     for (int round = 0; round < 200; ++round) {
         Event ready;
+        const test::WaitGuard limit("the waiter to wake", [&] { ready.Set(); });
         int value = 0;
         std::thread t([&] {
             value = round + 1;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/font/freetype_font.h"
@@ -20,6 +20,7 @@
 #include "tests/support/box_text.h"
 #include "tests/support/player_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn::window {
@@ -46,6 +47,8 @@ class BoxWindowTest : public testing::Test {
     // the box's answer.
     static int Answer(const char* title, MessageBoxButtons buttons, const std::function<void(const std::string&)>& act,
                       const std::string& text = "yes or no?") {
+        const test::WaitGuard answered(std::string("the box \"") + title + "\" to be answered",
+                                       [title] { CloseBox(title); });
         auto acting = std::async(std::launch::async, [&] {
             const std::string window = FocusedBox(title);
             if (!window.empty()) act(window);
@@ -56,24 +59,39 @@ class BoxWindowTest : public testing::Test {
         return answer;
     }
 
-    // The box window titled so, once it has the focus; "" after 10 s.
+    // The box window titled so, once it has the focus; "" after the limit.
     static std::string FocusedBox(const std::string& title) {
-        for (int i = 0; i < 100; ++i) {
-            const std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
-            if (!id.empty() && Shell("xdotool getwindowfocus 2>/dev/null") == id) return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
+        std::string id;
+        const bool focused = test::HoldsWithin(
+            [&] {
+                id = BoxTitled(title, "--onlyvisible");
+                return !id.empty() && Shell("xdotool getwindowfocus 2>/dev/null") == id;
+            },
+            std::chrono::milliseconds(100));
+        return focused ? id : "";
+    }
+    static std::string BoxTitled(const std::string& title, const std::string& options = "") {
+        return Shell("xdotool search " + options + " --name '^" + title + "$' 2>/dev/null | head -1");
+    }
+    // Closes a box that waits too long, as its close button would.
+    static void CloseBox(const std::string& title) {
+        const std::string id = BoxTitled(title);
+        if (!id.empty()) server->RequestClose(std::stoul(id));
     }
 
-    static void Keys(const std::string& keys) { std::system(("xdotool key --delay 50 " + keys).c_str()); }
+    static void Keys(const std::string& keys) { test::RunCommand("xdotool key --delay 50 " + keys); }
 
     // The middle of a box button, as the box lays itself out.
-    static std::string Middle(MessageBoxButtons buttons, const std::string& text, int button) {
+    static std::pair<int, int> Middle(MessageBoxButtons buttons, const std::string& text, int button) {
         BoxPicture p;
         EXPECT_TRUE(p.Lay(font::FreeTypeSystem(), text, buttons));
         const Rect& r = p.buttons().at(size_t(button)).rect;
-        return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // The same as xdotool takes it.
+    static std::string MiddleAt(MessageBoxButtons buttons, const std::string& text, int button) {
+        const auto [x, y] = Middle(buttons, text, button);
+        return std::to_string(x) + " " + std::to_string(y);
     }
 
     test::ScopedEnv mode_{"VORN_MESSAGE_BOX", ""};
@@ -101,11 +119,12 @@ TEST_F(BoxWindowTest, KeysAnswerAYesNoBox) {
 
 TEST_F(BoxWindowTest, TheMouseAnswersWhereItIsLetGoOnTheButtonItPressed) {
     const std::string text = "yes or no?";
-    const std::string yes = Middle(MessageBoxButtons::kYesNo, text, 0), no = Middle(MessageBoxButtons::kYesNo, text, 1);
+    const std::string yes = MiddleAt(MessageBoxButtons::kYesNo, text, 0),
+                      no = MiddleAt(MessageBoxButtons::kYesNo, text, 1);
     for (const auto& [button, answer] : {std::pair{no, kAnswerNo}, std::pair{yes, kAnswerYes}}) {
         EXPECT_EQ(Answer("YesNoMouse", MessageBoxButtons::kYesNo,
                          [&](const std::string& w) {
-                             std::system(("xdotool mousemove --window " + w + " " + button + " click 1").c_str());
+                             test::RunCommand("xdotool mousemove --window " + w + " " + button + " click 1");
                          }),
                   answer);
     }
@@ -113,13 +132,27 @@ TEST_F(BoxWindowTest, TheMouseAnswersWhereItIsLetGoOnTheButtonItPressed) {
     // there, so the decision key then says no.
     EXPECT_EQ(Answer("YesNoDrag", MessageBoxButtons::kYesNo,
                      [&](const std::string& w) {
-                         std::system(("xdotool mousemove --window " + w + " " + no + " mousedown 1 mousemove --window " +
-                                      w + " 2 2 mouseup 1")
-                                         .c_str());
+                         test::RunCommand("xdotool mousemove --window " + w + " " + no +
+                                          " mousedown 1 mousemove --window " + w + " 2 2 mouseup 1");
                          std::this_thread::sleep_for(std::chrono::milliseconds(300));
                          Keys("Return");
                      }),
               kAnswerNo);
+}
+
+// The first click on a box that has just opened answers it, though the
+// same click brings the box the focus.
+TEST_F(BoxWindowTest, AClickThatBringsTheFocusAnswers) {
+    const std::string text = "yes or no?";
+    for (const auto& [button, answer] : {std::pair{0, kAnswerYes}, std::pair{1, kAnswerNo}}) {
+        SCOPED_TRACE(button);
+        const auto [x, y] = Middle(MessageBoxButtons::kYesNo, text, button);
+        const int got = Answer("YesNoFocusClick", MessageBoxButtons::kYesNo, [&](const std::string& w) {
+            EXPECT_TRUE(server->PressTakingFocus(std::stoul(w), x, y));
+            EXPECT_TRUE(server->ReleaseButton());
+        });
+        EXPECT_EQ(got, answer);
+    }
 }
 
 TEST_F(BoxWindowTest, ClosingTheWindowAnswersAsNoChoice) {
@@ -133,14 +166,18 @@ TEST_F(BoxWindowTest, ClosingTheWindowAnswersAsNoChoice) {
 TEST_F(BoxWindowTest, TheEndClosesAShownBoxAndNoLaterOneWaits) {
     ASSERT_TRUE(SdlSystem().ShowsWindows());
     SdlMessageBoxes boxes;
-    auto ending = std::async(std::launch::async, [&] {
-        if (FocusedBox("Ending").empty()) return false;
-        boxes.EndAll();
-        return !boxes.Showing();
-    });
-    EXPECT_EQ(boxes.Show("Ending", "waits", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, true),
-              kAnswerNo);
-    EXPECT_TRUE(ending.get()) << "no box showed, or the end returned before it closed";
+    {
+        const test::WaitGuard closed("the box \"Ending\" to close at the end", [] { CloseBox("Ending"); });
+        auto ending = std::async(std::launch::async, [&] {
+            const bool shown = !FocusedBox("Ending").empty();
+            boxes.EndAll();
+            return shown && !boxes.Showing();
+        });
+        EXPECT_EQ(boxes.Show("Ending", "waits", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, true),
+                  kAnswerNo);
+        EXPECT_TRUE(ending.get()) << "no box showed, or the end returned before it closed";
+    }
+    const test::WaitGuard notShown("a box after the end to return", [] { CloseBox("Ending"); });
     EXPECT_EQ(boxes.Show("Ending", "later", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr, true),
               kAnswerCancel);
 }
@@ -151,6 +188,7 @@ TEST_F(BoxWindowTest, TheEndClosesAShownBoxAndNoLaterOneWaits) {
 TEST_F(BoxWindowTest, ABoxWithoutATitleTakesTheDefaultOne) {
     SdlSystem().SetDefaultBoxTitle("Default title");
     testing::internal::CaptureStderr();
+    const test::WaitGuard answered("the box without a title to be answered", [] { CloseBox("Default title"); });
     auto acting = std::async(std::launch::async, [] {
         const std::string window = FocusedBox("Default title");
         // Answered in any case: the box has the focus, whatever its title.

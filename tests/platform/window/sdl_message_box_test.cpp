@@ -13,6 +13,7 @@
 
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::window {
 namespace {
@@ -23,14 +24,16 @@ constexpr char kMode[] = "VORN_MESSAGE_BOX";
 TEST(SdlMessageBoxes, AWaitingBoxClosesWhenTheBoxesEndAndNoLaterOneWaits) {
     BoxMode mode(kMode, "wait");
     SdlMessageBoxes boxes;
+    const test::WaitGuard ended("the boxes to end", [&] { boxes.EndAll(); });
     auto waiting = std::async(std::launch::async, [&] {
         return boxes.Show("t", "waits", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone, nullptr, true);
     });
-    while (!boxes.Showing()) std::this_thread::yield();
+    ASSERT_TRUE(test::HoldsWithin([&] { return boxes.Showing(); }, std::chrono::milliseconds(0)))
+        << "the box never showed";
     EXPECT_NE(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
     boxes.EndAll();
     EXPECT_EQ(waiting.get(), kAnswerCancel);
-    // Would wait for ever (and the test time out) if the end did not hold.
+    // Would wait if the end did not hold.
     EXPECT_EQ(boxes.Show("t", "later", MessageBoxButtons::kYesNo, MessageBoxIcon::kNone, nullptr, true), kAnswerNo);
     EXPECT_EQ(boxes.Show("t", "later", MessageBoxButtons::kOk, MessageBoxIcon::kNone, nullptr, true), kAnswerOk);
 }

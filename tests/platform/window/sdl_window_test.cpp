@@ -12,6 +12,7 @@
 
 #include "platform/window/sdl_video.h"
 #include "platform/window/sdl_window.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn::window {
@@ -36,9 +37,9 @@ class SdlWindowTest : public testing::Test {
     // time, so this waits for it (bounded, so a fault fails instead of hanging).
     static bool WaitFor(const std::function<bool(const Message&)>& match,
                         Message* found = nullptr) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const test::Deadline deadline;
         Message m;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (!deadline.passed()) {
             if (!SdlSystem().PeekMessage(&m)) {
                 std::this_thread::yield();
                 continue;
@@ -53,9 +54,9 @@ class SdlWindowTest : public testing::Test {
 
     // Pumps (dropping the messages) until the condition holds.
     static bool PumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const test::Deadline deadline;
         Message m;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (!deadline.passed()) {
             SdlSystem().PeekMessage(&m);
             if (done()) return true;
             std::this_thread::yield();

@@ -2,9 +2,7 @@
 // unknown option and a good input: the exit status (0 done, 1 the work
 // failed, 2 a usage error) and a message that names the actual cause.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +12,7 @@
 #include "tests/support/made_game.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 #include "tools/mkgame/mkgame.h"
 
@@ -111,8 +110,7 @@ protected:
         for (const std::string& a : c.args) command += " " + Quote(Expand(a));
         const std::string out = dir_->path() + "/out.txt", err = dir_->path() + "/err.txt";
         command += " >" + Quote(out) + " 2>" + Quote(err);
-        const int s = std::system(command.c_str());
-        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        r.status = test::RunCommand(command).status;
         r.out = test::ReadFile(out);
         r.err = test::ReadFile(err);
         return r;

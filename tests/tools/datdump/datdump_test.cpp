@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "tests/support/game_dat_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tools/datdump/dump.h"
 
 namespace vorn {
@@ -77,15 +75,9 @@ TEST(Datdump, CommandPrintsAFile) {
     test::TempDir dir;
     std::vector<uint8_t> bytes = test::BuildGameDatFixture().File();
     std::string path = dir.Write("Game.dat", std::string(bytes.begin(), bytes.end()));
-    FILE* pipe = ::popen((std::string(VORN_DATDUMP_PATH) + " '" + path + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    EXPECT_NE(out.find("archive key: \"Vorn!\""), std::string::npos) << out;
+    const test::CommandResult run = test::RunCommand(std::string(VORN_DATDUMP_PATH) + " '" + path + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("archive key: \"Vorn!\""), std::string::npos) << run.out;
 }
 
 }  // namespace

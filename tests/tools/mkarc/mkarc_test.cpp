@@ -2,7 +2,6 @@
 // command line end to end (write, list and extract read back through the
 // library's reader).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "media/file/archive_key.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn {
@@ -94,16 +94,9 @@ TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
 // Runs a command line; its exit status and standard output (or, with
 // `stderrOnly`, its standard error).
 std::pair<int, std::string> RunTool(const std::string& arguments, bool stderrOnly = false) {
-    std::string command =
-        std::string(VORN_MKARC_PATH) + " " + arguments + (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null");
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const test::CommandResult run = test::RunCommand(std::string(VORN_MKARC_PATH) + " " + arguments +
+                                                     (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null"));
+    return {run.status, run.out};
 }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }

@@ -26,6 +26,7 @@
 #include "tests/support/frame_match.h"
 #include "tests/support/library_on_xvfb.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 namespace {
@@ -58,8 +59,8 @@ uint64_t Code(uint32_t rgb) {
 // Runs message steps until the condition holds; the real-time bound only
 // turns a fault into a failure instead of a hang.
 bool StepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const test::Deadline deadline;
+    while (!deadline.passed()) {
         if (ProcessMessage() == -1) return done();
         if (done()) return true;
         std::this_thread::yield();

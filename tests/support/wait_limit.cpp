@@ -1,0 +1,126 @@
+#include "tests/support/wait_limit.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace vorn::test {
+namespace {
+
+// How long the end of a wait that ran out may take before the program gives
+// up on it: closing a box or killing a process takes moments.
+constexpr std::chrono::seconds kEndGrace{20};
+
+long long Seconds(std::chrono::milliseconds d) {
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+}  // namespace
+
+void FailWaiting(const std::string& what, std::chrono::milliseconds limit, const std::string& after) {
+    ADD_FAILURE() << "gave up waiting for " << what << " after " << Seconds(limit) << " s" << after;
+}
+
+void StopWaiting(const std::string& what, std::chrono::milliseconds limit) {
+    std::fprintf(stderr, "gave up waiting for %s after %lld s, and nothing ended the wait\n", what.c_str(),
+                 Seconds(limit));
+    std::fflush(stderr);
+    std::abort();
+}
+
+WaitGuard::WaitGuard(std::string what, std::function<void()> end, std::chrono::milliseconds limit)
+    : what_(std::move(what)), end_(std::move(end)), limit_(limit), watcher_([this] { Watch(); }) {}
+
+WaitGuard::~WaitGuard() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        over_ = true;
+    }
+    changed_.notify_all();
+    watcher_.join();
+    if (expired_) FailWaiting(what_, limit_);
+}
+
+void WaitGuard::Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (changed_.wait_for(lock, limit_, [this] { return over_; })) return;
+    expired_ = true;
+    if (end_) {
+        lock.unlock();
+        end_();
+        lock.lock();
+        if (changed_.wait_for(lock, kEndGrace, [this] { return over_; })) return;
+    }
+    StopWaiting(what_, limit_);
+}
+
+CommandResult RunCommand(const std::string& command, std::chrono::milliseconds limit) {
+    CommandResult result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe for `" << command << "`";
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // A group of its own, so that what it started goes with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        ADD_FAILURE() << "cannot run `" << command << "`";
+        return result;
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        return int(std::max<long long>(0, ms.count()));
+    };
+    for (pollfd p{fds[0], POLLIN, 0}; left() > 0;) {
+        const int r = poll(&p, 1, left());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        result.out.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    const bool ended = HoldsWithin([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                   std::chrono::milliseconds(1),
+                                   std::chrono::milliseconds(left()));
+    if (!ended) {
+        kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        FailWaiting("`" + command + "` to end", limit, ", and killed it");
+        return result;
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace vorn::test
