@@ -10,8 +10,10 @@
 #include <mutex>
 
 #include "platform/video/ffmpeg_ptr.h"
+#include "platform/video/mov_tables.h"
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/mem.h>
 }
 
@@ -28,7 +30,8 @@ constexpr int kReadBuffer = 65536;
 // needs is larger than a frame of the most pixels it takes at 8 bytes a
 // pixel: twice the 8-bit RGBA or YUV movies decode to, room for wider
 // samples and the rows decoders pad frames with. A claim beyond that fails
-// as memory that is not there.
+// as memory that is not there. The mov demuxer's claims are weighed against
+// the file before it reads them (mov_tables.h); this stays for every other.
 constexpr size_t kMaxBlockBytes = size_t{kMaxPixels} * 8;
 
 struct MovieFile {
@@ -74,6 +77,19 @@ bool Fail(std::string* error, const char* what) {
     return false;
 }
 
+// The container FFmpeg takes the file for, as avformat_open_input would
+// probe it; an ISO/QuickTime file whose tables claim more than it holds is
+// refused as a damaged one, in the demuxer's name.
+bool Probe(AVFormatContext* context, int fd, const char* path, const AVInputFormat** format) {
+    if (av_probe_input_buffer2(context->pb, format, path, context, 0, context->format_probesize) < 0) *format = nullptr;
+    if (!*format || !av_match_name("mov", (*format)->name)) return true;
+    std::string reason;
+    if (MovTablesFit(fd, &reason)) return true;
+    context->iformat = *format;
+    av_log(context, AV_LOG_ERROR, "%s\n", reason.c_str());
+    return false;
+}
+
 }  // namespace
 
 void FormatCloser::operator()(AVFormatContext* c) const {
@@ -109,11 +125,19 @@ FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
     raw->pb = io;
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     raw->io_open = RefuseOpen;
+    const AVInputFormat* format = nullptr;
+    if (!Probe(raw, fd, path.c_str(), &format)) {
+        avformat_free_context(raw);
+        CloseMovieFile(io);
+        Fail(error, "cannot open");
+        return nullptr;
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
     // No protocol at all: the file's bytes come through io.
     av_dict_set(&options, "protocol_whitelist", "none", 0);
-    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
+    // Probed once: the open takes the container the probe found.
+    const int opened = avformat_open_input(&raw, path.c_str(), format, &options);
     av_dict_free(&options);
     if (opened < 0) {
         // A failed open frees the context but leaves our reader to us.

@@ -38,9 +38,11 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 // The file on disk as a movie container, read through its own bytes only:
 // no other file, URL or protocol is ever opened on its behalf, and only the
 // containers movies come in are taken (MPEG program streams and MPEG video,
-// AVI, ASF/WMV, MP4/QuickTime), never a playlist or a list of other files.
-// NULL with the reason in *error otherwise. The first call also caps every
-// block FFmpeg allocates from then on.
+// AVI, ASF/WMV, MP4/QuickTime), never a playlist or a list of other files;
+// an MP4/QuickTime file only when its tables hold what they claim
+// (mov_tables.h), the reason of a refusal in FFmpeg's log. NULL with the
+// reason in *error otherwise. The first call also caps every block FFmpeg
+// allocates from then on.
 FormatPtr OpenMovieInput(const std::string& path, std::string* error);
 
 }  // namespace vorn::video

@@ -24,6 +24,7 @@
 #include "tests/support/file_watch.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/movie/movie_fixtures.h"
+#include "tests/support/movie/mp4_claims.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"
 
@@ -38,7 +39,8 @@ struct ClipKind {
 const ClipKind kClips[] = {{"MPEG-1", FfmpegKind::Mpeg1, "clip.mpg"},
                            {"WMV", FfmpegKind::Wmv, "clip.wmv"},
                            {"AVI", FfmpegKind::Avi, "clip.avi"},
-                           {"MP4", FfmpegKind::Mp4, "clip.mp4"}};
+                           {"MP4", FfmpegKind::Mp4, "clip.mp4"},
+                           {"fragmented MP4", FfmpegKind::FragmentedMp4, "frag.mp4"}};
 
 TEST_F(VideoGraph, LoopingMovieShowsTheFrameDueAtTheClockAndWraps) {
     for (const ClipKind& k : kClips) {
@@ -236,6 +238,33 @@ TEST_F(VideoGraph, SampleTablesReserveNothingNearTheirClaim) {
     ASSERT_GE(movie, 0) << "the file they were made from plays";
     EXPECT_LT(largest.Largest(), kFar);
     CloseMovieHandleBody(movie);
+}
+
+// Claims that FFmpeg could still reserve, just under its cap, in boxes of a
+// few bytes: each file is refused unread, its reason in the log, having
+// reserved no more than a few MB. The files they were made from play.
+TEST_F(VideoGraph, TablesClaimingJustUnderTheCapAreRefusedUnread) {
+    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
+    constexpr size_t kFew = size_t(4) << 20;
+    const std::string whole = ReadBytes(Encode(FfmpegKind::Mp4, "whole.mp4", 8, 500));
+    const std::string fragmented = ReadBytes(Encode(FfmpegKind::FragmentedMp4, "fragmented.mp4", 8, 500));
+    for (const ClaimingFile& file : FilesClaimingNearTheCap(whole, fragmented)) {
+        SCOPED_TRACE(file.name);
+        dir_.Write("claim.mp4", file.bytes);
+        Lines().clear();
+        LargestAllocation largest;
+        EXPECT_EQ(OpenMovieToGraphBody("claim.mp4", nullptr, nullptr, 0), -1);
+        EXPECT_LT(largest.Largest(), kFew);
+        EXPECT_TRUE(Logged(("'" + file.atom + "' atom claims").c_str())) << Lines();
+    }
+    for (const char* file : {"whole.mp4", "fragmented.mp4"}) {
+        SCOPED_TRACE(file);
+        LargestAllocation largest;
+        const int movie = OpenMovieToGraphBody(file, nullptr, nullptr, 0);
+        ASSERT_GE(movie, 0) << "the file they were made from plays";
+        EXPECT_LT(largest.Largest(), kFew);
+        CloseMovieHandleBody(movie);
+    }
 }
 
 // A movie file cut short (its index was at the end) loaded as a graph: it

@@ -1,4 +1,4 @@
-// MPEG-1, WMV, AVI and MP4 files by FFmpeg's own encoders, frames numbered by colour,
+// MPEG-1, WMV, AVI and MP4 (whole or fragmented) files by FFmpeg's own encoders, frames numbered by colour,
 // with a tone as their sound when asked.
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,7 @@ struct Container {
     const char* format;
     AVCodecID video, audio;
     AVSampleFormat samples;
+    const char* movflags = nullptr;  // the mov muxer's layout flags, if any
 };
 
 const Container& ContainerOf(FfmpegKind kind) {
@@ -29,6 +30,8 @@ const Container& ContainerOf(FfmpegKind kind) {
         {"avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
         {"mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP},
         {"avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
+        // An empty moov, then a moof and its mdat per key frame.
+        {"mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP, "frag_keyframe+empty_moov"},
     };
     return kinds[static_cast<int>(kind)];
 }
@@ -151,7 +154,11 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     std::unique_ptr<ToneTrack> tone;
     if (clip.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(clip, oc);
     Check(avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE), "avio");
-    Check(avformat_write_header(oc, nullptr), "header");
+    AVDictionary* options = nullptr;
+    if (container.movflags) av_dict_set(&options, "movflags", container.movflags, 0);
+    const int header = avformat_write_header(oc, &options);
+    av_dict_free(&options);
+    Check(header, "header");
     if (enc) {
         AVFrame* frame = av_frame_alloc();
         frame->format = enc->pix_fmt;

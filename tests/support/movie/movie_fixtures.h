@@ -33,8 +33,9 @@ void FrameYuv(int n, int* y, int* u, int* v);
 // it matches none.
 int FrameNumberOfRgb(int red, int green, int blue);
 
-// Avi: MPEG-4 video; RawAvi: uncompressed pictures in AVI.
-enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi };
+// Avi: MPEG-4 video; RawAvi: uncompressed pictures in AVI; FragmentedMp4:
+// an MP4 of movie fragments (moof boxes) after an empty moov.
+enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi, FragmentedMp4 };
 struct FfmpegClip {
     FfmpegKind kind = FfmpegKind::Mpeg1;
     int width = 32, height = 32;
@@ -50,7 +51,7 @@ struct FfmpegClip {
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
 // Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 or
-// uncompressed video or an MP4 file at path (on disk).
+// uncompressed video or an MP4 file, whole or fragmented, at path (on disk).
 void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path);
 
 // An MPEG-1 file whose every sequence header gives a picture of 0 by 0.

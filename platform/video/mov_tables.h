@@ -1,0 +1,31 @@
+// The counts of an ISO/QuickTime file's tables, weighed against the bytes
+// that hold them before FFmpeg's mov demuxer reads the file: it reserves
+// what a sample table, a trun or a compressed header claims before it reads
+// a byte of it, bounded by nothing the file holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vorn::video {
+
+// The walk's own bounds, so that no file can make it slow: atoms nested
+// deeper (FFmpeg gives up past 10 levels) or more atoms in all are refused,
+// and so is a compressed movie header that inflates to more.
+constexpr int kMaxAtomDepth = 16;
+constexpr uint32_t kMaxAtoms = uint32_t{1} << 20;
+constexpr size_t kMaxInflatedHeader = size_t{64} << 20;
+
+// Reads the atoms of a file as the mov demuxer does, into every atom it
+// reads tables from, and checks each count-driven table against its atom:
+// its entries times their smallest size must fit in the atom's payload
+// after the fields before them. Entries that own no bytes there (samples
+// of a constant size, a trun without per-sample fields) must fit in the
+// file's bytes. false with the reason in *reason when one does not, or when
+// the atoms are nested too deeply or are too many.
+bool MovTablesFit(int fd, std::string* reason);
+bool MovTablesFit(std::span<const uint8_t> file, std::string* reason);
+
+}  // namespace vorn::video
