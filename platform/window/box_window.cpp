@@ -12,10 +12,6 @@ namespace {
 // Copies the picture into the window.
 void Present(SDL_Window* window, BoxPicture& picture, int focus, int pressed) {
     picture.Draw(focus, pressed);
-    // A small picture drawn seldom: the window system's own framebuffer,
-    // not an OpenGL one, which SDL would first probe the driver for with a
-    // window and context of its own (seconds on a software rasteriser).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return;
     auto* pixels = const_cast<uint32_t*>(picture.pixels().data());

@@ -84,6 +84,12 @@ bool StartSdlVideo() {
     // click: SDL's X11 video would drop a press handled within moments of
     // the focus, and the first click on a box just opened would do nothing.
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
+    // Pictures drawn in memory (the software renderer's, a box's) go to the
+    // window system's own framebuffer. SDL would otherwise try an OpenGL
+    // one first: seconds of probing on a software rasteriser, and on a
+    // display without OpenGL the window itself destroyed and made anew, so
+    // that it loses the focus and its id.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     const char* named = std::getenv("SDL_VIDEODRIVER");
     std::string error;
     if (named && *named) {
