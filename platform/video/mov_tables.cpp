@@ -147,7 +147,7 @@ uint16_t Source::U16(uint64_t at) {
 uint32_t Source::U32(uint64_t at) {
     uint8_t b[4];
     Read(at, b, 4);
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return Be32(b);
 }
 
 uint64_t Source::U64(uint64_t at) {
@@ -317,8 +317,7 @@ bool Walk::Scan(Source& source, uint64_t begin, uint64_t end, int depth) {
         window.resize(size_t(std::min<uint64_t>(kChunk + 7, end - from)));
         source.Read(from, window.data(), window.size());
         for (size_t i = 0; i + 8 <= window.size() && i < kChunk; ++i) {
-            const uint8_t* t = window.data() + i + 4;
-            const uint32_t type = uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3];
+            const uint32_t type = Be32(window.data() + i + 4);
             if (!IsTable(type) && type != Tag("stsd") && type != Tag("cmov") && type != Tag("hdlr")) continue;
             Atom atom;
             if (!ReadAtom(source, from + i, end, &atom)) continue;

@@ -13,6 +13,11 @@ constexpr uint32_t Tag(const char (&s)[5]) {
            uint32_t(uint8_t(s[3]));
 }
 
+// Four bytes as the file holds them, most significant first.
+inline uint32_t Be32(const uint8_t* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
 // A type as its four characters, for a reason.
 struct TypeName {
     char text[5];

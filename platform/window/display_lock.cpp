@@ -17,11 +17,12 @@
 namespace vorn::window {
 namespace {
 
-uint64_t Hash(uint64_t h, const std::string& bytes) {
+// FNV-1a: the same name gives the same lock in every copy.
+uint64_t Hash(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
     return h;
 }
-constexpr uint64_t kHashStart = 1469598103934665603ull;
 
 bool OnX11() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -33,7 +34,7 @@ bool OnX11() {
 std::string SelectionName(const std::string& className) {
     char name[40];
     std::snprintf(name, sizeof name, "_VORN_WINDOW_%016llx",
-                  (unsigned long long)Hash(kHashStart, className));
+                  (unsigned long long)Hash(className));
     return name;
 }
 
@@ -43,7 +44,7 @@ std::string SocketName(const std::string& className) {
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string display = driver ? driver : "";
     if (SDL_strcasecmp(display.c_str(), "wayland") == 0) display = WaylandDisplayKey();
-    const uint64_t h = Hash(kHashStart, className + '\0' + display);
+    const uint64_t h = Hash(className + '\0' + display);
     char name[64];
     std::snprintf(name, sizeof name, "vorn-window-%u-%016llx", unsigned(getuid()),
                   (unsigned long long)h);

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,10 +45,7 @@ PlayerProcess::~PlayerProcess() {
 }
 
 void PlayerProcess::Kill() {
-    kill(pid_, SIGKILL);
-    int s = 0;
-    while (waitpid(pid_, &s, 0) < 0 && errno == EINTR) {
-    }
+    KillAndReap(pid_);
     exited_ = true;
     status_ = -1;
 }

@@ -7,14 +7,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "tests/support/player_process.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 
@@ -39,25 +36,13 @@ std::string WrittenBytes(pid_t pid, const __ptrace_syscall_info& call) {
 
 bool PlayerProcess::HoldAtWrite(const std::string& text) {
     if (!traced_) return false;
-    std::mutex mutex;
-    std::condition_variable stepped;
-    bool done = false;
-    std::thread guard([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!stepped.wait_for(lock, std::chrono::minutes(1), [&] { return done; }))
-            kill(pid_, SIGKILL);
-    });
-    const bool held = StepToWrite(text);
+    bool held = false;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
+        // Killed at the limit, the player's end ends the stepping.
+        const WaitGuard limit("the player to write \"" + text + "\"", [this] { kill(pid_, SIGKILL); });
+        held = StepToWrite(text);
     }
-    stepped.notify_one();
-    guard.join();
-    if (!held && !exited_) {
-        kill(pid_, SIGKILL);
-        Wait();
-    }
+    if (!held && !exited_) Kill();
     return held;
 }
 

@@ -42,8 +42,9 @@ private:
     std::string old_;
 };
 
-// Sets an environment variable for the life of the scope (child processes
-// started meanwhile inherit it), then puts back what was there.
+// Sets an environment variable (unsets it for a null value) for the life of
+// the scope (child processes started meanwhile inherit it), then puts back
+// what was there.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value);

@@ -113,9 +113,7 @@ CommandResult RunCommand(const std::string& command, std::chrono::milliseconds l
                                    std::chrono::milliseconds(1),
                                    std::chrono::milliseconds(left()));
     if (!ended) {
-        kill(-pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        KillAndReap(pid, true);
         FailWaiting("`" + command + "` to end", limit, ", and killed it");
         return result;
     }

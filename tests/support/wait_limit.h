@@ -4,7 +4,12 @@
 // a fault shows as a failure and never as a hang.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -51,6 +56,14 @@ void FailWaiting(const std::string& what, std::chrono::milliseconds limit = kWai
 // Stops the program: it gave up waiting for `what` after `limit`, and
 // nothing could end the wait (threads that a faulty lock keeps waiting).
 [[noreturn]] void StopWaiting(const std::string& what, std::chrono::milliseconds limit = kWaitLimit);
+
+// Kills a child (with the processes of its group: `group`) and reaps it,
+// for a wait that gave up on it.
+inline void KillAndReap(pid_t pid, bool group = false) {
+    kill(group ? -pid : pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
 
 // Watches a wait that blocks (a box shown on the test's thread, a thread
 // joined) while it lives. Once `limit` has passed it calls `end` on a

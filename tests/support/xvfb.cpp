@@ -46,10 +46,8 @@ namespace {
 // Ends the server: asked first, killed when it does not go within the limit.
 void Stop(pid_t pid) {
     kill(pid, SIGTERM);
-    if (HoldsWithin([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::milliseconds(10))) return;
-    kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    if (!HoldsWithin([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::milliseconds(10)))
+        KillAndReap(pid);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,33 +11,6 @@
 namespace vorn::window {
 namespace {
 
-// Sets an environment variable (unsets it for nullopt) for the life of the
-// scope.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* was = std::getenv(name)) was_ = was;
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (was_) {
-            setenv(name_, was_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> was_;
-};
-
 // Every way WAYLAND_DISPLAY can name one compositor's socket gives one
 // key; another socket in the same folder gives another.
 TEST(WaylandDisplayKey, OneCompositorIsOneKeyWhateverItIsCalled) {
@@ -46,9 +18,9 @@ TEST(WaylandDisplayKey, OneCompositorIsOneKeyWhateverItIsCalled) {
     runtime.Write("wayland-1", "");
     runtime.Write("wayland-0", "");
     std::filesystem::create_symlink("wayland-1", runtime.path() + "/compositor");
-    ScopedVariable dir("XDG_RUNTIME_DIR", runtime.path());
+    test::ScopedEnv dir("XDG_RUNTIME_DIR", runtime.path().c_str());
     auto key = [](const std::optional<std::string>& name) {
-        ScopedVariable display("WAYLAND_DISPLAY", name);
+        test::ScopedEnv display("WAYLAND_DISPLAY", name ? name->c_str() : nullptr);
         return WaylandDisplayKey();
     };
     const std::string one = key("wayland-1");

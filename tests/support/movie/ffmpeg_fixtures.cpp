@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tests/support/movie/movie_fixtures.h"
+#include "tests/support/movie/mp4_boxes.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -220,12 +221,13 @@ std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height
 }
 
 std::string WithClaimedTableEntries(std::string mp4, const char* table, uint32_t entries) {
-    // The box: size, type, version and flags, then the count, big-endian.
-    const size_t at = mp4.find("stco", mp4.find("moov"));
-    if (at == std::string::npos || at + 12 > mp4.size()) throw std::runtime_error("no chunk offsets");
-    mp4.replace(at, 4, table, 4);
-    for (int i = 0; i < 4; ++i) mp4[at + 8 + size_t(i)] = char(entries >> (24 - 8 * i));
-    return mp4;
+    std::vector<Box> boxes = ReadBoxes(mp4);
+    Box& offsets = BoxAt(boxes, "moov/trak/mdia/minf/stbl/stco");
+    // Its version and flags, then the count.
+    if (offsets.body.size() < 8) throw std::runtime_error("no chunk offsets");
+    offsets.type = table;
+    offsets.body.replace(4, 4, Be32(entries));
+    return WriteBoxes(boxes);
 }
 
 std::string HlsPlaylist(const std::string& segment) {
