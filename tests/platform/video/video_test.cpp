@@ -17,6 +17,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/version.h>
 }
 
@@ -64,6 +65,26 @@ TEST(VideoStream, FramesComeInOrderUnderTheirNumbersAndRewind) {
             ASSERT_TRUE(stream->Rewind()) << k.name;
         }
     }
+}
+
+// Counts in a container are only claims, and FFmpeg reserves what they claim
+// before it reads a byte of it: once a movie has been opened, FFmpeg takes
+// no block beyond the largest frame at 8 bytes a pixel (8192 x 8192).
+TEST(VideoStream, FfmpegTakesNoBlockBeyondTheLargestFrame) {
+    TempDir dir;
+    FfmpegClip clip;
+    clip.frames = 2;
+    const std::string path = dir.path() + "/clip.mpg";
+    EncodeWithFfmpeg(clip, path);
+    std::string error;
+    ASSERT_NE(video::OpenMediaFile(path, &error), nullptr) << error;
+    constexpr size_t kCap = size_t{8192} * 8192 * 8;
+    void* beyond = av_malloc(kCap + 1);
+    EXPECT_EQ(beyond, nullptr);
+    av_free(beyond);
+    void* within = av_malloc(size_t{1} << 20);
+    EXPECT_NE(within, nullptr);
+    av_free(within);
 }
 
 TEST(VideoStream, FilesWithoutVideoAreRefused) {
