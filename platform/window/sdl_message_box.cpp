@@ -58,17 +58,19 @@ std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text)
 
 int SdlMessageBoxes::Show(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                           MessageBoxIcon, void* parent, bool seen, const std::function<void(const void*)>& others) {
-    // Every box also reaches standard error as it shows, so that its words
-    // stay readable (and can be copied) once it is answered.
-    const std::string echo = BoxEcho(title, text) + "\n";
-    std::fwrite(echo.data(), 1, echo.size(), stderr);
-    std::fflush(stderr);
     const TestMode mode = TestModeFromEnvironment();
     std::string windowTitle = title;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         if (windowTitle.empty()) windowTitle = defaultTitle_;
+        // Once the program is ending nobody is left to read the box, on
+        // the screen or on the terminal.
         if (ended_) return ClosedBoxAnswer(buttons);
+        // Every box also reaches standard error as it shows, so that its
+        // words stay readable (and can be copied) once it is answered.
+        const std::string echo = BoxEcho(title, text) + "\n";
+        std::fwrite(echo.data(), 1, echo.size(), stderr);
+        std::fflush(stderr);
         // Confirmed at once, as a box nobody can see is: nobody could press
         // a button of it.
         if (mode == TestMode::Confirm || !seen) return ConfirmedBoxAnswer(buttons);

@@ -210,6 +210,26 @@ TEST_F(SystemBox, AFileBoxShowsOkAndCancelAndEscapeGoesOn) {
     EXPECT_EQ(Terminate(player), 0) << Err();
 }
 
+// Two pictures that fail one after the other, and a termination signal
+// while the first one's box waits: the shutdown closes it, and the second
+// box the game meets on its way out is neither shown nor printed. The
+// player's own line about the failed load stays.
+TEST_F(SystemBox, ABoxMetWhileEndingIsNeitherShownNorPrinted) {
+    Started(game());
+    test::ReplaceCommonEventCommands(game(), 0,
+                                     "set V[9] = 1\npicture show 1 \"Picture/Gone1.png\" 0 0\n"
+                                     "picture show 2 \"Picture/Gone2.png\" 0 0\n");
+    test::Player player(game(), errFile(), Waiting());
+    const std::string box = BoxWindow(player, "ファイル読み込みエラー");
+    ASSERT_FALSE(box.empty()) << Said();
+    ASSERT_NE(Err().find("Gone1.png が見つかりません"), std::string::npos) << Err();
+    kill(player.pid(), SIGTERM);
+    EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << "ends, not hangs";
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_EQ(Err().find("Gone2.png が見つかりません"), std::string::npos) << Err();
+    EXPECT_NE(Err().find("Gone2.png"), std::string::npos) << "the failed load is still named\n" << Err();
+}
+
 // A box the game gives no caption is titled all the same: by the program's
 // name while the game's title is not known, by the game's title once it is.
 TEST_F(SystemBox, ABoxWithoutACaptionIsTitled) {
