@@ -23,7 +23,8 @@ TEST(GraphicsEntries, ColorFormatEntriesAnswerWhileTheLockIsHeld) {
         release.get_future().wait();
         UnlockLibrary();
     });
-    locked.get_future().wait();
+    if (locked.get_future().wait_for(test::kWaitLimit) != std::future_status::ready)
+        test::StopWaiting("a thread to take the free library lock");
     auto result = std::async(std::launch::async, [] {
         ColorFormat viaEntry{}, viaBody{};
         int a = CreateColorFormatFromMask(&viaEntry, 16, 0xF800, 0x07E0, 0x001F, 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/media/sound/decoder_support.h"
+#include "tests/support/sound/sound_programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/media/sound/decoder_support.h"
+#include "tests/support/sound/sound_programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {

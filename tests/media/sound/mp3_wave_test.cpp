@@ -7,6 +7,7 @@
 
 #include "tests/media/sound/playback_support.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/sound/sound_programs.h"
 
 namespace vorn {
 namespace {

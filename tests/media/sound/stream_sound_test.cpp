@@ -7,6 +7,7 @@
 
 #include "media/base/log.h"
 #include "tests/media/sound/playback_support.h"
+#include "tests/support/sound/sound_programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/device.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::audio {
 namespace {
@@ -253,17 +254,30 @@ TEST(MixerThreads, CallersAndTheOutputThreadTakeTurns) {
         std::vector<int16_t> out(256 * 2);
         while (!stop) mixer.Mix(out.data(), 256);
     });
+    // Ends the output thread however the test leaves this scope: a failed
+    // assertion returns early, and a thread still joinable there would end
+    // the whole program.
+    struct StopOutput {
+        std::atomic<bool>& stop;
+        std::thread& output;
+        ~StopOutput() {
+            stop = true;
+            test::WaitGuard guard("the mixer's output thread to end");
+            output.join();
+        }
+    };
     // Every write lands whole: the output never sees a half-written lock.
-    for (int round = 0; round < 200; ++round) {
-        LockedRegion r;
-        ASSERT_EQ(mixer.Lock(id, 0, 64, &r), 0);
-        for (int i = 0; i < 32; ++i) reinterpret_cast<int16_t*>(r.first)[i] = int16_t(round);
-        ASSERT_EQ(mixer.Unlock(id, r), 0);
-        mixer.SetVolume(id, -(round % 50));
-        mixer.SetFrequency(id, 22050 + round);
+    {
+        const StopOutput stopOutput{stop, output};
+        for (int round = 0; round < 200; ++round) {
+            LockedRegion r;
+            ASSERT_EQ(mixer.Lock(id, 0, 64, &r), 0);
+            for (int i = 0; i < 32; ++i) reinterpret_cast<int16_t*>(r.first)[i] = int16_t(round);
+            ASSERT_EQ(mixer.Unlock(id, r), 0);
+            mixer.SetVolume(id, -(round % 50));
+            mixer.SetFrequency(id, 22050 + round);
+        }
     }
-    stop = true;
-    output.join();
     mixer.SetVolume(id, 0);
     mixer.SetFrequency(id, 0);
     std::vector<int16_t> out(8);

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
-#include "tests/support/temp_dir.h"
 
 namespace vorn::test {
 
@@ -204,16 +202,6 @@ Bytes Mp3Wave(int channels, const Bytes& data) {
     return RiffWave({{"fmt ", fmt}, {"data", data}});
 }
 
-Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int rate) {
-    TempDir dir;
-    const Bytes wave = PcmWave(uint16_t(channels), uint32_t(rate), 16, SampleBytes(samples));
-    dir.Write("in.wav", std::string_view(reinterpret_cast<const char*>(wave.data()), wave.size()));
-    const std::string cmd = "lame --quiet --cbr -b 128 '" + dir.path() + "/in.wav' '" + dir.path() + "/out.mp3'";
-    if (std::system(cmd.c_str()) != 0) return {};
-    const std::string mp3 = ReadFile(dir.path() + "/out.mp3");
-    return Bytes(mp3.begin(), mp3.end());
-}
-
 int CountCbr128Mp3Frames(const Bytes& file) {
     size_t at = 0;
     // An ID3v2 tag first, when lame wrote one.
@@ -227,13 +215,6 @@ int CountCbr128Mp3Frames(const Bytes& file) {
         ++frames;
     }
     return at == file.size() ? frames : -1;
-}
-
-bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
-
-int RunSox(const std::string& in, const std::string& args, const std::string& out) {
-    const std::string cmd = "sox -D -V1 '" + in + "' " + args + " '" + out + "' 2>/dev/null";
-    return std::system(cmd.c_str()) == 0 ? 0 : -1;
 }
 
 }  // namespace vorn::test

@@ -58,17 +58,9 @@ Bytes MidiFile(const std::vector<MidiNote>& notes, uint32_t microsPerQuarter = 5
 // A chunk of the given id and body, as MIDI files hold them.
 Bytes MidiChunk(const char* id, const Bytes& body);
 
-// An MP3 file that the lame encoder made of the interleaved 16-bit samples
-// (constant 128 kbps, with lame's info frame first); empty when lame fails.
-Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int rate);
 // The frames of an MPEG-1 Layer III file at 128 kbps and 44100 Hz, counted
 // by their headers (each 417 bytes plus its padding byte); -1 when a frame
 // of another kind or a gap is found.
 int CountCbr128Mp3Frames(const Bytes& file);
-
-// True when the sox program is present.
-bool HaveSox();
-// Runs sox on files: "sox IN ARGS OUT", 0 on success.
-int RunSox(const std::string& in, const std::string& args, const std::string& out);
 
 }  // namespace vorn::test
