@@ -81,7 +81,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     return Convert(
         ToUtf8(), cp932, "\xEF\xBF\xBD",
         [](const unsigned char* p, size_t left) -> size_t {
-            return (IsLeadByte(p[0]) && left >= 2) ? 2 : 1;
+            return CharSize(std::string_view(reinterpret_cast<const char*>(p), left), 0);
         },
         nullptr);
 }

@@ -37,6 +37,30 @@ TEST(Text, BadInputIsReplacedNotDropped) {
     EXPECT_EQ(Cp932ToUtf8(""), "");
 }
 
+// A lead byte is a character only with a trail byte after it: otherwise it
+// is replaced alone and the next byte is read on its own. Pairs of code page
+// 932 stay what they are, a trail byte 0x5C and the user-defined rows too.
+TEST(Text, ALeadByteWithoutItsTrailStandsAlone) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const struct {
+        std::string cp932, utf8;
+    } cases[] = {
+        {"abc\x81\ndef", "abc" + bad + "\ndef"},
+        {"pic\x81.png", "pic" + bad + ".png"},
+        {"pic\x81,png", "pic" + bad + ",png"},
+        {"\x81\x7F", bad + "\x7F"},                       // DEL is no trail byte
+        {"\xFC\x3F", bad + "?"},                          // nor is '?' (0x3F)
+        {std::string("\xE0\0x", 3), bad + std::string("\0x", 2)},
+        {"x\x9F", "x" + bad},                              // at the end
+        {"\x81\x81", "\xEF\xBC\x9D"},                      // a lead byte can be a trail byte
+        {"\x85\x40z", bad + "z"},                          // a pair with no character: one replacement
+        {"\x95\x5C\\", "\xE8\xA1\xA8\\"},                   // "表" and a backslash
+        {"\xF0\x40\xF9\xFC", "\xEE\x80\x80\xEE\x9D\x97"},     // user-defined rows
+        {"\xED\x40\xFA\x40\xFC\x4B", "\xE7\xBA\x8A\xE2\x85\xB0\xE9\xBB\x91"},  // NEC- and IBM-selected
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.cp932;
+}
+
 TEST(Text, TypedTextLeavesOutWhatHasNoForm) {
     struct Case {
         const char* utf8;
