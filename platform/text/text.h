@@ -21,10 +21,10 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 std::string Utf8ToCp932Dropping(std::string_view utf8);
 
 // UTF-8 text as one line for a terminal: every control byte (below 0x20,
-// and DEL) as '?', and every C1 control (U+0080-U+009F, which a UTF-8
-// terminal obeys as it would the byte), so that a name from a game folder
-// never steers it. CP932 text keeps its characters too: no character of
-// either holds such a byte.
+// and DEL) as '?', and so each C1 control (U+0080-U+009F), which a UTF-8
+// terminal obeys as it would the byte; so a name from a game folder never
+// steers it. CP932 text keeps its characters too: no character of either
+// holds such a control.
 std::string PrintableLine(std::string_view text);
 
 // CP932 text as PrintableLine shows it, in UTF-8: how the player names what
