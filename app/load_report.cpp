@@ -9,6 +9,7 @@
 #include "media/base/load_report.h"
 #include "media/file/archive.h"
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
 #include "platform/window/sdl_message_box.h"
 
 namespace vorn::app {
@@ -42,9 +43,11 @@ int SayEnd(const std::string& why) {
 std::string EnterFolder(const sfs::path& folder) {
     std::error_code ec;
     const sfs::file_status status = sfs::status(folder, ec);
-    if (!ec && !sfs::is_directory(status)) return folder.string() + ": not a folder";
+    // Named as given, but for the bytes that would steer the terminal.
+    const std::string shown = text::PrintableLine(folder.string());
+    if (!ec && !sfs::is_directory(status)) return shown + ": not a folder";
     if (!ec) sfs::current_path(folder, ec);
-    return ec ? folder.string() + ": " + ec.message() : "";
+    return ec ? shown + ": " + ec.message() : "";
 }
 
 int WarnUnreadableArchives(const std::string& extension) {

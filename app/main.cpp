@@ -11,6 +11,7 @@
 #include "app/game_modules.h"
 #include "app/program.h"
 #include "app/seam_check.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ const char kUsage[] =
     "end (also when the game reported damaged data and played on), 1 when the game\n"
     "could not start or a file it needs ended it, 2 for a usage error.\n";
 
+// The reason may quote an argument: shown without a byte that steers the terminal.
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "vorn-player: %s\n%s", why.c_str(), kUsage);
+    std::fprintf(stderr, "vorn-player: %s\n%s", vorn::text::PrintableLine(why).c_str(), kUsage);
     return 2;
 }
 

@@ -86,7 +86,7 @@ void ScrambleFileData(std::string_view fileName, std::span<uint8_t> buffer, size
         message += name;
         message += text::Sjis(" が改竄されたか、破損している可能性があります。\nロードを中止します。");
         ShowErrorBox(message, "", "");
-        EndProgramAfterFatalError(1, "the game ended: the data file \"" + text::Cp932ToUtf8(name) +
+        EndProgramAfterFatalError(1, "the game ended: the data file \"" + text::PrintableUtf8(name) +
                                          "\" fails its scrambling check (changed or damaged)");
     }
 }

@@ -50,12 +50,13 @@ void DebugOut(LogState& s, const std::string& cp932) {
 // that already follows a CR; the rest is copied as it is.
 std::string ConvertLineFeeds(const char* text) {
     std::string out;
-    size_t n = std::char_traits<char>::length(text);
+    const std::string_view all(text);
+    const size_t n = all.size();
     out.reserve(n * 2 + 1);
     size_t i = 0;
     for (; i < n; ++i) {
         unsigned char c = text[i];
-        if (text::IsLeadByte(c) && i + 1 < n) {
+        if (text::CharSize(all, i) == 2) {
             out += text[i];
             out += text[++i];
             continue;

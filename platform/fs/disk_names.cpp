@@ -77,7 +77,7 @@ std::string Cp932ToDisk(std::string_view cp932) {
     };
     for (size_t i = 0; i < cp932.size(); ++i) {
         const unsigned char c = cp932[i];
-        if (text::IsLeadByte(c) && i + 1 < cp932.size()) {
+        if (text::CharSize(cp932, i) == 2) {
             run.append(cp932.substr(i, 2));
             ++i;
         } else if (c == kEscape && i + 2 < cp932.size() && IsHexDigit(cp932[i + 1]) && IsHexDigit(cp932[i + 2])) {

@@ -91,7 +91,7 @@ void SplitComponents(std::string_view path, std::string& cur, Flush&& flush) {
     for (size_t i = 0; i < path.size(); ++i) {
         unsigned char c = path[i];
         if (c == 0) break;
-        if (text::IsLeadByte(c) && i + 1 < path.size()) {
+        if (text::CharSize(path, i) == 2) {
             cur.append(path.substr(i, 2));
             ++i;
         } else if (IsSeparator(char(c))) {
@@ -168,12 +168,8 @@ std::optional<uint64_t> FileSize(std::string_view path) {
 
 std::string UpperAscii(std::string_view name) {
     std::string s(name);
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = s[i];
-        if (text::IsLeadByte(c)) {
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < s.size(); i += text::CharSize(s, i)) {
+        const unsigned char c = s[i];
         if (c >= 'a' && c <= 'z') s[i] = char(c - 32);
     }
     return s;
@@ -385,9 +381,6 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
     if (pattern == "*.*" || pattern == "*") return true;
     // Iterative matcher with one backtrack point for '*'.
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    auto charLen = [](std::string_view s, size_t i) -> size_t {
-        return (text::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-    };
     auto same = [&](size_t pi, size_t ni, size_t len) {
         return EqualFold(pattern.substr(pi, len), name.substr(ni, len));
     };
@@ -398,7 +391,7 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
             continue;
         }
         if (p < pattern.size()) {
-            size_t pl = charLen(pattern, p), nl = charLen(name, n);
+            size_t pl = text::CharSize(pattern, p), nl = text::CharSize(name, n);
             if ((pattern[p] == '?') || (pl == nl && same(p, n, pl))) {
                 p += pattern[p] == '?' ? 1 : pl;
                 n += nl;
@@ -407,7 +400,7 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
         }
         if (starP == std::string_view::npos) return false;
         p = starP;
-        starN += charLen(name, starN);
+        starN += text::CharSize(name, starN);
         n = starN;
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;

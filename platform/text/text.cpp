@@ -81,7 +81,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     return Convert(
         ToUtf8(), cp932, "\xEF\xBF\xBD",
         [](const unsigned char* p, size_t left) -> size_t {
-            return (IsLeadByte(p[0]) && left >= 2) ? 2 : 1;
+            return CharSize(std::string_view(reinterpret_cast<const char*>(p), left), 0);
         },
         nullptr);
 }
@@ -118,10 +118,17 @@ std::string Utf8ToCp932Dropping(std::string_view utf8) {
 }
 
 std::string PrintableLine(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (u == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            line += '?';
+            ++i;
+        } else {
+            line += u < 0x20 || u == 0x7F ? '?' : char(u);
+        }
     }
     return line;
 }

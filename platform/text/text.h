@@ -7,7 +7,9 @@
 namespace vorn::text {
 
 // Converts CP932 bytes to UTF-8. Bytes that are not valid CP932 become U+FFFD,
-// so a damaged name still yields a printable text.
+// so a damaged name still yields a printable text: a pair without a form as
+// one, a lead byte without a trail byte alone (the byte after it is read on
+// its own).
 std::string Cp932ToUtf8(std::string_view cp932);
 
 // Converts UTF-8 to CP932. Characters without a CP932 form become '?'.
@@ -19,8 +21,10 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 std::string Utf8ToCp932Dropping(std::string_view utf8);
 
 // UTF-8 text as one line for a terminal: every control byte (below 0x20,
-// and DEL) as '?', so that a name from a game folder never steers it. CP932
-// text keeps its characters too: no character of either holds such a byte.
+// and DEL) as '?', and so each C1 control (U+0080-U+009F), which a UTF-8
+// terminal obeys as it would the byte; so a name from a game folder never
+// steers it. CP932 text keeps its characters too: no character of either
+// holds such a control.
 std::string PrintableLine(std::string_view text);
 
 // CP932 text as PrintableLine shows it, in UTF-8: how the player names what
@@ -39,5 +43,15 @@ constexpr bool IsLeadByte(unsigned char c) {
 
 // True for a byte that can follow a lead byte as its second (0x40-0xFC but 0x7F).
 constexpr bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// The bytes of the CP932 character at text[at]: 2 for a lead byte with a
+// trail byte after it, else 1. A lead byte without its trail stands alone, so
+// the byte after it (a line feed, a '.', a '/') is never lost with it.
+constexpr size_t CharSize(std::string_view text, size_t at) {
+    return at + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[at])) &&
+                   IsTrailByte(static_cast<unsigned char>(text[at + 1]))
+               ? 2
+               : 1;
+}
 
 }  // namespace vorn::text

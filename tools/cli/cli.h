@@ -2,7 +2,8 @@
 // the usage on standard output and exits 0, a usage error prints it on
 // standard error and exits 2, a failure of the work exits 1. An input that
 // cannot be read is named with the system's reason before any format is
-// guessed, so the message says what actually went wrong.
+// guessed, so the message says what actually went wrong. Every name a tool
+// prints shows its control bytes as '?', as the player's standard error does.
 #pragma once
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/text.h"
+
 namespace vorn::cli {
 
 constexpr int kOk = 0;
@@ -26,9 +29,15 @@ constexpr int kUsage = 2;
 
 inline bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
-// A usage error: the reason and the usage on standard error.
+// A path or word of the command line (UTF-8, or whatever bytes the file
+// system holds) as a tool prints it: a file named with a terminal's escape
+// sequence cannot steer the terminal it is named on.
+inline std::string Shown(std::string_view name) { return text::PrintableLine(name); }
+
+// A usage error: the reason (which may quote an argument) and the usage on
+// standard error.
 inline int UsageError(const char* tool, const std::string& why, const char* usage) {
-    std::fprintf(stderr, "%s: %s\n%s", tool, why.c_str(), usage);
+    std::fprintf(stderr, "%s: %s\n%s", tool, Shown(why).c_str(), usage);
     return kUsage;
 }
 
@@ -69,27 +78,28 @@ inline std::optional<Arguments> ReadArguments(int argc, char** argv, const char*
 
 enum class Input { kFile, kFolder };
 
-// Empty when the path can be read as the given kind; otherwise "PATH: reason".
+// Empty when the path can be read as the given kind; otherwise "PATH: reason"
+// (the path as Shown).
 inline std::string CannotRead(const std::string& path, Input kind = Input::kFile) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    if (::stat(path.c_str(), &st) != 0) return Shown(path) + ": " + std::strerror(errno);
     const bool folder = S_ISDIR(st.st_mode);
     if (kind == Input::kFolder) {
-        if (!folder) return path + ": not a folder";
-        if (::access(path.c_str(), R_OK | X_OK) != 0) return path + ": " + std::strerror(errno);
+        if (!folder) return Shown(path) + ": not a folder";
+        if (::access(path.c_str(), R_OK | X_OK) != 0) return Shown(path) + ": " + std::strerror(errno);
         return "";
     }
-    if (folder) return path + ": a folder, not a file";
+    if (folder) return Shown(path) + ": a folder, not a file";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return path + ": " + std::strerror(errno);
+    if (fd < 0) return Shown(path) + ": " + std::strerror(errno);
     ::close(fd);
     return "";
 }
 
-// "PATH: cannot be written", with the system's reason when the failed call
-// left one (callers clear errno before they try).
+// "PATH: cannot be written" (the path as Shown), with the system's reason
+// when the failed call left one (callers clear errno before they try).
 inline std::string CannotWrite(const std::string& path, int error = errno) {
-    std::string why = path + ": cannot be written";
+    std::string why = Shown(path) + ": cannot be written";
     if (error != 0) why += std::string(" (") + std::strerror(error) + ")";
     return why;
 }

@@ -7,6 +7,7 @@
 #include "game/core/scramble.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::datdump {
 
@@ -74,7 +75,7 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
         return 1;
     };
     const ScrambledLayout& layout = format.layout;
-    out << "file " << fileName << " (" << format.name << "), " << file.size() << " bytes\n";
+    out << "file " << cli::Shown(fileName) << " (" << format.name << "), " << file.size() << " bytes\n";
     if (file.empty()) {
         out << "damaged: the file is empty\n";
         return fail("damaged: the file is empty");

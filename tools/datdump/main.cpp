@@ -21,8 +21,9 @@ void PrintUsage(FILE* to) {
     std::fprintf(to, "\n");
 }
 
+// The reason may quote an argument.
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "datdump: %s\n", why.c_str());
+    std::fprintf(stderr, "datdump: %s\n", vorn::cli::Shown(why).c_str());
     PrintUsage(stderr);
     return vorn::cli::kUsage;
 }
@@ -70,13 +71,13 @@ int main(int argc, char** argv) {
                      ")");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "datdump: %s: cannot be read\n", path.c_str());
+        std::fprintf(stderr, "datdump: %s: cannot be read\n", cli::Shown(path).c_str());
         return cli::kFailed;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string failure;
     const int status = vorn::datdump::DumpDataFile(std::move(bytes), path, *format, std::cout, &failure);
     std::cout.flush();
-    if (status != cli::kOk) std::fprintf(stderr, "datdump: %s: %s\n", path.c_str(), failure.c_str());
+    if (status != cli::kOk) std::fprintf(stderr, "datdump: %s: %s\n", cli::Shown(path).c_str(), failure.c_str());
     return status;
 }

@@ -56,13 +56,13 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     if (loaded < 0) {
         // The reason the loaders leave, which the player prints for the same file.
         std::string why = TakeLoadRefusal();
-        errors << "imgdump: " << input << ": " << (why.empty() ? "cannot be read" : why) << "\n";
+        errors << "imgdump: " << cli::Shown(input) << ": " << (why.empty() ? "cannot be read" : why) << "\n";
         return 1;
     }
-    report << input << ": " << FileKind(path) << ", " << Describe(image) << "\n";
+    report << cli::Shown(input) << ": " << FileKind(path) << ", " << Describe(image) << "\n";
     const std::string alphaPath = MakeAlphaFileName(path.c_str());
     if (loaded == 0)
-        report << text::Cp932ToUtf8(alphaPath) << ": alpha image (red channel), " << FileKind(alphaPath)
+        report << text::PrintableUtf8(alphaPath) << ": alpha image (red channel), " << FileKind(alphaPath)
                << ", " << Describe(alpha) << "\n";
     else
         report << "no alpha image\n";

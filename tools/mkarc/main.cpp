@@ -25,8 +25,9 @@ const char kUsage[] =
     "Version 3 and --compress (each file compressed when that makes it smaller)\n"
     "are the defaults; versions 0 and 1 store every file.\n";
 
-int Usage(const char* why) {
-    if (why) std::fprintf(stderr, "mkarc: %s\n", why);
+// The reason may quote an argument.
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "mkarc: %s\n", vorn::cli::Shown(why).c_str());
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -46,7 +47,7 @@ std::optional<std::string> FromHex(const std::string& hex) {
 
 // An error may name a file of the archive, whose name its maker chose.
 int Fail(const std::string& error) {
-    std::fprintf(stderr, "mkarc: %s\n", vorn::text::PrintableLine(error).c_str());
+    std::fprintf(stderr, "mkarc: %s\n", vorn::cli::Shown(error).c_str());
     return 1;
 }
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Usage(("unknown option " + a).c_str());
+            return Usage("unknown option " + a);
         } else {
             positional.push_back(a);
         }

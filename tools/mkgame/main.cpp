@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!vorn::mkgame::MakeGame(folders[0], folders[1], options, &error)) {
-        std::fprintf(stderr, "mkgame: %s\n", error.c_str());
+        // It names source files and what they hold.
+        std::fprintf(stderr, "mkgame: %s\n", cli::Shown(error).c_str());
         return cli::kFailed;
     }
     return cli::kOk;

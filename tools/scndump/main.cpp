@@ -15,8 +15,9 @@ void PrintUsage(FILE* to) {
                  "  FILE and FOLDER are relative to GAME/Data\n");
 }
 
+// The reason may quote an argument.
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "scndump: %s\n", why.c_str());
+    std::fprintf(stderr, "scndump: %s\n", vorn::cli::Shown(why).c_str());
     PrintUsage(stderr);
     return vorn::cli::kUsage;
 }
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
     // Mistakes the game would report make the file a damaged input.
     if (result.errors > 0) {
         std::fflush(stdout);
-        std::fprintf(stderr, "scndump: %s: the game reports %d mistake(s) in it (see the reports)\n", file.c_str(),
-                     result.errors);
+        std::fprintf(stderr, "scndump: %s: the game reports %d mistake(s) in it (see the reports)\n",
+                     cli::Shown(file).c_str(), result.errors);
         return cli::kFailed;
     }
     return cli::kOk;

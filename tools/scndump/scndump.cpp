@@ -18,13 +18,15 @@
 #include "media/media.h"
 #include "platform/text/text.h"
 #include "platform/window/sdl_message_box.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::scndump {
 
 namespace {
 
 // A text of the game's files as the player's standard error shows it: no
-// byte of it steers the terminal.
+// byte of it steers the terminal (a name given on the command line is
+// cli::Shown).
 std::string U(const std::string& cp932) { return text::PrintableUtf8(cp932); }
 
 // Runs in the game folder and collects the boxes, for the life of the scope.
@@ -143,7 +145,7 @@ DumpResult DumpScenarioFolder(const std::string& gameFolder, const std::string& 
     DumpResult result;
     Session session(gameFolder);
     if (!session.entered()) {
-        result.error = gameFolder + ": cannot enter the folder";
+        result.error = cli::Shown(gameFolder) + ": cannot enter the folder";
         return result;
     }
     PrepareNames(session);
@@ -151,13 +153,13 @@ DumpResult DumpScenarioFolder(const std::string& gameFolder, const std::string& 
     // is failed work here, not an empty folder.
     const std::string path = DataRelative(folder);
     if (std::string why = FolderMissing(path); !why.empty()) {
-        result.error = folder + why + gameFolder + "/Data";
+        result.error = cli::Shown(folder) + why + cli::Shown(gameFolder) + "/Data";
         return result;
     }
     ScenarioLibrary& library = ScenarioLibraryInstance();
     LoadScenarioFolder(library, path);
     std::ostringstream out;
-    out << "folder: " << folder << "\n";
+    out << "folder: " << cli::Shown(folder) << "\n";
     int slices = 0;
     int32_t done = -1;
     // Each slice parses at least one file while any is left; stop when a
@@ -191,12 +193,12 @@ DumpResult DumpScenarioFile(const std::string& gameFolder, const std::string& fi
     DumpResult result;
     Session session(gameFolder);
     if (!session.entered()) {
-        result.error = gameFolder + ": cannot enter the folder";
+        result.error = cli::Shown(gameFolder) + ": cannot enter the folder";
         return result;
     }
     const std::string path = DataRelative(file);
     if (FileReadSize(("Data\\" + path).c_str()) < 0) {
-        result.error = file + ": no such file in " + gameFolder + "/Data";
+        result.error = cli::Shown(file) + ": no such file in " + cli::Shown(gameFolder) + "/Data";
         return result;
     }
     PrepareNames(session);

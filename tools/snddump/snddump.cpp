@@ -42,18 +42,19 @@ std::vector<uint8_t> To16(const WaveFormat& f, const std::vector<uint8_t>& pcm, 
 }  // namespace
 
 int DumpSound(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
+    const std::string shown = cli::Shown(input);
     std::vector<uint8_t> file;
     if (ReadWholeSoundFile(text::Utf8ToCp932(input).c_str(), &file) != 0) {
         // Not in an archive either: the system's reason for the file on disk.
         const std::string why = cli::CannotRead(input);
-        errors << "snddump: " << (why.empty() ? input + ": cannot be read through the file table" : why) << "\n";
+        errors << "snddump: " << (why.empty() ? shown + ": cannot be read through the file table" : why) << "\n";
         return cli::kFailed;
     }
     const StreamHandle stream = MemStreamOpen(file.data(), file.size());
     SoundDecoder decoder;
     if (!stream || OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &decoder) != 0) {
         if (stream) MemStreamClose(stream);
-        errors << "snddump: " << input
+        errors << "snddump: " << shown
                << (file.empty() ? ": an empty file" : ": not a sound file the library decodes (WAVE, MP3, Ogg Vorbis)")
                << "\n";
         return cli::kFailed;
@@ -68,10 +69,10 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     MemStreamClose(stream);
 
     const int64_t ms = format.samplesPerSec ? frames * 1000 / format.samplesPerSec : 0;
-    report << input << ": " << kind << ", " << format.channels << " channel(s), " << format.samplesPerSec << " Hz, "
+    report << shown << ": " << kind << ", " << format.channels << " channel(s), " << format.samplesPerSec << " Hz, "
            << format.bitsPerSample << " bits, " << frames << " samples, " << ms << " ms\n";
     if (frames <= 0) {
-        errors << "snddump: " << input << ": damaged: " << damage << "\n";
+        errors << "snddump: " << shown << ": damaged: " << damage << "\n";
         return cli::kFailed;
     }
 
@@ -80,7 +81,7 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     uint8_t record[acm::kWaveFormatBytes];
     acm::WriteWaveFormat(wide, record);
     if (pcm16.size() > size_t(INT32_MAX) - 64) {
-        errors << "snddump: " << input << ": too long to be written as one WAVE file\n";
+        errors << "snddump: " << shown << ": too long to be written as one WAVE file\n";
         return cli::kFailed;
     }
     std::vector<uint8_t> image;
@@ -96,7 +97,7 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
         return cli::kFailed;
     }
     if (!damage.empty()) {
-        errors << "snddump: " << input << ": damaged: " << damage << "; " << output << " holds the " << ms
+        errors << "snddump: " << shown << ": damaged: " << damage << "; " << cli::Shown(output) << " holds the " << ms
                << " ms that did decode\n";
         return cli::kFailed;
     }

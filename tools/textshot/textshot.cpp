@@ -22,6 +22,7 @@
 #include "platform/font/font.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tools/cli/cli.h"
 
 namespace vorn::textshot {
 namespace {
@@ -55,9 +56,9 @@ void CheckGlyphs(const std::vector<CheckingMedia::Drawn>& drawn, Result& result)
             font::GlyphImage glyph;
             if (!face || face->Glyph(code, font::GlyphFormat::kMono, &glyph) != font::GlyphResult::kOk) {
                 char name[64];
-                std::snprintf(name, sizeof name, "\"%s\" (Shift-JIS %X)", text::Cp932ToUtf8(ch).c_str(), code);
+                std::snprintf(name, sizeof name, "\"%s\" (Shift-JIS %X)", text::PrintableUtf8(ch).c_str(), code);
                 result.missingGlyphs.push_back(name);
-                result.missingGlyphFaces.push_back(text::Cp932ToUtf8(d.face));
+                result.missingGlyphFaces.push_back(text::PrintableUtf8(d.face));
             }
         }
     }
@@ -89,23 +90,24 @@ std::vector<std::string> Unencodable(const std::string& utf8) {
             for (size_t k = 1; k < n; ++k) code = code << 6 | (uint8_t(ch[k]) & 0x3F);
             std::snprintf(name, sizeof name, "\"%s\" (U+%04X)", ch.c_str(), unsigned(code));
         }
-        found.push_back(name);
+        found.push_back(text::PrintableLine(name));
     }
     return found;
 }
 
 bool Run(const Options& options, Result* result, std::string* error) {
     const std::string folder = text::Utf8ToCp932(options.gameFolder);
-    if (!fs::IsDirectory(folder)) return Fail(error, options.gameFolder + ": no such folder");
+    if (!fs::IsDirectory(folder)) return Fail(error, cli::Shown(options.gameFolder) + ": no such folder");
     // Made absolute before the game folder becomes the current one.
     std::string output = text::Utf8ToCp932(options.output);
     if (output.empty() || output[0] != '/') output = fs::CurrentDirectory() + "\\" + output;
-    if (!fs::ChangeDirectory(folder)) return Fail(error, options.gameFolder + ": cannot enter the folder");
-    // Mistakes in the text or the data go to standard error, not a window.
+    if (!fs::ChangeDirectory(folder)) return Fail(error, cli::Shown(options.gameFolder) + ": cannot enter the folder");
+    // Mistakes in the text or the data go to standard error, not a window,
+    // each line as the player's echo of the box shows it.
     std::string reports;
     ErrorBoxSink previous = SetErrorBoxSink([&](const std::string& a, const std::string& b, const std::string& c) {
         for (const std::string* line : {&a, &b, &c})
-            if (!line->empty()) reports += text::Cp932ToUtf8(*line) + "\n";
+            if (!line->empty()) reports += text::PrintableUtf8(*line) + "\n";
     });
     // The text reads system variables, the map's among them: the player's
     // map, with none loaded.
@@ -170,7 +172,7 @@ bool Run(const Options& options, Result* result, std::string* error) {
     MessageFonts() = FontSet();
     SetPresentationMedia(std::move(previousMedia));
     LibraryEnd();
-    if (!saved) return Fail(error, options.output + ": the picture could not be written");
+    if (!saved) return Fail(error, cli::Shown(options.output) + ": the picture could not be written");
     if (!reports.empty() && error) *error = reports;
     return true;
 }

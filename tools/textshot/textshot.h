@@ -19,6 +19,7 @@ struct Options {
 // code (each drawn as "?"), those the font that drew them has no glyph for
 // (each drawn as the font's stand-in box, with that font's face), and the
 // message fonts as the game's data chose them (-1: the face is installed).
+// Characters and faces are named as printed: control bytes as '?'.
 struct Result {
     int characters = 0;
     std::vector<std::string> unencodable;    // as Unencodable names them
@@ -30,6 +31,7 @@ struct Result {
 
 // Every character of UTF-8 text that has no Shift-JIS code, each once, as
 // "\"☃\" (U+2603)", or "byte 0xNN (no UTF-8)" for a byte that is no UTF-8.
+// A control character is named as '?'.
 std::vector<std::string> Unencodable(const std::string& utf8);
 
 // True when the picture was written; otherwise *error says why. Starts and

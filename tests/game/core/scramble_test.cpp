@@ -119,14 +119,14 @@ TEST(ScrambleFileData, SpanOutsideTheBufferIsCut) {
     EXPECT_EQ(bytes[7], 4);
 }
 
-void PrintErrorBoxAndFailCheck() {
+void PrintErrorBoxAndFailCheck(const char* utf8Name = "データ.dat") {
     SetErrorBoxSink([](const std::string& a, const std::string& b, const std::string& c) {
         std::fprintf(stderr, "BOX[%s|%s|%s]\n", text::Cp932ToUtf8(a).c_str(), b.c_str(), c.c_str());
     });
     SetFatalEndHandler([](int code, const std::string& why) { std::fprintf(stderr, "END[%d %s]\n", code, why.c_str()); });
     std::vector<uint8_t> bytes = {1, 2, 3, 4};
     uint8_t check = 11;  // the sum is 10
-    ScrambleFileData(text::Sjis("データ.dat"), bytes, 0, 4, {}, kScrambleVerify, &check);
+    ScrambleFileData(text::Sjis(utf8Name), bytes, 0, 4, {}, kScrambleVerify, &check);
     std::fprintf(stderr, "RETURNED\n");
     std::exit(0);
 }
@@ -137,6 +137,14 @@ TEST(ScrambleFileDataDeathTest, FailedCheckShowsTheBoxThenEndsWithCodeOne) {
                 "BOX\\[ファイル データ.dat が改竄されたか、破損している可能性があります。\n"
                 "ロードを中止します。\\|\\|\\]\n"
                 "END\\[1 the game ended: the data file \"データ.dat\" fails its scrambling check \\(changed or damaged\\)\\]");
+}
+
+// The closing line goes to standard error: the name from the game's data
+// steers no terminal.
+TEST(ScrambleFileDataDeathTest, TheClosingLineShowsControlBytesAsQuestionMarks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PrintErrorBoxAndFailCheck("Map\x1B[31m\x07.dat"), testing::ExitedWithCode(1),
+                "END\\[1 the game ended: the data file \"Map\\?\\[31m\\?\\.dat\" fails");
 }
 
 }  // namespace

@@ -75,6 +75,16 @@ TEST_F(LogTest, FormattedAndJapaneseLinesAreUtf8InTheFile) {
     EXPECT_EQ(Log(), "0:ＣＰＵ動作速度：大体2.50GHz\r\n0:表示\r\n");
 }
 
+// A lead byte without its trail keeps the line feed after it: the line ends
+// there, and the next one gets its own stamp.
+TEST_F(LogTest, ALineEndingInALoneLeadByteStillEnds) {
+    LogAdd("abc\x81\ndef\n");
+    LogAdd("ghi\x9F\n");
+    fake.AdvanceMilliseconds(4);
+    LogAdd("next\n");
+    EXPECT_EQ(Log(), "0:abc\xEF\xBF\xBD\r\ndef\r\n0:ghi\xEF\xBF\xBD\r\n4:next\r\n");
+}
+
 TEST_F(LogTest, NothingIsWrittenWhileOffOrBeforeStart) {
     SetOutputLogFlagBody(0);
     LogAdd("hidden\n");

@@ -273,6 +273,31 @@ TEST(DiskNames, RoundTripAnyBytesAndKeepWhatCp932Spells) {
     EXPECT_EQ(Cp932ToDisk("a|zz|4"), "a|zz|4");
 }
 
+// A lead byte without its trail takes no byte with it: names that differ
+// after one stay apart on disk, and a '/' or '*' after one keeps its meaning.
+TEST(DiskNames, ALeadByteWithoutItsTrailKeepsTheNextByte) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const struct {
+        std::string cp932, disk;
+    } names[] = {
+        {"pic\x81.png", "pic" + bad + ".png"},
+        {"pic\x81,png", "pic" + bad + ",png"},
+        {"\x81\x7F", bad + "\x7F"},
+        {Sj("表") + "\x81", "表" + bad},
+    };
+    for (const auto& c : names) EXPECT_EQ(Cp932ToDisk(c.cp932), c.disk) << c.cp932;
+    const struct {
+        std::string path;
+        std::vector<std::string> parts;
+    } paths[] = {
+        {"a\x81/b", {"a\x81", "b"}},
+        {"a\x81\\b", {"a\x81\\b"}},  // 0x5C is a trail byte: one character
+        {std::string("a\x81\0b", 4), {"a\x81"}},
+    };
+    for (const auto& c : paths) EXPECT_EQ(ParseWindowsPath(c.path).parts, c.parts) << c.path;
+    EXPECT_TRUE(MatchWildcard("\x81*", "\x81.png"));
+}
+
 TEST_F(FsTest, AFolderNamedOutsideCp932HoldsTheGamesShiftJisNames) {
     dir.Write("jeu-é über/Data/表示/ピクチャ.png", "jp");
     dir.Write("jeu-é über/Save/\xFC.sav", "latin");

@@ -37,6 +37,30 @@ TEST(Text, BadInputIsReplacedNotDropped) {
     EXPECT_EQ(Cp932ToUtf8(""), "");
 }
 
+// A lead byte is a character only with a trail byte after it: otherwise it
+// is replaced alone and the next byte is read on its own. Pairs of code page
+// 932 stay what they are, a trail byte 0x5C and the user-defined rows too.
+TEST(Text, ALeadByteWithoutItsTrailStandsAlone) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const struct {
+        std::string cp932, utf8;
+    } cases[] = {
+        {"abc\x81\ndef", "abc" + bad + "\ndef"},
+        {"pic\x81.png", "pic" + bad + ".png"},
+        {"pic\x81,png", "pic" + bad + ",png"},
+        {"\x81\x7F", bad + "\x7F"},                       // DEL is no trail byte
+        {"\xFC\x3F", bad + "?"},                          // nor is '?' (0x3F)
+        {std::string("\xE0\0x", 3), bad + std::string("\0x", 2)},
+        {"x\x9F", "x" + bad},                              // at the end
+        {"\x81\x81", "\xEF\xBC\x9D"},                      // a lead byte can be a trail byte
+        {"\x85\x40z", bad + "z"},                          // a pair with no character: one replacement
+        {"\x95\x5C\\", "\xE8\xA1\xA8\\"},                   // "表" and a backslash
+        {"\xF0\x40\xF9\xFC", "\xEE\x80\x80\xEE\x9D\x97"},     // user-defined rows
+        {"\xED\x40\xFA\x40\xFC\x4B", "\xE7\xBA\x8A\xE2\x85\xB0\xE9\xBB\x91"},  // NEC- and IBM-selected
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.cp932;
+}
+
 TEST(Text, TypedTextLeavesOutWhatHasNoForm) {
     struct Case {
         const char* utf8;
@@ -83,8 +107,9 @@ TEST(Text, LeadBytes) {
     for (auto& c : cases) EXPECT_EQ(IsLeadByte(c.c), c.lead) << int(c.c);
 }
 
-// Every byte below a blank, and DEL, would steer a terminal: each shows as
-// '?', and nothing else changes (UTF-8 bytes of Japanese text included).
+// Every byte below a blank, DEL, and the C1 controls in UTF-8 (CSI is
+// U+009B) would steer a terminal: each shows as one '?', and nothing else
+// changes (UTF-8 bytes of Japanese text, U+00A0 and a stray byte included).
 TEST(Text, PrintableLineShowsControlBytesAsQuestionMarks) {
     const struct {
         std::string in, out;
@@ -94,6 +119,9 @@ TEST(Text, PrintableLineShowsControlBytesAsQuestionMarks) {
         {std::string("\0\t\r\n\x1F\x7F", 6), "??????"},
         {" ~", " ~"},
         {"\xE3\x81\x82\x1B\xE8\xA1\xA8", "\xE3\x81\x82?\xE8\xA1\xA8"},
+        {"a\xC2\x9B" "2J\xC2\x80\xC2\x9F", "a?2J??"},
+        {"\xC2\xA0\xC2\x7F\xC2", "\xC2\xA0\xC2?\xC2"},
+        {"\x9B\xE3\x82\x9B", "\x9B\xE3\x82\x9B"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;

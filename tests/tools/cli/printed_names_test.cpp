@@ -1,0 +1,155 @@
+// Every tool, and the player, on files, folders and words named with a
+// terminal's escape sequences, and on game data that holds them: nothing
+// either prints holds a byte the terminal would obey, and each such name is
+// still there, with '?' for every control.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/text.h"
+#include "tests/support/xvfb.h"
+#include "tests/tools/cli/command_line.h"
+
+namespace vorn {
+namespace {
+
+using namespace tool_runs;
+
+// A colour change (ESC) and a bell; a C1 control in UTF-8 (CSI, U+009B).
+const std::string kMark = "\x1B[31m\x07";
+const std::string kShown = "?[31m?";
+const std::string kCsi = "\xC2\x9B";
+
+// The first byte of `text` a terminal would obey as a control, described;
+// "" when there is none but the line feeds that end its lines.
+std::string FirstControl(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((u < 0x20 && u != '\n') || u == 0x7F || (u == 0xC2 && next >= 0x80 && next <= 0x9F))
+            return "control byte " + std::to_string(u) + " at " + std::to_string(i);
+    }
+    return "";
+}
+
+struct NamedRun {
+    const char* tool;
+    std::vector<std::string> args;  // "@" at the start stands for the scratch folder
+    int status;
+    std::vector<std::string> says;  // each on standard output or error
+};
+
+class PrintedNames : public CommandLine {
+protected:
+    // Beside the suite's files, a folder named with the mark holding copies
+    // of them, a game whose scenario names a file with the mark, and game
+    // sources with the mark in a font name and in a setting.
+    static void SetUpTestSuite() {
+        CommandLine::SetUpTestSuite();
+        const std::string& d = dir_->path();
+        const std::string esc = d + "/esc" + kMark;
+        const std::vector<std::pair<std::string, std::string>> copies = {
+            {"plain/Game.dat", "Game.dat"},
+            {"plain/Data/BasicData/DataBase.dat", "DataBase.dat"},
+            {"plain/Data/BasicData/DataBase.project", "DataBase.project"},
+            {"cut/Game.dat", "cut/Game.dat"},
+            {"plain/Data/Picture/Title.png", "Title.png"},
+            {"plain/Data/Picture/Title.png", "Title_a.png"},
+            {"cut/Title.png", "cut/Title.png"},
+            {"sound/tone.wav", "tone.wav"},
+            {"sound/empty.wav", "empty.wav"},
+            {"sound/cut.wav", "cut.wav"},
+        };
+        for (const auto& [from, to] : copies) {
+            sfs::create_directories(sfs::path(esc + "/" + to).parent_path());
+            sfs::copy_file(d + "/" + from, esc + "/" + to);
+        }
+        sfs::create_directories(esc + "/empty");
+        std::string error;
+        ASSERT_TRUE(test::MakeGameOnce(VORN_DEMO_SOURCE, esc + "/game", {}, &error)) << error;
+        dir_->Write("esc" + kMark + "/game/Data/mistake" + kMark + ".txt",
+                    text::Utf8ToCp932("知らない条件,1\r\n条件終了\r\nイベント終了\r\n"));
+        dir_->Write("esc" + kMark + "/game/Data/Mine" + kMark + "/Event_Free/b.txt",
+                    text::Utf8ToCp932("イベント名,B" + kMark + "\r\n条件終了\r\nEVENT_END\r\n"));
+        // Sources: one with the mark in its first message font, one with an
+        // unknown setting named with it.
+        for (const char* source : {"/fonts", "/bad"})
+            sfs::copy(VORN_DEMO_SOURCE, esc + source, sfs::copy_options::recursive);
+        std::string game = test::ReadFile(esc + "/fonts/game.txt");
+        const std::string font = "font 0 \"ＭＳ ゴシック\"";
+        ASSERT_NE(game.find(font), std::string::npos);
+        game.replace(game.find(font), font.size(), "font 0 \"ＭＳ" + kMark + " ゴシック\"");
+        std::ofstream(esc + "/fonts/game.txt", std::ios::binary | std::ios::trunc) << game;
+        std::ofstream(esc + "/bad/game.txt", std::ios::binary | std::ios::app) << "\nbogus" << kMark << " 1\n";
+        ASSERT_TRUE(test::MakeGameOnce(esc + "/fonts", esc + "/fontgame", {}, &error)) << error;
+    }
+};
+
+TEST_F(PrintedNames, NoToolPrintsAControlByte) {
+    test::XvfbServer server;  // for textshot
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string e = "@/esc" + kMark, shown = "esc" + kShown;
+    const std::string wav = e + "/out.wav", png = e + "/text.png";
+    const std::string gone = " (No such file or directory)";
+    const NamedRun runs[] = {
+        {VORN_DATDUMP, {e + "/Game.dat"}, 0, {"file " + dir_->path() + "/" + shown + "/Game.dat (game)"}},
+        {VORN_DATDUMP, {e + "/DataBase.dat"}, 0, {"definitions: " + dir_->path() + "/" + shown + "/DataBase.project"}},
+        {VORN_DATDUMP, {e + "/cut/Game.dat"}, 1, {"datdump: " + dir_->path() + "/" + shown + "/cut/Game.dat: damaged"}},
+        {VORN_DATDUMP, {e + "/nowhere.dat"}, 1, {shown + "/nowhere.dat: No such file"}},
+        {VORN_DATDUMP, {e + "/Title.png"}, 2, {"no format answers for the name of " + dir_->path() + "/" + shown}},
+        {VORN_DATDUMP, {"--bogus" + kMark}, 2, {"unknown option --bogus" + kShown}},
+        {VORN_DATDUMP, {"--format", "x" + kMark, e + "/Game.dat"}, 2, {"unknown format \"x" + kShown + "\""}},
+        {VORN_IMGDUMP, {e + "/Title.png"}, 0, {shown + "/Title.png: PNG", shown + "/Title_a.png: alpha image"}},
+        {VORN_IMGDUMP, {e + "/cut/Title.png"}, 1, {shown + "/cut/Title.png: not a picture"}},
+        {VORN_IMGDUMP, {e + "/nowhere.png"}, 1, {shown + "/nowhere.png: No such file"}},
+        {VORN_IMGDUMP, {e + "/Title.png", e + "/no/out.png"}, 1, {shown + "/no/out.png: cannot be written"}},
+        {VORN_IMGDUMP, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
+        {VORN_SNDDUMP, {e + "/tone.wav", wav}, 0, {shown + "/tone.wav: PCM WAVE"}},
+        {VORN_SNDDUMP, {e + "/Game.dat", wav}, 1, {shown + "/Game.dat: not a sound file"}},
+        {VORN_SNDDUMP, {e + "/empty.wav", wav}, 1, {shown + "/empty.wav: damaged"}},
+        {VORN_SNDDUMP, {e + "/cut.wav", wav}, 1, {shown + "/cut.wav: damaged", shown + "/out.wav holds the"}},
+        {VORN_SNDDUMP, {e + "/nowhere.wav", wav}, 1, {shown + "/nowhere.wav: No such file"}},
+        {VORN_SNDDUMP, {e + "/tone.wav", e + "/no/out.wav"}, 1, {shown + "/no/out.wav: cannot be written" + gone}},
+        {VORN_SCNDUMP, {e + "/game", "mistake" + kMark + ".txt"}, 1,
+         {"mistake" + kShown + ".txt: the game reports 1 mistake(s)"}},
+        {VORN_SCNDUMP, {e + "/game", "none" + kMark + ".txt"}, 1,
+         {"none" + kShown + ".txt: no such file in " + dir_->path() + "/" + shown + "/game/Data"}},
+        {VORN_SCNDUMP, {"--folder", e + "/game", "Mine" + kMark}, 0, {"folder: Mine" + kShown, "B" + kShown}},
+        {VORN_SCNDUMP, {"--folder", e + "/game", "none" + kMark}, 1, {"none" + kShown + ": no such folder in "}},
+        {VORN_SCNDUMP, {e + "/nowhere", "x.txt"}, 1, {shown + "/nowhere: No such file"}},
+        {VORN_SCNDUMP, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
+        {VORN_TEXTSHOT, {e + "/fontgame", "a\xEE\x80\x80" "b", png}, 1, {"ＭＳ" + kShown + " ゴシック"}},
+        {VORN_TEXTSHOT, {e + "/game", "a" + kMark + kCsi + "b", png}, 1, {"\"?\" (U+009B): no Shift-JIS code"}},
+        {VORN_TEXTSHOT, {e + "/game", "text", e + "/no/text.png"}, 1,
+         {shown + "/no/text.png: the picture could not be written"}},
+        {VORN_TEXTSHOT, {e + "/nowhere", "text", png}, 1, {shown + "/nowhere: No such file"}},
+        {VORN_TEXTSHOT, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
+        {VORN_MKGAME, {e + "/bad", e + "/made"}, 1, {"game.txt:", ": unknown setting: bogus" + kShown}},
+        {VORN_MKGAME, {e + "/empty", e + "/made"}, 1, {shown + "/empty/game.txt: cannot be read"}},
+        {VORN_MKGAME, {e + "/nowhere", e + "/made"}, 1, {shown + "/nowhere: No such file"}},
+        {VORN_MKGAME, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
+        {VORN_MKARC, {e + "/nowhere", e + "/out.vorn"}, 1, {shown + "/nowhere: No such file"}},
+        {VORN_MKARC, {"--list", e + "/empty/none.vorn"}, 1, {shown + "/empty/none.vorn"}},
+        {VORN_MKARC, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
+        {VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + dir_->path() + "/" + shown + "/nowhere"}},
+        {VORN_PLAYER, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
+    };
+    for (const NamedRun& run : runs) {
+        std::string line = run.tool;
+        for (const std::string& a : run.args) line += " " + text::PrintableLine(a);
+        SCOPED_TRACE(line);
+        const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
+        const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
+        EXPECT_EQ(r.status, run.status) << printed;
+        EXPECT_EQ(FirstControl(r.out), "") << printed;
+        EXPECT_EQ(FirstControl(r.err), "") << printed;
+        for (const std::string& says : run.says)
+            EXPECT_NE((r.out + r.err).find(says), std::string::npos) << says << "\n" << printed;
+    }
+}
+
+}  // namespace
+}  // namespace vorn
