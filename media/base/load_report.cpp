@@ -98,6 +98,11 @@ std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head) {
     return std::string(facts.notOne) + " (" + facts.takes + ")";
 }
 
+std::string LargerThanDataReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height) {
+    return "a " + std::to_string(width) + " x " + std::to_string(height) + " " + std::string(format) + " " +
+           Facts(kind).word + ", larger than its data could code";
+}
+
 void SetLoadRefusal(std::string reason) { lastRefusal = std::move(reason); }
 
 std::string TakeLoadRefusal() { return std::exchange(lastRefusal, {}); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "media/file/file.h"
 #include "media/base/load_report.h"
@@ -152,19 +153,24 @@ ImageLoaderFunc GetImageLoader(int index) {
 
 int LoadImageWithLoaders(const ImageStream& source, BaseImage* image) {
     if (!image) return -1;
+    TakeLoadRefusal();
     for (ImageLoaderFunc loader : kLoaders) {
         // Every loader starts from the beginning with a clean record, and a
         // refusing one leaves nothing behind for the next.
         BaseImage candidate{};
         if (source.ops.seek(source.stream, 0, 0) != 0) return -1;
         if (loader(source, &candidate) == 0) {
+            TakeLoadRefusal();  // an earlier loader's, for bytes it took for its own
             *image = std::move(candidate);
             return 0;
         }
         ReleaseBaseImageBody(&candidate);
     }
-    // Whoever names the file tells why, from the first bytes.
-    SetLoadRefusal(RefusedDataReason(LoadedKind::kPicture, ReadStreamHead(source.ops, source.stream)));
+    // Whoever names the file tells why: the loader that knew the data said
+    // so, or else the first bytes do.
+    std::string why = TakeLoadRefusal();
+    if (why.empty()) why = RefusedDataReason(LoadedKind::kPicture, ReadStreamHead(source.ops, source.stream));
+    SetLoadRefusal(std::move(why));
     return -1;
 }
 

@@ -146,7 +146,7 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
         // No code sets more than 255 pixels (a run) per two bytes; ends of
         // line, deltas and an early end of bitmap leave pixels blank.
         const size_t want = size_t(std::min<int64_t>(available, int64_t(GetImageByteLimit())));
-        if (!DataCouldFill(uint64_t(width) * uint64_t(height), uint64_t(want) * 255 / 2)) return -1;
+        if (!PictureDataCouldFill("BMP", uint64_t(width), uint64_t(height), uint64_t(want) * 255 / 2)) return -1;
         const int64_t pitch = RowBytes(width, 8, 4);
         PixelBuffer pixels(pitch > 0 ? AllocImagePixels(width, height, int(pitch), 1) : nullptr);
         if (!pixels) return -1;

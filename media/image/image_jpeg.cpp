@@ -129,11 +129,8 @@ bool JpegDataCouldFill(j_decompress_ptr cinfo) {
     for (int c = 0; c < cinfo->num_components; ++c)
         blocks += uint64_t(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
     const uint64_t codable = (s->unread + s->manager.bytes_in_buffer) * 8;
-    const uint64_t pixels = uint64_t(cinfo->output_width) * cinfo->output_height;
-    // The share of the pixels in the share of the blocks the data could code.
-    const uint64_t codablePixels =
-        codable >= blocks ? pixels : uint64_t(double(pixels) * double(codable) / double(blocks));
-    return DataCouldFill(pixels, codablePixels);
+    const uint64_t width = cinfo->output_width, height = cinfo->output_height;
+    return PictureDataCouldFill("JPEG", width, height, CodablePixels(width * height, codable, blocks));
 }
 
 struct JpegReadJob {

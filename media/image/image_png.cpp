@@ -26,6 +26,18 @@ namespace {
 // Largest possible expansion of deflate data (258 bytes from two bits).
 constexpr uint64_t kMaxInflateRatio = 1032;
 
+// The bytes deflate codes for the rows: a filter byte before the packed
+// samples of each row of each pass.
+uint64_t CodedBytes(uint32_t width, uint32_t height, int bitsPerPixel, bool interlaced) {
+    uint64_t bytes = 0;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const uint64_t columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+        const uint64_t rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+        if (columns > 0) bytes += rows * (1 + (columns * uint64_t(bitsPerPixel) + 7) / 8);
+    }
+    return bytes;
+}
+
 // The read state: the stream, the bytes left of it counted from where the
 // decoding started, and a buffer so libpng's many small reads do not each
 // reach the stream.
@@ -115,11 +127,17 @@ int DecodePng(PngReadJob* job) {
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    // Deflate cannot give more than kMaxInflateRatio bytes per byte: a
-    // picture larger than the rest of the stream can hold is refused before
-    // its rows are allocated.
-    const uint64_t packedBytes = uint64_t(png_get_rowbytes(png, info)) * height;
-    if (packedBytes > (job->state->remaining + 1024) * kMaxInflateRatio) png_error(png, "Too large");
+    // Every row comes from the image data, which deflate inflates at most
+    // kMaxInflateRatio times: a picture whose rows the rest of the stream
+    // could not hold is refused before its pixels (up to 32 times the
+    // rows once expanded) are allocated, and named larger than its data
+    // could code when more pixels would lack data than may stay uncoded.
+    const uint64_t coded = CodedBytes(width, height, png_get_bit_depth(png, info) * png_get_channels(png, info),
+                                      interlace != PNG_INTERLACE_NONE);
+    const uint64_t inflated = std::min(job->state->remaining, UINT64_MAX / kMaxInflateRatio) * kMaxInflateRatio;
+    if (!PictureDataCouldFill("PNG", width, height, CodablePixels(uint64_t(width) * height, inflated, coded)) ||
+        inflated < coded)
+        png_error(png, "Too large");
 
     png_set_strip_16(png);
     png_set_packing(png);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "media/base/load_report.h"
 #include "media/base/memory.h"
 #include "media/image/base_image.h"
 
@@ -64,6 +66,21 @@ inline void SetBaseImage(BaseImage* image, const ColorFormat& format, int width,
 constexpr uint64_t kUncodedPixels = uint64_t(2048) * 2048;
 inline bool DataCouldFill(uint64_t pixels, uint64_t codablePixels) {
     return pixels <= codablePixels || pixels - codablePixels <= kUncodedPixels;
+}
+
+// The share of a picture's pixels that data could code when coding all of
+// them takes `needed` units (bits, bytes) and the data give `codable`.
+inline uint64_t CodablePixels(uint64_t pixels, uint64_t codable, uint64_t needed) {
+    return codable >= needed ? pixels : uint64_t(double(pixels) * double(codable) / double(needed));
+}
+
+// DataCouldFill for a picture of the format, which leaves its reason for
+// the report when it could not.
+inline bool PictureDataCouldFill(std::string_view format, uint64_t width, uint64_t height,
+                                 uint64_t codablePixels) {
+    if (DataCouldFill(width * height, codablePixels)) return true;
+    SetLoadRefusal(LargerThanDataReason(LoadedKind::kPicture, format, width, height));
+    return false;
 }
 
 // The rows of width pixels of bitsPerPixel rounded up to align bytes; -1

@@ -11,12 +11,6 @@ void PutBe32(std::string& out, uint32_t v) {
 
 std::string Build(int width, int height, const std::vector<uint32_t>& pixels, bool alpha,
                   const std::string& beforeImage = {}, const std::string& afterImage = {}) {
-    std::string out("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    PutBe32(header, uint32_t(width));
-    PutBe32(header, uint32_t(height));
-    header += std::string{char(8), char(alpha ? 6 : 2), 0, 0, 0};
-    out += PngChunk("IHDR", header) + beforeImage;
     std::string rows;
     for (int y = 0; y < height; ++y) {
         rows.push_back(0);
@@ -28,13 +22,10 @@ std::string Build(int width, int height, const std::vector<uint32_t>& pixels, bo
             if (alpha) rows.push_back(char(p >> 24 & 0xFF));
         }
     }
-    uLongf packedSize = compressBound(uLong(rows.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-             reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
-    packed.resize(packedSize);
-    out += PngChunk("IDAT", packed) + afterImage + PngChunk("IEND", {});
-    return out;
+    const std::string file = BuildPngFromRows(uint32_t(width), uint32_t(height), 8, alpha ? 6 : 2, false,
+                                              beforeImage, rows, Z_DEFAULT_COMPRESSION);
+    // IEND stays last.
+    return file.substr(0, file.size() - 12) + afterImage + file.substr(file.size() - 12);
 }
 
 }  // namespace
@@ -46,6 +37,22 @@ std::string PngChunk(const char* type, const std::string& data) {
     out += body;
     PutBe32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
     return out;
+}
+
+std::string BuildPngFromRows(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
+                             const std::string& beforeImage, const std::string& rows, int level) {
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    PutBe32(header, width);
+    PutBe32(header, height);
+    header += std::string{char(bitDepth), char(colorType), 0, 0, char(interlaced ? 1 : 0)};
+    out += PngChunk("IHDR", header) + beforeImage;
+    uLongf packedSize = compressBound(uLong(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+              uLong(rows.size()), level);
+    packed.resize(packedSize);
+    return out + PngChunk("IDAT", packed) + PngChunk("IEND", {});
 }
 
 std::string BuildPngRgb(int width, int height, const std::vector<uint32_t>& rgb) {

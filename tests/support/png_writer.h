@@ -17,6 +17,12 @@ std::string BuildPngRgba(int width, int height, const std::vector<uint32_t>& arg
 std::string BuildPngRgbWithChunks(int width, int height, const std::vector<uint32_t>& rgb,
                                   const std::string& beforeImage, const std::string& afterImage);
 
+// Any header: `rows` are the image data as the format lays them out before
+// deflating (each row of each pass after its filter byte), deflated at zlib
+// `level`; `beforeImage` (a palette, transparency) follows the header.
+std::string BuildPngFromRows(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
+                             const std::string& beforeImage, const std::string& rows, int level = 9);
+
 // One chunk: its data's length, the type, the data and the checksum.
 std::string PngChunk(const char* type, const std::string& data);
 

@@ -283,7 +283,8 @@ TEST(BmpLoader, RunLengthPicturesAreNoLargerThanTheirDataCouldFill) {
         };
         {
             // 56 bytes: no colour table, only the end of bitmap.
-            const test::BadFile huge{"16000 x 16000", file(16000, 16000, std::string("\x00\x01", 2), false)};
+            const test::BadFile huge{"16000 x 16000", file(16000, 16000, std::string("\x00\x01", 2), false),
+                                     "a 16000 x 16000 BMP picture, larger than its data could code"};
             ASSERT_EQ(huge.bytes.size(), 56u);
             test::LargestAllocation largest;
             test::ExpectRefused(LoadBmpImage, {huge});
@@ -301,7 +302,27 @@ TEST(BmpLoader, RunLengthPicturesAreNoLargerThanTheirDataCouldFill) {
             EXPECT_EQ(Index(image, 3, 2047), 0);
             EXPECT_EQ(Index(image, 2047, 0), 0);
         }
-        test::ExpectRefused(LoadBmpImage, {{"2048 x 2049", file(2048, 2049, oneRun)}});
+        // A valid picture whose blank rows are ends of line and deltas: 2600
+        // x 2600 in 7 KB leaves more than that blank.
+        std::string striped;
+        for (int row = 0; row < 2600; ++row) {
+            if (row % 16 == 0) {
+                for (int x = 0; x < 2600; x += 255) striped += {char(std::min(255, 2600 - x)), '\x07'};
+                striped += std::string(2, '\0');
+            } else if (row % 16 == 8 && row + 8 < 2600) {
+                striped += std::string("\x00\x02\x00\x08", 4);  // down to the next stripe
+                row += 7;
+            } else {
+                striped += std::string(2, '\0');
+            }
+        }
+        striped += std::string("\x00\x01", 2);
+        ASSERT_LT(striped.size(), 7000u);
+        test::ExpectRefused(LoadBmpImage, {
+            {"2048 x 2049", file(2048, 2049, oneRun), "a 2048 x 2049 BMP picture, larger than its data could code"},
+            {"2600 x 2600 striped", file(2600, 2600, striped),
+             "a 2600 x 2600 BMP picture, larger than its data could code"},
+        });
         // Every pixel coded in the longest runs: 4096 x 2048, twice what may
         // be left blank, loads.
         std::string runs;

@@ -198,7 +198,8 @@ TEST(JpegLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating)
         }
         {
             test::LargestAllocation largest;
-            test::ExpectRefused(LoadJpegImage, {{"16000 x 16000 cut after its scan header", huge}});
+            test::ExpectRefused(LoadJpegImage, {{"16000 x 16000 cut after its scan header", huge,
+                                                 "a 16000 x 16000 JPEG picture, larger than its data could code"}});
             EXPECT_LT(largest.Largest(), size_t(1) << 20);
         }
         // The small fixture cut there still decodes, grey.
@@ -217,7 +218,8 @@ TEST(JpegLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating)
         ASSERT_EQ(third.result, 0);
         EXPECT_EQ(third->Width, 2400);
         EXPECT_LE(Distance(Rgb(third.image, 0, 0), Expected(f, 0, 0)), 6);
-        test::ExpectRefused(LoadJpegImage, {{"2400 x 2400 cut after its scan header", UpToFirstScan(large)}});
+        test::ExpectRefused(LoadJpegImage, {{"2400 x 2400 cut after its scan header", UpToFirstScan(large),
+                                             "a 2400 x 2400 JPEG picture, larger than its data could code"}});
     }
 }
 

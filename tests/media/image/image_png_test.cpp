@@ -243,6 +243,72 @@ TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
     SetImageByteLimit(old);
 }
 
+// Image data as deflate takes them for a picture whose samples are all 0: a
+// filter byte and the packed samples of each row of each pass.
+std::string BlankRows(uint32_t width, uint32_t height, int bitsPerPixel, bool interlaced) {
+    uint64_t bytes = 0;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const uint64_t columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+        const uint64_t rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+        if (columns > 0) bytes += rows * (1 + (columns * uint64_t(bitsPerPixel) + 7) / 8);
+    }
+    return std::string(size_t(bytes), '\0');
+}
+
+// Deflate codes at most 1032 bytes in one, and a PNG leaves no pixel
+// uncoded. A flat 1-bit picture with transparency, deflated at its best,
+// takes a 32nd of a byte a pixel in the file and four in memory: whole it
+// loads; cut short it is refused before its pixels are allocated, as larger
+// than its data could code once more than 2048 x 2048 of them would lack
+// data.
+TEST(PngLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating) {
+    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
+    const std::string palette = PngChunk("PLTE", std::string("\x20\x40\x60", 3)) + PngChunk("tRNS", "\x80");
+    const struct {
+        const char* name;
+        int bitDepth, colorType;
+        bool interlaced;
+        std::string chunks;
+        uint32_t rgb;  // every pixel's, loaded
+        int alpha;     // -1: the loaded grey keeps none
+    } cases[] = {
+        {"1-bit palette with transparency", 1, PNG_COLOR_TYPE_PALETTE, false, palette, 0x204060, 0x80},
+        {"the same interlaced", 1, PNG_COLOR_TYPE_PALETTE, true, palette, 0x204060, 0x80},
+        {"1-bit grey with transparent white", 1, PNG_COLOR_TYPE_GRAY, false, PngChunk("tRNS", std::string("\0\1", 2)),
+         0x000000, -1},
+    };
+    const uint32_t width = 16384, height = 995;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = test::BuildPngFromRows(width, height, c.bitDepth, c.colorType, c.interlaced,
+                                                         c.chunks, BlankRows(width, height, c.bitDepth, c.interlaced));
+        ASSERT_LT(whole.size(), 2100u);
+        const test::BadFile refused[] = {
+            {"cut to 1023 bytes", whole.substr(0, 1023),
+             "a 16384 x 995 PNG picture, larger than its data could code"},
+            {"an eighth cut off", whole.substr(0, whole.size() * 7 / 8),
+             "not a picture the player reads (PNG data it cannot decode)"},
+        };
+        for (const test::BadFile& file : refused) {
+            test::LargestAllocation largest;
+            test::ExpectRefused(LoadPngImage, {file});
+            EXPECT_LT(largest.Largest(), size_t(16) << 20) << file.name;
+        }
+        LoadedImage image;
+        LoadBytes(image, whole, LoadPngImage);
+        ASSERT_EQ(image.result, 0);
+        ASSERT_EQ(image->Width, int(width));
+        ASSERT_EQ(image->Height, int(height));
+        for (int y : {0, 994})
+            for (int x : {0, 8191, 16383}) {
+                EXPECT_EQ(Rgb(image.image, x, y), c.rgb) << x << "," << y;
+                if (c.alpha >= 0) {
+                    EXPECT_EQ(Argb(image.image, x, y) >> 24, uint32_t(c.alpha)) << x << "," << y;
+                }
+            }
+    }
+}
+
 // Text, palette suggestions, Exif data, times: the loader uses none of them.
 TEST(PngLoader, ChunksTheLoaderDoesNotUseAreNeverHeld) {
     if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";

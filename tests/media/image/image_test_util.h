@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/base/load_report.h"
 #include "media/base/memory.h"
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
@@ -52,6 +53,7 @@ inline void LoadBytes(LoadedImage& out, const std::string& bytes, ImageLoaderFun
 struct BadFile {
     const char* name;
     std::string bytes;
+    const char* reason = nullptr;  // the refusal the table leaves, when given
 };
 
 // Every file is refused by the loader, and by the whole table.
@@ -62,6 +64,10 @@ inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& fi
         EXPECT_EQ(alone.result, -1) << f.name;
         LoadBytes(viaTable, f.bytes);
         EXPECT_EQ(viaTable.result, -1) << f.name << " (through the table)";
+        const std::string reason = TakeLoadRefusal();
+        if (f.reason) {
+            EXPECT_EQ(reason, f.reason) << f.name;
+        }
         // Nothing written beside a block on the way to the refusal.
         EXPECT_EQ(CheckMemory(), 0) << f.name;
     }
