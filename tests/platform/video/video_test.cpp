@@ -191,6 +191,39 @@ TEST(VideoStream, FramesLargerThanTheFileCouldCodeAreNeverMade) {
     EXPECT_EQ(video::OpenMediaFile(dir.Write("beyond.m1v", StatedMpeg1Video(2048, edge + 1)), &error), nullptr);
 }
 
+// Real movies at and beyond 2048 x 2048 play every frame in order: 1080p
+// H.264 with B-frames, and 4K H.264 of flat frames, about the fewest bytes a
+// 4K movie takes (a few KB; the bound asks 2 KB).
+TEST(VideoStream, HighDefinitionH264MoviesPlayEveryFrame) {
+    const struct {
+        int width, height;
+    } cases[] = {{1920, 1080}, {3840, 2160}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TempDir dir;
+        FfmpegClip clip;
+        clip.kind = FfmpegKind::H264Mp4;
+        clip.width = c.width;
+        clip.height = c.height;
+        clip.frames = 8;
+        clip.bFrames = 2;
+        const std::string path = dir.path() + "/clip.mp4";
+        EncodeWithFfmpeg(clip, path);
+        std::string error;
+        auto stream = video::OpenMediaFile(path, &error);
+        ASSERT_NE(stream, nullptr) << error << ", " << ReadFile(path).size() << " bytes";
+        ASSERT_EQ(stream->Width(), c.width);
+        ASSERT_EQ(stream->Height(), c.height);
+        std::vector<uint8_t> pixels(size_t(c.width) * c.height * 4);
+        int frames = 0;
+        while (stream->NextFrame(pixels.data(), c.width * 4, nullptr)) {
+            EXPECT_EQ(NumberOf(pixels, c.width, c.height), frames);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 8);
+    }
+}
+
 // Sign changes of channel 0 over [from, to) seconds.
 int ZeroCrossings(const video::AudioPcm& pcm, double from, double to) {
     const size_t first = size_t(from * pcm.rate), last = size_t(to * pcm.rate);
