@@ -35,7 +35,10 @@ public:
     bool Open(const std::string& path, std::string* error) {
         format_ = OpenMovieInput(path, error);
         if (!format_) return false;
-        if (avformat_find_stream_info(format_.get(), nullptr) < 0) return Fail(error, "no stream information");
+        const int64_t fileBytes = avio_size(format_->pb);
+        blockBytes_ = BlockBytesFor(fileBytes);
+        FileBound bound(blockBytes_);
+        if (FindStreamInfo(format_.get(), FramePixelsFor(fileBytes)) < 0) return Fail(error, "no stream information");
         const AVCodec* codec = nullptr;
         index_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (index_ < 0 || !codec) return Fail(error, "no audio stream");
@@ -57,6 +60,7 @@ public:
     }
 
     bool Decode(AudioPcm* out, std::string* error) {
+        FileBound bound(blockBytes_);
         out->rate = rate_;
         out->channels = channels_;
         out->samples.clear();
@@ -141,6 +145,7 @@ private:
     FramePtr frame_;
     PacketPtr packet_;
     ResamplePtr resample_;
+    size_t blockBytes_ = 0;
     int index_ = -1;
     int rate_ = 0, channels_ = 0;
     int inFormat_ = -1, inChannels_ = 0;

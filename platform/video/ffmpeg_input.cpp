@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <vector>
 
 #include "platform/video/ffmpeg_ptr.h"
 #include "platform/video/mov_tables.h"
@@ -33,6 +35,14 @@ constexpr int kReadBuffer = 65536;
 // as memory that is not there. The mov demuxer's claims are weighed against
 // the file before it reads them (mov_tables.h); this stays for every other.
 constexpr size_t kMaxBlockBytes = size_t{kMaxPixels} * 8;
+// While a header is read, before any frame: a tag, a chunk or an index holds
+// no more than the file's bytes, besides the demuxer's own few records.
+constexpr size_t kHeaderRecordBytes = size_t{256} << 10;
+
+std::mutex& BoundMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 struct MovieFile {
     int fd = -1;
@@ -90,7 +100,48 @@ bool Probe(AVFormatContext* context, int fd, const char* path, const AVInputForm
     return false;
 }
 
+// Streams of a container without a header (an MPEG program stream) appear
+// as their packets come, and the analysis gives the decoders of those it
+// meets itself none of the options it was given: the packets it would read
+// are read first, so that every stream it meets is there before it starts.
+void MeetStreams(AVFormatContext* format) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return;
+    int64_t read = 0;
+    while (read <= format->probesize && av_read_frame(format, packet.get()) >= 0) {
+        read += packet->size;
+        av_packet_unref(packet.get());
+    }
+    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
+}
+
 }  // namespace
+
+FileBound::FileBound(size_t blockBytes) {
+    BoundMutex().lock();
+    av_max_alloc(blockBytes);
+}
+
+FileBound::~FileBound() {
+    av_max_alloc(kMaxBlockBytes);
+    BoundMutex().unlock();
+}
+
+size_t BlockBytesFor(int64_t fileBytes) { return size_t(FramePixelsFor(fileBytes)) * 8; }
+
+int64_t FramePixelsFor(int64_t fileBytes) {
+    const int64_t coded = std::clamp<int64_t>(fileBytes, 0, kMaxPixels / kPixelsPerFileByte) * kPixelsPerFileByte;
+    return std::min(kMaxPixels, kUncodedPixels + coded);
+}
+
+int FindStreamInfo(AVFormatContext* format, int64_t maxPixels) {
+    if (format->ctx_flags & AVFMTCTX_NOHEADER) MeetStreams(format);
+    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+    for (AVDictionary*& o : options) av_dict_set_int(&o, "max_pixels", maxPixels, 0);
+    const int found = avformat_find_stream_info(format, options.empty() ? nullptr : options.data());
+    for (AVDictionary*& o : options) av_dict_free(&o);
+    return found;
+}
 
 void FormatCloser::operator()(AVFormatContext* c) const {
     AVIOContext* io = c && (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
@@ -136,8 +187,16 @@ FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
     av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
     // No protocol at all: the file's bytes come through io.
     av_dict_set(&options, "protocol_whitelist", "none", 0);
-    // Probed once: the open takes the container the probe found.
-    const int opened = avformat_open_input(&raw, path.c_str(), format, &options);
+    // Probed once: the open takes the container the probe found. An MP4's
+    // claims were weighed by the walk; it may inflate a compressed header.
+    const int64_t fileBytes = avio_size(io);
+    const bool walked = format && av_match_name("mov", format->name);
+    int opened;
+    {
+        FileBound bound(walked ? BlockBytesFor(fileBytes)
+                               : std::max(kHeaderRecordBytes, size_t(std::max<int64_t>(fileBytes, 0))));
+        opened = avformat_open_input(&raw, path.c_str(), format, &options);
+    }
     av_dict_free(&options);
     if (opened < 0) {
         // A failed open frees the context but leaves our reader to us.

@@ -24,7 +24,15 @@ public:
         *refusal = Refusal::kNotOpened;
         format_ = OpenMovieInput(path, error);
         if (!format_) return false;
-        if (avformat_find_stream_info(format_.get(), nullptr) < 0) {
+        const int64_t fileBytes = avio_size(format_->pb);
+        const int64_t maxPixels = FramePixelsFor(fileBytes);
+        blockBytes_ = BlockBytesFor(fileBytes);
+        FileBound bound(blockBytes_);
+        // A size the container states is weighed before a decoder is made for it.
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            if (TooLarge(format_->streams[i]->codecpar, maxPixels, refusal, error)) return false;
+        }
+        if (FindStreamInfo(format_.get(), maxPixels) < 0) {
             *error = "no stream information";
             return false;
         }
@@ -41,9 +49,14 @@ public:
         }
         hasAudio_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         AVStream* st = format_->streams[videoIndex_];
+        if (TooLarge(st->codecpar, maxPixels, refusal, error)) return false;
         codec_.reset(avcodec_alloc_context3(codec));
-        if (!codec_ || avcodec_parameters_to_context(codec_.get(), st->codecpar) < 0 ||
-            avcodec_open2(codec_.get(), codec, nullptr) < 0) {
+        AVDictionary* options = nullptr;
+        av_dict_set_int(&options, "max_pixels", maxPixels, 0);
+        const bool opened = codec_ && avcodec_parameters_to_context(codec_.get(), st->codecpar) >= 0 &&
+                            avcodec_open2(codec_.get(), codec, &options) >= 0;
+        av_dict_free(&options);
+        if (!opened) {
             *error = "no decoder";
             return false;
         }
@@ -52,11 +65,6 @@ public:
         if (width_ <= 0 || height_ <= 0) {
             *refusal = Refusal::kNoPicture;
             *error = "no frame size";
-            return false;
-        }
-        if (int64_t{width_} * height_ > kMaxPixels) {
-            *refusal = Refusal::kTooLarge;
-            *error = "frames too large";
             return false;
         }
         AVRational rate = av_guess_frame_rate(format_.get(), st, nullptr);
@@ -81,6 +89,7 @@ public:
     bool HasAudio() const override { return hasAudio_; }
 
     bool NextFrame(uint8_t* pixels, int pitch, int64_t* frameIndex) override {
+        FileBound bound(blockBytes_);
         if (!Receive()) return false;
         const AVFrame* f = frame_.get();
         if (f->width != width_ || f->height != height_) return false;
@@ -104,6 +113,7 @@ public:
     }
 
     bool Rewind() override {
+        FileBound bound(blockBytes_);
         if (av_seek_frame(format_.get(), videoIndex_, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
             avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0) {
             return false;
@@ -115,6 +125,14 @@ public:
     }
 
 private:
+    // Frames of a video stream larger than the file could code.
+    static bool TooLarge(const AVCodecParameters* p, int64_t maxPixels, Refusal* refusal, std::string* error) {
+        if (p->codec_type != AVMEDIA_TYPE_VIDEO || int64_t{p->width} * p->height <= maxPixels) return false;
+        *refusal = Refusal::kTooLarge;
+        *error = "frames larger than the file could code";
+        return true;
+    }
+
     bool Receive() {
         for (;;) {
             const int r = avcodec_receive_frame(codec_.get(), frame_.get());
@@ -137,6 +155,7 @@ private:
     FramePtr frame_;
     PacketPtr packet_;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
+    size_t blockBytes_ = 0;
     int videoIndex_ = -1;
     int width_ = 0, height_ = 0;
     double fps_ = 0;

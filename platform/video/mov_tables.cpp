@@ -184,8 +184,9 @@ bool Walk::Refuse(const char* format, ...) {
 }
 
 bool Walk::Count() {
-    if (++atoms_ <= kMaxAtoms) return true;
-    return Refuse("more than %" PRIu32 " atoms", kMaxAtoms);
+    const uint64_t bytes = SaturatingAdd(fileSize_, inflated_);
+    if (++atoms_ <= bytes / kBytesPerAtom) return true;
+    return Refuse("more atoms than its %" PRIu64 " bytes hold", bytes);
 }
 
 bool Walk::Samples(uint64_t bytes, uint32_t type) {

@@ -12,10 +12,13 @@
 namespace vorn::video {
 
 // The walk's own bounds, so that no file can make it slow: atoms nested
-// deeper (FFmpeg gives up past 10 levels) or more atoms in all are refused,
-// and so is a compressed movie header that inflates to more.
+// deeper (FFmpeg gives up past 10 levels) are refused, and so is a
+// compressed movie header that inflates to more. The atoms it reads are
+// bounded by the bytes that hold them: an atom's header takes 8 bytes of the
+// file or of a header it inflated, and one of those a scan finds may start 4
+// bytes after another; more atoms than a quarter of those bytes are refused.
 constexpr int kMaxAtomDepth = 16;
-constexpr uint32_t kMaxAtoms = uint32_t{1} << 20;
+constexpr uint64_t kBytesPerAtom = 4;
 constexpr size_t kMaxInflatedHeader = size_t{64} << 20;
 
 // Reads the atoms of a file as the mov demuxer does, into every atom it
@@ -24,7 +27,7 @@ constexpr size_t kMaxInflatedHeader = size_t{64} << 20;
 // after the fields before them. Entries that own no bytes there (samples
 // of a constant size, a trun without per-sample fields) must fit in the
 // file's bytes. false with the reason in *reason when one does not, or when
-// the atoms are nested too deeply or are too many.
+// the atoms are nested too deeply or are more than their bytes could hold.
 bool MovTablesFit(int fd, std::string* reason);
 bool MovTablesFit(std::span<const uint8_t> file, std::string* reason);
 

@@ -73,7 +73,7 @@ public:
     // parse as atoms from wherever its own fields leave off.
     bool Scan(Source& source, uint64_t begin, uint64_t end, int depth);
 
-    // Counts one more atom; false past the limit.
+    // Counts one more atom; false past what the bytes read could hold.
     bool Count();
     // Samples of `bytes` that own no bytes of their table: all of them
     // together must fit in the file.
@@ -91,7 +91,7 @@ private:
     uint64_t fileSize_;
     std::string* reason_;
     uint64_t samples_ = 0;
-    uint32_t atoms_ = 0;
+    uint64_t atoms_ = 0;
     uint64_t inflated_ = 0;
     bool inflating_ = false;
     Track* track_ = nullptr;

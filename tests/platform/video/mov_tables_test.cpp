@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/video.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/movie/mp4_boxes.h"
 #include "tests/support/movie/mp4_claims.h"
@@ -264,14 +265,42 @@ TEST(MovTables, AtomsAreReadWhereTheDemuxerReadsThem) {
     }
 }
 
-TEST(MovTables, MoreAtomsThanTheWalkTakesAreRefused) {
-    const std::string free = LeafBox("free", "").Bytes();
-    std::string file;
-    for (uint32_t i = 0; i < video::kMaxAtoms; ++i) file += free;
+// The atoms are bounded by the file, not by a number: a fragmented movie of
+// one fragment per frame has seven atoms a frame, more than 2^20 in about 40
+// minutes at 25 frames a second. Here the muxer's last fragment (four
+// frames) is repeated at its own times until there are more than 2^20.
+TEST(MovTables, AFragmentedMovieOfMoreThanAMillionAtomsFits) {
+    TempDir dir;
+    FfmpegClip clip;
+    clip.kind = FfmpegKind::FragmentedMp4;
+    clip.frames = 8;
+    const std::string path = dir.path() + "/made.mp4";
+    EncodeWithFfmpeg(clip, path);
+    const std::vector<Box> made = ReadBoxes(ReadFile(path));
+    std::vector<Box> head, fragment;
+    for (const Box& box : made) {
+        if (box.type == "moof") fragment = {box};
+        else if (box.type == "mdat" && !fragment.empty()) fragment.push_back(box);
+        else if (fragment.empty()) head.push_back(box);
+    }
+    ASSERT_EQ(fragment.size(), 2u);
+    std::vector<Box> copy = fragment;
+    Box& decodeTime = BoxAt(copy, "moof/traf/tfdt");
+    ASSERT_EQ(decodeTime.body.size(), 12u) << "a 64-bit base time";
+    std::string file = WriteBoxes(head);
+    constexpr uint32_t kFragments = (uint32_t{1} << 20) / 7 + 1;
+    for (uint32_t n = 0; n < kFragments; ++n) {
+        BoxAt(copy, "moof/mfhd").body = VersionFlags(0) + Be32(n + 1);
+        decodeTime.body = VersionFlags(1) + Be64(uint64_t(n) * 4 * 512);  // four frames of 512 ticks
+        file += WriteBoxes(copy);
+    }
     std::string reason;
     EXPECT_TRUE(Fits(file, &reason)) << reason;
-    EXPECT_FALSE(Fits(file + free, &reason));
-    EXPECT_NE(reason.find("atoms"), std::string::npos) << reason;
+    std::string error;
+    auto stream = video::OpenMediaFile(dir.Write("long.mp4", file), &error);
+    ASSERT_NE(stream, nullptr) << error;
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    EXPECT_TRUE(stream->NextFrame(pixels.data(), 32 * 4, nullptr));
 }
 
 }  // namespace

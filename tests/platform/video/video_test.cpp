@@ -12,7 +12,9 @@
 #include "platform/video/video.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/http/http_server.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/movie/movie_fixtures.h"
+#include "tests/support/movie/stated_movies.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" {
@@ -144,6 +146,81 @@ TEST(VideoStream, EachRefusalSaysItsKind) {
         auto stream = video::OpenMediaFile(dir.path() + "/" + file, &error);
         ASSERT_NE(stream, nullptr) << file << ": " << error;
         EXPECT_EQ(stream->Width(), 32);
+    }
+}
+
+// A header may state any size: a frame is taken up to 2048 x 2048 whatever
+// the file holds, and beyond that by as many pixels as the file has bytes
+// times 2048. A small file stating more in its container is refused as too
+// large; one stating it in its stream alone (MPEG video, or frames larger
+// than their container says) gives no frame of that size. An AVI tag that
+// claims more than the file holds is not reserved: what is read of the
+// header takes no block near the claim.
+TEST(VideoStream, FramesLargerThanTheFileCouldCodeAreNeverMade) {
+    TempDir dir;
+    for (const StatedMovie& movie : MoviesStatingMoreThanTheirBytes()) {
+        SCOPED_TRACE(movie.name);
+        std::string error;
+        video::Refusal kind = video::Refusal::kNotOpened;
+        LargestAllocation largest;
+        auto stream = video::OpenMediaFile(dir.Write(movie.name, movie.bytes), &error, &kind);
+        if (movie.what == StatedMovie::kTag) {
+            if (LargestAllocation::Available()) {
+                EXPECT_LT(largest.Largest(), size_t(1) << 20);
+            }
+        } else if (movie.what == StatedMovie::kFrameByContainer) {
+            EXPECT_EQ(stream, nullptr);
+            EXPECT_EQ(kind, video::Refusal::kTooLarge) << error;
+        }
+        if (!stream) continue;
+        ASSERT_EQ(stream->Width(), 32);
+        ASSERT_EQ(stream->Height(), 32);
+        std::vector<uint8_t> pixels(32 * 32 * 4);
+        while (stream->NextFrame(pixels.data(), 32 * 4, nullptr)) {
+        }
+    }
+    // MPEG-1 states its size in fields of their own: the file is as long at
+    // any size, and the rows it may add to 2048 x 2048 are its bytes.
+    const int64_t bytes = int64_t(StatedMpeg1Video(2048, 2048).size());
+    const int edge = 2048 + int(bytes);
+    ASSERT_EQ(int64_t(StatedMpeg1Video(2048, edge + 1).size()), bytes);
+    std::string error;
+    auto stream = video::OpenMediaFile(dir.Write("edge.m1v", StatedMpeg1Video(2048, edge)), &error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_EQ(stream->Height(), edge);
+    EXPECT_EQ(video::OpenMediaFile(dir.Write("beyond.m1v", StatedMpeg1Video(2048, edge + 1)), &error), nullptr);
+}
+
+// Real movies at and beyond 2048 x 2048 play every frame in order: 1080p
+// H.264 with B-frames, and 4K H.264 of flat frames, about the fewest bytes a
+// 4K movie takes (a few KB; the bound asks 2 KB).
+TEST(VideoStream, HighDefinitionH264MoviesPlayEveryFrame) {
+    const struct {
+        int width, height;
+    } cases[] = {{1920, 1080}, {3840, 2160}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TempDir dir;
+        FfmpegClip clip;
+        clip.kind = FfmpegKind::H264Mp4;
+        clip.width = c.width;
+        clip.height = c.height;
+        clip.frames = 8;
+        clip.bFrames = 2;
+        const std::string path = dir.path() + "/clip.mp4";
+        EncodeWithFfmpeg(clip, path);
+        std::string error;
+        auto stream = video::OpenMediaFile(path, &error);
+        ASSERT_NE(stream, nullptr) << error << ", " << ReadFile(path).size() << " bytes";
+        ASSERT_EQ(stream->Width(), c.width);
+        ASSERT_EQ(stream->Height(), c.height);
+        std::vector<uint8_t> pixels(size_t(c.width) * c.height * 4);
+        int frames = 0;
+        while (stream->NextFrame(pixels.data(), c.width * 4, nullptr)) {
+            EXPECT_EQ(NumberOf(pixels, c.width, c.height), frames);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 8);
     }
 }
 

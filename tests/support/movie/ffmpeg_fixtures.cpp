@@ -33,6 +33,7 @@ const Container& ContainerOf(FfmpegKind kind) {
         {"avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
         // An empty moov, then a moof and its mdat per key frame.
         {"mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP, "frag_keyframe+empty_moov"},
+        {"mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP},
     };
     return kinds[static_cast<int>(kind)];
 }
@@ -143,7 +144,7 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
         enc->time_base = AVRational{1, clip.fps};
         enc->framerate = AVRational{clip.fps, 1};
         enc->gop_size = 4;
-        enc->max_b_frames = 0;
+        enc->max_b_frames = clip.bFrames;
         enc->bit_rate = 2000000;
         enc->qmin = 2;
         enc->qmax = 4;

@@ -34,8 +34,9 @@ void FrameYuv(int n, int* y, int* u, int* v);
 int FrameNumberOfRgb(int red, int green, int blue);
 
 // Avi: MPEG-4 video; RawAvi: uncompressed pictures in AVI; FragmentedMp4:
-// an MP4 of movie fragments (moof boxes) after an empty moov.
-enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi, FragmentedMp4 };
+// an MP4 of movie fragments (moof boxes) after an empty moov; H264Mp4: an
+// MP4 of H.264 video by x264.
+enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi, FragmentedMp4, H264Mp4 };
 struct FfmpegClip {
     FfmpegKind kind = FfmpegKind::Mpeg1;
     int width = 32, height = 32;
@@ -48,6 +49,7 @@ struct FfmpegClip {
     int soundChannels = 2;
     int toneHz = 441;
     bool withVideo = true;  // false: the sound track alone (give it a length)
+    int bFrames = 0;        // B-frames between the others, at most
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
 // Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 or
