@@ -236,7 +236,7 @@ TEST_F(MovieGraph, StatedSizesReserveNothingNearTheirClaim) {
     if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFar = size_t(16) << 20;
     TheoraClip fits;
-    fits.pixelFormat420 = false;
+    fits.chroma = Chroma::k444;
     TheoraClip huge = fits;
     huge.claimedWidth = huge.claimedHeight = 8192;
     // A size whose decoder would fit (some 150 MB), in a stream of headers alone.
