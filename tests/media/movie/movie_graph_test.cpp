@@ -334,6 +334,53 @@ TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
     EXPECT_EQ(Shown(g), held);
 }
 
+// A short movie's sound is its clock to the end, however few frames it has
+// and wherever a muxer puts its sound: all of a second on one page after the
+// video's, or at the end of the file.
+TEST_F(SoundMovieGraph, ShortMovieWithSoundShowsEachHalfInItsTime) {
+    const struct {
+        int frames, fps;
+        SoundLayout layout;
+    } cases[] = {{25, 25, SoundLayout::kMuxed}, {24, 30, SoundLayout::kMuxed}, {15, 15, SoundLayout::kMuxed},
+                 {23, 25, SoundLayout::kMuxed}, {60, 25, SoundLayout::kMuxed}, {25, 25, SoundLayout::kAtEnd}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frames << " frames at " << c.fps
+                                          << (c.layout == SoundLayout::kMuxed ? ", muxed" : ", sound at the end"));
+        TheoraClip clip;
+        clip.width = 320;
+        clip.height = 240;
+        clip.frames = c.frames;
+        clip.fpsNumerator = uint32_t(c.fps);
+        clip.keyEvery = 64;
+        clip.packetsPerPage = 100;
+        clip.soundMilliseconds = c.frames * 1000 / c.fps;
+        clip.soundLayout = c.layout;
+        const int half = c.frames / 2;
+        clip.picture = [half](int frame, int, int) { return frame < half ? kRedYuv : kGreenYuv; };
+        const MovieBytes bytes = EncodeTheora(clip);
+        dir_.Write("short.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const int g = LoadGraph("short.ogv");
+        ASSERT_GE(g, 0);
+        ASSERT_NE(Movie(g)->soundHandle, -1);
+        PlayMovieToGraph(g, 1);
+        // Drawn at every step, as a game draws it.
+        auto colourAfter = [&](int ms) {
+            for (int t = 0; t < ms; t += 10) {
+                Play(10);
+                UpdateMovie(g);
+            }
+            const uint32_t p = GraphPixel(g, 160, 120);
+            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF);
+            return red > 200 && green < 60 ? "red" : green > 200 && red < 60 ? "green" : "neither";
+        };
+        const int length = clip.soundMilliseconds;
+        EXPECT_STREQ(colourAfter(length / 4), "red") << "at a quarter of its length";
+        EXPECT_STREQ(colourAfter(length / 2), "green") << "at three quarters";
+        EXPECT_STREQ(colourAfter(length), "green") << "after its end";
+        DeleteGraph(g, 0);
+    }
+}
+
 }  // namespace
 }  // namespace vorn::test
 

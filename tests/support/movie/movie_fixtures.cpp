@@ -29,14 +29,14 @@ MovieBytes PageBytes(const ogg_page& page) {
     return out;
 }
 
-// A 22050 Hz mono tone as a second logical stream: its beginning page, its
+// A 44100 Hz mono tone as a second logical stream: its beginning page, its
 // other header pages and its data pages.
 struct VorbisPart {
     MovieBytes firstPage, headers;
     std::vector<TimedPage> data;
 };
 
-constexpr int kToneRate = 22050;
+constexpr int kToneRate = 44100;
 
 // Pages out of the stream: all it holds at the end, else (muxed) a page
 // once it holds a second of sound.
@@ -61,7 +61,7 @@ VorbisPart EncodeTone(int milliseconds, SoundLayout layout) {
     VorbisPart part;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, kToneRate, 0.3f) != 0) throw std::runtime_error("vorbis encoder refused");
+    if (vorbis_encode_init_vbr(&vi, 1, kToneRate, 1.0f) != 0) throw std::runtime_error("vorbis encoder refused");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
