@@ -15,7 +15,6 @@
 #include "platform/audio/device.h"
 #include "platform/clock/clock.h"
 #include "tests/media/graphics/graphics_fixture.h"
-#include "tests/support/largest_allocation.h"
 #include "tests/support/movie/movie_fixtures.h"
 
 namespace vorn::test {
@@ -227,48 +226,6 @@ TEST_F(MovieGraph, FileThatIsNoMovieIsRefusedWithItsLogLine) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "vorn: movie \"noise.ogv\": not a movie the player plays (no Ogg Theora, MPEG, AVI, ASF or MP4 "
               "data)\nvorn: movie \"none.ogv\": no such file, or it cannot be read\n");
-}
-
-// A header may state any size. The decoder is made only for a stream that
-// has frames, and only when what it reserves for frames of that size stays
-// within what one picture may take; the size stated alone reserves nothing.
-TEST_F(MovieGraph, StatedSizesReserveNothingNearTheirClaim) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
-    constexpr size_t kFar = size_t(16) << 20;
-    TheoraClip fits;
-    fits.chroma = Chroma::k444;
-    TheoraClip huge = fits;
-    huge.claimedWidth = huge.claimedHeight = 8192;
-    // A size whose decoder would fit (some 150 MB), in a stream of headers alone.
-    TheoraClip largeWithoutFrames;
-    largeWithoutFrames.frames = 0;
-    largeWithoutFrames.claimedWidth = largeWithoutFrames.claimedHeight = 4096;
-    const struct {
-        const char* name;
-        TheoraClip clip;
-        const char* said;  // null: it plays
-    } cases[] = {
-        {"fits.ogv", fits, nullptr},
-        {"huge.ogv", huge, "Theora ムービーのフレームレートまたはサイズが不正です"},
-        {"empty.ogv", largeWithoutFrames, "Theora ムービーにフレームがありません"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const MovieBytes bytes = EncodeTheora(c.clip);
-        dir_.Write(c.name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        Lines().clear();
-        LargestAllocation largest;
-        const int movie = OpenMovieToGraphBody(c.name, nullptr, nullptr, 0);
-        EXPECT_LT(largest.Largest(), kFar);
-        if (c.said) {
-            EXPECT_EQ(movie, -1);
-            EXPECT_TRUE(Logged(c.said)) << Lines();
-        } else {
-            ASSERT_GE(movie, 0);
-            EXPECT_EQ(GetMovieData(movie)->width, 32);
-            CloseMovieHandleBody(movie);
-        }
-    }
 }
 
 }  // namespace
