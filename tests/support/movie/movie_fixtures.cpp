@@ -30,7 +30,9 @@ MovieBytes PageBytes(const ogg_page& page) {
 }
 
 // A 44100 Hz mono tone as a second logical stream: its beginning page, its
-// other header pages and its data pages.
+// other header pages and its data pages. At the encoder's top quality a
+// second of it takes some 3.6 KB on a page: like real sound, more than
+// vorbisfile reads at a time (2 KB).
 struct VorbisPart {
     MovieBytes firstPage, headers;
     std::vector<TimedPage> data;
