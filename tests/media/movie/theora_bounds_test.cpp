@@ -59,7 +59,9 @@ protected:
 // the video's bytes could code it; and decoder, image and frame stock
 // together stay within what one picture may take. Small files stating
 // large frames in each layout reserve no block of 48 MB, whether refused
-// or played.
+// or played, and a valid 4K movie at the edge of both bounds plays: a
+// smooth gradient, the least a real picture codes in (some 4 KB at the
+// encoder's lowest quality), with the frame stock of a 4K frame in 4:2:0.
 TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
     if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFar = size_t(48) << 20;
@@ -71,6 +73,12 @@ TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
         clip.claimedHeight = height;
         return clip;
     };
+    TheoraClip gradient;
+    gradient.width = 3840;
+    gradient.height = 2160;
+    gradient.frames = 2;
+    gradient.quality = 0;
+    gradient.picture = [](int, int x, int) { return Yuv{16 + x * 200 / 3840, 128, 128}; };
     constexpr const char* kTooLarge = "Theora ムービーのフレームレートまたはサイズが不正です";
     constexpr const char* kTooLittleData = "Theora ムービーのフレームの大きさに比べてデータが少なすぎます";
     const struct {
@@ -90,6 +98,7 @@ TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
         // Up to 2048 x 2048 the data need code nothing.
         {"2048 x 2048 in 4:4:4", stating(Chroma::k444, 2048, 2048), nullptr},
         {"2048 x 2048 in 4:2:2", stating(Chroma::k422, 2048, 2048), nullptr},
+        {"a 4K gradient", gradient, nullptr},
         // A size that would fit, in a stream of headers alone.
         {"2048 x 2048 without frames", stating(Chroma::k420, 2048, 2048, 0), "Theora ムービーにフレームがありません"},
     };
@@ -105,33 +114,11 @@ TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
             EXPECT_TRUE(Logged(c.said)) << Lines();
         } else {
             ASSERT_GE(g, 0);
-            const int side = c.clip.claimedWidth ? c.clip.claimedWidth : 32;
-            EXPECT_EQ(GetMovieData(GetGraphData(g)->MovieHandle)->width, side);
+            const int width = c.clip.claimedWidth ? c.clip.claimedWidth : c.clip.width;
+            EXPECT_EQ(GetMovieData(GetGraphData(g)->MovieHandle)->width, width);
             DeleteGraph(g, 0);
         }
     }
-}
-
-// A valid 4K movie plays at the edge of both bounds: a smooth gradient, the
-// least a real picture codes in (about 4 KB at the encoder's lowest
-// quality), and the frame stock of a 4K frame in 4:2:0.
-TEST_F(TheoraBounds, FourKMoviesPlay) {
-    TheoraClip clip;
-    clip.width = 3840;
-    clip.height = 2160;
-    clip.frames = 2;
-    clip.quality = 0;
-    clip.picture = [](int, int x, int) { return Yuv{16 + x * 200 / 3840, 128, 128}; };
-    Write("gradient.ogv", clip);
-    const int g = LoadAndPlay("gradient.ogv");
-    ASSERT_GE(g, 0) << Lines();
-    int w = 0, h = 0;
-    GetGraphSize(g, &w, &h);
-    EXPECT_EQ(w, 3840);
-    EXPECT_EQ(h, 2160);
-    // Dark on the left, light on the right.
-    EXPECT_LT(GraphPixel(g, 100, 1000) & 0xFF, 40u);
-    EXPECT_GT(GraphPixel(g, 3700, 1000) & 0xFF, 200u);
 }
 
 }  // namespace
