@@ -9,9 +9,12 @@
 
 #include "media/sound/decoder.h"
 
-// libvorbisfile 1.3.7 loses a serial-number list of a few bytes inside
-// ov_open_callbacks on some damaged streams; that leak is not ours to mend.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so"; }
+// libvorbisfile 1.3.7 loses a serial-number list of a few bytes, and on a
+// chain of links that fails to open a link's stream information with its
+// codebooks, inside ov_open_callbacks on some damaged streams; that leak is
+// not ours to mend. libvorbis makes those blocks, and the unwinder often
+// stops in it before libvorbisfile's frames, so both libraries name it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\nleak:libvorbis.so"; }
 
 namespace vorn::fuzz {
 

@@ -72,6 +72,7 @@ struct TheoraMovie {
     std::vector<TheoraPageEntry> pageTable;
     std::vector<uint8_t> keyFrameTable;
     int64_t frameCount = 0;
+    int64_t videoBytes = 0;  // of every video packet, as the index counted them
 
     int32_t decodedFrame = -1;  // the thread's own
     int32_t headerCount = 0;

@@ -1,8 +1,10 @@
 // Opening: headers, the page and key-frame index, the image and the stock.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "media/base/log.h"
+#include "media/image/image_reader.h"
 #include "media/movie/theora_internal.h"
 #include "platform/text/text.h"
 
@@ -87,6 +89,7 @@ void IndexTheoraFile(TheoraMovie* m) {
         const int key = th_packet_iskeyframe(&packet);
         if (key < 0) continue;
         if (m->frameCount >= INT32_MAX) return;
+        m->videoBytes += packet.bytes;
         if (newPage) {
             if (m->pageTable.size() == m->pageTable.capacity()) m->pageTable.reserve(m->pageTable.size() + kTableStep);
             m->pageTable.push_back({lastPageOffset, static_cast<int32_t>(m->frameCount), 0, 0});
@@ -111,6 +114,30 @@ uint64_t TheoraDecoderBytes(const th_info& info) {
     const uint64_t luma = (width + 32) * (height + 32);
     const uint64_t chroma = ((width >> halfWidth) + (32 >> halfWidth)) * ((height >> halfHeight) + (32 >> halfHeight));
     return 6 * (luma + 2 * chroma);
+}
+
+// What a movie of the stream's size holds while it plays: the decoder, the
+// RGB image and the stock of decoded frames, each its three planes.
+uint64_t TheoraMovieBytes(const th_info& info, int stockCount) {
+    const uint64_t width = info.frame_width, height = info.frame_height;
+    const int halfWidth = !(info.pixel_fmt & 1), halfHeight = !(info.pixel_fmt & 2);
+    const uint64_t frame = width * height + 2 * ((width >> halfWidth) * (height >> halfHeight));
+    return TheoraDecoderBytes(info) + width * height * 4 + uint64_t(stockCount) * frame;
+}
+
+// A flat frame codes in a few bytes at any size (end-of-block runs cover
+// thousands of blocks), so no bound of the format holds. A real picture
+// spends more than a bit on each 16x16 macroblock (a smooth 4K gradient
+// takes some 4 KB at the encoder's lowest quality): the video's bytes are
+// taken to code at most 2048 pixels each, and a frame may leave as many
+// pixels uncoded as a still picture may.
+constexpr uint64_t kCodedPixelsPerByte = 2048;
+
+bool VideoCouldFill(const TheoraMovie* m) {
+    const uint64_t pixels = uint64_t(m->info.frame_width) * m->info.frame_height;
+    const uint64_t bytes = uint64_t(std::max<int64_t>(m->videoBytes, 0));
+    const uint64_t codable = bytes > pixels / kCodedPixelsPerByte ? pixels : bytes * kCodedPixelsPerByte;
+    return DataCouldFill(pixels, codable);
 }
 
 TheoraMovie* Fail(TheoraMovie* m, const char* message) {
@@ -159,9 +186,9 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
         m->info.frame_height == 0) {
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
-    // A few header bytes state the size, and frames of any size can be a
-    // few bytes each: the decoder is held to the limit of one picture.
-    if (TheoraDecoderBytes(m->info) > GetImageByteLimit()) {
+    // A few header bytes state the size: what the movie holds for frames
+    // of that size is held to the limit of one picture.
+    if (TheoraMovieBytes(m->info, stockCount) > GetImageByteLimit()) {
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
     RewindTheoraStream(m, 0);
@@ -170,6 +197,7 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
     IndexTheoraFile(m);
     // Without a frame there is nothing to seek to or show, nor to decode.
     if (m->frameCount == 0 || m->pageTable.empty()) return Fail(m, "Theora ムービーにフレームがありません\n");
+    if (!VideoCouldFill(m)) return Fail(m, "Theora ムービーのフレームの大きさに比べてデータが少なすぎます\n");
     m->pageTable[0].offset = 0;
     m->decoder = th_decode_alloc(&m->info, m->setup);
     if (!m->decoder) return Fail(m, nullptr);

@@ -91,11 +91,13 @@ uint8_t ClampFloat(float v) {
     return static_cast<uint8_t>(std::clamp(i, 0, 255));
 }
 
+// Each pixel takes the chroma sample that covers it at the frame's own
+// subsampling (4:2:2 halves the width only, 4:4:4 neither).
 void ConvertOther(const YuvPlanes& p, uint8_t* pixels, int width, int height, int pitch) {
     for (int y = 0; y < height; ++y) {
-        const int cy = std::min(y / 2, p.uvHeight - 1);
+        const int cy = std::min(int(int64_t(y) * p.uvHeight / p.yHeight), p.uvHeight - 1);
         for (int x = 0; x < width; ++x) {
-            const int cx = std::min(x / 2, p.uvWidth - 1);
+            const int cx = std::min(int(int64_t(x) * p.uvWidth / p.yWidth), p.uvWidth - 1);
             const float e = 1.164f * static_cast<float>(p.y[static_cast<ptrdiff_t>(y) * p.yStride + x] - 16);
             const float u = static_cast<float>(p.u[static_cast<ptrdiff_t>(cy) * p.uvStride + cx] - 128);
             const float v = static_cast<float>(p.v[static_cast<ptrdiff_t>(cy) * p.uvStride + cx] - 128);

@@ -6,6 +6,7 @@
 
 #include "media/base/log.h"
 #include "media/sound/decoder_internal.h"
+#include "media/sound/ogg_view.h"
 #include "media/sound/sound_data.h"
 #include "platform/audio/mixer.h"
 #include "platform/text/text.h"
@@ -15,6 +16,7 @@ namespace vorn {
 struct OggState {
     OggVorbis_File file{};
     SoundSource source;
+    sound_detail::OggVorbisView view;  // active when other streams lie beside the sound
     bool open = false;
 };
 
@@ -28,18 +30,20 @@ namespace sound_detail {
 namespace {
 
 size_t OggRead(void* ptr, size_t size, size_t count, void* data) {
-    const auto* s = static_cast<const SoundSource*>(data);
+    auto* s = static_cast<OggState*>(data);
     if (size == 0) return 0;
-    return size_t(SourceRead(*s, ptr, size * count)) / size;
+    if (s->view.Active()) return s->view.Read(s->source, ptr, size * count) / size;
+    return size_t(SourceRead(s->source, ptr, size * count)) / size;
 }
 int OggSeek(void* data, ogg_int64_t offset, int whence) {
-    const auto* s = static_cast<const SoundSource*>(data);
-    return s->ops.seek(s->stream, offset, whence) == 0 ? 0 : -1;
+    auto* s = static_cast<OggState*>(data);
+    if (s->view.Active()) return s->view.Seek(offset, whence);
+    return s->source.ops.seek(s->source.stream, offset, whence) == 0 ? 0 : -1;
 }
 int OggClose(void*) { return 0; }  // the source belongs to the sound
 long OggTell(void* data) {
-    const auto* s = static_cast<const SoundSource*>(data);
-    return long(SourceTell(*s));
+    auto* s = static_cast<OggState*>(data);
+    return long(s->view.Active() ? s->view.Tell() : SourceTell(s->source));
 }
 
 constexpr int kOggBlockBytes = 4096;
@@ -51,8 +55,9 @@ constexpr int kMaxHoles = 64;
 int OpenOggVorbisSound(SoundDecoder* d) {
     auto state = std::unique_ptr<OggState, OggStateDeleter>(new OggState());
     state->source = d->source;
+    state->view.Map(state->source);
     const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
-    if (ov_open_callbacks(&state->source, &state->file, nullptr, 0, callbacks) != 0) return -1;
+    if (ov_open_callbacks(state.get(), &state->file, nullptr, 0, callbacks) != 0) return -1;
     state->open = true;
     const vorbis_info* info = ov_info(&state->file, -1);
     const int width = GetSoundState().decodedSampleWidth == 1 ? 1 : 2;

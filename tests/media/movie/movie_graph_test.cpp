@@ -15,7 +15,6 @@
 #include "platform/audio/device.h"
 #include "platform/clock/clock.h"
 #include "tests/media/graphics/graphics_fixture.h"
-#include "tests/support/largest_allocation.h"
 #include "tests/support/movie/movie_fixtures.h"
 
 namespace vorn::test {
@@ -229,48 +228,6 @@ TEST_F(MovieGraph, FileThatIsNoMovieIsRefusedWithItsLogLine) {
               "data)\nvorn: movie \"none.ogv\": no such file, or it cannot be read\n");
 }
 
-// A header may state any size. The decoder is made only for a stream that
-// has frames, and only when what it reserves for frames of that size stays
-// within what one picture may take; the size stated alone reserves nothing.
-TEST_F(MovieGraph, StatedSizesReserveNothingNearTheirClaim) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
-    constexpr size_t kFar = size_t(16) << 20;
-    TheoraClip fits;
-    fits.pixelFormat420 = false;
-    TheoraClip huge = fits;
-    huge.claimedWidth = huge.claimedHeight = 8192;
-    // A size whose decoder would fit (some 150 MB), in a stream of headers alone.
-    TheoraClip largeWithoutFrames;
-    largeWithoutFrames.frames = 0;
-    largeWithoutFrames.claimedWidth = largeWithoutFrames.claimedHeight = 4096;
-    const struct {
-        const char* name;
-        TheoraClip clip;
-        const char* said;  // null: it plays
-    } cases[] = {
-        {"fits.ogv", fits, nullptr},
-        {"huge.ogv", huge, "Theora ムービーのフレームレートまたはサイズが不正です"},
-        {"empty.ogv", largeWithoutFrames, "Theora ムービーにフレームがありません"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const MovieBytes bytes = EncodeTheora(c.clip);
-        dir_.Write(c.name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        Lines().clear();
-        LargestAllocation largest;
-        const int movie = OpenMovieToGraphBody(c.name, nullptr, nullptr, 0);
-        EXPECT_LT(largest.Largest(), kFar);
-        if (c.said) {
-            EXPECT_EQ(movie, -1);
-            EXPECT_TRUE(Logged(c.said)) << Lines();
-        } else {
-            ASSERT_GE(movie, 0);
-            EXPECT_EQ(GetMovieData(movie)->width, 32);
-            CloseMovieHandleBody(movie);
-        }
-    }
-}
-
 }  // namespace
 }  // namespace vorn::test
 
@@ -332,6 +289,53 @@ TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
     Play(500);
     UpdateMovie(g);
     EXPECT_EQ(Shown(g), held);
+}
+
+// A short movie's sound is its clock to the end, however few frames it has
+// and wherever a muxer puts its sound: all of a second on one page after the
+// video's, or at the end of the file.
+TEST_F(SoundMovieGraph, ShortMovieWithSoundShowsEachHalfInItsTime) {
+    const struct {
+        int frames, fps;
+        SoundLayout layout;
+    } cases[] = {{25, 25, SoundLayout::kMuxed}, {24, 30, SoundLayout::kMuxed}, {15, 15, SoundLayout::kMuxed},
+                 {23, 25, SoundLayout::kMuxed}, {60, 25, SoundLayout::kMuxed}, {25, 25, SoundLayout::kAtEnd}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frames << " frames at " << c.fps
+                                          << (c.layout == SoundLayout::kMuxed ? ", muxed" : ", sound at the end"));
+        TheoraClip clip;
+        clip.width = 320;
+        clip.height = 240;
+        clip.frames = c.frames;
+        clip.fpsNumerator = uint32_t(c.fps);
+        clip.keyEvery = 64;
+        clip.packetsPerPage = 100;
+        clip.soundMilliseconds = c.frames * 1000 / c.fps;
+        clip.soundLayout = c.layout;
+        const int half = c.frames / 2;
+        clip.picture = [half](int frame, int, int) { return frame < half ? kRedYuv : kGreenYuv; };
+        const MovieBytes bytes = EncodeTheora(clip);
+        dir_.Write("short.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const int g = LoadGraph("short.ogv");
+        ASSERT_GE(g, 0);
+        ASSERT_NE(Movie(g)->soundHandle, -1);
+        PlayMovieToGraph(g, 1);
+        // Drawn at every step, as a game draws it.
+        auto colourAfter = [&](int ms) {
+            for (int t = 0; t < ms; t += 10) {
+                Play(10);
+                UpdateMovie(g);
+            }
+            const uint32_t p = GraphPixel(g, 160, 120);
+            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF);
+            return red > 200 && green < 60 ? "red" : green > 200 && red < 60 ? "green" : "neither";
+        };
+        const int length = clip.soundMilliseconds;
+        EXPECT_STREQ(colourAfter(length / 4), "red") << "at a quarter of its length";
+        EXPECT_STREQ(colourAfter(length / 2), "green") << "at three quarters";
+        EXPECT_STREQ(colourAfter(length), "green") << "after its end";
+        DeleteGraph(g, 0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "media/file/stream.h"
@@ -99,17 +100,28 @@ TEST(YuvTables, WideLoopMatchesThePlainLoop) {
     }
 }
 
-TEST(YuvTables, OtherLayoutsUseTheFormulaPerPixel) {
-    // 4:4:4: every pixel has its own chroma sample, read at (x/2, y/2).
+// Blue, green, red of the pixel at byte offset i.
+std::vector<int> Bgr(const uint8_t* out, int i) {
+    return {out[i], out[i + 1], out[i + 2]};
+}
+
+TEST(YuvTables, OtherLayoutsUseTheFormulaAtTheirOwnSubsampling) {
+    // 4:4:4: every pixel has its own chroma sample.
     uint8_t yp[4] = {16, 235, 128, 128}, up[4] = {128, 128, 128, 128}, vp[4] = {128, 200, 128, 128};
-    const YuvPlanes planes{yp, up, vp, 2, 2, 2, 2, 2, 2};
+    const YuvPlanes full{yp, up, vp, 2, 2, 2, 2, 2, 2};
     uint8_t out[16] = {};
-    ConvertYuvToXrgb(planes, out, 2, 2, 8);
-    EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(out[2], 0);
-    // Pixel 1 takes the chroma of (0, 0), not its own.
-    EXPECT_EQ(out[4 + 2], 254);  // trunc(1.164 x 219)
-    EXPECT_EQ(out[8 + 0], 130);
+    ConvertYuvToXrgb(full, out, 2, 2, 8);
+    EXPECT_EQ(Bgr(out, 0), (std::vector<int>{0, 0, 0}));
+    // trunc(1.164 x 219) and trunc(1.164 x 219 - 0.813 x 72); red clamps.
+    EXPECT_EQ(Bgr(out, 4), (std::vector<int>{254, 196, 255}));
+    EXPECT_EQ(Bgr(out, 8), (std::vector<int>{130, 130, 130}));
+    EXPECT_EQ(out[15], 255);
+    // 4:2:2: the two pixels of a row share a sample, each row has its own.
+    uint8_t grey[4] = {128, 128, 128, 128}, u2[2] = {128, 128}, v2[2] = {128, 200};
+    const YuvPlanes halfWidth{grey, u2, v2, 2, 2, 2, 1, 2, 1};
+    ConvertYuvToXrgb(halfWidth, out, 2, 2, 8);
+    for (const int i : {0, 4}) EXPECT_EQ(Bgr(out, i), (std::vector<int>{130, 130, 130})) << i;
+    for (const int i : {8, 12}) EXPECT_EQ(Bgr(out, i), (std::vector<int>{130, 71, 245})) << i;
 }
 
 TEST(TheoraOpen, InfoAndIndex) {
@@ -251,12 +263,44 @@ TEST(TheoraConvert, NewPictureOnlyWhenTheFrameChanged) {
 
 TEST(TheoraConvert, FourFourFourFramesConvertToo) {
     TheoraClip clip;
-    clip.pixelFormat420 = false;
+    clip.chroma = test::Chroma::k444;
     clip.frames = 6;
     OpenMovie m(test::EncodeTheora(clip));
     ASSERT_NE(m.movie, nullptr);
     SeekTheoraMovieFrame(m.movie.get(), 5);
     EXPECT_EQ(m.Shown(), 5);
+}
+
+// Every layout takes the chroma of the pixel's own place: a picture red on
+// one side and blue on the other shows both, split either way.
+TEST(TheoraConvert, EachLayoutTakesTheChromaOfItsOwnPlace) {
+    const struct {
+        const char* name;
+        test::Chroma chroma;
+    } layouts[] = {{"4:2:0", test::Chroma::k420}, {"4:2:2", test::Chroma::k422}, {"4:4:4", test::Chroma::k444}};
+    for (const auto& layout : layouts) {
+        for (const bool acrossWidth : {true, false}) {
+            SCOPED_TRACE(std::string(layout.name) + (acrossWidth ? ", left red, right blue" : ", top red, bottom blue"));
+            TheoraClip clip;
+            clip.width = clip.height = 64;
+            clip.frames = 1;
+            clip.chroma = layout.chroma;
+            clip.picture = [acrossWidth](int, int x, int y) {
+                return (acrossWidth ? x : y) < 32 ? test::kRedYuv : test::kBlueYuv;
+            };
+            OpenMovie m(test::EncodeTheora(clip));
+            ASSERT_NE(m.movie, nullptr);
+            const BaseImage* image = GetTheoraMovieImage(m.movie.get());
+            for (const int at : {8, 24, 40, 56}) {
+                int r = 0, g = 0, b = 0;
+                GetBaseImagePixel(image, acrossWidth ? at : 32, acrossWidth ? 32 : at, &r, &g, &b, nullptr);
+                const bool red = at < 32;
+                EXPECT_NEAR(r, red ? 255 : 0, 24) << at;
+                EXPECT_NEAR(g, 0, 24) << at;
+                EXPECT_NEAR(b, red ? 0 : 255, 24) << at;
+            }
+        }
+    }
 }
 
 TEST(TheoraThread, ManyOpensAndClosesEndEveryThread) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace vorn::test {
@@ -16,17 +17,53 @@ void Append(MovieBytes& out, const ogg_page& page) {
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-// A 22050 Hz mono tone as a second logical stream: its first page goes
-// right after the video's, its other pages at the end of the file.
-struct VorbisPart {
-    MovieBytes firstPage, rest;
+// An Ogg page and the time (in seconds) at which its last packet ends.
+struct TimedPage {
+    MovieBytes bytes;
+    double end = 0;
 };
 
-VorbisPart EncodeTone(int milliseconds) {
+MovieBytes PageBytes(const ogg_page& page) {
+    MovieBytes out;
+    Append(out, page);
+    return out;
+}
+
+// A 44100 Hz mono tone as a second logical stream: its beginning page, its
+// other header pages and its data pages. At the encoder's top quality a
+// second of it takes some 3.6 KB on a page: like real sound, more than
+// vorbisfile reads at a time (2 KB).
+struct VorbisPart {
+    MovieBytes firstPage, headers;
+    std::vector<TimedPage> data;
+};
+
+constexpr int kToneRate = 44100;
+
+// Pages out of the stream: all it holds at the end, else (muxed) a page
+// once it holds a second of sound.
+void TonePages(ogg_stream_state* os, SoundLayout layout, bool last, int64_t* pageStart, VorbisPart* part) {
+    ogg_page page;
+    if (layout == SoundLayout::kAtEnd) {
+        if (last)
+            while (ogg_stream_flush(os, &page)) part->data.push_back({PageBytes(page), 0});
+        return;
+    }
+    const int64_t granule = os->granulepos;
+    if (!last && granule - *pageStart < kToneRate) return;
+    // Fill as much as a page takes, so that a second fits on one.
+    while (ogg_stream_flush_fill(os, &page, 1 << 16)) {
+        const int64_t end = ogg_page_granulepos(&page);
+        part->data.push_back({PageBytes(page), double(end >= 0 ? end : granule) / kToneRate});
+    }
+    *pageStart = granule;
+}
+
+VorbisPart EncodeTone(int milliseconds, SoundLayout layout) {
     VorbisPart part;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, 22050, 0.3f) != 0) throw std::runtime_error("vorbis encoder refused");
+    if (vorbis_encode_init_vbr(&vi, 1, kToneRate, 1.0f) != 0) throw std::runtime_error("vorbis encoder refused");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -42,29 +79,31 @@ VorbisPart EncodeTone(int milliseconds) {
     while (ogg_stream_flush(&os, &page)) Append(part.firstPage, page);
     ogg_stream_packetin(&os, &h1);
     ogg_stream_packetin(&os, &h2);
-    while (ogg_stream_flush(&os, &page)) Append(part.rest, page);
-    const int total = 22050 * milliseconds / 1000;
+    while (ogg_stream_flush(&os, &page)) Append(part.headers, page);
+    int64_t pageStart = 0;
+    auto blocksOut = [&] {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                TonePages(&os, layout, false, &pageStart, &part);
+            }
+        }
+    };
+    const int total = kToneRate * milliseconds / 1000;
     for (int done = 0; done < total;) {
         const int n = std::min(1024, total - done);
         float** buf = vorbis_analysis_buffer(&vd, n);
         for (int i = 0; i < n; ++i) buf[0][i] = 0.3f * std::sin(0.05f * float(done + i));
         vorbis_analysis_wrote(&vd, n);
         done += n;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) ogg_stream_packetin(&os, &op);
-        }
+        blocksOut();
     }
     vorbis_analysis_wrote(&vd, 0);
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-        vorbis_analysis(&vb, nullptr);
-        vorbis_bitrate_addblock(&vb);
-        ogg_packet op;
-        while (vorbis_bitrate_flushpacket(&vd, &op)) ogg_stream_packetin(&os, &op);
-    }
-    while (ogg_stream_flush(&os, &page)) Append(part.rest, page);
+    blocksOut();
+    TonePages(&os, layout, true, &pageStart, &part);
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);
@@ -110,6 +149,42 @@ int FrameNumberOfRgb(int red, int green, int blue) {
     return tens * 10 + units;
 }
 
+namespace {
+
+th_pixel_fmt PixelFormatOf(Chroma chroma) {
+    switch (chroma) {
+        case Chroma::k422: return TH_PF_422;
+        case Chroma::k444: return TH_PF_444;
+        case Chroma::k420: break;
+    }
+    return TH_PF_420;
+}
+
+// Frame n's three planes, chroma planes of cw by ch samples.
+void PaintFrame(const TheoraClip& clip, int n, int cw, int ch, std::vector<unsigned char>* yp,
+                std::vector<unsigned char>* up, std::vector<unsigned char>* vp) {
+    auto colour = [&](int x, int y) {
+        if (clip.picture) return clip.picture(n, x, y);
+        Yuv c{};
+        FrameYuv(n, &c.y, &c.u, &c.v);
+        return c;
+    };
+    for (int row = 0; row < clip.height; ++row)
+        for (int col = 0; col < clip.width; ++col) {
+            int y = colour(col, row).y;
+            if (clip.textured) y = y - 32 + (((col + 3 * n) ^ (row * 3 + n)) & 63);
+            (*yp)[static_cast<size_t>(row * clip.width + col)] = static_cast<unsigned char>(y);
+        }
+    for (int row = 0; row < ch; ++row)
+        for (int col = 0; col < cw; ++col) {
+            const Yuv c = colour(col * clip.width / cw, row * clip.height / ch);
+            (*up)[static_cast<size_t>(row * cw + col)] = static_cast<unsigned char>(c.u);
+            (*vp)[static_cast<size_t>(row * cw + col)] = static_cast<unsigned char>(c.v);
+        }
+}
+
+}  // namespace
+
 MovieBytes EncodeTheora(const TheoraClip& clip) {
     th_info info;
     th_info_init(&info);
@@ -122,8 +197,8 @@ MovieBytes EncodeTheora(const TheoraClip& clip) {
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = clip.pixelFormat420 ? TH_PF_420 : TH_PF_444;
-    info.quality = 63;
+    info.pixel_fmt = PixelFormatOf(clip.chroma);
+    info.quality = clip.quality;
     info.keyframe_granule_shift = 6;
     th_enc_ctx* enc = th_encode_alloc(&info);
     th_info_clear(&info);
@@ -133,58 +208,62 @@ MovieBytes EncodeTheora(const TheoraClip& clip) {
 
     ogg_stream_state os;
     ogg_stream_init(&os, 0x5eed);
-    MovieBytes out;
+    MovieBytes beginning, headers;
     ogg_page page;
     ogg_packet packet;
     th_comment comment;
     th_comment_init(&comment);
     bool first = true;
-    VorbisPart sound;
     while (th_encode_flushheader(enc, &comment, &packet) > 0) {
         MovieBytes stated;
         if (first && clip.claimedWidth > 0) packet.packet = StateSize(packet, clip, &stated);
         ogg_stream_packetin(&os, &packet);
         if (first) {
-            while (ogg_stream_flush(&os, &page)) Append(out, page);  // the beginning page alone
-            if (clip.soundMilliseconds > 0) {
-                sound = EncodeTone(clip.soundMilliseconds);
-                out.insert(out.end(), sound.firstPage.begin(), sound.firstPage.end());
-            }
+            while (ogg_stream_flush(&os, &page)) Append(beginning, page);  // the beginning page alone
             first = false;
         }
     }
-    while (ogg_stream_flush(&os, &page)) Append(out, page);
+    while (ogg_stream_flush(&os, &page)) Append(headers, page);
     th_comment_clear(&comment);
 
-    const int cw = clip.pixelFormat420 ? clip.width / 2 : clip.width;
-    const int ch = clip.pixelFormat420 ? clip.height / 2 : clip.height;
+    const int cw = clip.chroma == Chroma::k444 ? clip.width : clip.width / 2;
+    const int ch = clip.chroma == Chroma::k420 ? clip.height / 2 : clip.height;
     std::vector<unsigned char> yp(static_cast<size_t>(clip.width * clip.height));
     std::vector<unsigned char> up(static_cast<size_t>(cw * ch)), vp(up.size());
+    std::vector<TimedPage> video;
     for (int n = 0; n < clip.frames; ++n) {
-        int y, u, v;
-        FrameYuv(n, &y, &u, &v);
-        std::fill(yp.begin(), yp.end(), static_cast<unsigned char>(y));
-        if (clip.textured) {
-            for (int row = 0; row < clip.height; ++row)
-                for (int col = 0; col < clip.width; ++col)
-                    yp[static_cast<size_t>(row * clip.width + col)] =
-                        static_cast<unsigned char>(y - 32 + (((col + 3 * n) ^ (row * 3 + n)) & 63));
-        }
-        std::fill(up.begin(), up.end(), static_cast<unsigned char>(u));
-        std::fill(vp.begin(), vp.end(), static_cast<unsigned char>(v));
+        PaintFrame(clip, n, cw, ch, &yp, &up, &vp);
         th_ycbcr_buffer buf;
         buf[0] = {clip.width, clip.height, clip.width, yp.data()};
         buf[1] = {cw, ch, cw, up.data()};
         buf[2] = {cw, ch, cw, vp.data()};
         if (th_encode_ycbcr_in(enc, buf) != 0) throw std::runtime_error("theora encoder refused a frame");
         while (th_encode_packetout(enc, n + 1 == clip.frames, &packet) > 0) ogg_stream_packetin(&os, &packet);
+        const double end = double(n + 1) * clip.fpsDenominator / std::max<uint32_t>(clip.fpsNumerator, 1);
         if ((n + 1) % clip.packetsPerPage == 0)
-            while (ogg_stream_flush(&os, &page)) Append(out, page);
+            while (ogg_stream_flush(&os, &page)) video.push_back({PageBytes(page), end});
     }
-    while (ogg_stream_flush(&os, &page)) Append(out, page);
-    out.insert(out.end(), sound.rest.begin(), sound.rest.end());
+    const double videoEnd = double(clip.frames) * clip.fpsDenominator / std::max<uint32_t>(clip.fpsNumerator, 1);
+    while (ogg_stream_flush(&os, &page)) video.push_back({PageBytes(page), videoEnd});
     ogg_stream_clear(&os);
     th_encode_free(enc);
+
+    VorbisPart sound;
+    if (clip.soundMilliseconds > 0) sound = EncodeTone(clip.soundMilliseconds, clip.soundLayout);
+    MovieBytes out = beginning;
+    out.insert(out.end(), sound.firstPage.begin(), sound.firstPage.end());
+    out.insert(out.end(), headers.begin(), headers.end());
+    std::vector<TimedPage> data;
+    if (clip.soundLayout == SoundLayout::kMuxed) {
+        out.insert(out.end(), sound.headers.begin(), sound.headers.end());
+        std::merge(video.begin(), video.end(), sound.data.begin(), sound.data.end(), std::back_inserter(data),
+                   [](const TimedPage& a, const TimedPage& b) { return a.end < b.end; });
+    } else {
+        data = video;
+        data.push_back({sound.headers, 0});
+        data.insert(data.end(), sound.data.begin(), sound.data.end());
+    }
+    for (const TimedPage& p : data) out.insert(out.end(), p.bytes.begin(), p.bytes.end());
     return out;
 }
 

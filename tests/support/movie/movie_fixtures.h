@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,18 +11,38 @@ namespace vorn::test {
 
 using MovieBytes = std::vector<uint8_t>;
 
+enum class Chroma { k420, k422, k444 };
+
+// Where a clip's sound pages lie. kAtEnd: its first page beside the video's,
+// every other one after the video. kMuxed: as a muxer writes them, every
+// header page before any data, then the data pages of both streams in the
+// order their times end, a second of sound at most on a page.
+enum class SoundLayout { kAtEnd, kMuxed };
+
+struct Yuv {
+    int y, u, v;
+};
+// Pure colours as BT.601 studio-range samples.
+constexpr Yuv kRedYuv{81, 90, 240}, kGreenYuv{145, 54, 34}, kBlueYuv{41, 240, 110};
+
 struct TheoraClip {
     int width = 32, height = 32;  // multiples of 16
-    int frames = 12;              // at most 100
+    int frames = 12;              // at most 100 when numbered
     uint32_t fpsNumerator = 30, fpsDenominator = 1;
     int keyEvery = 4;             // a key frame every this many frames
     int packetsPerPage = 3;       // frames gathered on one Ogg page
-    bool pixelFormat420 = true;   // else 4:4:4
+    Chroma chroma = Chroma::k420;
+    int quality = 63;             // libtheora's 0..63
     bool textured = false;        // moving detail over the colour (for timing, not numbering)
     int soundMilliseconds = 0;    // a Vorbis tone of this length beside the video (0: none)
+    SoundLayout soundLayout = SoundLayout::kAtEnd;
     // Other than 0: the size the header states (multiples of 16), while the
     // frames stay those of width by height.
     int claimedWidth = 0, claimedHeight = 0;
+    // The colour of pixel (x, y) of a frame; unset, every frame is the flat
+    // colour that numbers it (FrameYuv). A chroma sample takes the colour of
+    // the first pixel it covers.
+    std::function<Yuv(int frame, int x, int y)> picture;
 };
 
 // A Theora file of libtheora's encoder.
