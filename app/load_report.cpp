@@ -44,7 +44,7 @@ std::string EnterFolder(const sfs::path& folder) {
     std::error_code ec;
     const sfs::file_status status = sfs::status(folder, ec);
     // Named as given, but for the bytes that would steer the terminal.
-    const std::string shown = text::PrintableLine(folder.string());
+    const std::string shown = text::PrintableUtf8Line(folder.string());
     if (!ec && !sfs::is_directory(status)) return shown + ": not a folder";
     if (!ec) sfs::current_path(folder, ec);
     return ec ? shown + ": " + ec.message() : "";

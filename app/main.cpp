@@ -25,7 +25,7 @@ const char kUsage[] =
 
 // The reason may quote an argument: shown without a byte that steers the terminal.
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "vorn-player: %s\n%s", vorn::text::PrintableLine(why).c_str(), kUsage);
+    std::fprintf(stderr, "vorn-player: %s\n%s", vorn::text::PrintableUtf8Line(why).c_str(), kUsage);
     return 2;
 }
 

@@ -381,8 +381,10 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
     if (pattern == "*.*" || pattern == "*") return true;
     // Iterative matcher with one backtrack point for '*'.
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    // A trail byte may read as a letter; only a single byte folds.
     auto same = [&](size_t pi, size_t ni, size_t len) {
-        return EqualFold(pattern.substr(pi, len), name.substr(ni, len));
+        return len == 1 ? EqualFold(pattern.substr(pi, 1), name.substr(ni, 1))
+                        : pattern.substr(pi, len) == name.substr(ni, len);
     };
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {

@@ -118,11 +118,20 @@ std::string Utf8ToCp932Dropping(std::string_view utf8) {
 }
 
 std::string PrintableLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return line;
+}
+
+std::string PrintableUtf8Line(std::string_view utf8) {
     std::string line;
-    line.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    line.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto u = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
         if (u == 0xC2 && next >= 0x80 && next <= 0x9F) {
             line += '?';
             ++i;
@@ -133,7 +142,7 @@ std::string PrintableLine(std::string_view text) {
     return line;
 }
 
-std::string PrintableUtf8(std::string_view cp932) { return PrintableLine(Cp932ToUtf8(cp932)); }
+std::string PrintableUtf8(std::string_view cp932) { return PrintableUtf8Line(Cp932ToUtf8(cp932)); }
 
 const char* Sjis(const char* utf8) {
     // Node-based and never destroyed, so the returned pointers stay valid.

@@ -20,14 +20,17 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 // whole: typed text must not gain characters nobody typed.
 std::string Utf8ToCp932Dropping(std::string_view utf8);
 
-// UTF-8 text as one line for a terminal: every control byte (below 0x20,
-// and DEL) as '?', and so each C1 control (U+0080-U+009F), which a UTF-8
-// terminal obeys as it would the byte; so a name from a game folder never
-// steers it. CP932 text keeps its characters too: no character of either
-// holds such a control.
+// Text as one line for a terminal: every control byte (below 0x20, and DEL)
+// as '?', so that a name from a game folder never steers it. Good for UTF-8
+// and CP932 alike: no character of either holds such a byte.
 std::string PrintableLine(std::string_view text);
 
-// CP932 text as PrintableLine shows it, in UTF-8: how the player names what
+// UTF-8 text as PrintableLine shows it, and each C1 control (U+0080-U+009F)
+// as '?' too: a UTF-8 terminal obeys one as it would the byte. Not for CP932
+// text, where the bytes of a C1 control in UTF-8 begin real characters.
+std::string PrintableUtf8Line(std::string_view utf8);
+
+// CP932 text as PrintableUtf8Line shows it, in UTF-8: how the player names what
 // comes from a game's files on standard error, and the tools do on theirs.
 std::string PrintableUtf8(std::string_view cp932);
 

@@ -32,7 +32,7 @@ inline bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-
 // A path or word of the command line (UTF-8, or whatever bytes the file
 // system holds) as a tool prints it: a file named with a terminal's escape
 // sequence cannot steer the terminal it is named on.
-inline std::string Shown(std::string_view name) { return text::PrintableLine(name); }
+inline std::string Shown(std::string_view name) { return text::PrintableUtf8Line(name); }
 
 // A usage error: the reason (which may quote an argument) and the usage on
 // standard error.

@@ -90,7 +90,7 @@ std::vector<std::string> Unencodable(const std::string& utf8) {
             for (size_t k = 1; k < n; ++k) code = code << 6 | (uint8_t(ch[k]) & 0x3F);
             std::snprintf(name, sizeof name, "\"%s\" (U+%04X)", ch.c_str(), unsigned(code));
         }
-        found.push_back(text::PrintableLine(name));
+        found.push_back(text::PrintableUtf8Line(name));
     }
     return found;
 }

@@ -216,7 +216,7 @@ TEST(Confine, EndsInFileNameLooksAtTheLastComponent) {
 
 TEST(Wildcard, WindowsPatterns) {
     struct Case {
-        const char* pattern;
+        std::string pattern;
         std::string name;
         bool match;
     } cases[] = {
@@ -225,6 +225,9 @@ TEST(Wildcard, WindowsPatterns) {
         {"data*", "DATABASE", true}, {"*base*", "DataBase.dat", true}, {"x*.*", "x", true},
         {"*.dat", "a.dat.bak", false}, {"?", "", false},         {"", "", true},
         {"*.txt", Sj("表.txt"), true},  {"?.txt", Sj("表.txt"), true},
+        // Case folds only single bytes: ア (83 41) and ヂ (83 61) differ
+        // in a trail byte that reads as a letter.
+        {Sj("ア*"), Sj("ヂ.png"), false}, {Sj("ヂ.PNG"), Sj("ヂ.png"), true},
     };
     for (auto& c : cases) EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }

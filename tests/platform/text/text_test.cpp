@@ -107,9 +107,9 @@ TEST(Text, LeadBytes) {
     for (auto& c : cases) EXPECT_EQ(IsLeadByte(c.c), c.lead) << int(c.c);
 }
 
-// Every byte below a blank, DEL, and the C1 controls in UTF-8 (CSI is
-// U+009B) would steer a terminal: each shows as one '?', and nothing else
-// changes (UTF-8 bytes of Japanese text, U+00A0 and a stray byte included).
+// Every byte below a blank and DEL would steer a terminal: each shows as one
+// '?', and nothing else changes, in UTF-8 and in CP932 text alike (a
+// half-width ﾂ before あ is C2 82 A0 there, which must stay whole).
 TEST(Text, PrintableLineShowsControlBytesAsQuestionMarks) {
     const struct {
         std::string in, out;
@@ -119,12 +119,26 @@ TEST(Text, PrintableLineShowsControlBytesAsQuestionMarks) {
         {std::string("\0\t\r\n\x1F\x7F", 6), "??????"},
         {" ~", " ~"},
         {"\xE3\x81\x82\x1B\xE8\xA1\xA8", "\xE3\x81\x82?\xE8\xA1\xA8"},
+        {"\xC2\x82\xA0\x1B\x81\x9B", "\xC2\x82\xA0?\x81\x9B"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;
+}
+
+// In UTF-8 the C1 controls too (CSI is U+009B): one '?' each; U+00A0, a
+// stray byte and a cut sequence stay as they are.
+TEST(Text, PrintableUtf8LineShowsC1ControlsAsQuestionMarks) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"a\x1B[31mb", "a?[31mb"},
+        {"\xE3\x81\x82\x1B\xE8\xA1\xA8", "\xE3\x81\x82?\xE8\xA1\xA8"},
         {"a\xC2\x9B" "2J\xC2\x80\xC2\x9F", "a?2J??"},
         {"\xC2\xA0\xC2\x7F\xC2", "\xC2\xA0\xC2?\xC2"},
         {"\x9B\xE3\x82\x9B", "\x9B\xE3\x82\x9B"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(PrintableUtf8Line(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(PrintedNames, NoToolPrintsAControlByte) {
     };
     for (const NamedRun& run : runs) {
         std::string line = run.tool;
-        for (const std::string& a : run.args) line += " " + text::PrintableLine(a);
+        for (const std::string& a : run.args) line += " " + text::PrintableUtf8Line(a);
         SCOPED_TRACE(line);
         const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
         const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
