@@ -22,13 +22,8 @@ TEST_F(VideoGraph, SmallFilesStatingHugeFramesOrTagsReserveNoLargeBlock) {
         ASSERT_LE(movie.bytes.size(), 1100u);
         dir_.Write(movie.name, movie.bytes);
         LargestAllocation largest;
-        const int graph = LoadGraph(movie.name.c_str());
-        if (graph >= 0) {
-            PlayMovieToGraph(graph, 1);
-            clock_.AdvanceMilliseconds(100);
-            UpdateMovie(graph);
-            DeleteGraph(graph, 0);
-        }
+        const int graph = LoadAndPlay(movie.name.c_str());
+        if (graph >= 0) DeleteGraph(graph, 0);
         EXPECT_LT(largest.Largest(), kLarge) << movie.bytes.size() << " bytes, graph " << graph;
     }
 }

@@ -3,55 +3,20 @@
 // up to 4K play.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "media/file/file.h"
-#include "media/graphics/entries.h"
-#include "media/movie/entries.h"
-#include "media/movie/movie_data.h"
-#include "platform/clock/clock.h"
-#include "tests/media/graphics/graphics_fixture.h"
+#include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/largest_allocation.h"
-#include "tests/support/movie/movie_fixtures.h"
 
 namespace vorn::test {
 namespace {
 
-class TheoraBounds : public GraphicsTest {
+class TheoraBounds : public VideoGraph {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        InstallMovieHooks();
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        FileFuncChangeDir(dir_.path().c_str());
-    }
-    void TearDown() override {
-        ResetMovieTable();
-        cwd_.reset();
-        GraphicsTest::TearDown();
-    }
     void Write(const char* name, const TheoraClip& clip) {
         const MovieBytes bytes = EncodeTheora(clip);
         dir_.Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    // Loads the file as a graph and plays it for a second, drawn as a game
-    // draws it; the graph, or -1.
-    int LoadAndPlay(const char* name) {
-        const int g = LoadGraph(name);
-        if (g < 0) return g;
-        PlayMovieToGraph(g, 1);
-        for (int step = 0; step < 10; ++step) {
-            clock_.AdvanceMilliseconds(100);
-            UpdateMovie(g);
-        }
-        return g;
-    }
-
-    clock::FakeClock clock_;
-    clock::ScopedClock useClock_{clock_};
-    TempDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
 };
 
 // A header may state any size, and a frame of one flat colour codes in a

@@ -1,4 +1,4 @@
-// Movie files other than Theora shown in graphs, on the fake clock.
+// Movie files shown in graphs, on the fake clock.
 #pragma once
 
 #include <memory>
@@ -42,6 +42,18 @@ protected:
         const std::string path = dir_.path() + "/" + name;
         EncodeWithFfmpeg(clip, path);
         return path;
+    }
+    // Loads the file as a graph and plays it for a second, drawn as a game
+    // draws it; the graph, or -1.
+    int LoadAndPlay(const char* name) {
+        const int g = LoadGraph(name);
+        if (g < 0) return g;
+        PlayMovieToGraph(g, 1);
+        for (int step = 0; step < 10; ++step) {
+            clock_.AdvanceMilliseconds(100);
+            UpdateMovie(g);
+        }
+        return g;
     }
     static int Shown(int graph) {
         const uint32_t p = GraphPixel(graph, 16, 16);
