@@ -16,7 +16,7 @@ namespace vorn {
 struct OggState {
     OggVorbis_File file{};
     SoundSource source;
-    sound_detail::OggVorbisView view;  // active when other streams lie beside the sound
+    sound_detail::OggVorbisView view;  // active unless the file is its own view
     bool open = false;
 };
 

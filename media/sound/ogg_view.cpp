@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "media/sound/decoder_internal.h"
 
@@ -14,6 +13,8 @@ namespace vorn::sound_detail {
 namespace {
 
 constexpr long kChunkBytes = 16384;
+// How far vorbisfile looks into a file for its first page.
+constexpr int64_t kFirstPageReach = 65536;
 
 // A beginning page whose first packet is a Vorbis identification header.
 bool BeginsVorbis(const ogg_page& page) {
@@ -26,11 +27,15 @@ bool OggVorbisView::Map(const SoundSource& source) {
     spans_.clear();
     size_ = 0;
     position_ = 0;
-    std::set<uint32_t> others;  // serials of the streams that begin as no Vorbis
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     SourceSeek(source, 0);
     int64_t offset = 0;
+    bool found = false;      // a page seen
+    bool beginning = false;  // among a link's beginning pages
+    bool playing = false;    // the link's Vorbis stream has begun
+    uint32_t serial = 0;
+    long lastNumber = 0;
     for (;;) {
         ogg_page page;
         const long r = ogg_sync_pageseek(&sync, &page);
@@ -41,37 +46,48 @@ bool OggVorbisView::Map(const SoundSource& source) {
             ogg_sync_wrote(&sync, got);
             continue;
         }
-        if (r < 0) {  // bytes that are no page: vorbisfile would skip them too
+        if (!found && offset >= kFirstPageReach) break;  // vorbisfile finds no page either
+        if (r < 0) {
             offset -= r;
             continue;
         }
-        const uint32_t serial = uint32_t(ogg_page_serialno(&page));
+        found = true;
+        const uint32_t pageSerial = uint32_t(ogg_page_serialno(&page));
+        const long number = ogg_page_pageno(&page);
+        bool keep = false;
         if (ogg_page_bos(&page)) {
-            if (BeginsVorbis(page)) {
-                others.erase(serial);
-            } else {
-                others.insert(serial);
+            if (!beginning) playing = false;  // the next link of a chain
+            beginning = true;
+            if (!playing && BeginsVorbis(page)) {
+                playing = keep = true;
+                serial = pageSerial;
+                lastNumber = number;
             }
-        } else if (others.empty()) {
-            break;  // sound alone: its data begins here
+        } else {
+            // A file whose first link holds no Vorbis stream is none that
+            // vorbisfile opens: it reads as it is, and is refused.
+            if (!playing && spans_.empty()) break;
+            beginning = false;
+            keep = playing && pageSerial == serial && number > lastNumber;
+            if (keep) lastNumber = number;
         }
-        if (!others.count(serial)) {
-            if (!spans_.empty() && spans_.back().from + spans_.back().length == offset) {
-                spans_.back().length += r;
-            } else {
-                spans_.push_back({size_, offset, r});
-            }
-            size_ += r;
-        }
+        if (keep) Keep(offset, r);
         offset += r;
     }
     ogg_sync_clear(&sync);
+    if (spans_.size() == 1 && spans_[0].from == 0 && spans_[0].length == SourceSize(source)) spans_.clear();
+    if (spans_.empty()) size_ = 0;
     SourceSeek(source, 0);
-    if (others.empty()) {
-        spans_.clear();
-        size_ = 0;
-    }
     return Active();
+}
+
+void OggVorbisView::Keep(int64_t from, int64_t length) {
+    if (!spans_.empty() && spans_.back().from + spans_.back().length == from) {
+        spans_.back().length += length;
+    } else {
+        spans_.push_back({size_, from, length});
+    }
+    size_ += length;
 }
 
 size_t OggVorbisView::Read(const SoundSource& source, void* buffer, size_t bytes) {

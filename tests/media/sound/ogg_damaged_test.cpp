@@ -1,0 +1,65 @@
+// Damaged Ogg Vorbis files: bytes that are no page, pages of a stream that
+// never began, and pages that repeat. The sound decodes from its good pages
+// as the stream alone would, or holds nothing, and never crashes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/media/sound/decoder_support.h"
+#include "tests/support/sound/ogg_pages.h"
+
+namespace vorn {
+namespace {
+
+using test::Bytes;
+using test::MemDecoder;
+
+TEST(DamagedOggVorbis, DecodesItsGoodPagesOrNothing) {
+    // Three seconds: several data pages of some 4 KB each.
+    const Bytes alone = test::EncodeVorbis(test::Tone(3 * 44100, 1, 44100), 1, 44100);
+    const test::VorbisPieces p = test::VorbisPiecesOf(alone);
+    ASSERT_NE(test::OggPagesOf(alone).at(2).granule, 0) << "one page of headers after the beginning page";
+    // The cut page claims more than vorbisfile reads at a time, and the bytes
+    // it lacks are taken from the header page after it, so that its
+    // checksum can be found wrong.
+    ASSERT_GT(p.first.size(), 2048u);
+    ASSERT_LE(p.first.size(), p.cut.size() + p.headers.size());
+    const Bytes pcm = MemDecoder(alone).Whole();
+    ASSERT_EQ(pcm.size(), 3u * 44100 * 2);
+
+    const struct {
+        const char* name;
+        Bytes file;
+        bool sound;  // the data pages are whole
+    } cases[] = {
+        // vorbisfile's seek to the start took the stray page's length and the
+        // cut page's segment table for one page, and libogg crashed.
+        {"the header page again after a stray page and a cut one", test::StrayAndCutPages(p), false},
+        {"a stray page and a cut one before the data", test::Joined({p.begin, p.headers, p.stray, p.cut, p.data}),
+         true},
+        {"a stray page before the data", test::Joined({p.begin, p.headers, p.stray, p.data}), true},
+        {"the header page again", test::Joined({p.begin, p.headers, p.headers, p.data}), true},
+        {"the first data page again", test::Joined({p.begin, p.headers, p.first, p.data}), true},
+        {"beside a stream that began, a cut page before the data",
+         test::Joined({p.begin, test::OtherStreamPage(0, 0), p.headers, test::OtherStreamPage(1, 171), p.cut, p.data}),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemDecoder m(c.file);
+        if (!c.sound) {
+            if (m.ok()) {
+                EXPECT_TRUE(m.Whole().empty());
+            }
+            continue;
+        }
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m.d().dataSize, int(pcm.size()));
+        EXPECT_EQ(m.Whole(), pcm);
+        ASSERT_EQ(SeekSoundDecoder(&m.d(), 0), 0);
+        EXPECT_EQ(m.Read(int(pcm.size()) + 100), pcm);
+    }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,73 @@
+#include "tests/support/sound/ogg_pages.h"
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorn::test {
+
+std::vector<OggPage> OggPagesOf(const Bytes& file) {
+    std::vector<OggPage> pages;
+    for (size_t at = 0; at + 27 <= file.size();) {
+        const size_t segments = file[at + 26];
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) length += file[at + 27 + i];
+        OggPage p{Bytes(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + length)), (file[at + 5] & 2) != 0,
+                  0};
+        std::memcpy(&p.granule, &file[at + 6], 8);
+        pages.push_back(std::move(p));
+        at += length;
+    }
+    return pages;
+}
+
+Bytes OtherStreamPage(int number, int bytes) {
+    Bytes body{0x80, 'v', 'i', 'd', 'e', 'o'};
+    if (number != 0) {
+        body.assign(size_t(bytes) - 40, 0);
+        for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 131 + size_t(number));
+    }
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x7e57);
+    // A new stream state flags its first page as a beginning page.
+    os.pageno = number;
+    os.b_o_s = number != 0;
+    ogg_packet p{};
+    p.packet = body.data();
+    p.bytes = long(body.size());
+    p.b_o_s = number == 0;
+    p.granulepos = number;
+    ogg_stream_packetin(&os, &p);
+    Bytes out;
+    ogg_page page;
+    while (ogg_stream_flush(&os, &page)) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&os);
+    return out;
+}
+
+Bytes Joined(const std::vector<Bytes>& pieces) {
+    Bytes out;
+    for (const Bytes& p : pieces) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+VorbisPieces VorbisPiecesOf(const Bytes& sound) {
+    const std::vector<OggPage> pages = OggPagesOf(sound);
+    VorbisPieces p;
+    if (pages.size() < 3) return p;
+    p.begin = pages[0].bytes;
+    p.headers = pages[1].bytes;
+    p.first = pages[2].bytes;
+    p.data.assign(sound.begin() + ptrdiff_t(p.begin.size() + p.headers.size()), sound.end());
+    p.cut.assign(p.first.begin(), p.first.begin() + ptrdiff_t(std::min<size_t>(p.first.size(), 1024)));
+    p.stray = OtherStreamPage(2, 171);
+    return p;
+}
+
+Bytes StrayAndCutPages(const VorbisPieces& p) { return Joined({p.begin, p.headers, p.stray, p.cut, p.headers}); }
+
+}  // namespace vorn::test

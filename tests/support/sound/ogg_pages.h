@@ -1,0 +1,42 @@
+// Ogg files taken apart and put together again page by page, for layouts
+// that an encoder does not write: other streams beside the sound, pages
+// repeated, cut short or out of order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/sound/sound_fixtures.h"
+
+namespace vorn::test {
+
+struct OggPage {
+    Bytes bytes;
+    bool bos;
+    int64_t granule;
+};
+
+// The pages of a well-formed file, in order.
+std::vector<OggPage> OggPagesOf(const Bytes& file);
+
+// Page `number` of a stream that is no Vorbis (serial 0x7e57, as a movie's
+// video): 0 its beginning page, any other a data page of `bytes` bytes (at
+// least 41) without the beginning flag.
+Bytes OtherStreamPage(int number, int bytes);
+
+// The pieces one after the other.
+Bytes Joined(const std::vector<Bytes>& pieces);
+
+// Pieces of a Vorbis file (beginning page, one page of the other headers,
+// data pages) for damaged layouts. cut: the first data page cut to its
+// first 1024 bytes (its header claims all of it); stray: a page of another
+// stream whose beginning page is missing.
+struct VorbisPieces {
+    Bytes begin, headers, first, data, cut, stray;
+};
+VorbisPieces VorbisPiecesOf(const Bytes& sound);
+// The damaged file that crashed libvorbisfile: a stray page and a cut one
+// after the headers, then the header page again.
+Bytes StrayAndCutPages(const VorbisPieces& p);
+
+}  // namespace vorn::test
