@@ -7,6 +7,7 @@
 #include "media/image/image_reader.h"
 #include "media/movie/theora_internal.h"
 #include "platform/text/text.h"
+#include "platform/video/video.h"
 
 namespace vorn {
 namespace {
@@ -126,12 +127,10 @@ uint64_t TheoraMovieBytes(const th_info& info, int stockCount) {
 }
 
 // A flat frame codes in a few bytes at any size (end-of-block runs cover
-// thousands of blocks), so no bound of the format holds. A real picture
-// spends more than a bit on each 16x16 macroblock (a smooth 4K gradient
-// takes some 4 KB at the encoder's lowest quality): the video's bytes are
-// taken to code at most 2048 pixels each, and a frame may leave as many
+// thousands of blocks), so no bound of the format holds: the video's bytes
+// are weighed at the ratio every movie is, and a frame may leave as many
 // pixels uncoded as a still picture may.
-constexpr uint64_t kCodedPixelsPerByte = 2048;
+constexpr uint64_t kCodedPixelsPerByte = video::kPixelsPerFileByte;
 
 bool VideoCouldFill(const TheoraMovie* m) {
     const uint64_t pixels = uint64_t(m->info.frame_width) * m->info.frame_height;

@@ -13,6 +13,7 @@
 
 #include "platform/video/ffmpeg_ptr.h"
 #include "platform/video/mov_tables.h"
+#include "platform/video/video.h"
 
 extern "C" {
 #include <libavutil/avstring.h>

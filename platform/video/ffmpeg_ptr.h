@@ -18,9 +18,8 @@ constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
 // A header may state any size, and a decoder reserves frames of it before
 // it decodes a byte: like a still picture, a frame of up to 2048 x 2048 is
 // taken whatever the file holds, a larger one only as far as the file's
-// bytes could code it at kPixelsPerFileByte (a bit for each 16 x 16 block).
+// bytes could code it at kPixelsPerFileByte (video.h).
 constexpr int64_t kUncodedPixels = int64_t{2048} * 2048;
-constexpr int64_t kPixelsPerFileByte = 2048;
 // The most pixels a frame of a file of fileBytes may have.
 int64_t FramePixelsFor(int64_t fileBytes);
 

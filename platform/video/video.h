@@ -10,6 +10,13 @@
 
 namespace vorn::video {
 
+// The most pixels of a frame one byte of a movie's data is taken to code,
+// whatever its format: a bit for each 16 x 16 block. Real pictures cost
+// more (intra blocks take several bits, CAVLC H.264 about six); only flat
+// or arithmetic-coded ones come near (a black 4K H.264 frame in 2287 bytes,
+// a smooth 4K Theora gradient in some 4 KB at the lowest quality).
+constexpr int64_t kPixelsPerFileByte = 2048;
+
 class MediaStream {
 public:
     virtual ~MediaStream() = default;
