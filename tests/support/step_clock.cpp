@@ -1,9 +1,6 @@
 #include "tests/support/step_clock.h"
 
 #include <algorithm>
-#include <chrono>
-
-#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 
@@ -21,7 +18,11 @@ void StepClock::SleepMilliseconds(int ms) {
     }
     wakeUps_.push_back(wake);
     changed_.notify_all();
-    changed_.wait(lock, [&] { return freeRunning_ || now_ >= wake; });
+    if (!WaitWithin(changed_, lock, [&] { return freeRunning_ || now_ >= wake; },
+                    "the test to move the clock past a sleeping thread's wake-up", limit_)) {
+        freeRunning_ = true;
+        now_ = std::max(now_, wake);
+    }
     wakeUps_.erase(std::find(wakeUps_.begin(), wakeUps_.end(), wake));
     changed_.notify_all();
 }
@@ -42,7 +43,7 @@ bool StepClock::WaitForSleepers(int threads) {
     std::unique_lock<std::mutex> lock(mutex_);
     // Real time only bounds a fault; the normal wait is a thread finishing
     // its step.
-    return changed_.wait_for(lock, kWaitLimit, [&] {
+    return changed_.wait_for(lock, limit_, [&] {
         return std::count_if(wakeUps_.begin(), wakeUps_.end(),
                              [&](int64_t w) { return w > now_; }) >= threads;
     });

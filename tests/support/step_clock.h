@@ -3,21 +3,28 @@
 // step a periodic thread millisecond by millisecond and count what it did.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 
 class StepClock : public clock::Clock {
   public:
-    explicit StepClock(int64_t startMicroseconds = 1'000'000) : now_(startMicroseconds) {}
+    // `limit` bounds each of its waits in real time.
+    explicit StepClock(int64_t startMicroseconds = 1'000'000, std::chrono::milliseconds limit = kWaitLimit)
+        : now_(startMicroseconds), limit_(limit) {}
 
     int64_t NowMicroseconds() override;
     // Stepped: blocks until the test has advanced the time to the wake-up.
+    // A sleep the test has not ended within the limit fails the test and
+    // sets the clock free-running, so that the sleeper (and every later
+    // one) goes on and whatever waits for it can end.
     // Free-running: advances the time itself, as FakeClock does.
     void SleepMilliseconds(int ms) override;
 
@@ -25,7 +32,7 @@ class StepClock : public clock::Clock {
     void AdvanceMilliseconds(int64_t ms);
     // Waits until `threads` sleepers are asleep with a wake-up still ahead,
     // i.e. every thread woken by the last advance has done its work and gone
-    // to sleep again. False after the wait limit (a thread that never comes
+    // to sleep again. False after the limit (a thread that never comes
     // back).
     bool WaitForSleepers(int threads);
 
@@ -33,6 +40,7 @@ class StepClock : public clock::Clock {
     std::mutex mutex_;
     std::condition_variable changed_;
     int64_t now_;
+    const std::chrono::milliseconds limit_;
     bool freeRunning_ = false;
     std::vector<int64_t> wakeUps_;
 };

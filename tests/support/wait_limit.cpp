@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,19 +21,22 @@ namespace {
 // up on it: closing a box or killing a process takes moments.
 constexpr std::chrono::seconds kEndGrace{20};
 
-long long Seconds(std::chrono::milliseconds d) {
-    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+// A limit as a message says it: whole seconds, or milliseconds below one
+// (a test of the limit itself makes it short).
+std::string Said(std::chrono::milliseconds d) {
+    if (d < std::chrono::seconds(1)) return std::to_string(d.count()) + " ms";
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
 }
 
 }  // namespace
 
 void FailWaiting(const std::string& what, std::chrono::milliseconds limit, const std::string& after) {
-    ADD_FAILURE() << "gave up waiting for " << what << " after " << Seconds(limit) << " s" << after;
+    ADD_FAILURE() << "gave up waiting for " << what << " after " << Said(limit) << after;
 }
 
 void StopWaiting(const std::string& what, std::chrono::milliseconds limit) {
-    std::fprintf(stderr, "gave up waiting for %s after %lld s, and nothing ended the wait\n", what.c_str(),
-                 Seconds(limit));
+    std::fprintf(stderr, "gave up waiting for %s after %s, and nothing ended the wait\n", what.c_str(),
+                 Said(limit).c_str());
     std::fflush(stderr);
     std::abort();
 }
@@ -92,13 +94,9 @@ CommandResult RunCommand(const std::string& command, std::chrono::milliseconds l
         ADD_FAILURE() << "cannot run `" << command << "`";
         return result;
     }
-    const auto end = std::chrono::steady_clock::now() + limit;
-    auto left = [&] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        return int(std::max<long long>(0, ms.count()));
-    };
-    for (pollfd p{fds[0], POLLIN, 0}; left() > 0;) {
-        const int r = poll(&p, 1, left());
+    const Deadline deadline(limit);
+    for (pollfd p{fds[0], POLLIN, 0}; !deadline.passed();) {
+        const int r = poll(&p, 1, int(deadline.left().count()));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         char buffer[4096];
@@ -110,8 +108,7 @@ CommandResult RunCommand(const std::string& command, std::chrono::milliseconds l
     close(fds[0]);
     int status = 0;
     const bool ended = HoldsWithin([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                   std::chrono::milliseconds(1),
-                                   std::chrono::milliseconds(left()));
+                                   std::chrono::milliseconds(1), deadline.left());
     if (!ended) {
         KillAndReap(pid, true);
         FailWaiting("`" + command + "` to end", limit, ", and killed it");

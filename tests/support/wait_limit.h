@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,11 @@ class Deadline {
     explicit Deadline(std::chrono::milliseconds limit = kWaitLimit)
         : end_(std::chrono::steady_clock::now() + limit) {}
     bool passed() const { return std::chrono::steady_clock::now() >= end_; }
+    // What is left of the limit, never less than nothing.
+    std::chrono::milliseconds left() const {
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        return std::max(rest, std::chrono::milliseconds(0));
+    }
 
   private:
     std::chrono::steady_clock::time_point end_;
@@ -56,6 +62,17 @@ void FailWaiting(const std::string& what, std::chrono::milliseconds limit = kWai
 // Stops the program: it gave up waiting for `what` after `limit`, and
 // nothing could end the wait (threads that a faulty lock keeps waiting).
 [[noreturn]] void StopWaiting(const std::string& what, std::chrono::milliseconds limit = kWaitLimit);
+
+// Waits on `changed` (with `lock` held) until `done` holds, for `limit` at
+// most. Past the limit it fails the test naming `what` and returns false,
+// for the caller to let go of what waited.
+template <typename Done>
+bool WaitWithin(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Done&& done,
+                const std::string& what, std::chrono::milliseconds limit = kWaitLimit) {
+    if (changed.wait_for(lock, limit, done)) return true;
+    FailWaiting(what, limit, ", and let it go");
+    return false;
+}
 
 // Kills a child (with the processes of its group: `group`) and reaps it,
 // for a wait that gave up on it.

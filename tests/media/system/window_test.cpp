@@ -20,6 +20,8 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 #include "platform/window/fake_window.h"
+#include "tests/support/caught_failures.h"
+#include "tests/support/library_end.h"
 #include "tests/support/step_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/seam_doubles.h"
@@ -530,18 +532,30 @@ TEST(FatalErrorExit, LogsEndsTheLibraryAndTheProcess) {
         << "the library was ended after the message";
 }
 
+// The library on the window double and a stepped clock, free-running until
+// a test steps it.
+class MessageThread : public testing::Test {
+  protected:
+    MessageThread() {
+        InstallRecordingHooks();
+        clock.SetFreeRunning(true);
+        ChangeWindowMode(1);
+    }
+    ~MessageThread() override { Hooks() = LibraryHooks{}; }
+
+    test::TempDir dir;
+    test::ScopedCwd cwd{dir.path()};
+    test::StepClock clock;
+    clock::ScopedClock scopedClock{clock};
+    FakeWindowSystem fake;
+    window::ScopedWindowSystem scopedWindow{fake};
+};
+
 // The message thread runs its step every 17 ms while the window thread is
 // busy elsewhere (not in the library).
-TEST(MessageThread, StepsEvery17MsWhileTheGameIsBusy) {
-    InstallRecordingHooks();
-    test::TempDir dir;
-    test::ScopedCwd cwd(dir.path());
-    test::StepClock clock;
-    clock.SetFreeRunning(true);
-    clock::ScopedClock scopedClock(clock);
-    FakeWindowSystem fake;
-    window::ScopedWindowSystem scopedWindow(fake);
-    ChangeWindowMode(1);
+TEST_F(MessageThread, StepsEvery17MsWhileTheGameIsBusy) {
+    // However the test leaves, the clock runs free before the library ends.
+    const test::LibraryEndGuard end([this] { clock.SetFreeRunning(true); });
     ASSERT_EQ(LibraryInit(), 0);
     clock.SetFreeRunning(false);
     ASSERT_TRUE(clock.WaitForSleepers(1));
@@ -563,7 +577,28 @@ TEST(MessageThread, StepsEvery17MsWhileTheGameIsBusy) {
     clock.SetFreeRunning(true);
     ASSERT_EQ(LibraryEnd(), 0);
     EXPECT_FALSE(MessageThreadRunning());
-    Hooks() = LibraryHooks{};
+}
+
+// Starts the library and fails while the message thread sleeps on the
+// stepped clock.
+void StartAndFailWhileTheMessageThreadSleeps(test::StepClock& clock) {
+    const test::LibraryEndGuard end([&] { clock.SetFreeRunning(true); });
+    ASSERT_EQ(LibraryInit(), 0);
+    clock.SetFreeRunning(false);
+    ASSERT_TRUE(clock.WaitForSleepers(1));
+    FAIL() << "left early";
+}
+
+// A test that returns early leaves neither the library running nor its
+// message thread asleep on a clock about to go.
+TEST_F(MessageThread, ATestThatReturnsEarlyEndsTheLibrary) {
+    const std::vector<std::string> failures =
+        test::FailuresOf([this] { StartAndFailWhileTheMessageThreadSleeps(clock); });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("left early"), std::string::npos) << failures[0];
+    EXPECT_EQ(GetLibraryStartedFlag(), 0);
+    EXPECT_FALSE(MessageThreadRunning());
+    EXPECT_FALSE(fake.Exists());
 }
 
 }  // namespace
