@@ -1,13 +1,19 @@
 // A loopback HTTP server for tests: a thread on 127.0.0.1 with a port of
-// its own, answering each path with a scripted response.
+// its own, answering each path with a scripted response. Its stop never
+// waits on a client; a client that takes no bytes for the wait limit (or
+// a stall that outlasts it) fails the test, and the server goes on with
+// the next one.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/wait_limit.h"
 
 namespace vorn::test {
 
@@ -19,14 +25,15 @@ struct HttpResponse {
     std::string location;  // a redirect's target path
     // Sends only this many body bytes (-1: all), then closes the connection
     // or, when stall is set, keeps it open without sending until the server
-    // stops.
+    // stops (or the wait limit passes).
     long long sendBytes = -1;
     bool stall = false;
 };
 
 class HttpServer {
 public:
-    HttpServer();
+    // `limit` bounds each wait on a client.
+    explicit HttpServer(std::chrono::milliseconds limit = kWaitLimit);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -40,7 +47,15 @@ public:
 private:
     void Run();
     void Answer(int socket);
+    enum class Ready { kYes, kStopping, kLimit };
+    // Waits until the socket is ready for `events`, the server stops or
+    // the deadline passes.
+    Ready WaitFor(int socket, short events, const Deadline& deadline);
+    // Sends all of `data` unless the client goes, the server stops or the
+    // client takes nothing for the limit; whether it all went.
+    bool SendAll(int socket, const char* data, size_t size, const std::string& path);
 
+    const std::chrono::milliseconds limit_;
     int listener_ = -1;
     int port_ = 0;
     int wake_[2] = {-1, -1};
