@@ -50,12 +50,13 @@ void PlayerProcess::Kill() {
     status_ = -1;
 }
 
-int PlayerProcess::Wait() {
+int PlayerProcess::Wait(std::chrono::milliseconds limit) {
     if (exited_) return status_;
-    if (traced_) Release();
-    if (HoldsWithin([&] { return !Running(); }, std::chrono::milliseconds(10))) return status_;
+    const Deadline deadline(limit);
+    if (traced_) Release(limit);
+    if (HoldsWithin([&] { return !Running(); }, std::chrono::milliseconds(10), deadline.left())) return status_;
     Kill();
-    FailWaiting("the player (process " + std::to_string(pid_) + ") to end", kWaitLimit, ", and killed it");
+    FailWaiting("the player (process " + std::to_string(pid_) + ") to end", limit, ", and killed it");
     return status_;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "media/image/base_image.h"
+#include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
 
 namespace vorn::test {
@@ -41,8 +42,8 @@ class PlayerProcess {
 
     pid_t pid() const { return pid_; }
     // The exit status, -1 after a signal. A player that has not ended
-    // within the wait limit is killed, and fails the test.
-    int Wait();
+    // within the limit is killed, and fails the test.
+    int Wait(std::chrono::milliseconds limit = kWaitLimit);
     bool Running();
     // The exit status once Running() found it ended.
     int status() const { return status_; }
@@ -55,8 +56,10 @@ class PlayerProcess {
     // holds it there. False when it ended first or did not come there
     // within a minute (it is then killed).
     bool HoldAtWrite(const std::string& text);
-    // Lets a traced player go on, no longer traced.
-    void Release();
+    // Lets a traced player go on, no longer traced. One that has not come
+    // to its first stop (its start) within the limit is killed, and fails
+    // the test.
+    void Release(std::chrono::milliseconds limit = kWaitLimit);
 
   private:
     // Records the end that `waitStatus` reports, if it is one.

@@ -73,13 +73,24 @@ bool PlayerProcess::StepToWrite(const std::string& text) {
     }
 }
 
-void PlayerProcess::Release() {
+void PlayerProcess::Release(std::chrono::milliseconds limit) {
     if (!traced_) return;
-    int s = 0;
     // A player is let go from a stop only: the one at its start first.
-    if (!traceStarted_ && (waitpid(pid_, &s, __WALL) != pid_ || Ended(s))) {
-        traced_ = false;
-        return;
+    if (!traceStarted_) {
+        int s = 0;
+        pid_t got = 0;
+        if (!HoldsWithin([&] { return (got = waitpid(pid_, &s, __WALL | WNOHANG)) != 0; },
+                         std::chrono::milliseconds(10), limit)) {
+            Kill();
+            traced_ = false;
+            FailWaiting("the traced player (process " + std::to_string(pid_) + ") to stop at its start", limit,
+                        ", and killed it");
+            return;
+        }
+        if (got != pid_ || Ended(s)) {
+            traced_ = false;
+            return;
+        }
     }
     traceStarted_ = true;
     ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
