@@ -40,6 +40,7 @@
 #include "tests/support/png_writer.h"
 #include "tests/support/report_recorder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tools/mkgame/mkgame.h"
 
 namespace vorn::test {
@@ -93,7 +94,7 @@ class MapOnXvfb : public LibraryOnXvfb {
         ASSERT_EQ(UseRealWindow(), 0);
     }
     void TearDown() override {
-        ReleaseAllGraphics();
+        End();  // also after a test that returned early with the library running
         ResetLoadedGameState();
         RebuildMapView();
         DataFolderPath = savedFolder_;
@@ -115,7 +116,7 @@ class MapOnXvfb : public LibraryOnXvfb {
 
     // The flat fixture: tiles by value, an upper tile over the hero's head.
     static void FixtureMap() {
-        ASSERT_EQ(std::system("mkdir -p Data/MapChip Data/CharaChip"), 0);
+        ASSERT_EQ(RunCommand("mkdir -p Data/MapChip Data/CharaChip").status, 0);
         WriteFile("Data/MapChip/Flat.png", BuildPngRgb(256, 256, TileSheet()));
         WriteFile("Data/CharaChip/Flat.png", BuildPngRgb(96, 192, CharacterSheet()));
         CurrentMap& map = TheCurrentMap();

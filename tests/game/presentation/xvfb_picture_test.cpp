@@ -37,6 +37,7 @@
 #include "tests/support/library_on_xvfb.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tools/mkgame/mkgame.h"
 
 namespace vorn::test {
@@ -87,7 +88,7 @@ class PicturesOnXvfb : public LibraryOnXvfb {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
-        ASSERT_EQ(std::system("mkdir -p Data"), 0);
+        ASSERT_EQ(RunCommand("mkdir -p Data").status, 0);
         WriteFile("Data/photo.png", BuildPngRgb(64, 48, Photo(64, 48)));
         WriteFile("Data/frame.png", BuildPngRgb(48, 48, FrameImage()));
         WriteFile("Data/cloud.png", BuildPngRgba(96, 40, Cloud(96, 40)));
@@ -271,7 +272,7 @@ TEST_F(PicturesOnXvfb, TheDemosPicturesAgreeBetweenTheRenderers) {
     std::map<std::string, std::vector<uint8_t>> files;
     std::string error;
     ASSERT_TRUE(mkgame::BuildGame(VORN_DEMO_SOURCE, files, &error)) << error;
-    ASSERT_EQ(std::system("mkdir -p Data/Picture Data/SystemFile"), 0);
+    ASSERT_EQ(RunCommand("mkdir -p Data/Picture Data/SystemFile").status, 0);
     for (const char* name : {"Data/Picture/Clouds.png", "Data/Picture/Title.png", "Data/SystemFile/ChoiceFrame.png"}) {
         ASSERT_EQ(files.count(name), 1u) << name;
         const std::vector<uint8_t>& bytes = files[name];

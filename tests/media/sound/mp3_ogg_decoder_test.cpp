@@ -35,7 +35,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 // every frame gives 1152 samples, so length and time count in frames of the
 // file, as the frame headers give them.
 TEST(Mp3Decoder, EncodedFileGivesEveryFrameItsSamples) {
-    ASSERT_TRUE(std::system("command -v lame >/dev/null 2>&1") == 0) << "lame is installed by scripts/install-deps";
+    ASSERT_TRUE(test::HaveLame()) << "lame is installed by scripts/install-deps";
     const Bytes file = test::EncodeMp3WithLame(test::Tone(44100, 2, 44100), 2, 44100);
     const int frames = test::CountCbr128Mp3Frames(file);
     ASSERT_GT(frames, 38) << "a second is 38.3 frames of audio";

@@ -208,7 +208,7 @@ TEST_F(StreamSound, AnOggLoopPointPastTheDecodedEndEndsTheSound) {
 // An MP3 stream plays exactly the samples its frames count, and its loop
 // point is a sample of that same timeline.
 TEST_F(StreamSound, Mp3PlaysAsLongAsItsFramesAndLoopsOnTheirSamples) {
-    ASSERT_TRUE(std::system("command -v lame >/dev/null 2>&1") == 0) << "lame is installed by scripts/install-deps";
+    ASSERT_TRUE(test::HaveLame()) << "lame is installed by scripts/install-deps";
     const Bytes file = test::EncodeMp3WithLame(test::Tone(kRate, 2, kRate), 2, kRate);
     const int frames = test::CountCbr128Mp3Frames(file);
     ASSERT_GT(frames, 0);

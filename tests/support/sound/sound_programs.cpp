@@ -15,7 +15,17 @@ Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int r
     return Bytes(mp3.begin(), mp3.end());
 }
 
-bool HaveSox() { return RunCommand("command -v sox >/dev/null 2>&1").status == 0; }
+namespace {
+
+bool HaveProgram(const std::string& name) {
+    return RunCommand("command -v " + name + " >/dev/null 2>&1").status == 0;
+}
+
+}  // namespace
+
+bool HaveLame() { return HaveProgram("lame"); }
+
+bool HaveSox() { return HaveProgram("sox"); }
 
 int RunSox(const std::string& in, const std::string& args, const std::string& out) {
     const std::string cmd = "sox -D -V1 '" + in + "' " + args + " '" + out + "' 2>/dev/null";

@@ -15,6 +15,8 @@ namespace vorn::test {
 // (constant 128 kbps, with lame's info frame first); empty when lame fails.
 Bytes EncodeMp3WithLame(const std::vector<int16_t>& samples, int channels, int rate);
 
+// True when the lame program is present.
+bool HaveLame();
 // True when the sox program is present.
 bool HaveSox();
 // Runs sox on files: "sox IN ARGS OUT", 0 on success.
