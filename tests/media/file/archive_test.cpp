@@ -19,6 +19,7 @@
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace vorn {
@@ -37,6 +38,13 @@ std::string MixedBytes(size_t n, uint32_t seed) {
     std::string s = RandomBytes(n / 2, seed);
     while (s.size() < n) s += s.substr(s.size() / 3, std::min(n - s.size(), size_t(5000)));
     return s;
+}
+
+// Waits for the file thread to land the read in flight. One that never
+// lands stops the program: the close would wait for it as well.
+void WaitArcIdle(StreamHandle h) {
+    if (!test::HoldsWithin([&] { return ArcFileIdleCheck(h) != 0; }, std::chrono::milliseconds(0)))
+        test::StopWaiting("the archive's file thread to land a read");
 }
 
 // A game folder in a temporary directory, made current, with a fresh
@@ -462,8 +470,7 @@ TEST_F(Archives, ReadsSeeksAndTheEnd) {
             char buf[16] = {};
             // Bytes, not elements: 4 x 3 asks for 12, 10 remain.
             EXPECT_EQ(ArcFileRead(buf, 4, 3, h), 10u);
-            while (!ArcFileIdleCheck(h)) {
-            }
+            WaitArcIdle(h);
             EXPECT_EQ(std::string(buf, 10), "0123456789");
             EXPECT_EQ(ArcFileEof(h), 0);
             EXPECT_EQ(ArcFileRead(buf, 1, 1, h), 0u);
@@ -484,8 +491,7 @@ TEST_F(Archives, ReadsSeeksAndTheEnd) {
             EXPECT_EQ(ArcFileEof(h), 0);  // a seek clears the end
             ASSERT_EQ(ArcFileSeek(h, 6, 0), 0);
             EXPECT_EQ(ArcFileRead(buf, 1, 100, h), 4u);
-            while (!ArcFileIdleCheck(h)) {
-            }
+            WaitArcIdle(h);
             EXPECT_EQ(std::string(buf, 4), "6789");
             EXPECT_EQ(FileReadEofBody(h), 1);
             EXPECT_EQ(ArcFileClose(h), 0);
@@ -516,10 +522,8 @@ TEST_F(Archives, AsynchronousReadLandsAfterTheIdleCheck) {
     EXPECT_EQ(ArcFileRead(got.data(), 1, got.size(), h1), got.size());
     EXPECT_EQ(ArcFileRead(small, 1, 5, h2), 5u);
     EXPECT_EQ(ArcFileTell(h1), int64_t(big.size()));
-    while (!ArcFileIdleCheck(h2)) {
-    }
-    while (!ArcFileIdleCheck(h1)) {
-    }
+    WaitArcIdle(h2);
+    WaitArcIdle(h1);
     EXPECT_TRUE(got == big);
     EXPECT_EQ(std::string(small, 5), "small");
     // Closing with a read in flight waits for it.

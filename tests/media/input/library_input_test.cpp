@@ -23,6 +23,7 @@
 #include "platform/window/fake_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/seam_doubles.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -55,10 +56,12 @@ class TestThreadClock : public clock::Clock {
         std::unique_lock<std::mutex> lock(mutex_);
         int64_t wake = now_ + int64_t(ms) * 1000;
         auto due = [&] { return released_ || now_ >= wake; };
-        if (holdsLock)
+        if (holdsLock) {
             changed_.wait_for(lock, std::chrono::milliseconds(ms), due);
-        else
-            changed_.wait(lock, due);
+        } else if (!test::WaitWithin(changed_, lock, due, "the test's thread to move the clock past a sleep")) {
+            released_ = true;  // every sleeper goes on, so that what waits for them can end
+            changed_.notify_all();
+        }
     }
     void AdvanceMilliseconds(int64_t ms) {
         std::lock_guard<std::mutex> lock(mutex_);
