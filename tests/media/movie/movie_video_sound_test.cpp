@@ -186,6 +186,62 @@ TEST_F(SoundVideoGraph, SoundKeepsItsPlaceOverADisplayChange) {
     EXPECT_GE(Shown(g), 12);
 }
 
+// Each container plays with the sounds it comes with, each sound heard and
+// pacing the picture.
+TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
+    const struct {
+        const char* name;
+        FfmpegKind kind;
+        const char* codec;  // null: the container's own (MP2, PCM, WMA 2, AAC)
+        int rate;
+    } cases[] = {
+        {"MPEG-1 with MP2", FfmpegKind::Mpeg1, nullptr, 44100},
+        {"MPEG-1 with MP3", FfmpegKind::Mpeg1, "libmp3lame", 44100},
+        {"MPEG-1 with AC-3", FfmpegKind::Mpeg1, "ac3", 48000},
+        {"AVI with PCM", FfmpegKind::Avi, nullptr, 44100},
+        {"AVI with 8-bit PCM", FfmpegKind::Avi, "pcm_u8", 22050},
+        {"AVI with A-law", FfmpegKind::Avi, "pcm_alaw", 8000},
+        {"AVI with MS ADPCM", FfmpegKind::Avi, "adpcm_ms", 22050},
+        {"AVI with IMA ADPCM", FfmpegKind::Avi, "adpcm_ima_wav", 22050},
+        {"AVI with MP3", FfmpegKind::Avi, "libmp3lame", 44100},
+        {"AVI with MP2", FfmpegKind::Avi, "mp2", 48000},
+        {"AVI with AC-3", FfmpegKind::Avi, "ac3", 48000},
+        {"uncompressed AVI with PCM", FfmpegKind::RawAvi, nullptr, 44100},
+        {"WMV with WMA 2", FfmpegKind::Wmv, nullptr, 44100},
+        {"WMV with WMA 1", FfmpegKind::Wmv, "wmav1", 22050},
+        {"WMV with MP3", FfmpegKind::Wmv, "libmp3lame", 44100},
+        {"MP4 with AAC", FfmpegKind::Mp4, nullptr, 44100},
+        {"MP4 with MP3", FfmpegKind::Mp4, "libmp3lame", 44100},
+        {"MP4 with AC-3", FfmpegKind::Mp4, "ac3", 48000},
+        {"MP4 with ALAC", FfmpegKind::Mp4, "alac", 44100},
+        {"MP4 with Opus", FfmpegKind::Mp4, "libopus", 48000},
+        {"fragmented MP4 with AAC", FfmpegKind::FragmentedMp4, nullptr, 44100},
+        {"H.264 MP4 with AAC", FfmpegKind::H264Mp4, nullptr, 44100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FfmpegClip clip;
+        clip.kind = c.kind;
+        clip.frames = 25;
+        clip.soundMilliseconds = 1000;
+        clip.soundCodec = c.codec;
+        clip.soundRate = c.rate;
+        EncodeWithFfmpeg(clip, dir_.path() + "/made.movie");
+        const int g = LoadGraph("made.movie");
+        ASSERT_GE(g, 0);
+        PlayMovieToGraph(g, 1);
+        ASSERT_NE(Movie(g)->soundHandle, -1);
+        EXPECT_GT(Play(500), kHeard);
+        UpdateMovie(g);
+        EXPECT_GE(SoundMs(g), 450);
+        EXPECT_LE(SoundMs(g), 520);
+        // By the frames' own times: some muxers start the second frame a
+        // little late (an AVI beside MP3, a fragmented MP4).
+        EXPECT_NEAR(Shown(g), SoundMs(g) / 40, 1);
+        DeleteGraph(g, 0);
+    }
+}
+
 // Opening a movie reads none of its sound, and a playing sound holds a few
 // seconds of it in its play buffer, not the whole track: thirty seconds of
 // 44.1 kHz stereo are 5.3 MB.

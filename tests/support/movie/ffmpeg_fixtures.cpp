@@ -54,12 +54,13 @@ class ToneTrack {
 public:
     ToneTrack(const FfmpegClip& clip, AVFormatContext* oc) : clip_(clip), oc_(oc) {
         const Container& container = ContainerOf(clip.kind);
-        const AVCodec* codec = avcodec_find_encoder(container.audio);
+        const AVCodec* codec = clip.soundCodec ? avcodec_find_encoder_by_name(clip.soundCodec)
+                                               : avcodec_find_encoder(container.audio);
         if (!codec) throw std::runtime_error("no audio encoder");
         st_ = avformat_new_stream(oc, nullptr);
         enc_ = avcodec_alloc_context3(codec);
         enc_->sample_rate = clip.soundRate;
-        enc_->sample_fmt = container.samples;
+        enc_->sample_fmt = clip.soundCodec && codec->sample_fmts ? codec->sample_fmts[0] : container.samples;
         av_channel_layout_default(&enc_->ch_layout, clip.soundChannels);
         enc_->bit_rate = 64000 * int64_t(clip.soundChannels);
         enc_->time_base = AVRational{1, clip.soundRate};
@@ -92,13 +93,7 @@ public:
                 const double v = n < total_ ? kToneAmplitude * std::sin(2 * std::numbers::pi * clip_.toneHz *
                                                                         double(n) / clip_.soundRate)
                                             : 0.0;
-                for (int c = 0; c < clip_.soundChannels; ++c) {
-                    if (enc_->sample_fmt == AV_SAMPLE_FMT_FLTP)
-                        reinterpret_cast<float*>(frame_->data[c])[i] = float(v);
-                    else
-                        reinterpret_cast<int16_t*>(frame_->data[0])[i * clip_.soundChannels + c] =
-                            int16_t(std::lround(v * 32767));
-                }
+                for (int c = 0; c < clip_.soundChannels; ++c) PutSample(i, c, v);
             }
             frame_->pts = done_;
             Check(avcodec_send_frame(enc_, frame_), "send audio");
@@ -113,6 +108,21 @@ public:
     }
 
 private:
+    // Sample i of channel c as the encoder takes it.
+    void PutSample(int i, int c, double v) {
+        const auto format = static_cast<AVSampleFormat>(frame_->format);
+        const bool planar = av_sample_fmt_is_planar(format);
+        const int at = planar ? i : i * clip_.soundChannels + c;
+        uint8_t* plane = frame_->data[planar ? c : 0];
+        switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(plane)[at] = float(v); break;
+        case AV_SAMPLE_FMT_DBL: reinterpret_cast<double*>(plane)[at] = v; break;
+        case AV_SAMPLE_FMT_S32: reinterpret_cast<int32_t*>(plane)[at] = int32_t(std::lround(v * 2147483647.0)); break;
+        case AV_SAMPLE_FMT_U8: plane[at] = uint8_t(std::lround(128 + v * 127)); break;
+        default: reinterpret_cast<int16_t*>(plane)[at] = int16_t(std::lround(v * 32767)); break;
+        }
+    }
+
     const FfmpegClip& clip_;
     AVFormatContext* oc_;
     AVStream* st_ = nullptr;
