@@ -302,9 +302,10 @@ TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
 }
 
 // A track read a few samples at a time is the same track whatever the
-// pieces (a piece may end inside a frame of the codec), ends with 0, and
+// sizes of the reads (a read may end inside a frame of the codec), ends
+// with 0, and
 // starts over from its first sample after a rewind.
-TEST(VideoStream, SoundTrackReadInPiecesIsTheSameAndRewinds) {
+TEST(VideoStream, SoundTrackReadInSmallReadsIsTheSameAndRewinds) {
     const struct {
         FfmpegKind kind;
         const char* file;
@@ -325,14 +326,14 @@ TEST(VideoStream, SoundTrackReadInPiecesIsTheSameAndRewinds) {
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "first read" : "after a rewind");
             std::vector<int16_t> read;
-            const int pieces[] = {1, 7, 1000, 4096, 333};
+            const int sizes[] = {1, 7, 1000, 4096, 333};
             for (size_t i = 0;; ++i) {
-                const int want = pieces[i % 5];
-                std::vector<int16_t> piece(size_t(want) * channels);
-                const int got = audio->Read(piece.data(), want);
+                const int want = sizes[i % 5];
+                std::vector<int16_t> chunk(size_t(want) * channels);
+                const int got = audio->Read(chunk.data(), want);
                 ASSERT_GE(got, 0);
                 ASSERT_LE(got, want);
-                read.insert(read.end(), piece.begin(), piece.begin() + ptrdiff_t(size_t(got) * channels));
+                read.insert(read.end(), chunk.begin(), chunk.begin() + ptrdiff_t(size_t(got) * channels));
                 if (got < want) break;
             }
             EXPECT_TRUE(read == whole.samples) << read.size() << " samples, whole " << whole.samples.size();

@@ -27,8 +27,8 @@ int SamplingIndex(int rate) {
     return -1;
 }
 
-// The AudioSpecificConfig of an ALS stream: object type 36, then the
-// ALSSpecificConfig of 16-bit samples in frames of 65536, nothing optional.
+// The MPEG-4 audio configuration of an ALS stream: object type 36, then
+// ALS's own of 16-bit samples in frames of 65536, nothing optional.
 std::string AlsConfig(int rate, int channels) {
     // 5 bits of escape (31), 6 of object type - 32, 4 of the sampling
     // index (15: the rate in 24 bits), 4 of channel configuration (0: the
