@@ -54,6 +54,8 @@ constexpr Signature kSoundSignatures[] = {
 constexpr Signature kMovieSignatures[] = {
     {0, "OggS", 4, "Ogg"},         {8, "AVI ", 4, "AVI"}, {0, "\x00\x00\x01\xBA", 4, "MPEG"},
     {0, "\x00\x00\x01\xB3", 4, "MPEG"}, {4, "ftyp", 4, "MP4"}, {0, "\x30\x26\xB2\x75", 4, "ASF"},
+    // An MP4 or QuickTime file may start with another top-level atom than "ftyp".
+    {4, "moov", 4, "MP4"}, {4, "mdat", 4, "MP4"}, {4, "wide", 4, "MP4"}, {4, "free", 4, "MP4"},
 };
 
 KindFacts Facts(LoadedKind kind) {
@@ -98,9 +100,22 @@ std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head) {
     return std::string(facts.notOne) + " (" + facts.takes + ")";
 }
 
-std::string LargerThanDataReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height) {
+namespace {
+
+std::string SizedReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height,
+                        std::string_view why) {
     return "a " + std::to_string(width) + " x " + std::to_string(height) + " " + std::string(format) + " " +
-           Facts(kind).word + ", larger than its data could code";
+           Facts(kind).word + ", " + std::string(why);
+}
+
+}  // namespace
+
+std::string LargerThanDataReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height) {
+    return SizedReason(kind, format, width, height, "larger than its data could code");
+}
+
+std::string MoreMemoryReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height) {
+    return SizedReason(kind, format, width, height, "more memory than a picture may take");
 }
 
 void SetLoadRefusal(std::string reason) { lastRefusal = std::move(reason); }

@@ -30,6 +30,10 @@ std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head);
 // Why a file was refused whose data could not code a picture (or frame) of
 // its size: "a 2600 x 2600 BMP picture, larger than its data could code".
 std::string LargerThanDataReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height);
+// Why a file was refused whose picture (or frame) of its size would take more
+// memory than the player gives one: "a 9000 x 9000 AVI movie, more memory
+// than a picture may take".
+std::string MoreMemoryReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height);
 
 // The reason the last refused load of this thread left ("" when none); taking
 // it empties it, so an old reason never names a later failure.

@@ -54,7 +54,8 @@ bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut)
     return true;
 }
 
-// Why the file opened as no movie, told by its first bytes.
+// Why the file opened as no movie, told by its first bytes when neither
+// engine knew more.
 std::string MovieRefusal(const char* path) {
     const StreamHandle file = FileReadOpenBody(path, 0, 0, 0);
     if (!file) return "no such file, or it cannot be read";
@@ -128,10 +129,16 @@ int OpenMovieToGraphBody(const char* path, int* widthOut, int* heightOut, int su
         LogAdd(text::Sjis("メモリの確保に失敗しました in OpenMovieToGraph"));
         return -1;
     }
+    TakeLoadRefusal();
     if (!OpenAsTheora(m.get(), path, widthOut, heightOut)) {
+        // A Theora movie refused for what it holds says so, though the
+        // other engine is tried as well.
+        std::string why = TakeLoadRefusal();
         if (OpenMovieVideo(m.get(), path, widthOut, heightOut, surfaceMode) != 0) {
             LogAdd(text::Sjis("ムービーファイルオープン処理時にエラーが発生しました"));
-            const std::string why = MovieRefusal(path);
+            const std::string asVideo = TakeLoadRefusal();
+            if (why.empty()) why = asVideo;
+            if (why.empty()) why = MovieRefusal(path);
             // The graph loader that tried the file as a movie tells it.
             SetLoadRefusal(why);
             ReportLoadFailure(LoadedKind::kMovie, path, why);

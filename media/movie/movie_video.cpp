@@ -1,23 +1,26 @@
 // Other movie files, through the video stand-in: frames into frameImage,
-// paced by the file's sound track while it plays, else by the clock. A file
-// inside an archive plays from a temporary copy.
+// each shown from its time until the next one's, paced by the file's sound
+// track while it plays, else by the clock. A file inside an archive plays
+// from a temporary copy.
 #include "media/movie/movie_video.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/graphics/graphics_platform.h"
-#include "media/sound/decoder.h"
-#include "media/sound/sound_data.h"
+#include "media/movie/movie_sound.h"
 #include "media/sound/sound_play.h"
 #include "media/screen/screen.h"
 #include "media/system/library.h"
-#include "platform/acm/acm.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
@@ -26,14 +29,22 @@ namespace vorn {
 
 struct VideoMovieState {
     std::unique_ptr<video::MediaStream> stream;
+    std::string name;  // the file as the game named it
+    // The number, from its time, of the frame in frameImage; -1 none.
     int64_t shownFrame = -1;
     int64_t startTime = 0;
+    // The movie's time the picture was last brought to, in microseconds:
+    // where a new play goes on from, also in the middle of a held frame.
+    int64_t reached = 0;
     double fps = 0;
+    // The file's sound track, opened at the first play.
+    bool hasSound = false;
+    bool soundOpened = false;
+    std::shared_ptr<MovieSoundLength> soundLength = std::make_shared<MovieSoundLength>();
     // The sound track stopped by itself: the rest of the frames go by the clock.
     bool soundEnded = false;
     // The last frame was reached without looping: a new play starts over.
     bool ended = false;
-    int64_t soundMilliseconds = 0;  // the sound track's length
     // The screen's frame counter and the time at the last update; -1 none.
     int64_t lastUpdateFrame = -1;
     int64_t lastUpdateTime = -1;
@@ -51,12 +62,15 @@ namespace {
 
 constexpr size_t kCopyChunk = 1048576;
 
-std::unique_ptr<video::MediaStream> OpenOnDisk(const std::string& path, video::Refusal* refusal) {
+// The stream of the file on disk; *onDisk tells whether there is one.
+std::unique_ptr<video::MediaStream> OpenOnDisk(const std::string& path, bool* onDisk, video::Refusal* refusal,
+                                               video::RefusedFile* refused) {
     *refusal = video::Refusal::kNotOpened;
     const auto disk = fs::Resolve(path);
-    if (!disk) return nullptr;
+    *onDisk = disk.has_value() && !fs::IsDirectory(path);
+    if (!*onDisk) return nullptr;
     std::string reason;
-    return video::OpenMediaFile(*disk, &reason, refusal);
+    return video::OpenMediaFile(*disk, &reason, refusal, refused);
 }
 
 // There are no overlays here, so an overlay request is one for the 24-bit
@@ -67,36 +81,18 @@ int AdjustSurfaceMode(int mode) {
     return mode;
 }
 
-// The file's sound track as a sound held whole in memory: its handle, or -1
-// when the track cannot be decoded or loaded (the movie then plays silently).
-int LoadTrackSound(const std::string& path, int64_t* milliseconds) {
-    const auto disk = fs::Resolve(path);
-    if (!disk) return -1;
-    video::AudioPcm pcm;
-    std::string reason;
-    if (!video::DecodeMediaAudio(*disk, &pcm, &reason)) return -1;
-    *milliseconds = static_cast<int64_t>(pcm.samples.size() / size_t(pcm.channels)) * 1000 / pcm.rate;
-    acm::WaveFormat format;
-    format.formatTag = 1;  // PCM
-    format.channels = uint16_t(pcm.channels);
-    format.samplesPerSec = uint32_t(pcm.rate);
-    format.blockAlign = uint16_t(2 * pcm.channels);
-    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
-    format.bitsPerSample = 16;
-    uint8_t formatBytes[acm::kWaveFormatBytes];
-    acm::WriteWaveFormat(format, formatBytes);
-    std::vector<uint8_t> image;
-    const size_t bytes = pcm.samples.size() * sizeof(int16_t);
-    if (bytes > 0x7FFF0000 || BuildWaveFileImage(&image, formatBytes, int(sizeof formatBytes), pcm.samples.data(),
-                                                 int(bytes)) != 0) {
-        return -1;
+// What standard error says of a file the stand-in refused, when it knows.
+std::string RefusedReason(video::Refusal refusal, const video::RefusedFile& refused) {
+    switch (refusal) {
+    case video::Refusal::kTooLarge:
+        return (refused.beyondEveryFile ? MoreMemoryReason : LargerThanDataReason)(
+            LoadedKind::kMovie, refused.container, uint64_t(refused.width), uint64_t(refused.height));
+    case video::Refusal::kNoPicture:
+        if (refused.pictureless) return "not a movie the player plays (" + refused.container + " data without a picture)";
+        break;
+    case video::Refusal::kNotOpened: break;
     }
-    pcm.samples = {};
-    const int type = GetCreateSoundType();
-    SetCreateSoundTypeBody(0);
-    const int handle = LoadSoundFromMemoryImageBody(image.data(), int(image.size()), 1, -1);
-    SetCreateSoundTypeBody(type);
-    return handle < 0 ? -1 : handle;
+    return {};
 }
 
 void DeleteTemporary(MovieData* m) {
@@ -130,12 +126,63 @@ bool CopyToTemporary(MovieData* m, const char* path) {
     return true;
 }
 
-bool DecodeNext(MovieData* m) {
+// The next frame into frameImage; false at the end of the stream.
+bool TakeFrame(MovieData* m) {
     VideoMovieState& v = *m->video;
     int64_t index = 0;
     if (!v.stream->NextFrame(m->frameImage.Pixels.get(), m->frameImage.Pitch, &index)) return false;
-    v.shownFrame = v.shownFrame + 1;
+    v.shownFrame = index;
     return true;
+}
+
+// Shows the last frame whose time has come by frame time due: a frame
+// stands from its time until the next one's. Whether the picture changed;
+// *end is where the last frame ends once the stream has no more and due has
+// reached it, else -1.
+bool ShowFrameDue(MovieData* m, int64_t due, int64_t* end) {
+    VideoMovieState& v = *m->video;
+    *end = -1;
+    bool changed = false;
+    for (;;) {
+        int64_t next = 0;
+        if (!v.stream->PeekFrame(&next)) {
+            next = std::max(next, v.shownFrame + 1);
+            if (due >= next) *end = next;
+            return changed;
+        }
+        if (next > due) return changed;
+        if (!TakeFrame(m)) {  // a frame of another size ends the movie
+            *end = std::max(v.shownFrame + 1, int64_t{1});
+            return changed;
+        }
+        changed = true;
+    }
+}
+
+void LoseUpdateGate(VideoMovieState& v) {
+    v.lastUpdateFrame = -1;
+    v.lastUpdateTime = -1;
+}
+
+// Back to the first picture, at once.
+bool RewindMovie(MovieData* m) {
+    VideoMovieState& v = *m->video;
+    if (!v.stream || !v.stream->Rewind()) return false;
+    v.shownFrame = -1;
+    TakeFrame(m);
+    return true;
+}
+
+// The file's sound track as a stream sound, opened as the movie first plays.
+void OpenTrackSound(MovieData* m) {
+    VideoMovieState& v = *m->video;
+    v.soundOpened = true;
+    const auto disk = fs::Resolve(m->path);
+    std::string why = "the file is gone";
+    if (disk) m->soundHandle = LoadMovieTrackSound(*disk, v.soundLength, &why);
+    if (m->soundHandle == -1 && !why.empty()) {
+        ReportLoadFailure(LoadedKind::kMovie, v.name, "its sound could not be read (" + why + "), so it plays silently");
+    }
 }
 
 }  // namespace
@@ -145,12 +192,14 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
     const std::string requested = path;
     if (!m->isTemporaryFile) m->path = requested;
     video::Refusal refusal = video::Refusal::kNotOpened;
-    auto stream = OpenOnDisk(m->path, &refusal);
+    video::RefusedFile refused;
+    bool onDisk = false;
+    auto stream = OpenOnDisk(m->path, &onDisk, &refusal, &refused);
     bool copied = false;
-    if (!stream && refusal == video::Refusal::kNotOpened && !m->isTemporaryFile) {
+    if (!stream && !onDisk && !m->isTemporaryFile) {
         // The stand-in opens only files on disk: copy one from an archive.
         copied = CopyToTemporary(m, requested.c_str());
-        if (copied) stream = OpenOnDisk(m->path, &refusal);
+        if (copied) stream = OpenOnDisk(m->path, &onDisk, &refusal, &refused);
     }
     if (!stream) {
         if (refusal == video::Refusal::kNoPicture) {
@@ -160,6 +209,7 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
         } else {
             LogFmtAdd(text::Sjis("ファイル:%s が開けませんでした"), requested.c_str());
         }
+        SetLoadRefusal(RefusedReason(refusal, refused));
         // A copy that gave no stream is of no use to anyone.
         if (copied) {
             DeleteTemporary(m);
@@ -172,62 +222,72 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
         ReleaseBaseImageBody(&m->frameImage);
         if (CreateXRGB32BaseImageBody(width, height, &m->frameImage) != 0) {
             LogAdd(text::Sjis("DirectDrawSurface オブジェクトの作成に失敗しました"));
+            SetLoadRefusal(MoreMemoryReason(LoadedKind::kMovie, refused.container, uint64_t(width), uint64_t(height)));
             DeleteTemporary(m);
             return -1;
         }
     }
     // A reopen after a display change keeps the sound it had and where it was.
-    const bool firstOpen = !m->video;
     auto state = std::make_unique<VideoMovieState>();
-    if (!firstOpen) {
+    if (m->video) {
+        state->name = m->video->name;
+        state->reached = m->video->reached;
+        state->soundOpened = m->video->soundOpened;
+        state->soundLength = m->video->soundLength;
         state->soundEnded = m->video->soundEnded;
         state->ended = m->video->ended;
-        state->soundMilliseconds = m->video->soundMilliseconds;
+    } else {
+        state->name = requested;
     }
+    state->hasSound = stream->HasAudio();
+    state->fps = stream->FrameRate();
+    state->stream = std::move(stream);
     m->video.reset(state.release());
-    if (firstOpen && stream->HasAudio()) m->soundHandle = LoadTrackSound(m->path, &m->video->soundMilliseconds);
-    m->video->fps = stream->FrameRate();
-    m->video->stream = std::move(stream);
     m->width = width;
     m->height = height;
     m->surfaceMode = surfaceMode;
     if (widthOut) *widthOut = width;
     if (heightOut) *heightOut = height;
     // The first picture is shown at once, as a Theora movie shows its own.
-    DecodeNext(m);
+    TakeFrame(m);
     return 0;
 }
 
 namespace {
 
+// The number of the frame due at a movie time in microseconds. A hair of
+// tolerance keeps a frame from coming late by the rounding of its time.
+int64_t FrameAt(int64_t micros, double fps) {
+    return static_cast<int64_t>(std::floor(static_cast<double>(micros) * fps / 1000000.0 + 1e-6));
+}
+
 // The frame the clock has reached, and a loop's wraps.
 bool FollowClock(MovieData* m) {
     VideoMovieState& v = *m->video;
-    int64_t due = static_cast<int64_t>(static_cast<double>(NowMicros() - v.startTime) * v.fps * 0.000001);
+    v.reached = NowMicros() - v.startTime;
+    int64_t due = FrameAt(v.reached, v.fps);
     bool changed = false;
-    while (v.shownFrame < due) {
-        if (DecodeNext(m)) {
-            changed = true;
-            continue;
-        }
+    for (;;) {
+        int64_t end = -1;
+        changed = ShowFrameDue(m, due, &end) || changed;
+        if (end < 0) return changed;
+        // Looping: the stream starts again with the time of its end. A pass
+        // that showed no frame does not loop, so no empty stream spins here.
         if ((m->playType & 2) && v.shownFrame >= 0 && v.stream->Rewind()) {
-            // Looping: the stream starts again with the time of its end.
-            const int64_t length = v.shownFrame + 1;
             // Several lengths late: only the last pass is shown.
-            const int64_t passes = due / length;
-            v.startTime += static_cast<int64_t>(static_cast<double>(passes * length) / v.fps * 1000000.0);
-            due -= passes * length;
+            const int64_t passes = due / end;
+            v.startTime += std::llround(static_cast<double>(passes * end) / v.fps * 1000000.0);
+            v.reached = NowMicros() - v.startTime;
+            due -= passes * end;
             v.shownFrame = -1;
-            v.lastUpdateFrame = -1;  // the new pass is not held back
-            v.lastUpdateTime = -1;
+            LoseUpdateGate(v);  // the new pass is not held back
             continue;
         }
         m->playing = 0;
         m->stopped = 1;
         v.ended = true;
-        break;
+        return changed;
     }
-    return changed;
 }
 
 // The frame at the sound's position in milliseconds. Frames past the
@@ -236,14 +296,15 @@ bool FollowClock(MovieData* m) {
 bool FollowSound(MovieData* m, int64_t ms) {
     VideoMovieState& v = *m->video;
     if (ms < 0) return false;
-    const int64_t due = static_cast<int64_t>(static_cast<double>(ms) * 1000.0 * v.fps * 0.000001);
+    v.reached = ms * 1000;
+    const int64_t due = FrameAt(ms * 1000, v.fps);
     bool changed = false;
     if (due < v.shownFrame) {
-        if (!v.stream->Rewind()) return false;
-        v.shownFrame = -1;
+        if (!RewindMovie(m)) return false;
+        changed = true;
     }
-    while (v.shownFrame < due && DecodeNext(m)) changed = true;
-    return changed;
+    int64_t end = -1;
+    return ShowFrameDue(m, due, &end) || changed;
 }
 
 }  // namespace
@@ -260,9 +321,11 @@ bool UpdateMovieVideo(MovieData* m) {
     if (m->soundHandle != -1 && !v.soundEnded) {
         if (CheckSoundPlayingBody(m->soundHandle) == 1) return FollowSound(m, GetSoundCurrentTimeBody(m->soundHandle));
         // The track ended by itself: the picture catches up with its end and
-        // frames still to come go on by the clock.
+        // frames still to come go on by the clock from there.
         v.soundEnded = true;
-        const bool changed = FollowSound(m, v.soundMilliseconds);
+        const int64_t played = GetSoundCurrentTimeBody(m->soundHandle);
+        const int64_t length = v.soundLength->milliseconds;
+        const bool changed = FollowSound(m, length >= 0 && length < played ? length : played);
         PlayMovieVideo(m);
         return FollowClock(m) || changed;
     }
@@ -271,30 +334,35 @@ bool UpdateMovieVideo(MovieData* m) {
 
 void PlayMovieVideo(MovieData* m) {
     if (!m->video) return;
-    VideoMovieState& v = *m->video;
-    const int64_t shown = v.shownFrame < 0 ? 0 : v.shownFrame;
-    v.startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(shown) / v.fps * 1000000.0);
+    m->video->startTime = NowMicros() - m->video->reached;
 }
 
 void StartMovieVideo(MovieData* m, int playType) {
     if (!m->video) return;
     VideoMovieState& v = *m->video;
     const bool fromTop = v.ended;
-    if (fromTop && v.stream && v.stream->Rewind()) {
-        v.shownFrame = -1;
-        DecodeNext(m);
+    if (fromTop) {
+        RewindMovie(m);
+        v.reached = 0;
+        // A movie resumed after its sound ended goes on silently by the clock.
+        v.soundEnded = false;
     }
-    // A movie resumed after its sound ended goes on silently by the clock.
-    if (fromTop) v.soundEnded = false;
     v.ended = false;
     PlayMovieVideo(m);
+    if (!v.soundOpened && v.hasSound) OpenTrackSound(m);
     if (m->soundHandle != -1 && !v.soundEnded) PlaySoundHandleBody(m->soundHandle, playType, fromTop ? 1 : 0);
 }
 
 void PauseMovieVideo(MovieData* m) {
-    // The clock is read only while running; playing again continues from the
-    // shown frame, the sound from where it stopped.
-    if (m->soundHandle != -1 && m->video && !m->video->soundEnded) StopSoundBody(m->soundHandle);
+    if (!m->video) return;
+    VideoMovieState& v = *m->video;
+    // Playing again continues from here: the picture from the time it had
+    // reached, the sound from where it stopped.
+    if (m->soundHandle != -1 && !v.soundEnded) {
+        StopSoundBody(m->soundHandle);
+    } else {
+        v.reached = NowMicros() - v.startTime;
+    }
 }
 
 void ReleaseMovieVideo(MovieData* m) {
@@ -308,8 +376,9 @@ bool MovieVideoReleased(const MovieData* m) {
 }
 
 int RestoreMovieVideoPosition(MovieData* m) {
-    while (m->video && m->video->shownFrame < m->savedPosition && DecodeNext(m)) {
-    }
+    if (!m->video || !m->video->stream) return 0;
+    int64_t end = -1;
+    ShowFrameDue(m, m->savedPosition, &end);
     return 0;
 }
 

@@ -13,9 +13,10 @@ namespace vorn {
 int OpenMovieVideo(MovieData* movie, const char* path, int* widthOut, int* heightOut, int surfaceMode);
 // Brings frameImage to the frame due; true when it changed.
 bool UpdateMovieVideo(MovieData* movie);
-// Sets the clock on from the shown frame.
+// Sets the clock on from the time the picture had reached.
 void PlayMovieVideo(MovieData* movie);
-// Starts or resumes the movie and its sound; an ended movie starts over.
+// Starts or resumes the movie and its sound, which the first play opens; an
+// ended movie starts over.
 void StartMovieVideo(MovieData* movie, int playType);
 void PauseMovieVideo(MovieData* movie);
 // Drops the stream, keeping its position in savedPosition.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/image/image_reader.h"
 #include "media/movie/theora_internal.h"
@@ -183,11 +184,13 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
     // A zero rate part would make every frame time a division by zero.
     if (m->info.fps_numerator == 0 || m->info.fps_denominator == 0 || m->info.frame_width == 0 ||
         m->info.frame_height == 0) {
+        SetLoadRefusal("a Theora movie without a frame size or rate");
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
     // A few header bytes state the size: what the movie holds for frames
     // of that size is held to the limit of one picture.
     if (TheoraMovieBytes(m->info, stockCount) > GetImageByteLimit()) {
+        SetLoadRefusal(MoreMemoryReason(LoadedKind::kMovie, "Theora", m->info.frame_width, m->info.frame_height));
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
     RewindTheoraStream(m, 0);
@@ -195,8 +198,14 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
     m->keyFrameTable.reserve(kTableStep);
     IndexTheoraFile(m);
     // Without a frame there is nothing to seek to or show, nor to decode.
-    if (m->frameCount == 0 || m->pageTable.empty()) return Fail(m, "Theora ムービーにフレームがありません\n");
-    if (!VideoCouldFill(m)) return Fail(m, "Theora ムービーのフレームの大きさに比べてデータが少なすぎます\n");
+    if (m->frameCount == 0 || m->pageTable.empty()) {
+        SetLoadRefusal("a Theora movie without frames");
+        return Fail(m, "Theora ムービーにフレームがありません\n");
+    }
+    if (!VideoCouldFill(m)) {
+        SetLoadRefusal(LargerThanDataReason(LoadedKind::kMovie, "Theora", m->info.frame_width, m->info.frame_height));
+        return Fail(m, "Theora ムービーのフレームの大きさに比べてデータが少なすぎます\n");
+    }
     m->pageTable[0].offset = 0;
     m->decoder = th_decode_alloc(&m->info, m->setup);
     if (!m->decoder) return Fail(m, nullptr);

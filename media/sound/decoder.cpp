@@ -61,6 +61,7 @@ int DecodeBlock(SoundDecoder* d) {
         return 0;
     }
     case kDecoderAcm: return DecodeAcmBlock(d);
+    case kDecoderFeed: return DecodeFeedBlock(d);
     default: return DecodeOggVorbisBlock(d);
     }
 }
@@ -100,6 +101,7 @@ int CloseSoundDecoder(SoundDecoder* d) {
     d->block.shrink_to_fit();
     ClearConverted(d);
     CloseOggVorbis(d);
+    d->feed.reset();
     d->isOpen = 0;
     return wasOpen ? 0 : -1;
 }
@@ -111,7 +113,8 @@ int GetSoundDecoderFormat(const SoundDecoder* d, WaveFormat* format) {
 
 int GetSoundDecoderLength(const SoundDecoder* d) {
     switch (d->kind) {
-    case kDecoderPcmWave: return d->dataSize;
+    case kDecoderPcmWave:
+    case kDecoderFeed: return d->dataSize;
     case kDecoderAcm:
         if (d->totalSamples >= 0)
             return int(std::min<int64_t>(int64_t(d->totalSamples) * d->outputFormat.blockAlign, 0x7FFFFFFF));
@@ -156,15 +159,17 @@ int SeekSoundDecoder(SoundDecoder* d, int sample) {
         d->outputPosition = t;
         EmptyBlock(d);
         break;
-    case kDecoderAcm: SeekAcmDecoder(d, t); break;
+    case kDecoderAcm: SeekAcmDecoder(d, t); return 0;
+    case kDecoderFeed: SeekFeedDecoder(d, t); return 0;
     default:
         SeekOggVorbis(d, sample);
         d->outputPosition = t;
         EmptyBlock(d);
         break;
     }
-    // The acm seek sets atEnd itself when it ran out; every other seek clears it.
-    if (d->kind != kDecoderAcm) d->atEnd = 0;
+    // The seeks that decode their way there set atEnd themselves when they
+    // ran out; every other seek clears it.
+    d->atEnd = 0;
     return 0;
 }
 
@@ -294,9 +299,13 @@ int SeekAcmDecoder(SoundDecoder* d, int t) {
         }
         EmptyBlock(d);
     }
+    return DecodeOnTo(d, t, DecodeAcmBlock);
+}
+
+int DecodeOnTo(SoundDecoder* d, int t, int (*decodeBlock)(SoundDecoder*)) {
     while (d->outputPosition + d->blockValid < t) {
         d->outputPosition += d->blockValid;
-        if (DecodeAcmBlock(d) != 0) {
+        if (decodeBlock(d) != 0) {
             d->blockValid = 0;
             d->blockOffset = 0;
             d->atEnd = 1;

@@ -15,7 +15,21 @@ namespace vorn {
 
 using WaveFormat = acm::WaveFormat;
 
-enum SoundDecoderKind { kDecoderPcmWave = 0, kDecoderAcm = 1, kDecoderOggVorbis = 2 };
+enum SoundDecoderKind { kDecoderPcmWave = 0, kDecoderAcm = 1, kDecoderOggVorbis = 2, kDecoderFeed = 3 };
+
+// PCM that its source decodes itself as it is read (a movie's sound track,
+// say), handed on by a decoder of its own kind as the sound plays.
+class PcmFeed {
+public:
+    virtual ~PcmFeed() = default;
+    // Its samples' format: PCM.
+    virtual WaveFormat Format() const = 0;
+    // Up to bytes bytes of whole sample frames into out: the number given,
+    // fewer only at the end of the data, then 0.
+    virtual int Read(uint8_t* out, int bytes) = 0;
+    // Back to the first sample; false when the source cannot go back.
+    virtual bool Rewind() = 0;
+};
 
 // The stream operations and the stream they work on; the stream stays the
 // caller's.
@@ -48,6 +62,8 @@ struct SoundDecoder {
     std::vector<uint8_t> loopBlock;
     // Ogg Vorbis.
     std::unique_ptr<OggState, OggStateDeleter> ogg;
+    // A feed, whose length is unknown until its end: dataSize stands for it.
+    std::unique_ptr<PcmFeed> feed;
     int oggBytesPerSample = 2;
     // Decoded PCM not yet handed out.
     std::vector<uint8_t> block;
@@ -59,6 +75,10 @@ struct SoundDecoder {
 };
 
 int OpenSoundDecoder(const SoundSource& source, SoundDecoder* decoder);
+// A decoder that reads the feed (and owns it). Its length is the most a
+// stream sound's positions count, so that any length plays; the feed ends
+// there at the latest.
+int OpenFeedDecoder(std::unique_ptr<PcmFeed> feed, SoundDecoder* decoder);
 int CloseSoundDecoder(SoundDecoder* decoder);
 int GetSoundDecoderFormat(const SoundDecoder* decoder, WaveFormat* format);
 // Decoded length in bytes (Ogg Vorbis: 44100 samples more than the stream).

@@ -4,6 +4,8 @@
 // library lock.
 #pragma once
 
+#include <memory>
+
 #include "media/sound/sound_data.h"
 
 namespace vorn {
@@ -27,6 +29,8 @@ int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKin
                   int ownerHandle);
 int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, int ownerHandle);
 int AddStreamSoundMemory(const void* image, int size, int repeat, int handle, int partKind, int ownerHandle);
+// A part of kind 3 read from the feed as the sound plays (the part owns it).
+int AddStreamSoundFeed(std::unique_ptr<PcmFeed> feed, int repeat, int handle, int ownerHandle);
 int ProcessStreamSound(int handle);  // 0, or -1 when there was no room to write
 int ProcessStreamSounds();           // -1 without a device
 int PrefillStreamSound(int handle);

@@ -58,28 +58,82 @@ int PartDurationMs(const SoundData& d, int part) {
 
 }  // namespace stream_detail
 
-int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKind, int* sourceReleased,
-                  int ownerHandle) {
-    SoundData* d = GetSoundData(handle);
-    if (!d) return -1;
-    *sourceReleased = 0;
+namespace {
+
+// The sound's next part, cleared for kind partKind; NULL (logged) when the
+// sound takes no more.
+StreamSoundPart* NextStreamPart(SoundData* d, int handle, int partKind) {
     if (d->partCount > 0) {
         if (!d->isStream) {
             Log("ストリーム風サウンドではないサウンドデータが渡されました in AddSreamSound\n");
-            return -1;
+            return nullptr;
         }
         if (CheckStreamSoundPlaying(handle) == 1) {
             Log("既に再生中のストリームサウンドデータにデータを追加しようとしました\n");
-            return -1;
+            return nullptr;
         }
         if (d->partCount >= 3) {
             Log("ストリーム風サウンドの制御データ領域がいっぱいです\n");
-            return -1;
+            return nullptr;
         }
     }
     StreamSoundPart& p = d->parts[size_t(d->partCount)];
     p = StreamSoundPart{};
     p.partKind = partKind;
+    return &p;
+}
+
+// A part whose decoder is open joins the sound: the first one makes or
+// shares its buffer, a later one must be of the same format.
+int JoinStreamPart(SoundData* d, StreamSoundPart& p, int repeat, int handle, int ownerHandle) {
+    WaveFormat format{};
+    GetSoundDecoderFormat(&p.decoder, &format);
+    auto refuse = [&](const char* message) {
+        CloseSoundDecoder(&p.decoder);
+        ClosePartSources(p);
+        if (message) Log(message);
+        return -1;
+    };
+    if (d->partCount == 0) {
+        d->format = format;
+        SoundData* owner = ownerHandle != -1 ? GetSoundData(ownerHandle) : nullptr;
+        if (owner && owner != d && owner->isStream && owner->bufferOwner == -1 && owner->buffers[0].inUse &&
+            SameFormat(owner->format, format)) {
+            d->isStream = 1;
+            d->bufferCount = 1;
+            HandleListInsert(&GetSoundState().streamHead, &d->listNode, handle, nullptr);
+            d->bufferOwner = ownerHandle;
+            owner->userCount++;
+        } else {
+            if (CreateSoundBuffers(format, 0, 1, 1, handle) != 0)
+                return refuse(nullptr);  // logged by the creation
+            d->streamBufferSize = int(format.avgBytesPerSec) * 6;
+            d->bufferOwner = -1;
+        }
+        d->userCount = 0;
+        d->currentUser = -1;
+        d->deletePending = 0;
+    } else if (!SameFormat(format, d->format)) {
+        return refuse("フォーマットの違う音声データは同時に使うことは出来ません");
+    }
+    p.repeat = int8_t(std::clamp(repeat, -1, 127));
+    d->partCount++;
+    int64_t total = 0;
+    for (int i = 0; i < d->partCount; ++i) total += GetSoundDecoderLength(&d->parts[size_t(i)].decoder);
+    d->totalSamples = int(std::min<int64_t>(total / std::max<int>(d->format.blockAlign, 1), 0x7FFFFFFF));
+    return 0;
+}
+
+}  // namespace
+
+int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKind, int* sourceReleased,
+                  int ownerHandle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    *sourceReleased = 0;
+    StreamSoundPart* part = NextStreamPart(d, handle, partKind);
+    if (!part) return -1;
+    StreamSoundPart& p = *part;
     source.ops.seek(source.stream, 0, 0);
     if (partKind == 3) {
         if (OpenSoundDecoder(source, &p.decoder) != 0) {
@@ -116,43 +170,23 @@ int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKin
         }
         *sourceReleased = 1;
     }
-    WaveFormat format{};
-    GetSoundDecoderFormat(&p.decoder, &format);
-    auto refuse = [&](const char* message) {
-        CloseSoundDecoder(&p.decoder);
-        ClosePartSources(p);
+    if (JoinStreamPart(d, p, repeat, handle, ownerHandle) != 0) {
         *sourceReleased = 0;
-        if (message) Log(message);
         return -1;
-    };
-    if (d->partCount == 0) {
-        d->format = format;
-        SoundData* owner = ownerHandle != -1 ? GetSoundData(ownerHandle) : nullptr;
-        if (owner && owner != d && owner->isStream && owner->bufferOwner == -1 && owner->buffers[0].inUse &&
-            SameFormat(owner->format, format)) {
-            d->isStream = 1;
-            d->bufferCount = 1;
-            HandleListInsert(&GetSoundState().streamHead, &d->listNode, handle, nullptr);
-            d->bufferOwner = ownerHandle;
-            owner->userCount++;
-        } else {
-            if (CreateSoundBuffers(format, 0, 1, 1, handle) != 0)
-                return refuse(nullptr);  // logged by the creation
-            d->streamBufferSize = int(format.avgBytesPerSec) * 6;
-            d->bufferOwner = -1;
-        }
-        d->userCount = 0;
-        d->currentUser = -1;
-        d->deletePending = 0;
-    } else if (!SameFormat(format, d->format)) {
-        return refuse("フォーマットの違う音声データは同時に使うことは出来ません");
     }
-    p.repeat = int8_t(std::clamp(repeat, -1, 127));
-    d->partCount++;
-    int64_t total = 0;
-    for (int i = 0; i < d->partCount; ++i) total += GetSoundDecoderLength(&d->parts[size_t(i)].decoder);
-    d->totalSamples = int(std::min<int64_t>(total / std::max<int>(d->format.blockAlign, 1), 0x7FFFFFFF));
     return 0;
+}
+
+int AddStreamSoundFeed(std::unique_ptr<PcmFeed> feed, int repeat, int handle, int ownerHandle) {
+    SoundData* d = GetSoundData(handle);
+    if (!d) return -1;
+    StreamSoundPart* part = NextStreamPart(d, handle, 3);
+    if (!part) return -1;
+    if (OpenFeedDecoder(std::move(feed), &part->decoder) != 0) {
+        Log("音声データのオープンに失敗しました");
+        return -1;
+    }
+    return JoinStreamPart(d, *part, repeat, handle, ownerHandle);
 }
 
 int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, int ownerHandle) {

@@ -1,8 +1,11 @@
-// The FFmpeg backend's audio: a file's sound track decoded whole to 16-bit
-// PCM at its own rate.
+// The FFmpeg backend's audio: a file's sound track decoded to 16-bit PCM at
+// its own rate, a frame of the codec at a time as it is read.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
-#include "platform/video/ffmpeg_ptr.h"
+#include "platform/video/ffmpeg_track.h"
 #include "platform/video/video.h"
 
 extern "C" {
@@ -18,75 +21,78 @@ struct ResampleCloser {
 };
 using ResamplePtr = std::unique_ptr<SwrContext, ResampleCloser>;
 
-// Tracks of more PCM than 128 MB (about 12 minutes of 44.1 kHz stereo) are
-// refused rather than allocated.
-constexpr size_t kMaxSamples = size_t{64} << 20;
 constexpr int kMaxRate = 384000;
 // A track starting later than this after the video is taken as damaged.
 constexpr double kMaxLeadSeconds = 10.0;
+// What DecodeMediaAudio holds at most: 128 MB of samples.
+constexpr size_t kMaxWholeSamples = size_t{64} << 20;
 
-double StartSeconds(const AVStream* st) {
-    if (st->start_time == AV_NOPTS_VALUE) return 0;
-    return av_q2d(st->time_base) * static_cast<double>(st->start_time);
-}
-
-class AudioDecoder {
+class FfmpegAudio final : public MediaAudio {
 public:
     bool Open(const std::string& path, std::string* error) {
-        format_ = OpenMovieInput(path, error);
-        if (!format_) return false;
-        const int64_t fileBytes = avio_size(format_->pb);
+        track_.format = OpenMovieInput(path, error);
+        AVFormatContext* format = track_.format.get();
+        if (!format) return false;
+        const int64_t fileBytes = avio_size(format->pb);
         blockBytes_ = BlockBytesFor(fileBytes);
         FileBound bound(blockBytes_);
-        if (FindStreamInfo(format_.get(), FramePixelsFor(fileBytes)) < 0) return Fail(error, "no stream information");
+        if (FindStreamInfo(format, FramePixelsFor(fileBytes)) < 0) return Fail(error, "no stream information");
         const AVCodec* codec = nullptr;
-        index_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (index_ < 0 || !codec) return Fail(error, "no audio stream");
-        codec_.reset(avcodec_alloc_context3(codec));
-        if (!codec_ || avcodec_parameters_to_context(codec_.get(), format_->streams[index_]->codecpar) < 0 ||
-            avcodec_open2(codec_.get(), codec, nullptr) < 0) {
-            return Fail(error, "no audio decoder");
-        }
-        rate_ = codec_->sample_rate;
-        const int inChannels = codec_->ch_layout.nb_channels;
-        if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no audio format");
+        const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (index == AVERROR_STREAM_NOT_FOUND) return Fail(error, "no sound track");
+        if (index < 0 || !codec) return Fail(error, "no decoder for its codec");
+        // Found before the decoder's track sets every other stream aside.
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (!track_.OpenDecoder(index, codec, nullptr)) return Fail(error, "its decoder would not open");
+        rate_ = track_.codec->sample_rate;
+        const int inChannels = track_.codec->ch_layout.nb_channels;
+        if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no rate or channels of use");
         channels_ = inChannels >= 2 ? 2 : 1;
-        frame_.reset(av_frame_alloc());
-        packet_.reset(av_packet_alloc());
-        if (!frame_ || !packet_) return Fail(error, "no memory");
-        const int video = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (video >= 0) lead_ = StartSeconds(format_->streams[index_]) - StartSeconds(format_->streams[video]);
+        if (video >= 0) {
+            const double lead = track_.StartSeconds(index) - track_.StartSeconds(video);
+            if (lead > 0 && lead < kMaxLeadSeconds) leadFrames_ = std::llround(lead * rate_);
+        }
+        leadLeft_ = leadFrames_;
         return true;
     }
 
-    bool Decode(AudioPcm* out, std::string* error) {
+    int Rate() const override { return rate_; }
+    int Channels() const override { return channels_; }
+
+    int Read(int16_t* out, int frames) override {
+        int done = 0;
+        if (frames <= 0) return 0;
+        if (leadLeft_ > 0) {
+            const int n = int(std::min<int64_t>(leadLeft_, frames));
+            std::memset(out, 0, size_t(n) * size_t(channels_) * sizeof(int16_t));
+            leadLeft_ -= n;
+            done = n;
+        }
+        while (done < frames) {
+            if (taken_ < pending_.size()) {
+                const size_t n = std::min(pending_.size() - taken_, size_t(frames - done) * size_t(channels_));
+                std::memcpy(out + size_t(done) * size_t(channels_), pending_.data() + taken_, n * sizeof(int16_t));
+                taken_ += n;
+                done += int(n / size_t(channels_));
+                continue;
+            }
+            if (ended_ || !Decode()) {
+                ended_ = true;
+                break;
+            }
+        }
+        return done;
+    }
+
+    bool Rewind() override {
         FileBound bound(blockBytes_);
-        out->rate = rate_;
-        out->channels = channels_;
-        out->samples.clear();
-        if (lead_ > 0 && lead_ < kMaxLeadSeconds) {
-            out->samples.assign(static_cast<size_t>(std::llround(lead_ * rate_)) * size_t(channels_), 0);
-        }
-        bool draining = false;
-        for (;;) {
-            const int r = avcodec_receive_frame(codec_.get(), frame_.get());
-            if (r == 0) {
-                if (!Convert(frame_.get(), out)) break;
-                continue;
-            }
-            if (r != AVERROR(EAGAIN) || draining) break;  // the end, or a broken stream: keep what came
-            if (av_read_frame(format_.get(), packet_.get()) < 0) {
-                draining = true;
-                avcodec_send_packet(codec_.get(), nullptr);
-                continue;
-            }
-            if (packet_->stream_index == index_) avcodec_send_packet(codec_.get(), packet_.get());
-            av_packet_unref(packet_.get());
-        }
-        if (resample_ && !tooLong_) Append(nullptr, 0, out);
-        if (tooLong_) return Fail(error, "audio too long");
-        if (out->samples.empty()) return Fail(error, "no audio decoded");
-        return true;
+        pending_.clear();
+        taken_ = 0;
+        leadLeft_ = leadFrames_;
+        // The converter may hold samples of the end; a new one starts clean.
+        resample_.reset();
+        ended_ = !track_.Rewind();
+        return !ended_;
     }
 
 private:
@@ -95,70 +101,113 @@ private:
         return false;
     }
 
-    bool Convert(const AVFrame* f, AudioPcm* out) {
+    // The next frame of the codec converted into pending_; false at the end.
+    bool Decode() {
+        FileBound bound(blockBytes_);
+        pending_.clear();
+        taken_ = 0;
+        if (!track_.Receive()) return Flush();
+        const AVFrame* f = track_.frame.get();
         // A track whose format changes midway ends at the change; a damaged
         // one where its damage starts.
         if (f->sample_rate != rate_ || f->ch_layout.nb_channels <= 0) return false;
-        if (!resample_) {
-            AVChannelLayout in{};
-            if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-                av_channel_layout_default(&in, f->ch_layout.nb_channels);
-            } else if (av_channel_layout_copy(&in, &f->ch_layout) < 0) {
-                return false;
-            }
-            AVChannelLayout outLayout{};
-            av_channel_layout_default(&outLayout, channels_);
-            SwrContext* raw = nullptr;
-            const int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &in,
-                                                 static_cast<AVSampleFormat>(f->format), rate_, 0, nullptr);
-            av_channel_layout_uninit(&in);
-            av_channel_layout_uninit(&outLayout);
-            resample_.reset(raw);
-            if (made < 0 || !resample_ || swr_init(resample_.get()) < 0) return false;
-            inFormat_ = f->format;
-            inChannels_ = f->ch_layout.nb_channels;
-        }
+        if (!resample_ && !MakeConverter(f)) return false;
         if (f->format != inFormat_ || f->ch_layout.nb_channels != inChannels_) return false;
-        return Append(const_cast<const uint8_t**>(f->extended_data), f->nb_samples, out);
+        return Convert(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
     }
 
-    // Converts count input samples (NULL: what the converter still holds).
-    bool Append(const uint8_t** in, int count, AudioPcm* out) {
-        const int room = swr_get_out_samples(resample_.get(), count);
-        if (room < 0) return false;
-        const size_t have = out->samples.size();
-        const size_t want = have + size_t(room) * size_t(channels_);
-        if (want > kMaxSamples) {
-            tooLong_ = true;
+    // What the converter still holds at the end of the track.
+    bool Flush() {
+        if (!resample_ || flushed_) return false;
+        flushed_ = true;
+        return Convert(nullptr, 0) && !pending_.empty();
+    }
+
+    bool MakeConverter(const AVFrame* f) {
+        AVChannelLayout in{};
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&in, f->ch_layout.nb_channels);
+        } else if (av_channel_layout_copy(&in, &f->ch_layout) < 0) {
             return false;
         }
-        out->samples.resize(want);
-        uint8_t* dst = reinterpret_cast<uint8_t*>(out->samples.data() + have);
-        const int got = swr_convert(resample_.get(), &dst, room, in, count);
-        if (got < 0) return false;
-        out->samples.resize(have + size_t(got) * size_t(channels_));
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, channels_);
+        SwrContext* raw = nullptr;
+        const int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &in,
+                                             static_cast<AVSampleFormat>(f->format), rate_, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&outLayout);
+        resample_.reset(raw);
+        if (made < 0 || !resample_ || swr_init(resample_.get()) < 0) {
+            resample_.reset();
+            return false;
+        }
+        inFormat_ = f->format;
+        inChannels_ = f->ch_layout.nb_channels;
+        flushed_ = false;
         return true;
     }
 
-    FormatPtr format_;
-    CodecPtr codec_;
-    FramePtr frame_;
-    PacketPtr packet_;
+    // Converts count input samples (NULL: what the converter holds).
+    bool Convert(const uint8_t** in, int count) {
+        const int room = swr_get_out_samples(resample_.get(), count);
+        if (room < 0) return false;
+        pending_.resize(size_t(room) * size_t(channels_));
+        uint8_t* dst = reinterpret_cast<uint8_t*>(pending_.data());
+        const int got = swr_convert(resample_.get(), &dst, room, in, count);
+        if (got < 0) return false;
+        pending_.resize(size_t(got) * size_t(channels_));
+        return true;
+    }
+
+    FfmpegTrack track_;
     ResamplePtr resample_;
     size_t blockBytes_ = 0;
-    int index_ = -1;
     int rate_ = 0, channels_ = 0;
     int inFormat_ = -1, inChannels_ = 0;
-    double lead_ = 0;
-    bool tooLong_ = false;
+    int64_t leadFrames_ = 0, leadLeft_ = 0;
+    // One frame of the codec, converted, and how much of it was read.
+    std::vector<int16_t> pending_;
+    size_t taken_ = 0;
+    bool ended_ = false;
+    bool flushed_ = false;
 };
 
 }  // namespace
 
+std::unique_ptr<MediaAudio> OpenMediaAudio(const std::string& path, std::string* error) {
+    auto audio = std::make_unique<FfmpegAudio>();
+    std::string reason;
+    if (!audio->Open(path, &reason)) {
+        if (error) *error = reason;
+        return nullptr;
+    }
+    return audio;
+}
+
 bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error) {
-    AudioDecoder decoder;
-    if (!decoder.Open(path, error)) return false;
-    return decoder.Decode(out, error);
+    auto audio = OpenMediaAudio(path, error);
+    if (!audio) return false;
+    out->rate = audio->Rate();
+    out->channels = audio->Channels();
+    out->samples.clear();
+    const size_t step = size_t(out->rate);  // a second at a time
+    for (;;) {
+        const size_t have = out->samples.size();
+        if (have + step * size_t(out->channels) > kMaxWholeSamples) {
+            if (error) *error = "sound too long to hold whole";
+            return false;
+        }
+        out->samples.resize(have + step * size_t(out->channels));
+        const int got = audio->Read(out->samples.data() + have, int(step));
+        out->samples.resize(have + size_t(got) * size_t(out->channels));
+        if (got < int(step)) break;
+    }
+    if (out->samples.empty()) {
+        if (error) *error = "no sound decoded";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vorn::video

@@ -1,13 +1,16 @@
 // The FFmpeg backend of the media stream.
+#include <algorithm>
 #include <cmath>
 
-#include "platform/video/ffmpeg_ptr.h"
+#include "platform/video/ffmpeg_track.h"
 #include "platform/video/video.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/version.h>
 #include <libswscale/swscale.h>
 }
 
@@ -18,68 +21,74 @@ struct ScaleCloser {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
+// How long the frame stands, in its stream's time base (0 when unknown).
+int64_t FrameDuration(const AVFrame* f) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 43, 100)
+    return f->duration;
+#else
+    return f->pkt_duration;
+#endif
+}
+
 class FfmpegStream final : public MediaStream {
 public:
-    bool Open(const std::string& path, std::string* error, Refusal* refusal) {
+    bool Open(const std::string& path, std::string* error, Refusal* refusal, RefusedFile* refused) {
         *refusal = Refusal::kNotOpened;
-        format_ = OpenMovieInput(path, error);
-        if (!format_) return false;
-        const int64_t fileBytes = avio_size(format_->pb);
+        track_.format = OpenMovieInput(path, error);
+        AVFormatContext* format = track_.format.get();
+        if (!format) return false;
+        refused->container = ContainerName(format->iformat);
+        const int64_t fileBytes = avio_size(format->pb);
         const int64_t maxPixels = FramePixelsFor(fileBytes);
         blockBytes_ = BlockBytesFor(fileBytes);
         FileBound bound(blockBytes_);
         // A size the container states is weighed before a decoder is made for it.
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            if (TooLarge(format_->streams[i]->codecpar, maxPixels, refusal, error)) return false;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (TooLarge(format->streams[i]->codecpar, maxPixels, refusal, refused, error)) return false;
         }
-        if (FindStreamInfo(format_.get(), maxPixels) < 0) {
+        if (FindStreamInfo(format, maxPixels) < 0) {
             *error = "no stream information";
             return false;
         }
         const AVCodec* codec = nullptr;
-        videoIndex_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (videoIndex_ == AVERROR_STREAM_NOT_FOUND) {
+        const int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (videoIndex == AVERROR_STREAM_NOT_FOUND) {
             *refusal = Refusal::kNoPicture;
+            refused->pictureless = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
             *error = "no video stream";
             return false;
         }
-        if (videoIndex_ < 0 || !codec) {
+        if (videoIndex < 0 || !codec) {
             *error = "no video decoder";
             return false;
         }
-        hasAudio_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-        AVStream* st = format_->streams[videoIndex_];
-        if (TooLarge(st->codecpar, maxPixels, refusal, error)) return false;
-        codec_.reset(avcodec_alloc_context3(codec));
+        hasAudio_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        AVStream* st = format->streams[videoIndex];
+        if (TooLarge(st->codecpar, maxPixels, refusal, refused, error)) return false;
         AVDictionary* options = nullptr;
         av_dict_set_int(&options, "max_pixels", maxPixels, 0);
-        const bool opened = codec_ && avcodec_parameters_to_context(codec_.get(), st->codecpar) >= 0 &&
-                            avcodec_open2(codec_.get(), codec, &options) >= 0;
+        const bool opened = track_.OpenDecoder(videoIndex, codec, options);
         av_dict_free(&options);
         if (!opened) {
             *error = "no decoder";
             return false;
         }
-        width_ = codec_->width;
-        height_ = codec_->height;
+        width_ = track_.codec->width;
+        height_ = track_.codec->height;
         if (width_ <= 0 || height_ <= 0) {
             *refusal = Refusal::kNoPicture;
+            refused->pictureless = true;
             *error = "no frame size";
             return false;
         }
-        AVRational rate = av_guess_frame_rate(format_.get(), st, nullptr);
+        AVRational rate = av_guess_frame_rate(format, st, nullptr);
         if (rate.num <= 0 || rate.den <= 0) {
             *error = "no frame rate";
             return false;
         }
         fps_ = av_q2d(rate);
         timeBase_ = st->time_base;
-        frame_.reset(av_frame_alloc());
-        packet_.reset(av_packet_alloc());
-        if (!frame_ || !packet_) {
-            *error = "no memory";
-            return false;
-        }
+        start_ = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
         return true;
     }
 
@@ -88,10 +97,26 @@ public:
     double FrameRate() const override { return fps_; }
     bool HasAudio() const override { return hasAudio_; }
 
+    bool PeekFrame(int64_t* frameIndex) override {
+        if (!held_) {
+            FileBound bound(blockBytes_);
+            if (!track_.Receive()) {
+                *frameIndex = end_;
+                return false;
+            }
+            held_ = true;
+            Number(track_.frame.get());
+        }
+        *frameIndex = heldIndex_;
+        return true;
+    }
+
     bool NextFrame(uint8_t* pixels, int pitch, int64_t* frameIndex) override {
+        int64_t index = 0;
+        if (!PeekFrame(&index)) return false;
+        held_ = false;
         FileBound bound(blockBytes_);
-        if (!Receive()) return false;
-        const AVFrame* f = frame_.get();
+        const AVFrame* f = track_.frame.get();
         if (f->width != width_ || f->height != height_) return false;
         scale_.reset(sws_getCachedContext(scale_.release(), f->width, f->height,
                                           static_cast<AVPixelFormat>(f->format), width_, height_, AV_PIX_FMT_BGRA,
@@ -101,77 +126,81 @@ public:
         int dstPitch[4] = {pitch, 0, 0, 0};
         sws_scale(scale_.get(), f->data, f->linesize, 0, f->height, dst, dstPitch);
         // The alpha byte of BGRA from formats without alpha is already 255.
-        const int64_t pts = f->best_effort_timestamp;
-        const int64_t start = format_->streams[videoIndex_]->start_time;
-        if (pts != AV_NOPTS_VALUE) {
-            const double seconds = av_q2d(timeBase_) * static_cast<double>(pts - (start == AV_NOPTS_VALUE ? 0 : start));
-            next_ = static_cast<int64_t>(std::llround(seconds * fps_));
-        }
-        if (frameIndex) *frameIndex = next_;
-        ++next_;
+        if (frameIndex) *frameIndex = index;
         return true;
     }
 
     bool Rewind() override {
         FileBound bound(blockBytes_);
-        if (av_seek_frame(format_.get(), videoIndex_, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-            avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0) {
-            return false;
-        }
-        avcodec_flush_buffers(codec_.get());
-        draining_ = false;
+        if (!track_.Rewind()) return false;
+        held_ = false;
         next_ = 0;
+        end_ = 0;
         return true;
     }
 
 private:
     // Frames of a video stream larger than the file could code.
-    static bool TooLarge(const AVCodecParameters* p, int64_t maxPixels, Refusal* refusal, std::string* error) {
-        if (p->codec_type != AVMEDIA_TYPE_VIDEO || int64_t{p->width} * p->height <= maxPixels) return false;
+    static bool TooLarge(const AVCodecParameters* p, int64_t maxPixels, Refusal* refusal, RefusedFile* refused,
+                         std::string* error) {
+        const int64_t pixels = int64_t{p->width} * p->height;
+        if (p->codec_type != AVMEDIA_TYPE_VIDEO || pixels <= maxPixels) return false;
         *refusal = Refusal::kTooLarge;
+        refused->width = p->width;
+        refused->height = p->height;
+        refused->beyondEveryFile = pixels > kMaxPixels;
         *error = "frames larger than the file could code";
         return true;
     }
 
-    bool Receive() {
-        for (;;) {
-            const int r = avcodec_receive_frame(codec_.get(), frame_.get());
-            if (r == 0) return true;
-            if (r != AVERROR(EAGAIN)) return false;  // the end, or a broken stream
-            if (draining_) return false;
-            const int read = av_read_frame(format_.get(), packet_.get());
-            if (read < 0) {
-                draining_ = true;
-                avcodec_send_packet(codec_.get(), nullptr);
-                continue;
-            }
-            if (packet_->stream_index == videoIndex_) avcodec_send_packet(codec_.get(), packet_.get());
-            av_packet_unref(packet_.get());
-        }
+    // The container as the player names the files it takes.
+    static const char* ContainerName(const AVInputFormat* f) {
+        if (!f) return "";
+        if (av_match_name("mov", f->name)) return "MP4";
+        if (av_match_name("avi", f->name)) return "AVI";
+        if (av_match_name("asf", f->name)) return "ASF";
+        return "MPEG";  // program streams and plain MPEG video
     }
 
-    FormatPtr format_;
-    CodecPtr codec_;
-    FramePtr frame_;
-    PacketPtr packet_;
+    // The frame's number from its time, and where it ends: at its own
+    // duration, else one frame on. A frame without a time follows the last.
+    void Number(const AVFrame* f) {
+        const int64_t pts = f->best_effort_timestamp;
+        if (pts != AV_NOPTS_VALUE) {
+            const double seconds = av_q2d(timeBase_) * static_cast<double>(pts - start_);
+            next_ = std::llround(std::clamp(seconds * fps_, -1e15, 1e15));
+        }
+        heldIndex_ = next_;
+        const double lasts = av_q2d(timeBase_) * static_cast<double>(FrameDuration(f)) * fps_;
+        next_ = heldIndex_ + 1;
+        end_ = heldIndex_ + std::max<int64_t>(1, std::llround(std::clamp(lasts, 0.0, 1e9)));
+    }
+
+    FfmpegTrack track_;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
     size_t blockBytes_ = 0;
-    int videoIndex_ = -1;
     int width_ = 0, height_ = 0;
     double fps_ = 0;
     bool hasAudio_ = false;
-    bool draining_ = false;
     AVRational timeBase_{1, 1};
-    int64_t next_ = 0;
+    int64_t start_ = 0;
+    bool held_ = false;  // a decoded frame waits in the track's frame
+    int64_t heldIndex_ = 0;
+    int64_t next_ = 0;  // the number of a following frame without a time
+    int64_t end_ = 0;   // where the last frame decoded ends
 };
 
 }  // namespace
 
-std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal) {
+std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal,
+                                           RefusedFile* refused) {
     auto stream = std::make_unique<FfmpegStream>();
     std::string reason;
     Refusal kind = Refusal::kNotOpened;
-    if (!stream->Open(path, &reason, &kind)) {
+    RefusedFile what;
+    const bool opened = stream->Open(path, &reason, &kind, &what);
+    if (refused) *refused = what;
+    if (!opened) {
         if (error) *error = reason;
         if (refusal) *refusal = kind;
         return nullptr;

@@ -30,6 +30,10 @@ public:
     // green, red, 255) at pitch bytes. false at the end of the stream or on
     // a damaged one. frameIndex gets the frame's number from its time.
     virtual bool NextFrame(uint8_t* pixels, int pitch, int64_t* frameIndex) = 0;
+    // The number from its time of the frame NextFrame gives next, decoded
+    // and held until then. At the end of the stream false, with the number
+    // at which the last frame ends (its time and its duration).
+    virtual bool PeekFrame(int64_t* frameIndex) = 0;
     // Moves to the start of the stream.
     virtual bool Rewind() = 0;
 };
@@ -41,10 +45,46 @@ enum class Refusal {
     kTooLarge,   // frames larger than the stand-in makes room for
 };
 
+// What a file was found to be, for the report of a refusal.
+struct RefusedFile {
+    std::string container;  // "MPEG", "AVI", "ASF" or "MP4"; empty when no container took it
+    int width = 0, height = 0;  // frames refused as too large
+    // Larger than the largest frame any file may have, whatever its data.
+    bool beyondEveryFile = false;
+    // A sound track without a picture, or a picture of no size: not a
+    // container that damage left without streams.
+    bool pictureless = false;
+};
+
 // The stream of a file on disk (UTF-8 path), or NULL with the reason in
-// *error and its kind in *refusal (either may be NULL) when the file cannot
-// be opened or has no video stream of a positive size and frame rate.
-std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal = nullptr);
+// *error and its kind in *refusal when the file cannot be opened or has no
+// video stream of a positive size and frame rate. *refused gets what the
+// file was found to be either way (any pointer may be NULL).
+std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string* error, Refusal* refusal = nullptr,
+                                           RefusedFile* refused = nullptr);
+
+// The primary sound track of a file, decoded as it is read: a few frames of
+// the codec at a time, whatever the track's length. 16-bit samples,
+// channels interleaved. A track that starts after the video begins with
+// silence, so that its position is the movie's time.
+class MediaAudio {
+public:
+    virtual ~MediaAudio() = default;
+    // Samples per second of the track.
+    virtual int Rate() const = 0;
+    // 1, or 2 for any track of more channels.
+    virtual int Channels() const = 0;
+    // Up to frames sample frames into out: the number given, fewer only at
+    // the end of the track (or where a damaged one stops), then 0.
+    virtual int Read(int16_t* out, int frames) = 0;
+    // Back to the start of the track.
+    virtual bool Rewind() = 0;
+};
+
+// The sound track of a file on disk, opened and analysed but not yet
+// decoded; NULL with the reason in *error when the file has no audio stream
+// the decoder reads.
+std::unique_ptr<MediaAudio> OpenMediaAudio(const std::string& path, std::string* error);
 
 // A whole sound track as 16-bit samples, channels interleaved.
 struct AudioPcm {
@@ -53,10 +93,10 @@ struct AudioPcm {
     std::vector<int16_t> samples;
 };
 
-// Decodes the primary audio stream of a file on disk whole. A track that
-// starts after the video is preceded by silence so that its position is the
-// movie's time. false with the reason in *error when the file has no audio
-// stream the decoder reads, or one longer than a sound can hold.
+// Reads the primary audio stream of a file on disk whole (a MediaAudio to
+// its end), for checks of what a track holds. false with the reason in
+// *error when the file has no audio stream the decoder reads, or one of more
+// than 128 MB of samples.
 bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error);
 
 // Where FFmpeg's own messages go instead of standard error: each call is one

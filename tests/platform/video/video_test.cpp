@@ -242,6 +242,19 @@ double Rms(const video::AudioPcm& pcm, double from, double to) {
     return std::sqrt(sum / double(last - first));
 }
 
+// A second of the tone beside 25 frames, at dir/file.
+std::string EncodeTone(const TempDir& dir, FfmpegKind kind, const char* file, int rate = 44100, int channels = 2) {
+    FfmpegClip clip;
+    clip.kind = kind;
+    clip.frames = 25;
+    clip.soundMilliseconds = 1000;
+    clip.soundRate = rate;
+    clip.soundChannels = channels;
+    const std::string path = dir.path() + "/" + file;
+    EncodeWithFfmpeg(clip, path);
+    return path;
+}
+
 TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
     const struct {
         FfmpegKind kind;
@@ -254,14 +267,7 @@ TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TempDir dir;
-        FfmpegClip clip;
-        clip.kind = c.kind;
-        clip.frames = 25;
-        clip.soundMilliseconds = 1000;
-        clip.soundRate = c.rate;
-        clip.soundChannels = c.channels;
-        const std::string path = dir.path() + "/" + c.file;
-        EncodeWithFfmpeg(clip, path);
+        const std::string path = EncodeTone(dir, c.kind, c.file, c.rate, c.channels);
         std::string error;
         auto stream = video::OpenMediaFile(path, &error);
         ASSERT_NE(stream, nullptr) << error;
@@ -291,6 +297,49 @@ TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
             for (size_t i = 0; i < pcm.samples.size(); i += 2)
                 widest = std::max(widest, std::abs(pcm.samples[i] - pcm.samples[i + 1]));
             EXPECT_LT(widest, 1000);
+        }
+    }
+}
+
+// A track read a few samples at a time is the same track whatever the
+// sizes of the reads (a read may end inside a frame of the codec), ends
+// with 0, and
+// starts over from its first sample after a rewind.
+TEST(VideoStream, SoundTrackReadInSmallReadsIsTheSameAndRewinds) {
+    const struct {
+        FfmpegKind kind;
+        const char* file;
+    } cases[] = {{FfmpegKind::Mpeg1, "a.mpg"}, {FfmpegKind::Wmv, "b.wmv"}, {FfmpegKind::Avi, "c.avi"},
+                 {FfmpegKind::Mp4, "d.mp4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const std::string path = EncodeTone(dir, c.kind, c.file);
+        std::string error;
+        video::AudioPcm whole;
+        ASSERT_TRUE(video::DecodeMediaAudio(path, &whole, &error)) << error;
+        auto audio = video::OpenMediaAudio(path, &error);
+        ASSERT_NE(audio, nullptr) << error;
+        ASSERT_EQ(audio->Rate(), whole.rate);
+        ASSERT_EQ(audio->Channels(), whole.channels);
+        const size_t channels = size_t(whole.channels);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first read" : "after a rewind");
+            std::vector<int16_t> read;
+            const int sizes[] = {1, 7, 1000, 4096, 333};
+            for (size_t i = 0;; ++i) {
+                const int want = sizes[i % 5];
+                std::vector<int16_t> chunk(size_t(want) * channels);
+                const int got = audio->Read(chunk.data(), want);
+                ASSERT_GE(got, 0);
+                ASSERT_LE(got, want);
+                read.insert(read.end(), chunk.begin(), chunk.begin() + ptrdiff_t(size_t(got) * channels));
+                if (got < want) break;
+            }
+            EXPECT_TRUE(read == whole.samples) << read.size() << " samples, whole " << whole.samples.size();
+            int16_t more[64];
+            EXPECT_EQ(audio->Read(more, 32 / int(channels)), 0);
+            ASSERT_TRUE(audio->Rewind());
         }
     }
 }

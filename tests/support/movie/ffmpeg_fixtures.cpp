@@ -8,6 +8,7 @@
 
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/movie/mp4_boxes.h"
+#include "tests/support/movie/numbered_video.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,14 +39,10 @@ const Container& ContainerOf(FfmpegKind kind) {
     return kinds[static_cast<int>(kind)];
 }
 
-void Check(int r, const char* what) {
-    if (r < 0) throw std::runtime_error(what);
-}
+void Check(int r, const char* what) { CheckAv(r, what); }
 
 void Drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt) {
     while (avcodec_receive_packet(enc, pkt) == 0) {
-        // MP4 keeps a last picture only with a duration; a frame lasts one tick.
-        if (pkt->duration == 0 && enc->codec_type == AVMEDIA_TYPE_VIDEO) pkt->duration = 1;
         av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
         pkt->stream_index = st->index;
         Check(av_interleaved_write_frame(oc, pkt), "write frame");
@@ -57,12 +54,13 @@ class ToneTrack {
 public:
     ToneTrack(const FfmpegClip& clip, AVFormatContext* oc) : clip_(clip), oc_(oc) {
         const Container& container = ContainerOf(clip.kind);
-        const AVCodec* codec = avcodec_find_encoder(container.audio);
+        const AVCodec* codec = clip.soundCodec ? avcodec_find_encoder_by_name(clip.soundCodec)
+                                               : avcodec_find_encoder(container.audio);
         if (!codec) throw std::runtime_error("no audio encoder");
         st_ = avformat_new_stream(oc, nullptr);
         enc_ = avcodec_alloc_context3(codec);
         enc_->sample_rate = clip.soundRate;
-        enc_->sample_fmt = container.samples;
+        enc_->sample_fmt = clip.soundCodec && codec->sample_fmts ? codec->sample_fmts[0] : container.samples;
         av_channel_layout_default(&enc_->ch_layout, clip.soundChannels);
         enc_->bit_rate = 64000 * int64_t(clip.soundChannels);
         enc_->time_base = AVRational{1, clip.soundRate};
@@ -95,13 +93,7 @@ public:
                 const double v = n < total_ ? kToneAmplitude * std::sin(2 * std::numbers::pi * clip_.toneHz *
                                                                         double(n) / clip_.soundRate)
                                             : 0.0;
-                for (int c = 0; c < clip_.soundChannels; ++c) {
-                    if (enc_->sample_fmt == AV_SAMPLE_FMT_FLTP)
-                        reinterpret_cast<float*>(frame_->data[c])[i] = float(v);
-                    else
-                        reinterpret_cast<int16_t*>(frame_->data[0])[i * clip_.soundChannels + c] =
-                            int16_t(std::lround(v * 32767));
-                }
+                for (int c = 0; c < clip_.soundChannels; ++c) PutSample(i, c, v);
             }
             frame_->pts = done_;
             Check(avcodec_send_frame(enc_, frame_), "send audio");
@@ -116,6 +108,21 @@ public:
     }
 
 private:
+    // Sample i of channel c as the encoder takes it.
+    void PutSample(int i, int c, double v) {
+        const auto format = static_cast<AVSampleFormat>(frame_->format);
+        const bool planar = av_sample_fmt_is_planar(format);
+        const int at = planar ? i : i * clip_.soundChannels + c;
+        uint8_t* plane = frame_->data[planar ? c : 0];
+        switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(plane)[at] = float(v); break;
+        case AV_SAMPLE_FMT_DBL: reinterpret_cast<double*>(plane)[at] = v; break;
+        case AV_SAMPLE_FMT_S32: reinterpret_cast<int32_t*>(plane)[at] = int32_t(std::lround(v * 2147483647.0)); break;
+        case AV_SAMPLE_FMT_U8: plane[at] = uint8_t(std::lround(128 + v * 127)); break;
+        default: reinterpret_cast<int16_t*>(plane)[at] = int16_t(std::lround(v * 32767)); break;
+        }
+    }
+
     const FfmpegClip& clip_;
     AVFormatContext* oc_;
     AVStream* st_ = nullptr;
@@ -131,27 +138,9 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     const Container& container = ContainerOf(clip.kind);
     AVFormatContext* oc = nullptr;
     Check(avformat_alloc_output_context2(&oc, nullptr, container.format, path.c_str()), "output");
-    AVStream* st = nullptr;
-    AVCodecContext* enc = nullptr;
+    std::unique_ptr<NumberedVideo> video;
     if (clip.withVideo) {
-        const AVCodec* codec = avcodec_find_encoder(container.video);
-        if (!codec) throw std::runtime_error("no encoder");
-        st = avformat_new_stream(oc, nullptr);
-        enc = avcodec_alloc_context3(codec);
-        enc->width = clip.width;
-        enc->height = clip.height;
-        enc->pix_fmt = AV_PIX_FMT_YUV420P;
-        enc->time_base = AVRational{1, clip.fps};
-        enc->framerate = AVRational{clip.fps, 1};
-        enc->gop_size = 4;
-        enc->max_b_frames = clip.bFrames;
-        enc->bit_rate = 2000000;
-        enc->qmin = 2;
-        enc->qmax = 4;
-        if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        Check(avcodec_open2(enc, codec, nullptr), "open encoder");
-        Check(avcodec_parameters_from_context(st->codecpar, enc), "parameters");
-        st->time_base = enc->time_base;
+        video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames);
     }
     std::unique_ptr<ToneTrack> tone;
     if (clip.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(clip, oc);
@@ -161,34 +150,13 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     const int header = avformat_write_header(oc, &options);
     av_dict_free(&options);
     Check(header, "header");
-    if (enc) {
-        AVFrame* frame = av_frame_alloc();
-        frame->format = enc->pix_fmt;
-        frame->width = clip.width;
-        frame->height = clip.height;
-        Check(av_frame_get_buffer(frame, 0), "frame buffer");
-        AVPacket* pkt = av_packet_alloc();
+    if (video) {
         for (int n = 0; n < clip.frames; ++n) {
-            Check(av_frame_make_writable(frame), "writable");
-            int y, u, v;
-            FrameYuv(n, &y, &u, &v);
-            for (int row = 0; row < clip.height; ++row)
-                for (int col = 0; col < clip.width; ++col) frame->data[0][row * frame->linesize[0] + col] = uint8_t(y);
-            for (int row = 0; row < clip.height / 2; ++row)
-                for (int col = 0; col < clip.width / 2; ++col) {
-                    frame->data[1][row * frame->linesize[1] + col] = uint8_t(u);
-                    frame->data[2][row * frame->linesize[2] + col] = uint8_t(v);
-                }
-            frame->pts = n;
-            Check(avcodec_send_frame(enc, frame), "send");
-            Drain(enc, oc, st, pkt);
+            video->Write(n, n);
             if (tone) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
         }
-        avcodec_send_frame(enc, nullptr);
-        Drain(enc, oc, st, pkt);
-        av_packet_free(&pkt);
-        av_frame_free(&frame);
-        avcodec_free_context(&enc);
+        video->Finish();
+        video.reset();
     }
     if (tone) tone->Finish();
     Check(av_write_trailer(oc), "trailer");

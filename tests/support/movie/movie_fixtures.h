@@ -69,6 +69,9 @@ struct FfmpegClip {
     int soundRate = 44100;
     int soundChannels = 2;
     int toneHz = 441;
+    // Another of FFmpeg's encoders for the tone than the container's own
+    // (its name: "libmp3lame", "ac3", ...).
+    const char* soundCodec = nullptr;
     bool withVideo = true;  // false: the sound track alone (give it a length)
     int bFrames = 0;        // B-frames between the others, at most
 };

@@ -1,0 +1,72 @@
+#include "platform/video/ffmpeg_track.h"
+
+#include <climits>
+
+namespace vorn::video {
+
+bool FfmpegTrack::OpenDecoder(int streamIndex, const AVCodec* decoder, const AVDictionary* options) {
+    index = streamIndex;
+    decoder_ = decoder;
+    AVDictionary* copy = nullptr;
+    if (options && av_dict_copy(&copy, options, 0) < 0) {
+        av_dict_free(&copy);
+        return false;
+    }
+    options_.reset(copy);
+    if (!MakeDecoder()) return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (int(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    return frame && packet;
+}
+
+bool FfmpegTrack::MakeDecoder() {
+    codec.reset(avcodec_alloc_context3(decoder_));
+    AVDictionary* options = nullptr;
+    if (options_ && av_dict_copy(&options, options_.get(), 0) < 0) {
+        av_dict_free(&options);
+        return false;
+    }
+    const bool opened = codec && avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar) >= 0 &&
+                        avcodec_open2(codec.get(), decoder_, &options) >= 0;
+    av_dict_free(&options);
+    return opened;
+}
+
+bool FfmpegTrack::Receive() {
+    for (;;) {
+        const int r = avcodec_receive_frame(codec.get(), frame.get());
+        if (r == 0) return true;
+        if (r != AVERROR(EAGAIN) || draining) return false;  // the end, or a broken stream
+        if (av_read_frame(format.get(), packet.get()) < 0) {
+            draining = true;
+            avcodec_send_packet(codec.get(), nullptr);
+            continue;
+        }
+        if (packet->stream_index == index) {
+            if (firstTime_ == AV_NOPTS_VALUE) firstTime_ = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            avcodec_send_packet(codec.get(), packet.get());
+        }
+        av_packet_unref(packet.get());
+    }
+}
+
+bool FfmpegTrack::Rewind() {
+    const int64_t to = firstTime_ == AV_NOPTS_VALUE ? 0 : firstTime_;
+    if (av_seek_frame(format.get(), index, to, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(format.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0) {
+        return false;
+    }
+    draining = false;
+    return MakeDecoder();
+}
+
+double FfmpegTrack::StartSeconds(int streamIndex) const {
+    const AVStream* st = format->streams[streamIndex];
+    if (st->start_time == AV_NOPTS_VALUE) return 0;
+    return av_q2d(st->time_base) * static_cast<double>(st->start_time);
+}
+
+}  // namespace vorn::video

@@ -1,0 +1,45 @@
+// One stream of a movie file decoded frame by frame, for the picture or the
+// sound. Each reads the file through its own context, at its own position,
+// so that neither holds the other's packets while it waits for its own.
+#pragma once
+
+#include "platform/video/ffmpeg_ptr.h"
+
+namespace vorn::video {
+
+struct DictionaryCloser {
+    void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
+
+struct FfmpegTrack {
+    FormatPtr format;
+    CodecPtr codec;
+    FramePtr frame;
+    PacketPtr packet;
+    int index = -1;
+    bool draining = false;
+
+    // A decoder of the codec for stream index, with the decoder's options.
+    // The demuxer reads past every other stream from now on. false when it
+    // cannot be made or opened.
+    bool OpenDecoder(int streamIndex, const AVCodec* decoder, const AVDictionary* options);
+    // The next decoded frame into frame; false at the end or on a broken stream.
+    bool Receive();
+    // Back to the first packet, with a decoder as new: a flushed one keeps
+    // state of its own (noise generators) and would not give the same
+    // samples again.
+    bool Rewind();
+    // The stream's start in seconds of its time (0 when unknown).
+    double StartSeconds(int streamIndex) const;
+
+private:
+    bool MakeDecoder();
+
+    const AVCodec* decoder_ = nullptr;
+    std::unique_ptr<AVDictionary, DictionaryCloser> options_;
+    // The time of the stream's first packet, where a rewind goes back to: it
+    // may lie before 0 (an AAC track's priming samples).
+    int64_t firstTime_ = AV_NOPTS_VALUE;
+};
+
+}  // namespace vorn::video

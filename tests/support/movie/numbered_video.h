@@ -1,0 +1,45 @@
+// The video track of the FFmpeg fixtures: frames of one flat colour that
+// numbers them (FrameYuv), encoded and written into a muxer's stream.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace vorn::test {
+
+// Throws what failed when r < 0.
+void CheckAv(int r, const char* what);
+
+class NumberedVideo {
+public:
+    // A stream of codec frames of width x height in oc, time base 1 / ticksPerSecond.
+    NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond, int bFrames);
+    ~NumberedVideo();
+    NumberedVideo(const NumberedVideo&) = delete;
+    NumberedVideo& operator=(const NumberedVideo&) = delete;
+
+    // How many ticks the frame at a tick lasts; unset, one tick (MP4 keeps
+    // a last picture only with a duration).
+    std::function<int64_t(int64_t tick)> lasts;
+
+    // Encodes frame `number` at `tick` and writes what the encoder gives.
+    void Write(int number, int64_t tick);
+    // Writes what the encoder still holds.
+    void Finish();
+
+private:
+    void Drain();
+
+    AVFormatContext* oc_;
+    AVStream* st_ = nullptr;
+    AVCodecContext* enc_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+};
+
+}  // namespace vorn::test
