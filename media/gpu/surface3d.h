@@ -19,8 +19,7 @@ inline constexpr int kSurface3DTableSize = 65536;
 
 struct Surface3D {
     int check = 0;
-    // Whole ints, not the original's 16 bits: a graph 32768 or more pixels
-    // wide has parts beyond x 32767.
+    // Whole ints: a graph 32768 or more pixels wide has parts beyond x 32767.
     int x = 0, y = 0;             // top-left in the graph
     int u = 0, v = 0;             // pixels inside the texture
     int srcX = 0, srcY = 0;       // pixels in the image written into it
