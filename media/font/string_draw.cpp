@@ -168,12 +168,12 @@ int DrawExtendStringSoftware(MemImg* target, int x, int y, double rateX, double 
         return known ? DrawStringSoftware(known, x, y, text, colour, handle, edgeColour, vertical)
                      : -1;
     }
-    // The whole screen-sized text surface scaled by the rates. One too large
-    // for the scaled blit gives only the columns and rows the area can show.
+    // The whole screen-sized text surface scaled by the rates. Enlarged to
+    // 32768 pixels or more, only the columns and rows the area can show.
     MemImg* surface = f->TextSurface.get();
     SurfacePartView part{-1, 0, 0, surface->Width, surface->Height, surface};
     auto fit = [](int whole, double rate, int reach) {
-        if (whole * rate < kExtendSizeLimit) return whole;
+        if (whole * rate < 32768) return whole;
         return int(std::clamp(std::ceil(reach / rate) + 1, 1.0, double(whole)));
     };
     part.width = fit(surface->Width, rateX, area.right - x);

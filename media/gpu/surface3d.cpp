@@ -103,14 +103,14 @@ int AddSurface3DData(int textureWidth, int textureHeight, int x, int y, int widt
                                        GetGraphCreateSettings().transColor, flags);
         if (s.surfaceData < 0) return -1;
     }
-    s.x = int16_t(x);
-    s.y = int16_t(y);
-    s.u = uint16_t(u);
-    s.v = uint16_t(v);
-    s.srcX = int16_t(srcX);
-    s.srcY = int16_t(srcY);
-    s.width = int16_t(width);
-    s.height = int16_t(height);
+    s.x = x;
+    s.y = y;
+    s.u = u;
+    s.v = v;
+    s.srcX = srcX;
+    s.srcY = srcY;
+    s.width = width;
+    s.height = height;
     s.owner = owner;
     PrepareVertices(s, textureWidth, textureHeight);
     return table.Insert(slot, std::move(record), &s.check);

@@ -19,10 +19,11 @@ inline constexpr int kSurface3DTableSize = 65536;
 
 struct Surface3D {
     int check = 0;
-    int16_t x = 0, y = 0;         // top-left in the graph
-    uint16_t u = 0, v = 0;        // pixels inside the texture
-    int16_t srcX = 0, srcY = 0;   // pixels in the image written into it
-    int16_t width = 0, height = 0;
+    // Whole ints: a graph 32768 or more pixels wide has parts beyond x 32767.
+    int x = 0, y = 0;             // top-left in the graph
+    int u = 0, v = 0;             // pixels inside the texture
+    int srcX = 0, srcY = 0;       // pixels in the image written into it
+    int width = 0, height = 0;
     d3d::Vertex1 vertices[4]{};   // top-left, top-right, bottom-left, bottom-right
     uint8_t upperLeft[4]{};
     int owner = -1;               // graph handle

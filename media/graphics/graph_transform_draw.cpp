@@ -152,8 +152,7 @@ int DrawExtendGraphSoftware(BoxDrawTarget& on, int x1, int y1, int x2, int y2,
         return part ? DrawSurface2D(on, x1, y1, *part, trans)
                     : GetDrawPath(kPath2D).DrawGraph(x1, y1, graph->Handle, trans);
     }
-    // The 16.16 steps hold sizes below the scaled blit's limit only.
-    if (w >= kExtendSizeLimit || h >= kExtendSizeLimit) return -1;
+    // 16.16 steps in 64 bits: any size but a shrink below 1/65536.
     const int64_t stepX = (w << 16) / sw, stepY = (h << 16) / sh;
     if (stepX == 0 || stepY == 0) return -1;
     Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};

@@ -44,8 +44,8 @@ int DrawTriangleGraphSoftware(const TriangleVertex vertices[3], const GraphData*
 // stretched into (x1, y1)-(x2, y2), mirrored on an axis given reversed. The
 // float corners are truncated toward zero. 0 drawn (in software mode also
 // when the rectangle is empty); -1 as DrawRotaGraphSoftware, and through the
-// bracket for an empty or wholly clipped rectangle or one of 32768 pixels or
-// more across. Through the bracket the part's rectangle to read is rounded
+// bracket for an empty or wholly clipped rectangle or one less than 1/65536
+// of the source across. Through the bracket the part's rectangle to read is rounded
 // up but kept inside the part, and a rectangle of the source's own size, not
 // mirrored, is drawn unscaled: the graph by the 2D path, a part by
 // DrawSurface2D (then a wholly clipped one gives 0).

@@ -77,11 +77,10 @@ int DrawMemImgExtend(const SoftDrawState& state, MemImg* dest, const MemImg* sou
     if (sourceBytes == 0 || !rect) return kDrawRefused;
     Axis x(rect->left, rect->right), y(rect->top, rect->bottom);
     if (x.Size() == 0 || y.Size() == 0) return kDrawDone;
-    // The 16.16 steps and offsets need sizes below 32768.
-    if (x.Size() >= kExtendSizeLimit || y.Size() >= kExtendSizeLimit ||
-        source->Width >= kExtendSizeLimit || source->Height >= kExtendSizeLimit)
-        return kDrawRefused;
     if (source->Width == 0 || source->Height == 0) return kDrawDone;
+    // The 16.16 steps (held in 64 bits, at any size) shrink to 1/65536 at most.
+    if ((x.Size() << 16) < source->Width || (y.Size() << 16) < source->Height)
+        return kDrawRefused;
     if (blendGraph && (blendGraph->Width < source->Width || blendGraph->Height < source->Height))
         return kDrawRefused;
     if (!x.mirrored && !y.mirrored && x.Size() == source->Width && y.Size() == source->Height)

@@ -14,14 +14,14 @@ VORN_PIXEL_INLINE void WalkSteps(int count, int64_t error, int64_t step, Emit&& 
     for (;;) {
         // A source position covers the destination positions until its
         // error is spent; it covers at least one.
-        int n = error <= 0 ? 1 : int((error + 65535) >> 16);
+        const int64_t n = error <= 0 ? 1 : (error + 65535) >> 16;
         if (n >= count - at) {
             emit(index, at, count - at);
             return;
         }
-        emit(index, at, n);
-        at += n;
-        error -= int64_t(n) << 16;
+        emit(index, at, int(n));
+        at += int(n);
+        error -= n << 16;
         do {
             ++index;
             error += step;

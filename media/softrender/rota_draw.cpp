@@ -23,8 +23,25 @@ bool Truncate(float f, int32_t* out) {
     return true;
 }
 
+// The same into 64 bits, for values below 2^61: wide positions then add
+// steps of a row of up to 2^31 pixels without leaving int64.
+constexpr float kWideRange = 2305843009213693952.0f;  // 2^61
+bool Truncate(float f, int64_t* out) {
+    if (!(f > -kWideRange && f < kWideRange)) return false;
+    *out = int64_t(f);
+    return true;
+}
+
 int32_t Fix(float f) {
     return int32_t(f * 262144.0f);  // |f| <= 1: always fits
+}
+
+bool Fits32(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+int ClampToInt(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -33,13 +50,11 @@ bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float an
                RotaGeometry* out) {
     *out = RotaGeometry{};
     if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0.0f) return false;
-    if (width <= 0 || height <= 0 || width >= kTransformLimit || height >= kTransformLimit)
-        return false;
-    if (cx <= -kTransformLimit || cx >= kTransformLimit || cy <= -kTransformLimit ||
-        cy >= kTransformLimit)
-        return false;
+    if (width <= 0 || height <= 0) return false;
     const float inv = 1.0f / scale;
     if (!std::isfinite(inv)) return false;
+    bool narrow = width < kTransformLimit && height < kTransformLimit && cx > -kTransformLimit &&
+                  cx < kTransformLimit && cy > -kTransformLimit && cy < kTransformLimit;
     const int32_t sN = Fix(std::sin(-angle)), cN = Fix(std::cos(-angle));
     const int32_t s = Fix(std::sin(angle)), c = Fix(std::cos(angle));
     const float hw = float(width) * scale * 0.5f, hh = float(height) * scale * 0.5f;
@@ -49,48 +64,63 @@ bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float an
         const float cdx = float(c) * dxs[i], sdy = float(s) * dys[i];
         const float sdx = float(s) * dxs[i], cdy = float(c) * dys[i];
         const float ex = cdx - sdy, ey = sdx + cdy;
-        int32_t tx, ty;
+        int64_t tx, ty;
         if (!Truncate(ex, &tx) || !Truncate(ey, &ty)) return false;
         const int64_t X = (int64_t(cx) << kFixShift) + tx, Y = (int64_t(cy) << kFixShift) + ty;
-        // Corners beyond the fixed-point range would wrap into nonsense boxes.
-        if (X < INT32_MIN || X > INT32_MAX || Y < INT32_MIN || Y > INT32_MAX) return false;
-        out->cornerX[i] = int32_t(X);
-        out->cornerY[i] = int32_t(Y);
+        // Corners beyond the 32-bit range would wrap into nonsense boxes.
+        narrow = narrow && Fits32(tx) && Fits32(ty) && Fits32(X) && Fits32(Y);
+        out->cornerX[i] = X;
+        out->cornerY[i] = Y;
         minX = std::min(minX, X), maxX = std::max(maxX, X);
         minY = std::min(minY, Y), maxY = std::max(maxY, Y);
     }
     int32_t dudx, dvdx;
     if (!Truncate(float(c) / scale, &dudx) || !Truncate(float(sN) * inv, &dvdx)) return false;
 
-    Rect box{int32_t(minX / kFixOne) - 2, int32_t(minY / kFixOne) - 2, int32_t(maxX / kFixOne) + 4,
-             int32_t(maxY / kFixOne) + 4};
+    Rect box{ClampToInt(minX / kFixOne - 2), ClampToInt(minY / kFixOne - 2),
+             ClampToInt(maxX / kFixOne + 4), ClampToInt(maxY / kFixOne + 4)};
     ClipRectangleBody(&box, &area);
     out->box = box;
     out->dudx = dudx;
     out->dvdx = dvdx;
+    out->wide = !narrow;
     if (box.right == box.left || box.bottom == box.top) return true;
 
-    const uint32_t uCentre = uint32_t(width >> 1) << kFixShift;
-    const uint32_t vCentre = uint32_t(height >> 1) << kFixShift;
-    // Source position of destination point (x, y): 32-bit wrapping products,
-    // each scaled by inv in single precision.
-    auto at = [&](int32_t x, int32_t y, uint32_t* u, uint32_t* v) {
-        const int32_t dx = Wrap(int64_t(x) - cx), dy = Wrap(int64_t(y) - cy);
-        const int32_t pu = Wrap(int64_t(dx) * cN - int64_t(dy) * sN);
-        const int32_t pv = Wrap(int64_t(dx) * sN + int64_t(dy) * cN);
-        int32_t tu, tv;
-        // Out of range: FloatToInt's INT_MIN, which the texel bounds test skips.
-        tu = FloatToInt(float(pu) * inv);
-        tv = FloatToInt(float(pv) * inv);
-        *u = uint32_t(tu) + uCentre;
-        *v = uint32_t(tv) + vCentre;
+    const int64_t uCentre = int64_t(width >> 1) << kFixShift;
+    const int64_t vCentre = int64_t(height >> 1) << kFixShift;
+    // Source position of destination point (x, y), each product scaled by
+    // inv in single precision: in 32 bits with wrapping products, or exact in
+    // 64 bits.
+    auto at = [&](int32_t x, int32_t y, int64_t* u, int64_t* v) {
+        if (narrow) {
+            const int32_t dx = Wrap(int64_t(x) - cx), dy = Wrap(int64_t(y) - cy);
+            const int32_t pu = Wrap(int64_t(dx) * cN - int64_t(dy) * sN);
+            const int32_t pv = Wrap(int64_t(dx) * sN + int64_t(dy) * cN);
+            // Out of range: FloatToInt's INT_MIN, which the texel bounds test skips.
+            *u = uint32_t(FloatToInt(float(pu) * inv)) + uint32_t(uCentre);
+            *v = uint32_t(FloatToInt(float(pv) * inv)) + uint32_t(vCentre);
+            return true;
+        }
+        const int64_t dx = int64_t(x) - cx, dy = int64_t(y) - cy;
+        int64_t tu, tv;
+        if (!Truncate(float(dx * cN - dy * sN) * inv, &tu) ||
+            !Truncate(float(dx * sN + dy * cN) * inv, &tv))
+            return false;
+        *u = tu + uCentre;
+        *v = tv + vCentre;
+        return true;
     };
-    uint32_t u1, v1;
-    at(box.left, box.top, &out->u0, &out->v0);
-    at(box.left, box.bottom, &u1, &v1);
+    int64_t u1, v1;
+    if (!at(box.left, box.top, &out->u0, &out->v0) || !at(box.left, box.bottom, &u1, &v1))
+        return false;
     const int32_t rows = box.bottom - box.top;
-    out->durow = int32_t(u1 - out->u0) / rows;
-    out->dvrow = int32_t(v1 - out->v0) / rows;
+    if (narrow) {
+        out->durow = int32_t(uint32_t(u1) - uint32_t(out->u0)) / rows;
+        out->dvrow = int32_t(uint32_t(v1) - uint32_t(out->v0)) / rows;
+    } else {
+        out->durow = (u1 - out->u0) / rows;
+        out->dvrow = (v1 - out->v0) / rows;
+    }
     return true;
 }
 
@@ -103,8 +133,8 @@ void WalkRota(const RotaGeometry& g, TexelSpanSink sink, void* context) {
     if (span.count <= 0) return;
     for (int32_t j = 0; j < g.box.bottom - g.box.top; ++j) {
         span.y = g.box.top + j;
-        span.u = g.u0 + uint32_t(j) * uint32_t(g.durow);
-        span.v = g.v0 + uint32_t(j) * uint32_t(g.dvrow);
+        span.u = uint32_t(g.u0) + uint32_t(j) * uint32_t(g.durow);
+        span.v = uint32_t(g.v0) + uint32_t(j) * uint32_t(g.dvrow);
         sink(context, span);
     }
 }
@@ -128,8 +158,8 @@ int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* sourc
         int points[8];
         const int order[4] = {3, 0, 2, 1};
         for (int i = 0; i < 4; ++i) {
-            points[2 * i] = g.cornerX[order[i]] / kFixOne;
-            points[2 * i + 1] = g.cornerY[order[i]] / kFixOne;
+            points[2 * i] = ClampToInt(g.cornerX[order[i]] / kFixOne);
+            points[2 * i + 1] = ClampToInt(g.cornerY[order[i]] / kFixOne);
         }
         return DrawMemImgModi(state, dest, source, points, trans, blendGraph);
     }
@@ -142,6 +172,10 @@ int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* sourc
     if (!RotaSetup(area, source->Width, source->Height, cx, cy, angle, scale, &g))
         return kDrawRefused;
     if (!drawn) return kDrawDone;
+    if (g.wide) {
+        DrawRotaTiles(g, job, fn);
+        return kDrawDone;
+    }
     SpanRun run{&job, fn};
     WalkRota(g, SpanRun::Sink, &run);
     return kDrawDone;

@@ -97,10 +97,6 @@ int DrawMemImg(MemImg* dest, const MemImg* source, int x, int y, int trans,
 int DrawMemImg(const SoftDrawState& state, MemImg* dest, const MemImg* source, int x, int y,
                int trans, const MemImg* blendGraph);
 
-// Sizes from this on are refused by DrawMemImgExtend: its 16.16 steps and
-// offsets would overflow.
-constexpr int kExtendSizeLimit = 32768;
-
 // Draws all of source stretched or shrunk into rect of dest: its corners
 // (left, top) and (right, bottom) as given, mirrored on an axis whose first
 // coordinate is the greater, the far edges exclusive. Each destination pixel
@@ -112,8 +108,8 @@ constexpr int kExtendSizeLimit = 32768;
 // kDrawDone also when nothing is drawn by the rules: an empty rect, an empty
 // source, an empty clipped rect, a state that draws nothing.
 // kDrawRefused: the records DrawMemImg refuses (at every size), no rect, a
-// rect or source of kExtendSizeLimit or more on either axis, a blend graph
-// smaller than the source.
+// rect less than 1/65536 of the source on either axis (its 16.16 step
+// would be 0; any larger size draws), a blend graph smaller than the source.
 //
 // Reentrant, like DrawMemImg.
 int DrawMemImgExtend(MemImg* dest, const MemImg* source, const Rect* rect, int trans,

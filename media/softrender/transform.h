@@ -22,11 +22,11 @@ struct TriangleVertex {
 // Fixed point of the transformed drawing: 18 fraction bits.
 constexpr int kFixShift = 18;
 constexpr int32_t kFixOne = int32_t(1) << kFixShift;
-// Sources, blend graphs and vertex coordinates (and their differences) stay
-// below this many pixels, so that every fixed-point value fits in 32 bits.
+// Triangles: sources, blend graphs and vertex coordinates (and their
+// differences) stay below this many pixels, so that every fixed-point value
+// fits in 32 bits. Rotated drawing keeps to 32 bits below it too, and takes
+// larger sources and centres in 64 bits.
 constexpr int kTransformLimit = 8192;
-// Rotated drawing reads sources and blend graphs of fewer rows than this.
-constexpr int kRotaRowLimit = 4096;
 
 // One row of texels to draw: count pixels from (x0, y), the first at texel
 // position (u, v) in fixed point, each next one further by (du, dv). A pixel
@@ -48,20 +48,28 @@ int WalkTriangle(const Rect& area, const TriangleVertex vertices[3], TexelSpanSi
 // Geometry of one rotated drawing: the destination box (clipped), the texel
 // position of its top-left pixel, the steps along a row and down the box's
 // left column, and the four corners (fixed point, top-left, bottom-left,
-// bottom-right, top-right of the source).
+// bottom-right, top-right of the source). A source below 8192 pixels a side
+// centred within 8191 pixels of the origin, with corners inside the 32-bit
+// range, has 32-bit positions that wrap as the pictures expect (u0 and v0
+// then hold the unsigned 32-bit values, the row steps int32 values). Others
+// are wide: positions exact in 64 bits, drawn tile by tile.
 struct RotaGeometry {
     Rect box;
-    uint32_t u0, v0;
-    int32_t dudx, dvdx, durow, dvrow;
-    int32_t cornerX[4], cornerY[4];
+    int64_t u0, v0;
+    int32_t dudx, dvdx;
+    int64_t durow, dvrow;
+    int64_t cornerX[4], cornerY[4];
+    bool wide;
 };
 // False for a scale that is 0, not a number or infinite or whose inverse is
-// infinite, an angle that is not finite, a source size outside 1..8191, a
-// centre beyond +-8191, or corners beyond the fixed-point range. The box
-// (clipped to area) may be empty when true.
+// infinite, an angle that is not finite, a source side of 0 or less, steps
+// along a row beyond the 32-bit range (a scale below about 1/8192), or
+// corners and start positions beyond 2^61 in fixed point. The box (clipped
+// to area) may be empty when true.
 bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float angle, float scale,
                RotaGeometry* out);
-// The rows of the box, each starting at the box's left edge.
+// The rows of the box, each starting at the box's left edge, of a geometry
+// that is not wide.
 void WalkRota(const RotaGeometry& g, TexelSpanSink sink, void* context);
 
 // Draws the triangle of source texels given by vertices onto dest, clipped to
@@ -78,9 +86,10 @@ int DrawMemImgTriangle(const SoftDrawState& state, MemImg* dest, const MemImg* s
                        int colour);
 
 // Draws source centred on (cx, cy), turned clockwise by angle radians and
-// scaled by scale; turn mirrors it left-right (through DrawMemImgModi).
-// Refused like the triangle, and also for sources or blend graphs of 4096
-// rows or more and for what RotaSetup refuses (a scale of 0 included).
+// scaled by scale; turn mirrors it left-right (through DrawMemImgModi, so a
+// mirror keeps the triangle's bounds). Any size of source draws. Refused
+// for the images the triangle refuses other than by size, and for what
+// RotaSetup refuses (a scale of 0 included).
 int DrawMemImgRota(MemImg* dest, const MemImg* source, int cx, int cy, float angle, float scale,
                    int trans, int turn, const MemImg* blendGraph);
 int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* source, int cx, int cy,

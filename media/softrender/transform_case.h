@@ -6,6 +6,7 @@
 // loop. Private to the renderer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,7 +54,10 @@ struct TransformJob {
     const uint8_t* SourcePixels;
     const uint8_t* GraphPixels;  // NULL without blend graph
     ptrdiff_t DestPitch, SourcePitch, GraphPitch;
-    uint32_t ULimit, VLimit;  // the source's width and height in fixed point
+    // The source's width and height in fixed point (of a wide rotated
+    // drawing, those of the tile drawn).
+    uint32_t ULimit, VLimit;
+    int Width, Height, SourceBytes;  // of the whole source
 };
 
 using TransformSpanFn = void (*)(const TransformJob& job, const TexelSpan& span);
@@ -68,10 +72,35 @@ struct SpanRun {
     }
 };
 
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The pixels [lo, hi) of a span of count pixels whose offset i * d from
+// the first lies in [from, to); monotonic, so they are one run.
+inline void StepRange(int64_t from, int64_t to, int64_t d, int64_t count, int64_t* lo,
+                      int64_t* hi) {
+    int64_t l = 0, h = count;
+    if (d == 0) {
+        if (from > 0 || to <= 0) h = 0;
+    } else if (d > 0) {
+        l = -FloorDiv(-from, d);
+        h = -FloorDiv(-to, d);
+    } else {
+        l = FloorDiv(-to, -d) + 1;
+        h = FloorDiv(-from, -d) + 1;
+    }
+    *lo = std::max<int64_t>(l, 0);
+    *hi = std::max(*lo, std::min(h, count));
+}
+
 // The key of a call, or false when the state draws nothing.
 bool SelectTransformCase(const SoftDrawState& state, const MemImg* source, int trans, bool graph,
                          bool rota, TransformCaseKey* key);
 TransformSpanFn GetTransformSpanFunction(TransformCaseKey key);
+
+// Draws the box of a wide rotated drawing with the span loop of the call.
+void DrawRotaTiles(const RotaGeometry& g, const TransformJob& job, TransformSpanFn fn);
 
 // Checks the images and fills job for state; kDrawDone with *drawn false when
 // the state draws nothing. The blend graph must cover the source.

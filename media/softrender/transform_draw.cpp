@@ -8,9 +8,9 @@
 namespace vorn {
 namespace {
 
-// Sides the fixed point holds, of a source or blend graph.
-bool Fits(const MemImg* m, int rows) {
-    return !m || (m->Width < kTransformLimit && m->Height < rows);
+// Sides the triangle's fixed point holds, of a source or blend graph.
+bool Fits(const MemImg* m) {
+    return !m || (m->Width < kTransformLimit && m->Height < kTransformLimit);
 }
 
 }  // namespace
@@ -43,10 +43,11 @@ int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* 
                         const MemImg* blendGraph, bool rota, TransformJob* job, TransformSpanFn* fn,
                         bool* drawn) {
     *drawn = false;
-    // The blit's checks, then the sizes the fixed point and the blend graph need.
-    if (!CheckBlitImages(dest, source, blendGraph)) return kDrawRefused;
-    const int rows = rota ? kRotaRowLimit : kTransformLimit;
-    if (!Fits(source, rows) || !Fits(blendGraph, rows) ||
+    // The blit's checks, then the sizes the triangle's fixed point (rotated
+    // drawing takes any) and the blend graph need.
+    const int sourceBytes = CheckBlitImages(dest, source, blendGraph);
+    if (!sourceBytes) return kDrawRefused;
+    if ((!rota && (!Fits(source) || !Fits(blendGraph))) ||
         (blendGraph && (blendGraph->Width < source->Width || blendGraph->Height < source->Height)))
         return kDrawRefused;
 
@@ -64,8 +65,12 @@ int PrepareTransformJob(const SoftDrawState& state, MemImg* dest, const MemImg* 
     job->DestPitch = dest->Pitch;
     job->SourcePitch = source->Pitch;
     job->GraphPitch = blendGraph ? blendGraph->Pitch : 0;
+    // Wide rotated drawings set the limits of each tile.
     job->ULimit = uint32_t(source->Width) << kFixShift;
     job->VLimit = uint32_t(source->Height) << kFixShift;
+    job->Width = source->Width;
+    job->Height = source->Height;
+    job->SourceBytes = sourceBytes;
     *fn = GetTransformSpanFunction(key);
     *drawn = *fn != nullptr;
     return kDrawDone;

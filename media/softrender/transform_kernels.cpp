@@ -53,10 +53,6 @@ VORN_PIXEL_INLINE void RotaAddSub16(const BlitJob& j, uint8_t* dp, const uint8_t
     Store16(dp, Rule == kRuleAdd ? Add565(d, addend) : Sub565(d, addend));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 // The pixels [lo, hi) of a span whose position on one axis, a0 + i * d taken
 // modulo 2^32, lies below limit. False when the row travels far enough to
 // come round the 32-bit circle again; then the pixels are tested one by one.
@@ -64,30 +60,12 @@ bool AxisRange(uint32_t a0, int32_t d, uint32_t limit, int32_t count, int64_t* l
     const int64_t travel = int64_t(count - 1) * d;
     if ((travel < 0 ? -travel : travel) >= (int64_t(1) << 32) - int64_t(limit)) return false;
     *lo = *hi = 0;
-    if (d == 0) {
-        if (a0 < limit) *hi = count;
-        return true;
-    }
     // Monotonic and shorter than the circle less the window: it meets at
     // most one copy of the window, the one it starts in or the next one.
-    const int64_t e = d > 0 ? d : -int64_t(d);
     for (const int64_t k : {int64_t(0), int64_t(d > 0 ? 1 : -1)}) {
-        const int64_t wlo = k * (int64_t(1) << 32) - int64_t(a0), whi = wlo + int64_t(limit);
-        int64_t ilo, ihi;  // i * d in [wlo, whi)
-        if (d > 0) {
-            ilo = -FloorDiv(-wlo, e);
-            ihi = -FloorDiv(-whi, e);
-        } else {
-            ilo = FloorDiv(-whi, e) + 1;
-            ihi = FloorDiv(-wlo, e) + 1;
-        }
-        ilo = std::max<int64_t>(ilo, 0);
-        ihi = std::min<int64_t>(ihi, count);
-        if (ilo < ihi) {
-            *lo = ilo;
-            *hi = ihi;
-            return true;
-        }
+        const int64_t wlo = k * (int64_t(1) << 32) - int64_t(a0);
+        StepRange(wlo, wlo + int64_t(limit), d, count, lo, hi);
+        if (*lo < *hi) return true;
     }
     return true;
 }

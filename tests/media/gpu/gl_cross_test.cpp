@@ -199,6 +199,29 @@ TEST_F(GlCross, GraphLargerThanTheLargestTextureDrawsSeamlessly) {
     ExpectClose(Screen(), dest.Read(), 0);
 }
 
+// Every column a colour of its own (never black, the key): a part drawn in
+// another part's place shows.
+uint32_t Column(int x, int y) {
+    return uint32_t(x & 0xFF) << 16 | uint32_t(x >> 8) << 8 | uint32_t(1 + y * 16);
+}
+
+// A graph 40000 pixels wide, divided for a 640-pixel screen (40 parts), shown
+// across x 32768 and at its right end.
+TEST_F(GlCross, GraphPastX32767MatchesTheSoftwareRenderer) {
+    const int w = 40000, h = 8;
+    GetGraphicsPlatform().screenWidth = 640;
+    const Pixels wide = Picture(w, h, Column);
+    const int g = Graph(w, h, wide);
+    GetGraphicsPlatform().screenWidth = kW;
+    ASSERT_EQ(GetGraphData(g)->Parts.size(), 40u);
+    ASSERT_EQ(DrawGraphDirect3D(-32740, 5, g, 0, 1), 0);
+    ASSERT_EQ(DrawGraphDirect3D(-39950, 30, g, 0, 1), 0);
+    Soft dest(kW, kH, Picture(kW, kH, Background)), src(w, h, wide);
+    DrawMemImg(&dest.img, &src.img, -32740, 5, 0, nullptr);
+    DrawMemImg(&dest.img, &src.img, -39950, 30, 0, nullptr);
+    ExpectClose(Screen(), dest.Read(), 0);
+}
+
 TEST_F(GlCross, OddGraphTurnedAQuarterCoversItsPixels) {
     const Pixels sprite = Picture(15, 15, Sprite);
     const int g = Graph(15, 15, sprite);

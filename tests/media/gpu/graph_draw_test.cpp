@@ -184,6 +184,23 @@ TEST_F(GraphDraw, LargeGraphPartsMeetWithoutGaps) {
     EXPECT_FLOAT_EQ(v[13].x, 2999.5f);
 }
 
+// Past x 32767 too: the parts of a graph 40000 pixels wide follow each
+// other to its right edge.
+TEST_F(GraphDraw, PartsOfAGraph40000WideMeetPastX32767) {
+    const int g = Graph(40000, 4);
+    ASSERT_GE(g, 0);
+    const size_t parts = Parts(g).size();
+    ASSERT_EQ(parts, 40u);
+    const size_t mark = Calls().size();
+    GetGpuDrawInputs().areaRight = 40000;
+    ASSERT_EQ(DrawGraphDirect3D(0, 0, g, 1, 1), 0);
+    auto v = Flushed(mark);
+    ASSERT_EQ(v.size(), 6 * parts);
+    EXPECT_FLOAT_EQ(v[0].x, -0.5f);
+    for (size_t p = 0; p + 1 < parts; ++p) EXPECT_FLOAT_EQ(v[6 * p + 1].x, v[6 * p + 6].x) << p;
+    EXPECT_FLOAT_EQ(v[6 * parts - 5].x, 39999.5f);
+}
+
 TEST_F(GraphDraw, BadGraphsAndNoDevice) {
     EXPECT_EQ(DrawGraphDirect3D(0, 0, -1, 1, 1), -1);
     EXPECT_EQ(DrawGraphDirect3D(0, 0, 12345, 1, 1), -1);

@@ -169,6 +169,43 @@ TEST_F(Division, UploadReachesEveryPartAndIsCut) {
     EXPECT_EQ(Write(g, px, 700, 4, 690, 2), -1);
 }
 
+// A graph 40000 pixels wide: its parts beyond x 32767 keep their place and
+// vertices, an upload reaches them, and a graph derived from its far end
+// shares their texture.
+TEST_F(Division, PartsBeyondX32767KeepTheirPlace) {
+    ASSERT_EQ(StartWide(), 0);
+    const int w = 40000, h = 4;
+    const int g = Graph(w, h);
+    ASSERT_GE(g, 0);
+    auto parts = Parts(g);
+    ASSERT_EQ(parts.size(), 40u);  // 39 of 1024 pixels and one of 64
+    int x = 0;
+    for (const Surface3D* p : parts) {
+        EXPECT_EQ(p->x, x);
+        EXPECT_EQ(p->srcX, x);
+        EXPECT_FLOAT_EQ(p->vertices[0].x, float(x));
+        EXPECT_FLOAT_EQ(p->vertices[3].x, float(x + p->width));
+        x += p->width;
+    }
+    EXPECT_EQ(x, w);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w; ++i) px[size_t(y * w + i)] = uint32_t(y) << 16 | uint32_t(i);
+    ASSERT_EQ(Write(g, px, w, h), 0);
+    // Pixel 39000 of row 1 lands at texel 88 of the part from 38912.
+    uint32_t argb = 0;
+    ASSERT_EQ(adapter.ReadBack(DataOf(parts[38])->SurfaceId, d3d::Rect{88, 1, 89, 2}, &argb), 0);
+    EXPECT_EQ(argb & 0xFFFFFF, px[size_t(w) + 39000]);
+
+    const int d = DerivationGraphBody(39990, 0, 10, h, g);
+    ASSERT_GE(d, 0);
+    auto derived = Parts(d);
+    ASSERT_EQ(derived.size(), 1u);
+    EXPECT_EQ(derived[0]->surfaceData, parts[39]->surfaceData);
+    EXPECT_EQ(derived[0]->u, 39990 - 39936);
+    EXPECT_EQ(derived[0]->srcX, 39990);
+}
+
 }  // namespace
 }  // namespace vorn::test
 

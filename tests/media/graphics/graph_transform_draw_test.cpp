@@ -272,6 +272,8 @@ TEST_F(GraphTransformDraw, ExtendedGraphThroughTheBracket) {
         {"mirrored", 6, 0, -10, 8, {0, 0, 6, 8}, {0, 0, 3, 4}},
         {"upside down", 0, 8, 8, 0, {0, 0, 8, 8}, {0, 0, 8, 4}},
         {"7 over 8 rounds up to the edge", 0, 0, 7, 4, {0, 0, 7, 4}, {0, 0, 8, 4}},
+        {"40000 wide: the first column fills the area", 0, 0, 40000, 8, {0, 0, 24, 8},
+         {0, 0, 1, 4}},
     };
     for (const Case& c : cases) {
         target.brackets.clear();
@@ -292,7 +294,6 @@ TEST_F(GraphTransformDraw, ExtendedGraphThroughTheBracket) {
     const int ends = target.ends;
     EXPECT_EQ(DrawExtendGraphSoftware(5, 5, 5, 9, g, 1), -1);
     EXPECT_EQ(DrawExtendGraphSoftware(100, 0, 116, 8, g, 1), -1);
-    EXPECT_EQ(DrawExtendGraphSoftware(0, 0, 40000, 8, g, 1), -1);
     target.refuse = true;
     EXPECT_EQ(DrawExtendGraphSoftware(0, 0, 16, 8, g, 1), -1);
     EXPECT_EQ(target.ends, ends);

@@ -20,6 +20,8 @@ using test::SourceImage;
 struct Draw {
     SourceImage source{4, 3, kMemImgXrgb32, false, false, 0};
     SourceImage graph{4, 3, kMemImgByte, false, false, 0};
+    // Its 16.16 step into one pixel would be 0.
+    SourceImage longSource{65537, 1, kMemImgXrgb32, false, false, 0};
     DestImage dest{16, 8};
     SoftDrawState state;
     Rect rect{1, 1, 9, 7};
@@ -31,6 +33,7 @@ struct Draw {
     Draw() {
         for (int v = 0; v < 3; ++v)
             for (int u = 0; u < 4; ++u) source.Set(u, v, 0x00112233);
+        longSource.Set(0, 0, 0x00112233);
         dest.Fill(0x00ABCDEF);
     }
     int Run() { return DrawMemImgExtend(state, destArg, sourceArg, rectArg, 1, graphArg); }
@@ -64,11 +67,22 @@ const Case kCases[] = {
     {"no destination", kDrawRefused, [](Draw& d) { d.destArg = nullptr; }},
     {"no source", kDrawRefused, [](Draw& d) { d.sourceArg = nullptr; }},
     {"no rectangle", kDrawRefused, [](Draw& d) { d.rectArg = nullptr; }},
-    {"width 32768", kDrawRefused, [](Draw& d) { d.rect = {0, 0, 32768, 6}; }},
-    {"height 32768, mirrored", kDrawRefused, [](Draw& d) { d.rect = {0, 32767, 8, -1}; }},
+    {"width 32768 is drawn", kDrawDone, [](Draw& d) { d.rect = {0, 0, 32768, 6}; }},
+    {"height 32768, mirrored, is drawn", kDrawDone, [](Draw& d) { d.rect = {0, 32767, 8, -1}; }},
     {"width 32767 is drawn", kDrawDone, [](Draw& d) { d.rect = {-32000, 0, 767, 6}; }},
-    {"the whole coordinate range", kDrawRefused,
+    {"the whole coordinate range is drawn", kDrawDone,
      [](Draw& d) { d.rect = {INT_MIN, INT_MIN, INT_MAX, INT_MAX}; }},
+    {"a source 65537 wide into one column", kDrawRefused,
+     [](Draw& d) {
+         d.sourceArg = d.longSource.Image();
+         d.rect = {1, 1, 2, 7};
+     }},
+    {"a source 65536 wide into one column is drawn", kDrawDone,
+     [](Draw& d) {
+         d.sourceArg = d.longSource.Image();
+         d.longSource.Image()->Width = 65536;
+         d.rect = {1, 1, 2, 7};
+     }},
     {"blend graph narrower than the source", kDrawRefused,
      [](Draw& d) {
          d.graphArg = d.graph.Image();

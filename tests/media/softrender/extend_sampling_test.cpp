@@ -48,6 +48,19 @@ const Sampling kSamplings[] = {
     {"mirrored 2:1 clipped on the left", 4, 8, 0, 3, 16, true, {2, 1, 1, 0, 0, -1}},
     {"mirrored 1:2 clipped on the right", 8, 4, 0, 0, 3, true, {7, 6, 4}},
     {"wholly clipped away", 4, 0, 8, 8, 16, true, {-1, -1}},
+    // Sources and rectangles of 32768 pixels and more.
+    {"40000 at its own size, its far end", 40000, -39990, 10, 0, 16, true,
+     {39990, 39991, 39992, 39993, 39994, 39995, 39996, 39997, 39998, 39999, -1}},
+    {"40000 mirrored at its own size", 40000, 10, -39990, 0, 16, false,
+     {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1}},
+    {"40000 halved, its far end", 40000, -19995, 5, 0, 16, false,
+     {39990, 39992, 39994, 39996, 39998, -1}},
+    {"40000 halved, its far end, B", 40000, -19995, 5, 0, 16, true,
+     {39990, 39991, 39993, 39995, 39997, -1}},
+    {"4 stretched to 40000", 4, -19995, 20005, 0, 16, false,
+     {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+    {"4 stretched to 40000, B", 4, -19995, 20005, 0, 16, true,
+     {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
 };
 
 // Draws source pixels 0..n-1 (their own index as colour) along one axis and
@@ -79,7 +92,7 @@ std::vector<int> Draw(const Sampling& s, bool vertical, int level, int format) {
     std::vector<int> shown;
     for (int i = s.areaLow; i < s.areaLow + int(s.shown.size()); ++i) {
         const uint32_t v = dest.Get(vertical ? 0 : i, vertical ? i : 0);
-        shown.push_back(v == untouched ? -1 : int(v & 0xFF));
+        shown.push_back(v == untouched ? -1 : int(v & (wide ? 0xFFFFFFu : 0xFFFFu)));
     }
     return shown;
 }

@@ -139,10 +139,12 @@ struct Drawer {
         k.key = k.palette || wide ? s->TransColor : (s->TransColor & 0xFFFF);
     }
 
-    void Pixel(int x, int y, uint32_t u, uint32_t v) {
-        if (u >= uint32_t(source->Width) * 262144u || v >= uint32_t(source->Height) * 262144u)
+    // u and v are exact: a 32-bit drawing passes its unsigned values.
+    void Pixel(int x, int y, int64_t u, int64_t v) {
+        if (u < 0 || v < 0 || u >= int64_t(source->Width) * 262144 ||
+            v >= int64_t(source->Height) * 262144)
             return;
-        const int col = int(u / 262144u), row = int(v / 262144u);
+        const int col = int(u / 262144), row = int(v / 262144);
         const int sourceBytes = k.palette ? 1 : (wide || k.alpha) ? 4 : 2;
         const uint8_t* sp = source->Pixels + ptrdiff_t(row) * source->Pitch + col * sourceBytes;
         uint32_t s = 0, index = 0, a = 0;
@@ -189,12 +191,16 @@ void ReferenceDrawRota(const SoftDrawState& state, MemImg* dest, const MemImg* s
                    &g))
         return;
     Drawer draw(state, dest, source, blendGraph, trans, false);
-    // Each pixel from the start values directly, not walked.
+    // Each pixel from the start values directly, not walked: in 64 bits for
+    // a wide drawing, else wrapping in 32.
+    auto at = [&g](int64_t start, int64_t row, int32_t step, int j, int i) -> int64_t {
+        if (g.wide) return start + j * row + int64_t(i) * step;
+        return uint32_t(start) + uint32_t(j) * uint32_t(row) + uint32_t(i) * uint32_t(step);
+    };
     for (int j = 0; j < g.box.bottom - g.box.top; ++j)
         for (int i = 0; i < g.box.right - g.box.left; ++i)
-            draw.Pixel(g.box.left + i, g.box.top + j,
-                       g.u0 + uint32_t(j) * uint32_t(g.durow) + uint32_t(i) * uint32_t(g.dudx),
-                       g.v0 + uint32_t(j) * uint32_t(g.dvrow) + uint32_t(i) * uint32_t(g.dvdx));
+            draw.Pixel(g.box.left + i, g.box.top + j, at(g.u0, g.durow, g.dudx, j, i),
+                       at(g.v0, g.dvrow, g.dvdx, j, i));
 }
 
 }  // namespace vorn::test

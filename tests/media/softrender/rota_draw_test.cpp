@@ -10,38 +10,18 @@
 
 #include "media/softrender/transform.h"
 #include "tests/media/softrender/blit_images.h"
+#include "tests/media/softrender/rota_model.h"
 
 namespace vorn {
 namespace {
 
 using test::DestImage;
+using test::kPi;
+using test::kUntouched;
+using test::Labelled;
+using test::ModelRota;
 using test::SourceImage;
 
-constexpr uint32_t kUntouched = 0xDEADBEEF;
-constexpr double kPi = 3.14159265358979323846;
-
-// A source whose every texel names itself.
-struct Labelled {
-    SourceImage image;
-    Labelled(int w, int h) : image(w, h, kMemImgXrgb32, false, false, 0) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image.Set(x, y, Label(x, y));
-    }
-    static uint32_t Label(int x, int y) { return 0x01000000u | uint32_t(y) << 12 | uint32_t(x); }
-};
-
-// The mapping in double precision: pixel (x, y) turned back by the angle
-// about (cx, cy), divided by the scale, from the integer half size.
-// The angle comes as its exact cosine and sine (the library's cos(pi / 2) is
-// not 0 and would move the model, not the drawing).
-std::optional<uint32_t> ModelRota(int x, int y, int cx, int cy, double cosine, double sine,
-                                  double scale, int w, int h) {
-    const double dx = x - cx, dy = y - cy;
-    const double u = (dx * cosine + dy * sine) / scale + (w >> 1);
-    const double v = (-dx * sine + dy * cosine) / scale + (h >> 1);
-    if (u < 0 || v < 0 || u >= w || v >= h) return std::nullopt;
-    return Labelled::Label(int(std::floor(u)), int(std::floor(v)));
-}
 
 struct Clean {
     double angle, cosine, sine;
@@ -233,7 +213,8 @@ TEST(RotaDraw, RefusedArguments) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Labelled small(4, 4);
-    SourceImage tall(2, kRotaRowLimit, kMemImgXrgb32, false, false, 0);
+    // A mirror goes through the triangles, which keep their bound.
+    SourceImage wideMirror(kTransformLimit, 1, kMemImgXrgb32, false, false, 0);
     SourceImage shortGraph(4, 3, kMemImgByte, false, false, 0);
     struct Case {
         const char* what;
@@ -248,8 +229,8 @@ TEST(RotaDraw, RefusedArguments) {
         {"scale so small its inverse is infinite", small.image.Image(), 0.5f, 1e-39f, nullptr, 0},
         {"angle NaN", small.image.Image(), nan, 1.0f, nullptr, 0},
         {"angle infinite, mirrored", small.image.Image(), inf, 1.0f, nullptr, 1},
-        {"scale beyond the fixed-point range", small.image.Image(), 0.0f, 1e6f, nullptr, 0},
-        {"4096 rows", tall.Image(), 0.5f, 1.0f, nullptr, 0},
+        {"corners beyond 2^61 in fixed point", small.image.Image(), 0.0f, 1e30f, nullptr, 0},
+        {"mirrored, as wide as the triangle refuses", wideMirror.Image(), 0.5f, 1.0f, nullptr, 1},
         {"blend graph smaller than the source", small.image.Image(), 0.5f, 1.0f, shortGraph.Image(),
          0},
         {"no source", nullptr, 0.5f, 1.0f, nullptr, 0},

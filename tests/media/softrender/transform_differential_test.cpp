@@ -17,9 +17,16 @@ namespace {
 using test::Combo;
 
 // One draw of the combination as a triangle or a rotation; false after a
-// reported mismatch.
-bool RunTrial(const Combo& c, bool rota, std::mt19937& rng) {
-    const int w = 1 + int(rng() % 12), h = 1 + int(rng() % 12);
+// reported mismatch. A large source is 8192 texels and more on one side, so
+// that a rotation is drawn in tiles.
+bool RunTrial(const Combo& c, bool rota, std::mt19937& rng, bool large = false) {
+    int w = 1 + int(rng() % 12), h = 1 + int(rng() % 12);
+    if (large) {
+        const int side = kTransformLimit + int(rng() % 8), thin = 1 + int(rng() % 3);
+        const bool tall = rng() % 2;
+        w = tall ? thin : side;
+        h = tall ? side : thin;
+    }
     const int destW = 24, destH = 20;
     const Rect area{int(rng() % 4) - 1, int(rng() % 4) - 1, destW - int(rng() % 4) + 1,
                     destH - int(rng() % 4) + 1};
@@ -82,6 +89,22 @@ TEST(TransformDifferential, EveryCaseKeyMatchesTheOracle) {
         EXPECT_EQ(reached.count(i) == 1, !folded) << i;
         EXPECT_NE(GetTransformSpanFunction(k), nullptr) << i;
     }
+}
+
+// Rotations of sources too large for 32-bit positions, drawn tile by tile
+// around their centre (a tile edge): every source kind, rule, blend graph,
+// bright colour and transparency against the oracle.
+TEST(TransformDifferential, LargeRotationsMatchTheOracle) {
+    std::mt19937 rng(4099);
+    const int params[] = {1, 77, 128, 254, 255};
+    int n = 0;
+    for (int kind = 0; kind < test::kKindCount; ++kind)
+        for (int mode = 0; mode <= 4; ++mode)
+            for (int flags = 0; flags < 8; ++flags) {
+                const Combo c{test::Kind(kind), mode, params[n++ % 5], 0, flags & 1,
+                              (flags & 2) != 0, (flags & 4) != 0};
+                if (!RunTrial(c, true, rng, true)) return;
+            }
 }
 
 // States that draw nothing: blend modes outside 0..4, modes 1 to 3 at 0.
