@@ -12,7 +12,6 @@
 
 #include "game/core/input_log.h"
 #include "game/save/save_writer.h"
-#include "media/base/log.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tests/game/save/save_fixture.h"
@@ -122,15 +121,8 @@ TEST_F(SaveNameLength, APathLongerThanTheSystemTakesIsRefusedBeforeAFolderIsMade
 
 // The log of a test play names the refused save's path and what it met.
 TEST_F(SaveNameLength, TheLogNamesTheRefusalAndItsBytes) {
-    static std::string lines;
-    lines.clear();
-    TempDir logDir;
-    SetStartupDirectory(logDir.path());
-    SetDebugOutputSink([](const char* text) { lines += text; });
     const std::string name = text::Utf8ToCp932(Repeat("ア", 90));
-    EXPECT_FALSE(SaveGame(SlotStore(), 0, true, name));
-    SetDebugOutputSink(nullptr);
-    SetStartupDirectory("");
+    const std::string lines = LoggedWhile([&] { EXPECT_FALSE(SaveGame(SlotStore(), 0, true, name)); });
     const std::string want = "save refused, a name of its path is longer than the disk takes (270 bytes, at most " +
                              std::to_string(FileRoom()) + "): " + text::Utf8ToCp932(dir.path()) + "/" + name +
                              "\r\n";
