@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "platform/fs/fs.h"
@@ -14,7 +13,6 @@ namespace {
 // A limit of the file system holding an existing folder; nullopt when it
 // sets none or cannot be asked.
 std::optional<size_t> Limit(const std::string& folder, int which) {
-    errno = 0;
     const long limit = ::pathconf(folder.c_str(), which);
     if (limit <= 0) return std::nullopt;
     return size_t(limit);
