@@ -15,6 +15,7 @@
 #include "game/core/game_services.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/processing_location.h"
+#include "game/core/report_output.h"
 #include "game/core/run_values.h"
 #include "game/core/variable_store.h"
 #include "media/media.h"
@@ -64,7 +65,15 @@ std::string ReadTextFile(const std::string& name) {
     if (!InsideGameFolder(name)) return kNoFile;
     const StreamHandle stream = FileReadOpen(name.c_str(), 0);
     if (stream == 0) return kNoFile;
-    const int size = std::min(FileReadSize(name.c_str()), kMaxReadBytes);
+    // A file that opened but has no size is 2 GB or more.
+    const int fileSize = FileReadSize(name.c_str());
+    const int size = fileSize < 0 ? kMaxReadBytes : std::min(fileSize, kMaxReadBytes);
+    if (fileSize < 0 || fileSize > kMaxReadBytes) {
+        // A game may read it at every frame: the cut is told once a run.
+        const std::string said = "text file \"" + name + "\" is over 16 MB: a string variable takes its first " +
+                                 std::to_string(kMaxReadBytes) + " bytes";
+        ReportOnceToLogAndStderr(said, "vorn", said);
+    }
     std::vector<char> buffer(size_t(std::max(size, 0)) + 1, 0);
     if (size > 0 && FileRead(buffer.data(), size, stream) <= 0) buffer.assign(1, 0);
     FileReadClose(stream);

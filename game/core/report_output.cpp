@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "platform/text/text.h"
 #include "platform/window/sdl_message_box.h"
@@ -21,6 +22,10 @@ void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string
     }
     utf8 += "\n";
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+}
+
+void ReportOnceToLogAndStderr(std::string_view key, const char* heading, const std::string& text) {
+    if (FirstTimeReported(key)) ReportToLogAndStderr(heading, {text});
 }
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -18,5 +19,10 @@ Sink& InstalledSink() {
 // feeds that end one are left out), and, as UTF-8, to standard error under
 // the given heading; a control byte shows as '?' in both.
 void ReportToLogAndStderr(const char* heading, std::initializer_list<std::string> texts);
+
+// A report that a game can cause again and again (a file it reads at every
+// frame) and that no box shows: made as ReportToLogAndStderr makes it, but
+// only the first time since the library started that `key` is reported.
+void ReportOnceToLogAndStderr(std::string_view key, const char* heading, const std::string& text);
 
 }  // namespace vorn

@@ -83,6 +83,14 @@ std::string SaveNameRefusalCause(SaveNameRefusal why, const std::string& name) {
     return FormatText(text::Sjis(format), ShownName(name).c_str());
 }
 
+std::string NameTooLongCause(const fs::NameTooLong& tooLong) {
+    if (tooLong.wholePath)
+        return FormatText(text::Sjis("セーブファイルのパスはディスク上で%zuバイトあり、%zuバイトまでしか置けません"),
+                          tooLong.bytes, tooLong.room);
+    return FormatText(text::Sjis("セーブ名の「%s」はディスク上で%zuバイトあり、%zuバイトまでしか置けません"),
+                      ShownName(tooLong.part).c_str(), tooLong.bytes, tooLong.room);
+}
+
 void ReportRefusedLoad(int32_t slot, const std::string& name, SaveNameRefusal why) {
     if (why != SaveNameRefusal::LeavesFolder && why != SaveNameRefusal::NotAName) return;
     LogFmtAdd("load refused for its name: %s", ShownName(name).c_str());

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fs/fs.h"
+
 namespace vorn {
 
 // Why a slot and a name give no save file.
@@ -33,6 +35,11 @@ std::string ShownName(const std::string& name);
 std::string SaveTitle(int32_t slot, const std::string& name);
 // The cause line of a refusal, naming the refused name.
 std::string SaveNameRefusalCause(SaveNameRefusal why, const std::string& name);
+
+// The cause line of a save refused because the disk cannot name its file:
+// the name (or the whole path) with its bytes on disk and the most it may
+// take.
+std::string NameTooLongCause(const fs::NameTooLong& tooLong);
 
 // A load refused for its name says so in the error box (echoed on standard
 // error); the running game goes on. A name that gives no file at all is no

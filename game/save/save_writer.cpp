@@ -104,6 +104,13 @@ bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::s
         ReportFailedSave(store, slot, name, SaveNameRefusalCause(refused, name));
         return false;
     }
+    if (const std::optional<fs::NameTooLong> tooLong = fs::NameTooLongToWrite(*path)) {
+        LogFmtAdd("save refused, %s is longer than the disk takes (%zu bytes, at most %zu): %s",
+                  tooLong->wholePath ? "its path" : "a name of its path", tooLong->bytes, tooLong->room,
+                  ShownName(*path).c_str());
+        ReportFailedSave(store, slot, name, NameTooLongCause(*tooLong));
+        return false;
+    }
     store.GrowTo(slot);
     GameStateSnapshot& snapshot = store.Slot(slot);
     if (copyCurrent) CopyRunningGameInto(snapshot);

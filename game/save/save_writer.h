@@ -56,10 +56,11 @@ std::optional<std::vector<uint8_t>> BuildSaveImage(GameStateSnapshot& snapshot, 
 // Saves the slot: with copyCurrent the running game is copied into it first.
 // Every save adds a seed-check entry to the live input log. During a replay
 // nothing is written and the result is true. False, with the previous save
-// as it was, when the slot or the name gives no file in the game folder,
-// when a value of the game does not fit its field in the file (refused
-// before anything is written, and no entry added to the log) or when the
-// file cannot be written. Each shows the error box with the slot or the
+// as it was, when the slot or the name gives no file in the game folder or
+// a name of the file's path is longer than the disk takes (both refused
+// before anything is written), when a value of the game does not fit its
+// field in the file (refused before anything is written, and no entry
+// added to the log) or when the file cannot be written. Each shows the error box with the slot or the
 // name and the cause, and the slot is read from its file again at its next
 // use, so that commands 221 and 222 see what the file holds.
 bool SaveGame(SaveSlotStore& store, int32_t slot, bool copyCurrent, const std::string& name);

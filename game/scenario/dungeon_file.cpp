@@ -50,7 +50,7 @@ std::vector<int32_t> MoveLetters(const std::string& word) {
 class DungeonReader {
 public:
     DungeonReader(DungeonScenario& dungeon, StreamHandle stream, std::string path)
-        : d_(dungeon), stream_(stream), path_(std::move(path)) {}
+        : d_(dungeon), lines_(stream, path), path_(std::move(path)) {}
 
     void Read() {
         std::string line;
@@ -72,11 +72,7 @@ public:
 private:
     enum Section { kHeader, kMap, kEvents };
 
-    bool ReadLine(std::string& line) {
-        if (FileReadEof(stream_) != 0 || !ReadScenarioLine(stream_, line)) return false;
-        ++linesRead_;
-        return true;
-    }
+    bool ReadLine(std::string& line) { return FileReadEof(lines_.stream()) == 0 && lines_.Read(line); }
 
     void HeaderLine(const DungeonFields& f) {
         if (f[0] == "DUNGEON_NAME") {
@@ -132,8 +128,7 @@ private:
         ScenarioEvent event(path_ + "_" + std::to_string(i), 0);
         event.dungeonEventIndex = i;
         // Its error boxes name this file and its lines as the file counts them.
-        ParseScenarioEvent(event, stream_, {path_, linesRead_});
-        linesRead_ = event.lineNumber;
+        ParseScenarioEvent(event, lines_);
         d_.events.push_back(std::move(event));
         d_.eventX.push_back(x);
         d_.eventY.push_back(y);
@@ -161,11 +156,10 @@ private:
     }
 
     DungeonScenario& d_;
-    StreamHandle stream_;
+    ScenarioLineReader lines_;
     std::string path_;
     Section section_ = kHeader;
     int32_t row_ = 0;
-    int32_t linesRead_ = 0;
 };
 
 void ClearEvents(DungeonScenario& d) {

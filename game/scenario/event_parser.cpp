@@ -61,8 +61,8 @@ const std::string& FullWidthAt() {
 
 class Parser {
 public:
-    Parser(ScenarioEvent& event, bool ownFile, const std::string& blockFile)
-        : event_(event), ownFile_(ownFile), fileName_(ownFile ? "Data\\" + event.path : blockFile) {}
+    Parser(ScenarioEvent& event, bool ownFile, const std::string& file)
+        : event_(event), ownFile_(ownFile), fileName_(file) {}
 
     // False once the parse is to stop ("EVENT_END" of a caller's file).
     bool Line(const std::string& line) {
@@ -277,34 +277,52 @@ private:
     ScenarioFields fields_;
 };
 
-}  // namespace
-
-bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream, const ScenarioBlockPlace& place) {
+// The event starts afresh, keeping its path, list kind and dungeon index.
+void StartAfresh(ScenarioEvent& event) {
     const int32_t dungeonEventIndex = event.dungeonEventIndex;
     event = ScenarioEvent(event.path, event.listKind);
     event.dungeonEventIndex = dungeonEventIndex;
-    const bool ownFile = stream == 0;
-    if (ownFile) {
-        stream = OpenScenarioFile(event.path);
-        if (stream == 0) {
-            ShowErrorBox(text::Sjis("エラー：以下の公式シナリオファイルが存在しません"), "Data\\" + event.path, "");
-            event.programCounter = kScenarioNotStarted;
-            return true;
-        }
-    }
-    event.lineNumber = ownFile ? 0 : place.linesBefore;
+}
+
+void ParseLines(ScenarioEvent& event, ScenarioLineReader& lines, bool ownFile) {
+    event.lineNumber = lines.linesRead();
     event.lastConditionIndex = -1;
     event.programCounter = -1;
     event.eventName = event.path;
-    Parser parser(event, ownFile, place.file);
+    Parser parser(event, ownFile, lines.file());
     std::string line;
-    while (FileReadEof(stream) == 0) {
+    while (FileReadEof(lines.stream()) == 0) {
         ++event.lineNumber;
-        if (!ReadScenarioLine(stream, line)) break;
+        if (!lines.Read(line)) break;
         if (!parser.Line(line)) break;
     }
-    if (ownFile) FileReadClose(stream);
     event.programCounter = kScenarioNotStarted;
+}
+
+}  // namespace
+
+bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream, const ScenarioBlockPlace& place) {
+    if (stream != 0) {
+        ScenarioLineReader lines(stream, place.file, kScenarioLineBuffer, place.linesBefore);
+        return ParseScenarioEvent(event, lines);
+    }
+    StartAfresh(event);
+    const std::string file = "Data\\" + event.path;
+    stream = OpenScenarioFile(event.path);
+    if (stream == 0) {
+        ShowErrorBox(text::Sjis("エラー：以下の公式シナリオファイルが存在しません"), file, "");
+        event.programCounter = kScenarioNotStarted;
+        return true;
+    }
+    ScenarioLineReader lines(stream, file);
+    ParseLines(event, lines, true);
+    FileReadClose(stream);
+    return true;
+}
+
+bool ParseScenarioEvent(ScenarioEvent& event, ScenarioLineReader& callersFile) {
+    StartAfresh(event);
+    ParseLines(event, callersFile, false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/scenario/scenario_event.h"
+#include "game/scenario/scenario_line.h"
 #include "media/file/file.h"
 
 namespace vorn {
@@ -25,5 +26,8 @@ struct ScenarioBlockPlace {
 // Mistakes are reported through the error box and the parse goes on; always
 // true.
 bool ParseScenarioEvent(ScenarioEvent& event, StreamHandle stream, const ScenarioBlockPlace& place = {});
+// The same for a block of a caller's file read through its own reader, so
+// that a line cut at the block's edge is seen as one.
+bool ParseScenarioEvent(ScenarioEvent& event, ScenarioLineReader& callersFile);
 
 }  // namespace vorn

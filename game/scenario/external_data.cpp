@@ -76,10 +76,11 @@ void ReadExternalDataFile(ExternalDataFile& file) {
         ShowErrorBox(text::Sjis("エラー：以下の公式外部データが存在しません"), "Data\\" + file.path, "");
         return;
     }
+    ScenarioLineReader lines(stream, "Data\\" + file.path, kExternalDataLineBuffer);
     std::string line;
     ScenarioFields fields;
     while (FileReadEof(stream) == 0) {
-        if (!ReadScenarioLine(stream, line, kExternalDataLineBuffer)) break;
+        if (!lines.Read(line)) break;
         SplitScenarioLine(line, fields);
         if (fields[0].empty() || fields[0] == "<>") continue;
         // An unknown kind has no checker: its rows are read and dropped.

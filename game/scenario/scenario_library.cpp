@@ -36,9 +36,10 @@ template <typename Add>
 bool ReadListFile(const std::string& listPath, Add add) {
     const StreamHandle stream = OpenScenarioFile(listPath);
     if (stream == 0) return false;
+    ScenarioLineReader lines(stream, "Data\\" + listPath);
     std::string line;
     while (FileReadEof(stream) == 0) {
-        if (!ReadScenarioLine(stream, line) || line.empty()) break;
+        if (!lines.Read(line) || line.empty()) break;
         const std::string word = FirstWord(line);
         if (!word.empty()) add(word);
     }

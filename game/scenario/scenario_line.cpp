@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "game/core/base_utils.h"
+#include "game/core/report_output.h"
 #include "media/media.h"
 #include "platform/text/text.h"
 
@@ -16,12 +19,29 @@ bool IsSeparator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\
 
 }  // namespace
 
-bool ReadScenarioLine(StreamHandle stream, std::string& line, int bufferSize) {
-    if (bufferSize < 2) return false;
-    std::vector<char> buffer(size_t(bufferSize), '\0');
-    const int length = FileReadLine(buffer.data(), bufferSize, stream);
+ScenarioLineReader::ScenarioLineReader(StreamHandle stream, std::string file, int bufferSize, int32_t linesBefore)
+    : stream_(stream), file_(std::move(file)), bufferSize_(bufferSize), linesRead_(linesBefore),
+      buffer_(size_t(std::max(bufferSize, 2)), '\0') {}
+
+bool ScenarioLineReader::Read(std::string& line) {
+    if (bufferSize_ < 2) return false;
+    const int length = FileReadLine(buffer_.data(), bufferSize_, stream_);
     if (length < 0) return false;
-    line.assign(buffer.data(), std::min(size_t(length), buffer.size() - 1));
+    line.assign(buffer_.data(), std::min(size_t(length), buffer_.size() - 1));
+    ++linesRead_;
+    // What follows a filled read is the rest of its line, unless it is only
+    // the line's end: its CR LF (or the LF of a CR the buffer took) or a NUL.
+    if (filled_ && !line.empty() && !(endsInCr_ && line.front() == '\n')) {
+        const std::string said =
+            FormatText("scenario file \"%s\": line %d is longer than the %d bytes a line is read in; its rest is "
+                       "read as line %d",
+                       file_.c_str(), linesRead_ - 1, bufferSize_ - 1, linesRead_);
+        ReportOnceToLogAndStderr("line cut " + file_, "vorn", said);
+    }
+    // A line ended by CR LF leaves two bytes of the buffer unused; a double-
+    // byte character that did not fit leaves one.
+    filled_ = length >= bufferSize_ - 2;
+    endsInCr_ = !line.empty() && line.back() == '\r';
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/file/file.h"
 
@@ -21,9 +22,34 @@ inline constexpr size_t kScenarioFieldMax = 511;
 // fields[0] is field 1; missing fields are empty.
 using ScenarioFields = std::array<std::string, kScenarioFieldCount>;
 
-// One line (without its line break) into `line`, at most bufferSize - 1
-// bytes; false at the end of the file.
-bool ReadScenarioLine(StreamHandle stream, std::string& line, int bufferSize = kScenarioLineBuffer);
+// Reads the lines of one open text file (without their line breaks), at
+// most bufferSize - 1 bytes each: a longer line is cut there and its rest
+// comes as the next line. The first cut of a file in a run is named on
+// standard error and in the log, with the line and the buffer it met.
+class ScenarioLineReader {
+public:
+    // `file` is the file's name as the game's boxes show it ("Data\...");
+    // `linesBefore` counts the lines of the file read before this reader.
+    ScenarioLineReader(StreamHandle stream, std::string file, int bufferSize = kScenarioLineBuffer,
+                       int32_t linesBefore = 0);
+    // One line into `line`; false at the end of the file.
+    bool Read(std::string& line);
+
+    StreamHandle stream() const { return stream_; }
+    const std::string& file() const { return file_; }
+    int32_t linesRead() const { return linesRead_; }
+
+private:
+    StreamHandle stream_;
+    std::string file_;
+    int bufferSize_;
+    int32_t linesRead_;
+    std::vector<char> buffer_;
+    // The last read filled the buffer: its line may go on in the next read.
+    bool filled_ = false;
+    // ... and ended in a CR, whose LF the next read begins with.
+    bool endsInCr_ = false;
+};
 // Splits a read line into its fields.
 void SplitScenarioLine(std::string_view line, ScenarioFields& fields);
 // The same into any number of fields.

@@ -261,7 +261,7 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size) {
     std::string folder = ".";
     if (auto slash = target.rfind('/'); slash != std::string::npos)
         folder = slash == 0 ? "/" : target.substr(0, slash);
-    std::string tmp = target + ".tmpXXXXXX";
+    std::string tmp = target + std::string(kAtomicWriteSuffix);
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back(0);
     int fd = ::mkstemp(name.data());

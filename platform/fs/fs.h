@@ -52,7 +52,23 @@ std::optional<uint64_t> FreeBytes(std::string_view path);
 
 // Writes a whole file so that the old content survives any failure: a
 // temporary file in the same folder, flushed, then renamed over the old one.
+// The temporary file is named after the file, with kAtomicWriteSuffix.
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size);
+inline constexpr std::string_view kAtomicWriteSuffix = ".tmpXXXXXX";
+
+// A name of a path that its file system cannot hold, in bytes on disk.
+struct NameTooLong {
+    std::string part;  // the component (CP932); the whole path when `wholePath`
+    bool wholePath = false;
+    size_t bytes = 0;  // its bytes on disk
+    size_t room = 0;   // the most it may take there
+};
+// What keeps WriteFileAtomic from making `path` for its length, before
+// anything is written: a folder to be made whose name is longer than its
+// file system takes (pathconf's NAME_MAX of the nearest existing folder),
+// the file's name with the temporary suffix, or the whole path with it over
+// PATH_MAX. nullopt when all fit, or the system does not say its limits.
+std::optional<NameTooLong> NameTooLongToWrite(std::string_view path);
 // Appends to a file, creating it when missing.
 bool AppendFile(std::string_view path, const void* data, size_t size);
 std::optional<std::string> ReadWholeFile(std::string_view path);

@@ -6,6 +6,7 @@
 // name inside the game folder. A test play logs each refusal as one line.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -178,6 +179,50 @@ TEST_F(RefusedSave, ANameWithAControlByteIsToldAndNothingIsWritten) {
     before.erase("Game.ini");
     EXPECT_EQ(after, before) << "nothing written in the game folder";
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x"));
+}
+
+// A named save whose name is longer than the disk takes (90 katakana, 270
+// bytes in UTF-8, where a file system takes 255 and the save's temporary
+// file adds 10): refused before anything is written, with the cause in the
+// box, on standard error and in the log of a test play; the saves before it
+// stay as they were, a save of 80 katakana among them.
+TEST_F(RefusedSave, ANameLongerThanTheDiskTakesIsRefusedWithItsCause) {
+    std::string kana80, kana90;
+    for (int i = 0; i < 90; ++i) (i < 80 ? kana80 : kana90) += "ア";
+    kana90 = kana80 + kana90;
+    const long nameMax = pathconf(game().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 0);
+    ASSERT_LT(nameMax, 280) << "a file system that takes a name of 90 katakana";
+    const std::string room = std::to_string(nameMax - 10);
+    StartWith(
+        "set V[9] = 1\n"
+        "raw 220 0 2\n"
+        "text S[1] = \"" + kana80 + "\"\n"
+        "raw 220 0 3000001\n"
+        "text S[1] = \"" + kana90 + "\"\n"
+        "raw 220 0 3000001\n"
+        "raw 175\n");
+    Player player(game(), errFile(), {{"Test_Of_Main"}, {}});
+    ASSERT_TRUE(PollUntil(player, [&] { return ErrHas("セーブデータ「" + kana90 + "」を保存できませんでした"); }))
+        << Said();
+    const std::vector<char> slot2 = Bytes(game() + "/Save/SaveData02.sav");
+    const std::vector<char> named = Bytes(game() + "/" + kana80);
+    EXPECT_FALSE(slot2.empty());
+    EXPECT_FALSE(named.empty()) << "80 katakana make a save";
+    EXPECT_TRUE(ErrHas("セーブ名の「" + kana90 + "」はディスク上で270バイトあり、" + room + "バイトまでしか置けません"))
+        << Err();
+    EXPECT_TRUE(ErrHas("前のセーブファイルはそのまま残っています")) << Err();
+    EXPECT_TRUE(ConfirmUntilEnded(player)) << Said();
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_EQ(BoxesSaid(), 1u) << Err();
+    EXPECT_EQ(Bytes(game() + "/Save/SaveData02.sav"), slot2);
+    EXPECT_EQ(Bytes(game() + "/" + kana80), named);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(game()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_TRUE(test::StandsOnceAsALogLine(
+        test::ReadFile(game() + "/Log.txt"),
+        "save refused, a name of its path is longer than the disk takes (270 bytes, at most " + room +
+            "): " + game() + "\\" + kana90));
 }
 
 // In a test play each refused save and load, and a save whose file cannot

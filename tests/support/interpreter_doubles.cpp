@@ -1,7 +1,9 @@
 #include "tests/support/interpreter_doubles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "game/core/event_interpreter.h"
 #include "game/core/game_ini.h"
@@ -172,6 +174,14 @@ std::string FakePresentation::ExpandMessageText(const std::string& input, int32_
     VariableStore& store = Variables();
     std::string out;
     for (size_t i = 0; i < text.size();) {
+        // Every code begins with a backslash: the text up to the next one
+        // is copied at once (a text read from a file may hold megabytes).
+        if (text[i] != '\\') {
+            const size_t next = std::min(text.find('\\', i), text.size());
+            out.append(text, i, next - i);
+            i = next;
+            continue;
+        }
         struct Code {
             const char* name;
             int kind;
@@ -179,7 +189,7 @@ std::string FakePresentation::ExpandMessageText(const std::string& input, int32_
         static constexpr Code codes[] = {{"\\v[", 0}, {"\\s[", 1}, {"\\self[", 2}, {"\\cself[", 3}};
         bool replaced = false;
         for (const Code& code : codes) {
-            const std::string name = code.name;
+            const std::string_view name = code.name;
             if (text.compare(i, name.size(), name) != 0) continue;
             size_t end = 0;
             const int32_t n = NumberAfter(text, i + name.size(), end);

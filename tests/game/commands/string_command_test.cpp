@@ -3,9 +3,12 @@
 #include "game/core/base_utils.h"
 #include "game/core/main_interpreter.h"
 #include "game/core/run_values.h"
+#include "media/base/load_report.h"
+#include "media/base/log.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tests/game/commands/commands_fixture.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -118,6 +121,60 @@ TEST_F(StringFileTest, ReadsThroughTheResolver) {
     dir.Write("game/z.txt", std::string("ab\0cd", 5));
     Op(kS0 + 1, Flags(0, 5), 0, "Z.TXT");
     EXPECT_EQ(S(1), "ab");
+}
+
+// A string variable takes the first 16 MB of a text file; a longer file is
+// cut there, and the cut is named on standard error and in the log, once a
+// run for each file, however often the game reads it. A file of 2 GB or
+// more, whose size the file layer cannot give, is cut the same way. (The
+// text ends at its first zero byte: files padded with zeros are cut and
+// named as any other, and cost no 16 MB of text to expand.)
+TEST_F(StringFileTest, AFileOver16MbIsCutThereAndTheCutNamedOnce) {
+    constexpr size_t kCut = size_t{16} << 20;
+    auto padded = [&](const std::string& name, const std::string& text, uint64_t size) {
+        const std::string file = dir.Write("game/Data/" + name, text);
+        std::filesystem::resize_file(file, size);  // sparse: the zeros take no disk
+    };
+    dir.Write("game/Data/Over.txt", std::string(kCut, 'o') + "!");
+    padded("Exact.txt", "exact", kCut);
+    padded("Twice.txt", "twice", kCut + 1);
+    padded("Huge.txt", "huge", (uint64_t{2} << 30) + 1);
+    struct Case {
+        std::string name;
+        int reads;
+        size_t length;
+        bool cut;
+    } cases[] = {
+        {"Data\\Over.txt", 1, kCut, true},
+        {"Data\\Exact.txt", 1, 5, false},
+        {"Data\\Twice.txt", 2, 5, true},
+        {"Data\\Huge.txt", 1, 4, true},
+    };
+    test::TempDir logDir;
+    SetStartupDirectory(logDir.path());
+    ForgetReportedLines();
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        for (int read = 0; read < c.reads; ++read) {
+            SetS(1, "");
+            Op(kS0 + 1, Flags(0, 5), 0, c.name);
+            EXPECT_EQ(S(1).size(), c.length) << c.name;
+        }
+    }
+    EXPECT_EQ(S(1), "huge");
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetStartupDirectory("");
+    const std::string log = test::ReadFile(logDir.path() + "/Log.txt");
+    for (const Case& c : cases) {
+        const std::string said = "text file \"" + c.name +
+                                 "\" is over 16 MB: a string variable takes its first 16777216 bytes";
+        EXPECT_EQ(test::CountOf(err, "vorn: " + said + "\n"), c.cut ? 1u : 0u) << err;
+        if (c.cut) {
+            EXPECT_TRUE(test::StandsOnceAsALogLine(log, said)) << log;
+        }
+    }
+    EXPECT_EQ(test::CountOf(err, "vorn: "), 3u) << err;
+    EXPECT_TRUE(reports.errorBoxes().empty());
 }
 
 TEST_F(StringFileTest, WritesWithCarriageReturns) {

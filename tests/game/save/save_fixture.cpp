@@ -17,6 +17,7 @@
 #include "game/presentation/picture_list.h"
 #include "game/save/save_loader.h"
 #include "game/save/save_writer.h"
+#include "media/base/log.h"
 #include "tests/support/byte_writer.h"
 
 namespace vorn::test {
@@ -42,6 +43,18 @@ void ResetRunningGame() {
 }
 
 }  // namespace
+
+std::string SaveTest::LoggedWhile(const std::function<void()>& run) {
+    static std::string lines;
+    lines.clear();
+    TempDir logDir;
+    SetStartupDirectory(logDir.path());
+    SetDebugOutputSink([](const char* text) { lines += text; });
+    run();
+    SetDebugOutputSink(nullptr);
+    SetStartupDirectory("");
+    return lines;
+}
 
 SaveTest::SaveTest() {
     ResetRunningGame();

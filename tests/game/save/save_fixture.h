@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ protected:
     void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const;
 
     size_t Boxes() const { return reports->errorBoxes().size(); }
+    // What a test play's log gets (CP932, CR LF) while `run` runs.
+    static std::string LoggedWhile(const std::function<void()>& run);
 
     TempDir dir;
     // The game folder is current, as in play: a load reads the variable

@@ -19,7 +19,6 @@
 #include "game/save/save_sections.h"
 #include "game/save/save_writer.h"
 #include "game/save/slot_variables.h"
-#include "media/base/log.h"
 #include "platform/text/text.h"
 #include "tests/game/save/save_fixture.h"
 #include "tests/support/interpreter_doubles.h"
@@ -140,15 +139,10 @@ TEST_F(SaveWriterTest, ASaveRefusedForItsNameIsToldAndWritesNothing) {
 // The log names a refused save as the boxes do, as it names a refused load:
 // a control byte by its letter, never raw.
 TEST_F(SaveWriterTest, TheLogShowsARefusedNameAsTheBoxDoes) {
-    static std::string lines;
-    lines.clear();
-    TempDir logDir;
-    SetStartupDirectory(logDir.path());
-    SetDebugOutputSink([](const char* text) { lines += text; });
-    EXPECT_FALSE(SaveGame(SlotStore(), 0, true, "Save\x0EHero\x7F:"));
-    EXPECT_FALSE(LoadGame(SlotStore(), 0, true, false, "Save\x0EHero\x7F:"));
-    SetDebugOutputSink(nullptr);
-    SetStartupDirectory("");
+    const std::string lines = LoggedWhile([] {
+        EXPECT_FALSE(SaveGame(SlotStore(), 0, true, "Save\x0EHero\x7F:"));
+        EXPECT_FALSE(LoadGame(SlotStore(), 0, true, false, "Save\x0EHero\x7F:"));
+    });
     EXPECT_NE(lines.find("save refused for its slot or name: 0 Save^NHero^?:\r\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("load refused for its name: Save^NHero^?:\r\n"), std::string::npos) << lines;
     EXPECT_EQ(lines.find_first_of("\x0E\x7F"), std::string::npos);

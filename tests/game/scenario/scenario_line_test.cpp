@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "game/scenario/dungeon.h"
 #include "game/scenario/scenario_event.h"
 #include "game/scenario/scenario_line.h"
+#include "media/media.h"
 #include "tests/game/scenario/scenario_fixture.h"
+#include "tests/support/log_lines.h"
 
 namespace vorn {
 namespace {
@@ -98,6 +101,98 @@ TEST(ScenarioLine, LeadingNumber) {
         EXPECT_EQ(LeadingNumber(c.text, &used), c.value) << c.text;
         EXPECT_EQ(used, c.used) << c.text;
     }
+}
+
+class ScenarioLineCut : public test::ScenarioTest {
+protected:
+    ScenarioLineCut() { ForgetReportedLines(); }
+    // The lines of a file read through one reader, and what standard error
+    // said meanwhile.
+    std::vector<std::string> ReadAll(const std::string& relative, int bufferSize = kScenarioLineBuffer) {
+        const StreamHandle stream = FileReadOpen(relative.c_str(), 0);
+        EXPECT_NE(stream, 0u) << relative;
+        ScenarioLineReader reader(stream, relative, bufferSize);
+        std::vector<std::string> lines;
+        std::string line;
+        while (FileReadEof(stream) == 0 && reader.Read(line)) lines.push_back(line);
+        FileReadClose(stream);
+        return lines;
+    }
+    // What is said of the first cut of a file, at `line`.
+    static std::string Said(const std::string& file, int line) {
+        return "scenario file \"" + file + "\": line " + std::to_string(line) +
+               " is longer than the 511 bytes a line is read in; its rest is read as line " +
+               std::to_string(line + 1);
+    }
+    static std::string Err(const std::string& said) { return "vorn: " + said + "\n"; }
+    test::ReportRecorder reports;
+};
+
+// A line is read in 511 bytes: one longer is cut there, its rest read as
+// the next line, and the first cut of a file is named once. A line that
+// fills the buffer and ends with it (its CR LF, or the LF of a CR the buffer
+// took, comes next) or with the file is not cut.
+TEST_F(ScenarioLineCut, ALongerLineIsCutAndTheFirstCutOfAFileNamedOnce) {
+    const std::string a509(509, 'a'), a510(510, 'a'), a511(511, 'a');
+    struct Case {
+        std::string content;
+        std::vector<std::string> lines;
+        int cutLine;  // 0: none named
+    } cases[] = {
+        {a509 + "\r\nnext\r\n", {a509, "next"}, 0},
+        {a510 + "\r\nnext\r\n", {a510 + "\r", "\nnext"}, 0},
+        {a511 + "\r\nnext\r\n", {a511, "", "next"}, 0},
+        {a511, {a511}, 0},
+        {a511 + "b\r\n", {a511, "b"}, 1},
+        // A double-byte character that does not fit comes whole next.
+        {"x\r\n" + a510 + S("表") + "\r\n", {"x", a510, S("表")}, 2},
+        // Two cuts in one file: the first is named.
+        {"x\r\n" + std::string(600, 'b') + "\r\n" + std::string(600, 'c') + "\r\n",
+         {"x", std::string(511, 'b'), std::string(89, 'b'), std::string(511, 'c'), std::string(89, 'c')}, 2},
+    };
+    test::TempDir logDir;
+    SetStartupDirectory(logDir.path());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string file = "Data\\" + std::to_string(i) + ".txt";
+        dir.Write("Data/" + std::to_string(i) + ".txt", c.content);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadAll(file), c.lines) << i;
+        // Read again in the same run: nothing more is said.
+        ReadAll(file);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.cutLine == 0) {
+            EXPECT_EQ(err, "") << i;
+            continue;
+        }
+        EXPECT_EQ(err, Err(Said(file, c.cutLine))) << i;
+        const std::string log = test::ReadFile(logDir.path() + "/Log.txt");
+        EXPECT_TRUE(test::StandsOnceAsALogLine(log, Said(file, c.cutLine))) << log;
+    }
+    SetStartupDirectory("");
+}
+
+// The lines of an event file and of a dungeon file are read so: a cut is
+// named with the file as its boxes name it, in a dungeon file also where the
+// cut line's rest is read inside an event block.
+TEST_F(ScenarioLineCut, EventAndDungeonFilesNameTheirCut) {
+    const std::string speech = "＠,Alice," + std::string(600, 's');
+    testing::internal::CaptureStderr();
+    test::ScenarioTest::Parse("Event_Auto/long.txt", {"条件終了", speech});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, Err(Said("Data\\Event_Auto\\long.txt", 2)));
+
+    // The event's line is cut in its option count: its rest is the first
+    // line of the event's block.
+    dir.Write("Data/F/Dungeon/d.txt", "DUNGEON_SIZE,1,1\r\nDUNGEON_MAP\r\n1\r\nDUNGEON_MAPEND\r\n"
+                                      "EVENT_START,0,0,Guard," + std::string(600, '0') +
+                                            S("\r\n条件終了\r\nEVENT_END\r\n"));
+    DungeonScenario dungeon;
+    testing::internal::CaptureStderr();
+    LoadDungeon(dungeon, "F", "d.txt");
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, Err(Said("Data\\F\\Dungeon\\d.txt", 5)));
+    EXPECT_EQ(dungeon.events.size(), 1u);
 }
 
 TEST(ScenarioEvent, StartsUnstartedAndCopiesByValue) {
