@@ -32,9 +32,33 @@ struct NamedRun {
     std::vector<std::string> args;  // "@" at the start stands for the scratch folder
     int status;
     std::vector<std::string> says;  // each on standard output or error
+    std::string writes = "";        // a file it writes ("@" as above), if any
 };
 
-class PrintedNames : public CommandLine {
+class NamedRuns : public CommandLine {
+protected:
+    // Runs a tool: its status, what it says, nothing a terminal would obey
+    // in either stream, and the file it writes.
+    static void Expect(const NamedRun& run) {
+        std::string line = run.tool;
+        for (const std::string& a : run.args) line += " " + text::PrintableUtf8Line(a);
+        SCOPED_TRACE(line);
+        const std::string written = Expand(run.writes);
+        if (!written.empty()) sfs::remove(written);
+        const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
+        const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
+        EXPECT_EQ(r.status, run.status) << printed;
+        EXPECT_EQ(FirstControl(r.out), "") << printed;
+        EXPECT_EQ(FirstControl(r.err), "") << printed;
+        for (const std::string& says : run.says)
+            EXPECT_NE((r.out + r.err).find(says), std::string::npos) << says << "\n" << printed;
+        if (!written.empty()) {
+            EXPECT_TRUE(sfs::is_regular_file(written) && sfs::file_size(written) > 0) << printed;
+        }
+    }
+};
+
+class PrintedNames : public NamedRuns {
 protected:
     // Beside the suite's files, a folder named with the mark holding copies
     // of them, a game whose scenario names a file with the mark, and game
@@ -129,18 +153,7 @@ TEST_F(PrintedNames, NoToolPrintsAControlByte) {
         {VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + dir_->path() + "/" + shown + "/nowhere"}},
         {VORN_PLAYER, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
     };
-    for (const NamedRun& run : runs) {
-        std::string line = run.tool;
-        for (const std::string& a : run.args) line += " " + text::PrintableUtf8Line(a);
-        SCOPED_TRACE(line);
-        const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
-        const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
-        EXPECT_EQ(r.status, run.status) << printed;
-        EXPECT_EQ(FirstControl(r.out), "") << printed;
-        EXPECT_EQ(FirstControl(r.err), "") << printed;
-        for (const std::string& says : run.says)
-            EXPECT_NE((r.out + r.err).find(says), std::string::npos) << says << "\n" << printed;
-    }
+    for (const NamedRun& run : runs) Expect(run);
 }
 
 // Folders named outside Shift-JIS: in UTF-8, in Latin-1, and with a byte an
@@ -157,7 +170,7 @@ const ForeignFolder kForeign[] = {
     {"csi\x9B[31m", "csi?[31m"},
 };
 
-class ForeignNames : public CommandLine {
+class ForeignNames : public NamedRuns {
 protected:
     static void SetUpTestSuite() {
         CommandLine::SetUpTestSuite();
@@ -184,38 +197,19 @@ TEST_F(ForeignNames, EveryToolReadsEveryFolderAndNamesItAsItIs) {
     ASSERT_TRUE(server.ok()) << server.error();
     for (const ForeignFolder& f : kForeign) {
         const std::string e = "@/" + f.name, shown = dir_->path() + "/" + f.shown;
-        const struct {
-            NamedRun run;
-            std::string writes;  // below the folder, "" for nothing
-        } runs[] = {
-            {{VORN_IMGDUMP, {e + "/café.png", e + "/out é.png"}, 0, {shown + "/café.png: PNG", "no alpha image"}},
-             "out é.png"},
-            {{VORN_IMGDUMP, {e + "/nowhere é.png"}, 1, {shown + "/nowhere é.png: No such file"}}, ""},
-            {{VORN_SNDDUMP, {e + "/café.wav", e + "/out é.wav"}, 0, {shown + "/café.wav: PCM WAVE"}}, "out é.wav"},
-            {{VORN_SNDDUMP, {e + "/Sound/beep.wav", e + "/beep.wav"}, 0, {shown + "/Sound/beep.wav: PCM WAVE"}},
-             "beep.wav"},
-            {{VORN_TEXTSHOT, {e + "/game", "テキスト", e + "/shot é.png"}, 0, {}}, "shot é.png"},
-            {{VORN_TEXTSHOT, {e + "/nowhere", "text", e + "/shot.png"}, 1, {shown + "/nowhere: No such file"}}, ""},
-            {{VORN_DATDUMP, {e + "/game/Game.dat"}, 0, {"file " + shown + "/game/Game.dat (game)"}}, ""},
-            {{VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + shown + "/nowhere"}}, ""},
+        const NamedRun runs[] = {
+            {VORN_IMGDUMP, {e + "/café.png", e + "/out é.png"}, 0, {shown + "/café.png: PNG", "no alpha image"},
+             e + "/out é.png"},
+            {VORN_IMGDUMP, {e + "/nowhere é.png"}, 1, {shown + "/nowhere é.png: No such file"}},
+            {VORN_SNDDUMP, {e + "/café.wav", e + "/out é.wav"}, 0, {shown + "/café.wav: PCM WAVE"}, e + "/out é.wav"},
+            {VORN_SNDDUMP, {e + "/Sound/beep.wav", e + "/beep.wav"}, 0, {shown + "/Sound/beep.wav: PCM WAVE"},
+             e + "/beep.wav"},
+            {VORN_TEXTSHOT, {e + "/game", "テキスト", e + "/shot é.png"}, 0, {}, e + "/shot é.png"},
+            {VORN_TEXTSHOT, {e + "/nowhere", "text", e + "/shot.png"}, 1, {shown + "/nowhere: No such file"}},
+            {VORN_DATDUMP, {e + "/game/Game.dat"}, 0, {"file " + shown + "/game/Game.dat (game)"}},
+            {VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + shown + "/nowhere"}},
         };
-        for (const auto& [run, writes] : runs) {
-            std::string line = run.tool;
-            for (const std::string& a : run.args) line += " " + text::PrintableUtf8Line(a);
-            SCOPED_TRACE(line);
-            const std::string written = dir_->path() + "/" + f.name + "/" + writes;
-            if (!writes.empty()) sfs::remove(written);
-            const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
-            const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
-            EXPECT_EQ(r.status, run.status) << printed;
-            EXPECT_EQ(FirstControl(r.out), "") << printed;
-            EXPECT_EQ(FirstControl(r.err), "") << printed;
-            for (const std::string& says : run.says)
-                EXPECT_NE((r.out + r.err).find(says), std::string::npos) << says << "\n" << printed;
-            if (!writes.empty()) {
-                EXPECT_TRUE(sfs::is_regular_file(written) && sfs::file_size(written) > 0) << printed;
-            }
-        }
+        for (const NamedRun& run : runs) Expect(run);
     }
 }
 
