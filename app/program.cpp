@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -101,6 +102,13 @@ struct Run {
     // Why the game ended because a file it needs could not be read (its box
     // has named the file); empty otherwise.
     std::string endedByData;
+
+    // Records why the data ended the game, unless the player was already
+    // ending: what the game meets on its way out (an event that runs on
+    // into a missing map) does not change how a termination signal ends it.
+    void EndByData(const char* why) {
+        if (!Terminating()) endedByData = why;
+    }
 
     // 0 when the game is ready to play (or the player is ending); else the
     // exit status of a game that could not start.
@@ -219,6 +227,7 @@ int Run::Start() {
     // every other end by the data has it.
     SetFatalEndHandler([this](int, const std::string& why) {
         Shutdown(false);
+        if (Terminating()) std::exit(0);  // met on the way out: the signal's end
         SayEnd(why);
     });
     if (basic.Setting(kSettingMidiUse) == 1) {
@@ -238,7 +247,7 @@ int Run::Start() {
     // Damaged databases and common events have shown their boxes and play
     // goes on with what was read; a missing database file ends the game.
     if (!LoadGameDatabasesCounted()) {
-        endedByData = "the game could not start: a database file is missing";
+        EndByData("the game could not start: a database file is missing");
         return 0;
     }
     // Ended while a report of the data waited: no first frame.
@@ -253,7 +262,7 @@ int Run::Start() {
 void Run::MainLoop() {
     bool firstPass = true;
     if (!TitleRestart(firstPass)) {
-        endedByData = kMissingDatabase;
+        EndByData(kMissingDatabase);
         return;
     }
     while (CurrentHost().ProcessMessage() == 0) {
@@ -263,11 +272,11 @@ void Run::MainLoop() {
         if (scene == 0) {
             System().restartFlag = 1;
             if (!TitleRestart(firstPass)) {
-                endedByData = kMissingDatabase;
+                EndByData(kMissingDatabase);
                 return;
             }
         } else if (scene == -1) {
-            if (screen->mapLoadFailed) endedByData = "the game ended: a map could not be read";
+            if (screen->mapLoadFailed) EndByData("the game ended: a map could not be read");
             return;
         } else if (scene != 1) {
             LogFmtAdd("scene number %d has no scene; the game ends", scene);

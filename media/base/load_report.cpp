@@ -1,6 +1,5 @@
 #include "media/base/load_report.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -8,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/text/text.h"
+#include "platform/fs/fs.h"
 
 namespace vorn {
 
@@ -75,11 +74,7 @@ KindFacts Facts(LoadedKind kind) {
 
 }  // namespace
 
-std::string ShownFileName(std::string_view cp932File) {
-    std::string name = text::PrintableUtf8(cp932File);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
+std::string ShownFileName(std::string_view cp932File) { return fs::ShownPath(cp932File); }
 
 void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_view reason) {
     if (holds > 0) return;

@@ -18,8 +18,9 @@ enum class LoadedKind { kPicture, kSound, kMap, kMovie };
 // a LoadReportHold lives on this thread.
 void ReportLoadFailure(LoadedKind kind, std::string_view cp932File, std::string_view reason);
 
-// A file (CP932) as standard error names it: UTF-8, "/" between folders,
-// and every control byte as '?', so that no name steers the terminal.
+// A file (CP932) as standard error names it: as it is named on disk, "/"
+// between folders, and every control as '?', so that no name steers the
+// terminal.
 std::string ShownFileName(std::string_view cp932File);
 
 // Why data that a loader of the kind refused was refused, told by its first

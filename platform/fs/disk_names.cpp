@@ -19,20 +19,56 @@ void AppendEscaped(std::string& out, unsigned char byte) {
     out += hex;
 }
 
-// The length of the well-formed UTF-8 sequence at `i`, 0 when the bytes there
-// are none (a stray continuation, a cut sequence, a lead byte no sequence has).
-size_t Utf8SequenceAt(std::string_view s, size_t i) {
-    const unsigned char c = s[i];
-    size_t n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
 // Bytes a name may hold on disk that would read as something else in a
 // program path: the escape itself and the Windows separator.
 bool NeedsEscape(char c) { return c == kEscape || c == '\\'; }
+
+// A byte that CP932 text can hold without any character taking it: the
+// half-width katakana are characters of their own.
+bool MayStandAlone(unsigned char c) { return c >= 0x80 && !(c >= 0xA1 && c <= 0xDF); }
+
+// The CP932 form of a disk name: what CP932 spells as itself, every other
+// byte as an escape; with `bare`, bytes that may stand alone in CP932 are
+// kept as they are instead (whether they read back so is for the caller to
+// check).
+std::string Spelled(std::string_view disk, bool bare) {
+    std::string out;
+    for (size_t i = 0; i < disk.size();) {
+        const size_t n = text::Utf8CharAt(disk, i);
+        const std::string_view one = disk.substr(i, n ? n : 1);
+        i += one.size();
+        if (n == 1 && !NeedsEscape(one[0])) {
+            out += one;
+            continue;
+        }
+        if (n > 1) {
+            // Kept only when it comes back as the same bytes: several
+            // characters share some CP932 codes.
+            bool ok = false;
+            std::string cp932 = text::Utf8ToCp932(one, &ok);
+            if (ok && text::Cp932ToUtf8(cp932) == one) {
+                out += cp932;
+                continue;
+            }
+        }
+        bool alone = bare;
+        for (char c : one) alone = alone && MayStandAlone(static_cast<unsigned char>(c));
+        if (alone) {
+            out += one;
+        } else {
+            for (char c : one) AppendEscaped(out, static_cast<unsigned char>(c));
+        }
+    }
+    return out;
+}
+
+// Whether the last character of CP932 text is a lead byte alone, which would
+// take a separator joined after it as its trail.
+bool EndsInLoneLeadByte(std::string_view cp932) {
+    size_t last = 0;
+    for (size_t i = 0; i < cp932.size(); i += text::CharSize(cp932, i)) last = i;
+    return !cp932.empty() && last + 1 == cp932.size() && text::IsLeadByte(static_cast<unsigned char>(cp932[last]));
+}
 
 }  // namespace
 
@@ -44,29 +80,12 @@ std::string DiskToCp932(std::string_view disk) {
         std::string cp932 = text::Utf8ToCp932(disk, &ok);
         if (ok && text::Cp932ToUtf8(cp932) == disk) return cp932;
     }
-    std::string out;
-    for (size_t i = 0; i < disk.size();) {
-        const size_t n = Utf8SequenceAt(disk, i);
-        const std::string_view one = disk.substr(i, n ? n : 1);
-        bool kept = false;
-        if (n == 1 && !NeedsEscape(one[0])) {
-            out += one;
-            kept = true;
-        } else if (n > 1) {
-            // Kept only when it comes back as the same bytes: several
-            // characters share some CP932 codes.
-            bool ok = false;
-            std::string cp932 = text::Utf8ToCp932(one, &ok);
-            if (ok && text::Cp932ToUtf8(cp932) == one) {
-                out += cp932;
-                kept = true;
-            }
-        }
-        if (!kept)
-            for (char c : one) AppendEscaped(out, static_cast<unsigned char>(c));
-        i += one.size();
-    }
-    return out;
+    // A name the game made from bytes no character has (a lead byte without
+    // its trail) comes back as those bytes, so the game finds its own name
+    // in a listing; anything else that would not read back is escaped.
+    std::string bare = Spelled(disk, true);
+    if (!EndsInLoneLeadByte(bare) && Cp932ToDisk(bare) == disk) return bare;
+    return Spelled(disk, false);
 }
 
 std::string Cp932ToDisk(std::string_view cp932) {
@@ -75,21 +94,35 @@ std::string Cp932ToDisk(std::string_view cp932) {
         out += text::Cp932ToUtf8(run);
         run.clear();
     };
-    for (size_t i = 0; i < cp932.size(); ++i) {
+    for (size_t i = 0; i < cp932.size();) {
         const unsigned char c = cp932[i];
-        if (text::CharSize(cp932, i) == 2) {
-            run.append(cp932.substr(i, 2));
-            ++i;
-        } else if (c == kEscape && i + 2 < cp932.size() && IsHexDigit(cp932[i + 1]) && IsHexDigit(cp932[i + 2])) {
+        const size_t n = text::Cp932CharAt(cp932, i);
+        if (c == kEscape && i + 2 < cp932.size() && IsHexDigit(cp932[i + 1]) && IsHexDigit(cp932[i + 2])) {
             flush();
             out += static_cast<char>(HexValue(cp932[i + 1]) * 16 + HexValue(cp932[i + 2]));
-            i += 2;
+            i += 3;
+        } else if (n > 0) {
+            run.append(cp932.substr(i, n));
+            i += n;
         } else {
-            run += static_cast<char>(c);
+            // No character: the byte itself, so that names differing in it
+            // stay apart on disk. The byte after a lead byte is read again
+            // on its own: a half-width katakana there stays a character, and
+            // no run of such bytes spells a character CP932 has.
+            flush();
+            out += static_cast<char>(c);
+            ++i;
         }
     }
     flush();
     return out;
+}
+
+std::string ShownPath(std::string_view cp932) {
+    std::string slashed(cp932);
+    for (size_t i = 0; i < slashed.size(); i += text::CharSize(slashed, i))
+        if (slashed[i] == '\\') slashed[i] = '/';
+    return text::PrintableUtf8Line(Cp932ToDisk(slashed));
 }
 
 }  // namespace vorn::fs

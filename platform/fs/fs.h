@@ -79,8 +79,15 @@ std::optional<std::string> ReadWholeFile(std::string_view path);
 // '|' and two upper-case hex digits ('|' never appears in a Windows name).
 // So a game folder whose path no code page can spell still resolves, and the
 // game's own Shift-JIS names inside it are matched as usual.
+// CP932 bytes that begin no character (a lead byte without its trail, a pair
+// no character has) are those bytes on disk, so that names differing in them
+// find different files, and come back as themselves where they read so.
 std::string DiskToCp932(std::string_view disk);
 std::string Cp932ToDisk(std::string_view cp932);
+
+// A program path as a terminal is shown it: as the file system names it,
+// folders apart by '/', and every control as '?' (text::PrintableUtf8Line).
+std::string ShownPath(std::string_view cp932);
 
 // The process's current folder as a CP932 absolute path (DiskToCp932), and
 // changing it.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace vorn::text {
 namespace {
@@ -129,17 +130,71 @@ std::string PrintableLine(std::string_view text) {
 std::string PrintableUtf8Line(std::string_view utf8) {
     std::string line;
     line.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
+    for (size_t i = 0; i < utf8.size();) {
         const auto u = static_cast<unsigned char>(utf8[i]);
-        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-        if (u == 0xC2 && next >= 0x80 && next <= 0x9F) {
+        const size_t n = Utf8CharAt(utf8, i);
+        const bool c1 = n == 2 && u == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c1 || u < 0x20 || u == 0x7F || (n == 0 && u <= 0x9F)) {
             line += '?';
-            ++i;
         } else {
-            line += u < 0x20 || u == 0x7F ? '?' : char(u);
+            line.append(utf8.substr(i, n ? n : 1));
         }
+        i += n ? n : 1;
     }
     return line;
+}
+
+size_t Utf8CharAt(std::string_view text, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char c = byte(0);
+    if (c < 0x80) return 1;
+    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    // The second byte's range leaves out overlong forms, surrogates and
+    // code points past U+10FFFF.
+    const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+namespace {
+
+// Which double-byte codes have a character, asked of iconv once.
+const std::vector<bool>& Cp932Pairs() {
+    static const std::vector<bool>* pairs = [] {
+        auto* table = new std::vector<bool>(0x10000, false);
+        Converter& c = ToUtf8();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.cd == reinterpret_cast<iconv_t>(-1)) return table;
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char out[8];
+                char* src = in;
+                char* dst = out;
+                size_t left = 2, room = sizeof out;
+                iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+                (*table)[lead << 8 | trail] = iconv(c.cd, &src, &left, &dst, &room) != static_cast<size_t>(-1);
+            }
+        }
+        iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        return table;
+    }();
+    return *pairs;
+}
+
+}  // namespace
+
+size_t Cp932CharAt(std::string_view text, size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) return 1;
+    if (CharSize(text, at) != 2) return 0;
+    return Cp932Pairs()[c << 8 | static_cast<unsigned char>(text[at + 1])] ? 2 : 0;
 }
 
 std::string PrintableUtf8(std::string_view cp932) { return PrintableUtf8Line(Cp932ToUtf8(cp932)); }

@@ -26,8 +26,11 @@ std::string Utf8ToCp932Dropping(std::string_view utf8);
 std::string PrintableLine(std::string_view text);
 
 // UTF-8 text as PrintableLine shows it, and each C1 control (U+0080-U+009F)
-// as '?' too: a UTF-8 terminal obeys one as it would the byte. Not for CP932
-// text, where the bytes of a C1 control in UTF-8 begin real characters.
+// as '?' too: a UTF-8 terminal obeys one as it would the byte, and an 8-bit
+// terminal obeys a byte 0x80-0x9F outside a UTF-8 character (a name in
+// another encoding may hold one). Other bytes outside UTF-8 stay as they are,
+// the letters of such a name. Not for CP932 text, where the bytes of a C1
+// control in UTF-8 begin real characters.
 std::string PrintableUtf8Line(std::string_view utf8);
 
 // CP932 text as PrintableUtf8Line shows it, in UTF-8: how the player names what
@@ -56,5 +59,15 @@ constexpr size_t CharSize(std::string_view text, size_t at) {
                ? 2
                : 1;
 }
+
+// The bytes of the CP932 character at text[at] when it has a Unicode form (1
+// or 2); 0 when the byte there begins none: a lead byte without its trail, a
+// pair no character has, 0x80, 0xA0 and 0xFD-0xFF.
+size_t Cp932CharAt(std::string_view text, size_t at);
+
+// The bytes of the well-formed UTF-8 character at text[at] (1 to 4); 0 when
+// the bytes there are none: a stray continuation byte, a cut sequence, an
+// overlong form, a surrogate or a byte no sequence begins with.
+size_t Utf8CharAt(std::string_view text, size_t at);
 
 }  // namespace vorn::text

@@ -269,6 +269,38 @@ TEST_F(DamagedGame, ATerminationSignalEndsTheWaitingBox) {
     }
 }
 
+// In test play the starting event shows a damaged picture, whose box waits,
+// then moves the hero into a map that cannot be read. A termination signal
+// while the box waits ends the player with status 0, as any termination
+// signal does, whatever the move meets on the way out: a missing map file
+// (its box is not shown), or one that fails its scrambling check (its
+// tamper box neither).
+TEST_F(DamagedGame, ATerminationSignalEndsWithStatusZeroWhateverTheGameMeetsOnTheWayOut) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+    } cases[] = {
+        {"missing map", [](const std::string& g) { sfs::remove(g + "/Data/MapData/House.map"); }},
+        {"tampered map", [](const std::string& g) { test::XorByteFromEnd(g + "/Data/MapData/House.map", 0, 0x5A); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string g = Copy("leaving");
+        test::TruncateToHalf(g + "/Data/Picture/Title.png");
+        c.damage(g);
+        test::ReplaceCommonEventCommands(g, 0, "set V[9] = 1\npicture show 1 \"Picture/Title.png\" 0 0\nmove-to 1 10 11\n");
+        sfs::remove(errFile());
+        Player player(g, errFile(), {.arguments = {"Test_Of_Main"}, .environment = {{"VORN_MESSAGE_BOX", "wait"}}});
+        ASSERT_TRUE(PollUntil(player, [&] { return ErrHas("ファイル読み込みエラー"); })) << Said();
+        ASSERT_TRUE(player.Running()) << "the picture's box waits\n" << Err();
+        kill(player.pid(), SIGTERM);
+        EXPECT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << "ends, not hangs";
+        EXPECT_EQ(player.Wait(), 0) << Err();
+        for (const char* said : {"vorn-player:", "マップファイル", "改竄"})
+            EXPECT_FALSE(ErrHas(said)) << said << "\n" << Err();
+    }
+}
+
 // What cannot start exits 1 and says why on standard error, after the
 // game's own box where it has one.
 TEST_F(DamagedGame, AGameThatCannotStartSaysWhyAndExitsOne) {

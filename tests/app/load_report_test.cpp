@@ -10,6 +10,7 @@
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/terminal_controls.h"
 
 namespace vorn {
 namespace {
@@ -100,6 +101,43 @@ TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsIt
     EXPECT_TRUE(test::StandsOnceAsALogLine(log, "読み込みエラー"));
     EXPECT_TRUE(test::StandsOnceAsALogLine(log, "マップファイル " + data + "MapData/Gone?]0;t?.map がありません"));
     EXPECT_EQ(log.find_first_of("\x1B\x07"), std::string::npos) << log;
+}
+
+// A game in a folder whose name Shift-JIS cannot spell (in UTF-8; in
+// Latin-1 with a CSI byte, 0x9B, which an 8-bit terminal obeys): the event
+// shows a damaged picture, then leads the hero into a map whose file name
+// holds a lead byte alone, 0x81, where only a map differing in that byte
+// (0x9F) is on disk. Standard error names each file as the file system does,
+// with '?' for the lead byte and the CSI, and the map is not mistaken for
+// the other one: it is missing, and the game ends.
+TEST_F(LoadReports, FilesAreNamedAsTheyAreOnDisk) {
+    const struct {
+        std::string folder, shown;
+    } cases[] = {
+        {"jeu-é über", "jeu-é über"},
+        {"jeu-\xE9\x9B" "1m", "jeu-\xE9?1m"},
+    };
+    test::AddMapRows(game(), {"MapData/Gone\x81.map"});
+    std::filesystem::copy_file(game() + "/Data/MapData/House.map", game() + "/Data/MapData/Gone\x9F.map");
+    test::ReplaceCommonEventCommands(
+        game(), 0, "set V[9] = 1\npicture show 1 \"Picture/Title.png\" 0 0\nwait 5\nmove-to 3 10 11\n");
+    test::TruncateToHalf(game() + "/Data/Picture/Title.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string g = dir.path() + "/" + c.folder;
+        std::filesystem::copy(game(), g, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(errFile());
+        Player player(g, errFile(), {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", "confirm"}}});
+        ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << Err();
+        EXPECT_EQ(player.Wait(), 1) << Err();
+        const std::string err = Err(), shown = dir.path() + "/" + c.shown;
+        for (const std::string& line : {
+                 "picture \"" + shown + "/Data/Picture/Title.png\": not a picture the player reads (PNG data it cannot decode)",
+                 "map \"" + shown + "/Data/MapData/Gone?.map\": no such file",
+             })
+            EXPECT_EQ(test::CountOf(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
+        EXPECT_EQ(test::FirstControl(err), "") << err;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
-#include "platform/text/text.h"
+#include "platform/fs/fs.h"
 #include "tools/cli/cli.h"
 
 namespace vorn::imgdump {
@@ -48,7 +48,7 @@ std::string Describe(const BaseImage& image) {
 }  // namespace
 
 int DumpImage(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
-    const std::string path = text::Utf8ToCp932(input);
+    const std::string path = fs::DiskToCp932(input);
     BaseImage image{}, alpha{};
     TakeLoadRefusal();
     const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
@@ -62,13 +62,13 @@ int DumpImage(const std::string& input, const std::string& output, std::ostream&
     report << cli::Shown(input) << ": " << FileKind(path) << ", " << Describe(image) << "\n";
     const std::string alphaPath = MakeAlphaFileName(path.c_str());
     if (loaded == 0)
-        report << text::PrintableUtf8(alphaPath) << ": alpha image (red channel), " << FileKind(alphaPath)
+        report << fs::ShownPath(alphaPath) << ": alpha image (red channel), " << FileKind(alphaPath)
                << ", " << Describe(alpha) << "\n";
     else
         report << "no alpha image\n";
     int result = 0;
     errno = 0;
-    if (!output.empty() && SavePngImageWithAlpha(text::Utf8ToCp932(output).c_str(), &image,
+    if (!output.empty() && SavePngImageWithAlpha(fs::DiskToCp932(output).c_str(), &image,
                                                  loaded == 0 ? &alpha : nullptr, -1) != 0) {
         errors << "imgdump: " << cli::CannotWrite(output) << "\n";
         result = 1;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "media/sound/decoder.h"
-#include "platform/text/text.h"
+#include "platform/fs/fs.h"
 #include "tools/cli/cli.h"
 
 namespace vorn::snddump {
@@ -44,7 +44,7 @@ std::vector<uint8_t> To16(const WaveFormat& f, const std::vector<uint8_t>& pcm, 
 int DumpSound(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
     const std::string shown = cli::Shown(input);
     std::vector<uint8_t> file;
-    if (ReadWholeSoundFile(text::Utf8ToCp932(input).c_str(), &file) != 0) {
+    if (ReadWholeSoundFile(fs::DiskToCp932(input).c_str(), &file) != 0) {
         // Not in an archive either: the system's reason for the file on disk.
         const std::string why = cli::CannotRead(input);
         errors << "snddump: " << (why.empty() ? shown + ": cannot be read through the file table" : why) << "\n";

@@ -1,5 +1,6 @@
 #include "tools/textshot/textshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -74,10 +75,8 @@ std::vector<std::string> Unencodable(const std::string& utf8) {
     std::set<std::string> seen;
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char c = uint8_t(utf8[i]);
-        size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        bool valid = c < 0x80 || (c >= 0xC2 && c <= 0xF4 && i + n <= utf8.size());
-        for (size_t k = 1; valid && k < n; ++k) valid = (uint8_t(utf8[i + k]) & 0xC0) == 0x80;
-        if (!valid) n = 1;
+        const bool valid = text::Utf8CharAt(utf8, i) > 0;
+        const size_t n = std::max<size_t>(text::Utf8CharAt(utf8, i), 1);
         const std::string ch = utf8.substr(i, n);
         i += n;
         if (valid) text::Utf8ToCp932(ch, &ok);
@@ -96,10 +95,10 @@ std::vector<std::string> Unencodable(const std::string& utf8) {
 }
 
 bool Run(const Options& options, Result* result, std::string* error) {
-    const std::string folder = text::Utf8ToCp932(options.gameFolder);
+    const std::string folder = fs::DiskToCp932(options.gameFolder);
     if (!fs::IsDirectory(folder)) return Fail(error, cli::Shown(options.gameFolder) + ": no such folder");
     // Made absolute before the game folder becomes the current one.
-    std::string output = text::Utf8ToCp932(options.output);
+    std::string output = fs::DiskToCp932(options.output);
     if (output.empty() || output[0] != '/') output = fs::CurrentDirectory() + "\\" + output;
     if (!fs::ChangeDirectory(folder)) return Fail(error, cli::Shown(options.gameFolder) + ": cannot enter the folder");
     // Mistakes in the text or the data go to standard error, not a window,

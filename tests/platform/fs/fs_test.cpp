@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
@@ -278,15 +280,19 @@ TEST(DiskNames, RoundTripAnyBytesAndKeepWhatCp932Spells) {
 
 // A lead byte without its trail takes no byte with it: names that differ
 // after one stay apart on disk, and a '/' or '*' after one keeps its meaning.
+// Bytes that begin no character are those bytes on disk.
 TEST(DiskNames, ALeadByteWithoutItsTrailKeepsTheNextByte) {
-    const std::string bad = "\xEF\xBF\xBD";
     const struct {
         std::string cp932, disk;
     } names[] = {
-        {"pic\x81.png", "pic" + bad + ".png"},
-        {"pic\x81,png", "pic" + bad + ",png"},
-        {"\x81\x7F", bad + "\x7F"},
-        {Sj("表") + "\x81", "表" + bad},
+        {"pic\x81.png", "pic\x81.png"},
+        {"pic\x81,png", "pic\x81,png"},
+        {"\x81\x7F", "\x81\x7F"},
+        {Sj("表") + "\x81", "表\x81"},
+        // A pair no character has: its lead byte, then the next byte read
+        // on its own (here a half-width katakana).
+        {"\x85\xC3x", "\x85\xEF\xBE\x83x"},
+        {"\x80\xA0\xFD\xFE\xFF", "\x80\xA0\xFD\xFE\xFF"},
     };
     for (const auto& c : names) EXPECT_EQ(Cp932ToDisk(c.cp932), c.disk) << c.cp932;
     const struct {
@@ -299,6 +305,72 @@ TEST(DiskNames, ALeadByteWithoutItsTrailKeepsTheNextByte) {
     };
     for (const auto& c : paths) EXPECT_EQ(ParseWindowsPath(c.path).parts, c.parts) << c.path;
     EXPECT_TRUE(MatchWildcard("\x81*", "\x81.png"));
+}
+
+// Every name of up to three bytes drawn from bytes that begin characters,
+// begin none, or take part in either: no two find the same file, and each
+// one that reads as itself comes back from its disk name as it was, so the
+// game finds its own name in a listing. Only the pairs CP932 gives one
+// character twice are left out (no byte here leads into them).
+TEST(DiskNames, NamesThatDifferFindDifferentFiles) {
+    const std::string bytes = std::string("a.@I\x7F\x80\x81\x85\x9F\xA0\xBC\xC3\xE3\xEF\xFD\xFF");
+    std::vector<std::string> names;
+    for (char a : bytes) {
+        names.push_back(std::string(1, a));
+        for (char b : bytes) {
+            names.push_back(std::string{a, b});
+            for (char c : bytes) names.push_back(std::string{a, b, c});
+        }
+    }
+    std::map<std::string, std::string> seen;  // disk name -> CP932 name
+    for (const std::string& name : names) {
+        const std::string disk = Cp932ToDisk(name);
+        const auto [at, fresh] = seen.emplace(disk, name);
+        EXPECT_TRUE(fresh) << "\"" << text::PrintableUtf8Line(name) << "\" and \"" << text::PrintableUtf8Line(at->second)
+                           << "\" share a disk name";
+        // A name ending in a lead byte alone would take a separator after it.
+        size_t last = 0;
+        for (size_t i = 0; i < name.size(); i += text::CharSize(name, i)) last = i;
+        const bool loneLeadAtEnd =
+            last + 1 == name.size() && text::IsLeadByte(static_cast<unsigned char>(name[last]));
+        const std::string back = DiskToCp932(disk);
+        if (!loneLeadAtEnd) {
+            EXPECT_EQ(back, name) << text::PrintableUtf8Line(name);
+        }
+        EXPECT_EQ(Cp932ToDisk(back), disk) << text::PrintableUtf8Line(name);
+    }
+    // "！" and a pair no character has followed by the bytes of its UTF-8.
+    EXPECT_NE(Cp932ToDisk(Sj("！")), Cp932ToDisk("\xEF\xBC\x81"));
+}
+
+// Disk names in any bytes come back byte for byte from their CP932 form, and
+// that form still splits where a program path should.
+TEST(DiskNames, AnyDiskNameComesBackAndSplitsAsOne) {
+    const std::string names[] = {
+        "pic\x81", "x\xE3", "\x81\x81", "\x85\\x", "\x85|41", "\xEF\x80\x80", "\xE3" "A", "caf\xE9-\x81.png",
+        "\xC0\xAF", "\xED\xA0\x80", "\x9B[31m",
+    };
+    for (const std::string& disk : names) {
+        const std::string cp932 = DiskToCp932(disk);
+        EXPECT_EQ(Cp932ToDisk(cp932), disk) << text::PrintableUtf8Line(disk);
+        EXPECT_EQ(ParseWindowsPath(cp932 + "\\x").parts.size(), 2u) << text::PrintableUtf8Line(disk);
+    }
+}
+
+TEST_F(FsTest, NamesDifferingInALoneLeadByteAreDifferentFiles) {
+    ScopedCwd cwd(dir.path());
+    ASSERT_TRUE(MakeDirectories("Save"));
+    const std::string names[] = {"pic\x81.png", "pic\x9F.png", "pic\xE0.png", "pic\x80.png", "pic\x85\x40.png",
+                                 "pic\x85\x41.png"};
+    for (const std::string& name : names) ASSERT_TRUE(WriteFileAtomic("Save\\" + name, name.data(), name.size()));
+    for (const std::string& name : names) EXPECT_EQ(ReadWholeFile("save\\" + name), name);
+    const auto list = ListDirectory("Save");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), std::size(names));
+    // Listed as the game named them, so that each opens again by its name.
+    std::set<std::string> listed;
+    for (const DirEntry& e : *list) listed.insert(e.name);
+    EXPECT_EQ(listed, std::set<std::string>(std::begin(names), std::end(names)));
 }
 
 TEST_F(FsTest, AFolderNamedOutsideCp932HoldsTheGamesShiftJisNames) {
@@ -314,7 +386,7 @@ TEST_F(FsTest, AFolderNamedOutsideCp932HoldsTheGamesShiftJisNames) {
     auto list = ListDirectory(here + "\\Save");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ((*list)[0].name, "|FC.sav");
+    EXPECT_EQ((*list)[0].name, "\xFC.sav");  // a lead byte alone, as the game would name it
     EXPECT_EQ(ReadFile(*Resolve("Save\\" + (*list)[0].name)), "latin");
     ASSERT_TRUE(WriteFileAtomic(here + "\\Game.ini", "ini", 3));
     EXPECT_EQ(ReadFile(dir.path() + "/jeu-é über/Game.ini"), "ini");

@@ -125,8 +125,10 @@ TEST(Text, PrintableLineShowsControlBytesAsQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;
 }
 
-// In UTF-8 the C1 controls too (CSI is U+009B): one '?' each; U+00A0, a
-// stray byte and a cut sequence stay as they are.
+// In UTF-8 the C1 controls too (CSI is U+009B): one '?' each, and so is a
+// byte 0x80-0x9F outside a UTF-8 character, which an 8-bit terminal obeys;
+// U+00A0, a continuation byte inside a character, and a stray byte 0xA0-0xFF
+// (a letter of a Latin-1 name) stay as they are.
 TEST(Text, PrintableUtf8LineShowsC1ControlsAsQuestionMarks) {
     const struct {
         std::string in, out;
@@ -135,10 +137,46 @@ TEST(Text, PrintableUtf8LineShowsC1ControlsAsQuestionMarks) {
         {"\xE3\x81\x82\x1B\xE8\xA1\xA8", "\xE3\x81\x82?\xE8\xA1\xA8"},
         {"a\xC2\x9B" "2J\xC2\x80\xC2\x9F", "a?2J??"},
         {"\xC2\xA0\xC2\x7F\xC2", "\xC2\xA0\xC2?\xC2"},
-        {"\x9B\xE3\x82\x9B", "\x9B\xE3\x82\x9B"},
+        {"\x9B\xE3\x82\x9B", "?\xE3\x82\x9B"},                 // U+309B holds 0x9B
+        {"caf\xE9 \x9B[2J\x80\x9F", "caf\xE9 ?[2J??"},           // Latin-1 bytes
+        {"\xE3\x82", "\xE3?"},                                // a cut character
+        {"\xE0\x82\x9B\xC0\x9B", "\xE0??\xC0?"},                // overlong forms of U+009B
+        {"\xED\xA0\x80\xF4\x90\x80\x80", "\xED\xA0?\xF4???"},  // a surrogate, past U+10FFFF
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},              // an emoji
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrintableUtf8Line(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(PrintableUtf8Line(c.in), c.out) << PrintableLine(c.in);
+}
+
+// Where each character begins and how long it is, in UTF-8 and in CP932:
+// 0 where the bytes begin no character.
+TEST(Text, CharacterLengths) {
+    const struct {
+        std::string text;
+        size_t utf8, cp932;
+    } cases[] = {
+        {"a", 1, 1},
+        {"\xC3\xA9", 2, 1},          // é; two half-width katakana in CP932
+        {"\xE3\x81\x82", 3, 2},      // あ; a kanji and a lead byte in CP932
+        {"\xF0\x9F\x98\x80", 4, 2},  // 😀; a user-defined character in CP932
+        {"\x82\xA0", 0, 2},          // あ in CP932
+        {"\x81", 0, 0},               // a lead byte at the end
+        {"\x81.", 0, 0},              // a lead byte without its trail
+        {"\x85\x40", 0, 0},          // a pair no character has
+        {"\x80", 0, 0},
+        {"\xA0", 0, 0},
+        {"\xFD", 0, 0},
+        {"\xC2\x9B", 2, 1},          // U+009B; a half-width katakana in CP932
+        {"\xC0\x80", 0, 1},          // overlong
+        {"\xE0\x9F\xBF", 0, 2},      // overlong
+        {"\xED\xA0\x80", 0, 2},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 2},  // past U+10FFFF
+        {"\xE3\x81", 0, 2},          // cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8CharAt(c.text, 0), c.utf8) << PrintableLine(c.text);
+        EXPECT_EQ(Cp932CharAt(c.text, 0), c.cp932) << PrintableLine(c.text);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every tool, and the player, on files, folders and words named with a
 // terminal's escape sequences, and on game data that holds them: nothing
 // either prints holds a byte the terminal would obey, and each such name is
-// still there, with '?' for every control.
+// still there, with '?' for every control. And on folders named outside
+// Shift-JIS, which every tool reads and names as the file system does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tests/support/terminal_controls.h"
 #include "tests/support/xvfb.h"
 #include "tests/tools/cli/command_line.h"
 
@@ -23,26 +25,40 @@ const std::string kMark = "\x1B[31m\x07";
 const std::string kShown = "?[31m?";
 const std::string kCsi = "\xC2\x9B";
 
-// The first byte of `text` a terminal would obey as a control, described;
-// "" when there is none but the line feeds that end its lines.
-std::string FirstControl(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if ((u < 0x20 && u != '\n') || u == 0x7F || (u == 0xC2 && next >= 0x80 && next <= 0x9F))
-            return "control byte " + std::to_string(u) + " at " + std::to_string(i);
-    }
-    return "";
-}
+using test::FirstControl;
 
 struct NamedRun {
     const char* tool;
     std::vector<std::string> args;  // "@" at the start stands for the scratch folder
     int status;
     std::vector<std::string> says;  // each on standard output or error
+    std::string writes = "";        // a file it writes ("@" as above), if any
 };
 
-class PrintedNames : public CommandLine {
+class NamedRuns : public CommandLine {
+protected:
+    // Runs a tool: its status, what it says, nothing a terminal would obey
+    // in either stream, and the file it writes.
+    static void Expect(const NamedRun& run) {
+        std::string line = run.tool;
+        for (const std::string& a : run.args) line += " " + text::PrintableUtf8Line(a);
+        SCOPED_TRACE(line);
+        const std::string written = Expand(run.writes);
+        if (!written.empty()) sfs::remove(written);
+        const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
+        const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
+        EXPECT_EQ(r.status, run.status) << printed;
+        EXPECT_EQ(FirstControl(r.out), "") << printed;
+        EXPECT_EQ(FirstControl(r.err), "") << printed;
+        for (const std::string& says : run.says)
+            EXPECT_NE((r.out + r.err).find(says), std::string::npos) << says << "\n" << printed;
+        if (!written.empty()) {
+            EXPECT_TRUE(sfs::is_regular_file(written) && sfs::file_size(written) > 0) << printed;
+        }
+    }
+};
+
+class PrintedNames : public NamedRuns {
 protected:
     // Beside the suite's files, a folder named with the mark holding copies
     // of them, a game whose scenario names a file with the mark, and game
@@ -137,17 +153,63 @@ TEST_F(PrintedNames, NoToolPrintsAControlByte) {
         {VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + dir_->path() + "/" + shown + "/nowhere"}},
         {VORN_PLAYER, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
     };
-    for (const NamedRun& run : runs) {
-        std::string line = run.tool;
-        for (const std::string& a : run.args) line += " " + text::PrintableUtf8Line(a);
-        SCOPED_TRACE(line);
-        const Outcome r = RunCase({run.tool, run.args, run.status, Stream::kErr, ""});
-        const std::string printed = "stdout:\n" + r.out + "stderr:\n" + r.err;
-        EXPECT_EQ(r.status, run.status) << printed;
-        EXPECT_EQ(FirstControl(r.out), "") << printed;
-        EXPECT_EQ(FirstControl(r.err), "") << printed;
-        for (const std::string& says : run.says)
-            EXPECT_NE((r.out + r.err).find(says), std::string::npos) << says << "\n" << printed;
+    for (const NamedRun& run : runs) Expect(run);
+}
+
+// Folders named outside Shift-JIS: in UTF-8, in Latin-1, and with a byte an
+// 8-bit terminal obeys (CSI, 0x9B) in no UTF-8 character. Each holds
+// "café.png", "café.wav", a game and an archive of sounds (under the
+// library's own archive extension, which snddump reads).
+struct ForeignFolder {
+    std::string name;   // on disk
+    std::string shown;  // as every tool and the player print it
+};
+const ForeignFolder kForeign[] = {
+    {"jeu-é über", "jeu-é über"},
+    {"jeu-\xE9 \xFC" "ber", "jeu-\xE9 \xFC" "ber"},
+    {"csi\x9B[31m", "csi?[31m"},
+};
+
+class ForeignNames : public NamedRuns {
+protected:
+    static void SetUpTestSuite() {
+        CommandLine::SetUpTestSuite();
+        const std::string& d = dir_->path();
+        for (const ForeignFolder& f : kForeign) {
+            const std::string at = d + "/" + f.name;
+            sfs::create_directories(at + "/Sound");
+            sfs::copy_file(d + "/plain/Data/Picture/Title.png", at + "/café.png");
+            sfs::copy_file(d + "/sound/tone.wav", at + "/café.wav");
+            sfs::copy_file(d + "/sound/tone.wav", at + "/Sound/beep.wav");
+            const test::CommandResult packed =
+                test::RunCommand(Quote(VORN_MKARC) + " " + Quote(at + "/Sound") + " " + Quote(at + "/Sound.ARC"));
+            ASSERT_EQ(packed.status, 0) << f.shown;
+            sfs::remove_all(at + "/Sound");
+            sfs::copy(d + "/plain", at + "/game", sfs::copy_options::recursive);
+        }
+    }
+};
+
+// Every tool reads files and games in such folders, writes beside them, and
+// names them as the file system does, with '?' for the control.
+TEST_F(ForeignNames, EveryToolReadsEveryFolderAndNamesItAsItIs) {
+    test::XvfbServer server;  // for textshot
+    ASSERT_TRUE(server.ok()) << server.error();
+    for (const ForeignFolder& f : kForeign) {
+        const std::string e = "@/" + f.name, shown = dir_->path() + "/" + f.shown;
+        const NamedRun runs[] = {
+            {VORN_IMGDUMP, {e + "/café.png", e + "/out é.png"}, 0, {shown + "/café.png: PNG", "no alpha image"},
+             e + "/out é.png"},
+            {VORN_IMGDUMP, {e + "/nowhere é.png"}, 1, {shown + "/nowhere é.png: No such file"}},
+            {VORN_SNDDUMP, {e + "/café.wav", e + "/out é.wav"}, 0, {shown + "/café.wav: PCM WAVE"}, e + "/out é.wav"},
+            {VORN_SNDDUMP, {e + "/Sound/beep.wav", e + "/beep.wav"}, 0, {shown + "/Sound/beep.wav: PCM WAVE"},
+             e + "/beep.wav"},
+            {VORN_TEXTSHOT, {e + "/game", "テキスト", e + "/shot é.png"}, 0, {}, e + "/shot é.png"},
+            {VORN_TEXTSHOT, {e + "/nowhere", "text", e + "/shot.png"}, 1, {shown + "/nowhere: No such file"}},
+            {VORN_DATDUMP, {e + "/game/Game.dat"}, 0, {"file " + shown + "/game/Game.dat (game)"}},
+            {VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + shown + "/nowhere"}},
+        };
+        for (const NamedRun& run : runs) Expect(run);
     }
 }
 
