@@ -188,18 +188,18 @@ TEST(JpegLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating)
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         JpegFixture f = Fixture(1, JCS_GRAYSCALE, JCS_GRAYSCALE);
         f.progressive = progressive;
-        // 16000 x 16000 in the frame header, cut after the scan header.
+        // 8000 x 8000 in the frame header, cut after the scan header.
         std::string huge = UpToFirstScan(WriteJpeg(f));
         const size_t sof = huge.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
         ASSERT_NE(sof, std::string::npos);
         for (int i : {5, 7}) {
-            huge[sof + size_t(i)] = char(16000 >> 8);
-            huge[sof + size_t(i) + 1] = char(16000 & 0xFF);
+            huge[sof + size_t(i)] = char(8000 >> 8);
+            huge[sof + size_t(i) + 1] = char(8000 & 0xFF);
         }
         {
             test::LargestAllocation largest;
-            test::ExpectRefused(LoadJpegImage, {{"16000 x 16000 cut after its scan header", huge,
-                                                 "a 16000 x 16000 JPEG picture, larger than its data could code"}});
+            test::ExpectRefused(LoadJpegImage, {{"8000 x 8000 cut after its scan header", huge,
+                                                 "an 8000 x 8000 JPEG picture, larger than its data could code"}});
             EXPECT_LT(largest.Largest(), size_t(1) << 20);
         }
         // The small fixture cut there still decodes, grey.
