@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace vorn::test {
 
-std::string BuildFlatJpeg(int width, int height, uint8_t grey, bool arithmetic) {
+std::string BuildJpeg(const JpegLayout& layout, const std::function<const uint8_t*(int)>& row) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -16,21 +14,31 @@ std::string BuildFlatJpeg(int width, int height, uint8_t grey, bool arithmetic) 
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
+    cinfo.image_width = JDIMENSION(layout.width);
+    cinfo.image_height = JDIMENSION(layout.height);
+    cinfo.input_components = layout.components;
+    cinfo.in_color_space = layout.input;
     jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_set_colorspace(&cinfo, layout.stored);
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(width), grey);
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(row(int(cinfo.next_scanline)))};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::string bytes(reinterpret_cast<char*>(out), size);
     std::free(out);
     return bytes;
+}
+
+std::string BuildFlatJpeg(int width, int height, uint8_t grey, bool arithmetic) {
+    const std::vector<uint8_t> row(size_t(width), grey);
+    return BuildJpeg({.width = width, .height = height, .arithmetic = arithmetic},
+                     [&](int) { return row.data(); });
 }
 
 }  // namespace vorn::test
