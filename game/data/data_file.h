@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/data/record_io.h"
+#include "media/image/entries.h"
 
 namespace vorn {
 
@@ -79,12 +80,19 @@ enum class DataFileStatus {
 struct DataFileRead {
     DataFileStatus status = DataFileStatus::Missing;
     std::vector<uint8_t> bytes;  // empty unless Ok
+    // A file Damaged by its size alone: its bytes and the most it could have.
+    uint64_t size = 0, limit = 0;
 };
 inline constexpr size_t kMaxDataFileSize = size_t{256} << 20;
-DataFileRead ReadDataFile(const std::string& path);
+// Pictures may be read larger: as files of twice what a picture may take
+// (a 16-bit "BGRA" or PNG file of 8192 x 8192 is 8 bytes a pixel), and of
+// 16 MB more for the headers and chunks beside their pixels.
+inline constexpr size_t kMaxPictureFileSize = 2 * kPictureByteLimit + (size_t{16} << 20);
+DataFileRead ReadDataFile(const std::string& path, size_t maxBytes = kMaxDataFileSize);
 // Why a read did not give the file, as the load reports on standard error say it.
+std::string DataFileFailure(const DataFileRead& read);
 inline const char* DataFileFailure(DataFileStatus status) {
-    return status == DataFileStatus::Missing ? "no such file" : "it cannot be read whole (or is over 256 MB)";
+    return status == DataFileStatus::Missing ? "no such file" : "it cannot be read whole";
 }
 
 // Reads a scrambled data file whole and unscrambles its body: nullopt when it

@@ -4,13 +4,16 @@
 
 namespace vorn {
 
-DataFileRead ReadDataFile(const std::string& path) {
+DataFileRead ReadDataFile(const std::string& path, size_t maxBytes) {
     DataFileRead result;
     StreamHandle stream = FileReadOpen(path.c_str(), 0);
     if (!stream) return result;
     result.status = DataFileStatus::Damaged;
     int size = FileReadSize(path.c_str());
-    if (size >= 0 && static_cast<size_t>(size) <= kMaxDataFileSize) {
+    if (size >= 0 && static_cast<size_t>(size) > maxBytes) {
+        result.size = static_cast<uint64_t>(size);
+        result.limit = maxBytes;
+    } else if (size >= 0) {
         result.bytes.assign(static_cast<size_t>(size), 0);
         int read = size == 0 ? 0 : FileRead(result.bytes.data(), size, stream);
         // A plain file answers in whole elements (1), a file inside an archive in bytes.
@@ -19,6 +22,12 @@ DataFileRead ReadDataFile(const std::string& path) {
     FileReadClose(stream);
     if (result.status != DataFileStatus::Ok) result.bytes.clear();
     return result;
+}
+
+std::string DataFileFailure(const DataFileRead& read) {
+    if (read.status != DataFileStatus::Damaged || read.limit == 0) return DataFileFailure(read.status);
+    return "a file of " + std::to_string(read.size) + " bytes, larger than the " + std::to_string(read.limit >> 20) +
+           " MB the player reads whole";
 }
 
 std::optional<DataFileCursor> LoadScrambledDataFile(const std::string& path, const ScrambledLayout& layout,

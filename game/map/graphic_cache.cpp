@@ -64,7 +64,7 @@ PictureLoad LoadPictureGraph(const std::string& fileName) {
     }
     const DataFileRead file = Graphics().ReadFile(*path.read);
     if (file.status != DataFileStatus::Ok) {
-        ReportLoadFailure(LoadedKind::kPicture, path.shown, DataFileFailure(file.status));
+        ReportLoadFailure(LoadedKind::kPicture, path.shown, DataFileFailure(file));
         return load;
     }
     load.read = true;

@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-DataFileRead GraphicMedia::ReadFile(const std::string& path) { return ReadDataFile(path); }
+DataFileRead GraphicMedia::ReadFile(const std::string& path) { return ReadDataFile(path, kMaxPictureFileSize); }
 
 int GraphicMedia::CreateGraphFromMem(const std::vector<uint8_t>& image) {
     if (image.empty()) return -1;

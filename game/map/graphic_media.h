@@ -17,8 +17,8 @@ namespace vorn {
 class GraphicMedia {
   public:
     virtual ~GraphicMedia() = default;
-    // The whole file through the archive-aware file entries, with why it
-    // could not be opened or read whole.
+    // The whole file through the archive-aware file entries (up to
+    // kMaxPictureFileSize), with why it could not be opened or read whole.
     virtual DataFileRead ReadFile(const std::string& path);
     // A graph from an image file held in memory (transparency on, no
     // mirroring); -1 when it does not decode.

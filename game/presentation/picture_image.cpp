@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "game/core/base_utils.h"
@@ -21,8 +22,8 @@ namespace vorn {
 
 namespace {
 
-// More cells than this in one image counts as a division finer than the
-// image: the graph table could not hold them.
+// More cells than this in one image are not made: the graph table could
+// not hold many such images.
 constexpr int64_t kMaxCells = 16384;
 
 // No box for an empty name nor for "<<ERROR>>", the text a failed string
@@ -41,17 +42,23 @@ int32_t LoadImageGraph(const std::string& fileName, const char* notFound) {
     return graph;
 }
 
-// Cuts the entry's image into its cells; a division finer than the image
-// gives one cell. Answers the columns and rows used.
+// Cuts the entry's image into its cells; a division finer than the image,
+// or into more cells than are made, gives one cell. Answers the columns and
+// rows used.
 std::pair<int32_t, int32_t> CutCells(PictureImageEntry& e, bool notice) {
     int w = 0, h = 0;
     if (!Graphics().GetGraphSize(e.image, w, h)) w = h = 0;
     int32_t columns = std::max(e.requestedColumns, 1), rows = std::max(e.requestedRows, 1);
-    if (columns > w || rows > h || int64_t(columns) * rows > kMaxCells) {
-        if (notice)
+    const bool finer = columns > w || rows > h;
+    if (finer || int64_t(columns) * rows > kMaxCells) {
+        if (notice && finer)
             ShowErrorBox(FormatText(text::Sjis("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
                                     e.requestedColumns, e.requestedRows, w, h),
                          GetProcessingLocationText(), "");
+        else if (notice)
+            ReportLoadFailure(LoadedKind::kPicture, DataFolderPath + e.fileName,
+                              std::to_string(columns) + " x " + std::to_string(rows) + " cells, more than the " +
+                                  std::to_string(kMaxCells) + " the player cuts a picture into; shown as one cell");
         columns = rows = 1;
     }
     e.cellWidth = w / columns;

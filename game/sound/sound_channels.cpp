@@ -208,7 +208,7 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
     const std::string path = DataFolderPath + name;
     DataFileRead file = ReadDataFile(path);
     if (file.status != DataFileStatus::Ok) {
-        ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file.status));
+        ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file));
         char line[1024];
         std::snprintf(line, sizeof line, text::Sjis("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません\n"), kind + 1, id,
                       path.c_str());
@@ -304,7 +304,7 @@ void SoundChannels::PrepareSoundLists() {
         if (!NameEndsWith(path, ".mid", ".MID")) continue;
         DataFileRead file = ReadDataFile(path);
         if (file.status != DataFileStatus::Ok) {
-            ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file.status));
+            ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file));
             char line[1024];
             std::snprintf(line, sizeof line, text::Sjis("MIDIファイル Type%d-%d:%s が見つかりません\n"), 1, id,
                           path.c_str());

@@ -95,22 +95,22 @@ std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head) {
     return std::string(facts.notOne) + " (" + facts.takes + ")";
 }
 
-namespace {
-
-std::string SizedReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height,
-                        std::string_view why) {
-    return "a " + std::to_string(width) + " x " + std::to_string(height) + " " + std::string(format) + " " +
-           Facts(kind).word + ", " + std::string(why);
+std::string SizedFileReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height,
+                            std::string_view met) {
+    const std::string w = std::to_string(width);
+    // Said as a number is read: "an 8193", "an 11000", "an 18", else "a".
+    const bool vowel = w[0] == '8' || (w.size() % 3 == 2 && (w.starts_with("11") || w.starts_with("18")));
+    std::string reason = (vowel ? "an " : "a ") + w + " x " + std::to_string(height) + " ";
+    if (!format.empty()) reason += std::string(format) + " ";
+    return reason + Facts(kind).word + ", " + std::string(met);
 }
 
-}  // namespace
-
 std::string LargerThanDataReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height) {
-    return SizedReason(kind, format, width, height, "larger than its data could code");
+    return SizedFileReason(kind, format, width, height, "larger than its data could code");
 }
 
 std::string MoreMemoryReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height) {
-    return SizedReason(kind, format, width, height, "more memory than a picture may take");
+    return SizedFileReason(kind, format, width, height, "more memory than a picture may take");
 }
 
 void SetLoadRefusal(std::string reason) { lastRefusal = std::move(reason); }

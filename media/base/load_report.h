@@ -28,6 +28,10 @@ std::string ShownFileName(std::string_view cp932File);
 // decode)", "not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)".
 std::string RefusedDataReason(LoadedKind kind, std::span<const uint8_t> head);
 
+// Why a file of the size was refused, with the bound it met: "an 8193 x 8192
+// PNG picture, more than ..." (no format word when `format` is empty).
+std::string SizedFileReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height,
+                            std::string_view met);
 // Why a file was refused whose data could not code a picture (or frame) of
 // its size: "a 2600 x 2600 BMP picture, larger than its data could code".
 std::string LargerThanDataReason(LoadedKind kind, std::string_view format, uint64_t width, uint64_t height);

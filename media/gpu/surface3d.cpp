@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/gpu/gpu.h"
 #include "media/graphics/graph_data.h"
@@ -67,8 +69,12 @@ std::vector<PartRect> SplitSquare(const std::vector<PartRect>& parts) {
     return out;
 }
 
-void LogTooMany() {
+void LogTooMany(const GraphData& graph, size_t parts) {
     LogFmtAdd(text::Sjis("エラー：画像の分割数が最大数の %d を超えました"), kGraphMaxParts);
+    // For the report of a picture that gets no graph.
+    SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, "", uint64_t(graph.Width), uint64_t(graph.Height),
+                                   std::to_string(parts) + " textures on the OpenGL path, more than the " +
+                                       std::to_string(kGraphMaxParts) + " a graph may have"));
 }
 
 }  // namespace
@@ -194,7 +200,7 @@ int CreateGraphSurface3D(GraphData& graph) {
     const std::vector<int> widths = ComputeTextureDivision(graph.Width, whole);
     const std::vector<int> heights = ComputeTextureDivision(graph.Height, whole);
     if (widths.size() * heights.size() > size_t(kGraphMaxParts)) {
-        LogTooMany();
+        LogTooMany(graph, widths.size() * heights.size());
         return -1;
     }
     std::vector<PartRect> parts;
@@ -204,7 +210,7 @@ int CreateGraphSurface3D(GraphData& graph) {
     if (D3D().chosen.squareOnly) parts = SplitSquare(parts);
     // The part list holds no more than this.
     if (parts.size() > size_t(kGraphMaxParts)) {
-        LogTooMany();
+        LogTooMany(graph, parts.size());
         return -1;
     }
     std::vector<GraphPart> made;

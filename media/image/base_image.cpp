@@ -9,6 +9,7 @@
 #include "media/base/load_report.h"
 #include "media/file/stream.h"
 #include "media/base/memory.h"
+#include "media/image/entries.h"
 #include "media/image/image_io.h"
 #include "media/image/image_reader.h"
 #include "platform/text/text.h"
@@ -16,7 +17,7 @@
 namespace vorn {
 namespace {
 
-std::atomic<size_t> imageByteLimit{size_t(256) << 20};
+std::atomic<size_t> imageByteLimit{kPictureByteLimit};
 
 bool HasPixels(const BaseImage* image) {
     return image && image->Pixels && image->Width > 0 && image->Height > 0 &&

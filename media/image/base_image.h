@@ -68,9 +68,10 @@ int ReverseBaseImageH(BaseImage* image);
 
 // ---- size limits ----
 
-// Loaders refuse images whose pixel bytes exceed this (default 256 MB), so a
-// few bytes of header never make a huge allocation. Returns the old value;
-// the fuzz targets lower it.
+// Loaders refuse images whose pixel bytes exceed this, or whose pixels do
+// at 4 bytes each (default kPictureByteLimit), so a few bytes of header
+// never make a huge allocation. Returns the old value; the fuzz targets
+// lower it.
 size_t SetImageByteLimit(size_t bytes);
 size_t GetImageByteLimit();
 // Pixels of height rows of pitch bytes from tracked memory; NULL when a size

@@ -1,6 +1,7 @@
 // The public entries of colour formats and base images.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn {
@@ -8,6 +9,10 @@ namespace vorn {
 struct BaseImage;
 struct ColorFormat;
 struct PixelFormatDesc;
+
+// What a picture may take, counted at 4 bytes a pixel (what its graph holds)
+// or as its decoded rows when they are more: 8192 x 8192 at most.
+inline constexpr size_t kPictureByteLimit = size_t(256) << 20;
 
 // Without the lock: they fill only the records given.
 int CreateColorFormatFromMask(ColorFormat* format, int bitDepth, uint32_t redMask,

@@ -21,6 +21,8 @@ constexpr size_t kInfoHeader = 40;
 // The largest header (version 5) and the three masks that follow a
 // 40-byte header: enough to read every field used.
 constexpr size_t kHeaderBuffer = 124 + 12;
+// The file rows converted at a time.
+constexpr int64_t kBandBytes = int64_t(4) << 20;
 
 // Decodes run-length data into one byte per pixel. Runs that pass the end of
 // their row are cut there, positions below the image end the decoding, and
@@ -122,6 +124,8 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
     const bool plain = compression == kDibRgb &&
                        (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!rle && !masks && !plain) return -1;
+    // No form the rows take here has more than 4 bytes a pixel.
+    if (!PictureWithinLimit("BMP", uint64_t(width), uint64_t(height), 0)) return -1;
 
     if (masks) {
         // Inside a version 4 or 5 header or just after a 40-byte one: the
@@ -180,11 +184,9 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
         return 0;
     }
 
-    std::vector<uint8_t> rows;
-    rows.resize(size_t(rowsBytes));
-    if (!r.ReadExact(rows.data(), rows.size())) return -1;
-
     if (bits == 4) {
+        std::vector<uint8_t> rows(static_cast<size_t>(rowsBytes));
+        if (!r.ReadExact(rows.data(), rows.size())) return -1;
         const int pitch = int(RowBytes(width, 8, 4));  // the rows were read: it fits
         PixelBuffer pixels(AllocImagePixels(width, height, pitch, 1));
         if (!pixels) return -1;
@@ -199,17 +201,31 @@ int LoadBmpImage(const ImageStream& source, BaseImage* image) {
         return 0;
     }
 
-    // 1, 16 and 32 bits and bit fields become 24-bit RGB rows through a
-    // 24-bit DIB section made from the file's header and rows.
+    // 1, 16 and 32 bits and bit fields become 24-bit RGB rows through 24-bit
+    // DIB sections made from the file's header and rows, a band of rows at a
+    // time: a picture at the size limit never has its file rows, a section
+    // and its pixels all whole at once.
     const int64_t pitch = DibRowBytes(width, 24);
     PixelBuffer pixels(pitch > 0 ? AllocImagePixels(width, height, int(pitch), 3, false) : nullptr);
     if (!pixels) {
         LogAdd(text::Sjis("２４ビットカラー化したグラフィックを格納するメモリ領域の確保に失敗しました\n"));
         return -1;
     }
-    const std::unique_ptr<DibSection> section = CreateDIBGraph(dib, rows.data(), 0, nullptr);
-    if (!section || section->pitch != pitch) return -1;
-    std::memcpy(pixels.get(), section->pixels.get(), size_t(pitch) * size_t(height));
+    const int bandRows = int(std::clamp<int64_t>(kBandBytes / fileRow, 1, height));
+    std::vector<uint8_t> rows(size_t(fileRow) * size_t(bandRows));
+    for (int done = 0; done < height;) {
+        // File rows [done, done + n) are the image's bottom ones first in a
+        // bottom-up file.
+        const int n = std::min(bandRows, height - done);
+        if (!r.ReadExact(rows.data(), size_t(fileRow) * size_t(n))) return -1;
+        DibHeader band = dib;
+        band.Height = bottomUp ? n : -n;
+        const std::unique_ptr<DibSection> section = CreateDIBGraph(band, rows.data(), 0, nullptr);
+        if (!section || section->pitch != pitch) return -1;
+        const int top = bottomUp ? height - done - n : done;
+        std::memcpy(pixels.get() + size_t(top) * size_t(pitch), section->pixels.get(), size_t(pitch) * size_t(n));
+        done += n;
+    }
     SetupRGB24ColorFormat(&format);
     SetBaseImage(image, format, width, height, int(pitch), std::move(pixels));
     return 0;

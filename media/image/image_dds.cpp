@@ -79,6 +79,7 @@ int LoadDdsImage(const ImageStream& source, BaseImage* image) {
     const int bytes = f.bits / 8;
     const uint64_t pitch = flags & kFlagPitch ? headerPitch : uint64_t(bytes) * width;
     if (pitch < uint64_t(bytes) * width || pitch > INT32_MAX) return -1;
+    if (!PictureWithinLimit("DDS", width, height, pitch)) return -1;
     const int64_t size = r.Size();
     if (size < 128 || uint64_t(size - 128) / pitch < height) return -1;
 

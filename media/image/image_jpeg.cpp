@@ -118,17 +118,23 @@ void SetJpegStreamSource(j_decompress_ptr cinfo, const ImageStream& source) {
     s->manager.next_input_byte = nullptr;
 }
 
-// Whether the data left after the headers could code the picture: the DC
-// difference of every block takes a bit of Huffman code at least (in a
-// baseline scan its end of block another). Arithmetic coding can code a
-// flat block in less; it is held to the same bound, which refuses only a
-// flat picture larger than what may be left uncoded.
+// Every block of an arithmetic-coded scan takes a decision at least; each
+// decision shrinks the coder's interval (32768 to 65535) by 1 at least, so
+// at most 32768 of them pass before it emits a bit.
+constexpr uint64_t kArithmeticBlocksPerBit = 32768;
+
+// Whether the data left after the headers could code the picture. With
+// Huffman coding the DC difference of every block takes a bit of code at
+// least (in a baseline scan its end of block another); arithmetic coding
+// takes a decision for each block, a flat one of them in a few bytes at any
+// size.
 bool JpegDataCouldFill(j_decompress_ptr cinfo) {
     const auto* s = reinterpret_cast<const JpegStreamSource*>(cinfo->src);
     uint64_t blocks = 0;
     for (int c = 0; c < cinfo->num_components; ++c)
         blocks += uint64_t(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
-    const uint64_t codable = (s->unread + s->manager.bytes_in_buffer) * 8;
+    const uint64_t bits = (s->unread + s->manager.bytes_in_buffer) * 8;
+    const uint64_t codable = cinfo->arith_code ? bits * kArithmeticBlocksPerBit : bits;
     const uint64_t width = cinfo->output_width, height = cinfo->output_height;
     return PictureDataCouldFill("JPEG", width, height, CodablePixels(width * height, codable, blocks));
 }
@@ -186,9 +192,9 @@ int DecodeJpeg(JpegReadJob* job) {
         ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
     }
     jpeg_calc_output_dimensions(cinfo);
-    const uint64_t outBytes = uint64_t(cinfo->output_width) * cinfo->output_height * (cmyk ? 3 : components);
     if (cinfo->output_width > uint32_t(INT32_MAX) / 4 || cinfo->output_height > uint32_t(INT32_MAX) ||
-        outBytes > GetImageByteLimit())
+        !PictureWithinLimit("JPEG", cinfo->output_width, cinfo->output_height,
+                            uint64_t(cinfo->output_width) * (cmyk ? 3 : components)))
         ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     // Before the pixels, and a progressive file's coefficients, are allocated.
     if (!JpegDataCouldFill(cinfo)) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);

@@ -127,6 +127,8 @@ int DecodePng(PngReadJob* job) {
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    // Rows come out at 4 bytes a pixel at most.
+    if (!PictureWithinLimit("PNG", width, height, 0)) png_error(png, "Too large");
     // Every row comes from the image data, which deflate inflates at most
     // kMaxInflateRatio times: a picture whose rows the rest of the stream
     // could not hold is refused before its pixels (up to 32 times the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "media/base/load_report.h"
@@ -80,6 +81,21 @@ inline bool PictureDataCouldFill(std::string_view format, uint64_t width, uint64
                                  uint64_t codablePixels) {
     if (DataCouldFill(width * height, codablePixels)) return true;
     SetLoadRefusal(LargerThanDataReason(LoadedKind::kPicture, format, width, height));
+    return false;
+}
+
+// What a picture takes: its decoded rows, or the graph it becomes at four
+// bytes a pixel when that is more. Whether that stays within the image byte
+// limit; when not, the reason names the bound for the report.
+inline bool PictureWithinLimit(std::string_view format, uint64_t width, uint64_t height, uint64_t rowBytes) {
+    const uint64_t limit = GetImageByteLimit();
+    const bool pixelsFit = width == 0 || height <= limit / 4 / width;
+    if (pixelsFit && (rowBytes == 0 || height <= limit / rowBytes)) return true;
+    const std::string bound =
+        limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
+    SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, format, width, height,
+                                   "more than the " + bound + " a picture may take" +
+                                       (pixelsFit ? "" : " at 4 bytes a pixel")));
     return false;
 }
 

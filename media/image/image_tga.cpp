@@ -34,13 +34,21 @@ int LoadTgaImage(const ImageStream& source, BaseImage* image) {
     const int width = Le16(h + 12), height = Le16(h + 14), depth = h[16], descriptor = h[17];
     if (type != 1 && type != 2 && type != 9 && type != 10) return -1;
     if (Le16(h + 8) != 0 || Le16(h + 10) != 0) return -1;
-    if (width == 0 || height == 0 || width > kMaxWidth || height > kMaxHeight) return -1;
     const bool mapped = type == 1 || type == 9;
     const bool coded = type == 9 || type == 10;
     const int pixelBits = mapped ? mapBits : depth;
     if (pixelBits != 16 && pixelBits != 24 && pixelBits != 32) return -1;
     // Colour-mapped pixels are index bytes into a map the file must carry.
     if (mapped && (depth != 8 || mapType != 1)) return -1;
+    if (width == 0 || height == 0) return -1;
+    // The file has no signature: only a header valid in every other field
+    // names it a TGA too large.
+    if (width > kMaxWidth || height > kMaxHeight) {
+        SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, "TGA", uint64_t(width), uint64_t(height),
+                                       "wider or taller than the 4095 pixels a TGA may be"));
+        return -1;
+    }
+    if (!PictureWithinLimit("TGA", uint64_t(width), uint64_t(height), 0)) return -1;
     const int bytes = pixelBits / 8;
 
     int64_t position = int64_t(kHeader) + idLength;

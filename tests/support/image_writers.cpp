@@ -75,7 +75,6 @@ std::string BuildBmp(const BmpLayout& s) {
     // Damaged layouts state any height, the lowest included.
     const int64_t rows = std::abs(int64_t{s.height});
     const bool bottomUp = s.height > 0;
-    const bool fields = s.compression == 3;
     std::string data;
     if (!s.rleData.empty()) {
         data = s.rleData;
@@ -97,14 +96,18 @@ std::string BuildBmp(const BmpLayout& s) {
         }
     }
     if (s.truncateData >= 0) data.resize(size_t(s.truncateData));
+    return BuildBmpHeaders(s, uint32_t(data.size())) + data;
+}
 
+std::string BuildBmpHeaders(const BmpLayout& s, uint32_t dataBytes) {
+    const bool fields = s.compression == 3;
     const uint32_t extraMasks = fields && s.headerSize == 40 ? 12 : 0;
     const uint32_t offset = 14 + s.headerSize + extraMasks + uint32_t(s.palette.size()) * 4;
     ByteWriter b;
-    b.Bytes("BM").Uint(offset + uint32_t(data.size()), 4).Uint(0, 2).Uint(0, 2).Uint(offset, 4);
+    b.Bytes("BM").Uint(offset + dataBytes, 4).Uint(0, 2).Uint(0, 2).Uint(offset, 4);
     ByteWriter h;
     h.Uint(s.headerSize, 4).Uint(uint32_t(s.width), 4).Uint(uint32_t(s.height), 4).Uint(1, 2).Uint(uint32_t(s.bitCount), 2);
-    h.Uint(s.compression, 4).Uint(uint32_t(data.size()), 4).Uint(2835, 4).Uint(2835, 4).Uint(s.colorsUsed, 4).Uint(0, 4);
+    h.Uint(s.compression, 4).Uint(dataBytes, 4).Uint(2835, 4).Uint(2835, 4).Uint(s.colorsUsed, 4).Uint(0, 4);
     if (s.headerSize > 40) {
         for (uint32_t m : s.masks) h.Uint(m, 4);
         h.Bytes(" niW");  // colour space
@@ -114,7 +117,6 @@ std::string BuildBmp(const BmpLayout& s) {
     }
     b.Bytes(Str(h));
     for (uint32_t c : s.palette) b.U8(c).U8(c >> 8).U8(c >> 16).U8(0);
-    b.Bytes(data);
     return Str(b);
 }
 

@@ -27,6 +27,9 @@ struct BmpLayout {
     int64_t truncateData = -1;
 };
 std::string BuildBmp(const BmpLayout& layout);
+// The headers (and colour table) of the layout's file when `dataBytes` of
+// pixel data follow them; its pixels are not written.
+std::string BuildBmpHeaders(const BmpLayout& layout, uint32_t dataBytes);
 
 struct TgaLayout {
     int width = 0, height = 0;

@@ -39,20 +39,57 @@ std::string PngChunk(const char* type, const std::string& data) {
     return out;
 }
 
-std::string BuildPngFromRows(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
-                             const std::string& beforeImage, const std::string& rows, int level) {
+namespace {
+
+// The file around its deflated image data.
+std::string PngFile(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
+                    const std::string& beforeImage, const std::string& packed) {
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     PutBe32(header, width);
     PutBe32(header, height);
     header += std::string{char(bitDepth), char(colorType), 0, 0, char(interlaced ? 1 : 0)};
     out += PngChunk("IHDR", header) + beforeImage;
+    return out + PngChunk("IDAT", packed) + PngChunk("IEND", {});
+}
+
+}  // namespace
+
+std::string BuildPngFromRows(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
+                             const std::string& beforeImage, const std::string& rows, int level) {
     uLongf packedSize = compressBound(uLong(rows.size()));
     std::string packed(packedSize, '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
               uLong(rows.size()), level);
     packed.resize(packedSize);
-    return out + PngChunk("IDAT", packed) + PngChunk("IEND", {});
+    return PngFile(width, height, bitDepth, colorType, interlaced, beforeImage, packed);
+}
+
+std::string BuildBlankPng(uint32_t width, uint32_t height, int bitDepth, int colorType,
+                          const std::string& beforeImage) {
+    static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const uint64_t rowBytes = 1 + (uint64_t(width) * uint64_t(bitDepth * kChannels[colorType]) + 7) / 8;
+    const std::string row(size_t(rowBytes), '\0');
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::string packed;
+    char out[64 * 1024];
+    auto drain = [&](int flush) {
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = uInt(row.size());
+        drain(Z_NO_FLUSH);
+    }
+    drain(Z_FINISH);
+    deflateEnd(&z);
+    return PngFile(width, height, bitDepth, colorType, false, beforeImage, packed);
 }
 
 std::string BuildPngRgb(int width, int height, const std::vector<uint32_t>& rgb) {

@@ -23,6 +23,12 @@ std::string BuildPngRgbWithChunks(int width, int height, const std::vector<uint3
 std::string BuildPngFromRows(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
                              const std::string& beforeImage, const std::string& rows, int level = 9);
 
+// A picture whose samples are all 0 (not interlaced), deflated a row at a
+// time at zlib's best: never whole in memory, and a 4 KB file for every
+// 4 MB of rows.
+std::string BuildBlankPng(uint32_t width, uint32_t height, int bitDepth, int colorType,
+                          const std::string& beforeImage = {});
+
 // One chunk: its data's length, the type, the data and the checksum.
 std::string PngChunk(const char* type, const std::string& data);
 

@@ -54,6 +54,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string TempDir::WriteSized(std::string_view relative, std::string_view head, uint64_t size) const {
+    const std::string path = Write(relative, head);
+    std::filesystem::resize_file(path, size);
+    return path;
+}
+
 std::string TempDir::Write(std::string_view relative, std::string_view content) const {
     std::filesystem::path p = std::filesystem::path(path_) / std::string(relative);
     std::filesystem::create_directories(p.parent_path());

@@ -1,6 +1,7 @@
 // A fresh folder per test, removed afterwards.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ public:
     const std::string& path() const { return path_; }
     // Writes a file below the folder (UTF-8 relative path, parents created).
     std::string Write(std::string_view relative, std::string_view content) const;
+    // Writes `head`, then zeros up to `size` bytes in all, left a hole where
+    // the file system allows: a large fixture costs neither memory nor disk.
+    std::string WriteSized(std::string_view relative, std::string_view head, uint64_t size) const;
     std::string MakeDir(std::string_view relative) const;
 
 private:

@@ -126,5 +126,30 @@ TEST_F(GameFolder, ReadDataFileGivesTheWholeFile) {
     EXPECT_NE(ReadDataFile("Data\\Folder.dat").status, DataFileStatus::Ok);
 }
 
+// A file over the cap it is read under is refused by its size, and the
+// reason names the cap and the size; pictures are read under a cap of their
+// own.
+TEST_F(GameFolder, FilesOverTheirCapAreNamedForIt) {
+    const struct {
+        const char* name;
+        uint64_t size;
+        size_t cap;
+        const char* reason;
+    } cases[] = {
+        {"Data/BGM/Long.wav", kMaxDataFileSize + 1, kMaxDataFileSize,
+         "a file of 268435457 bytes, larger than the 256 MB the player reads whole"},
+        {"Data/Picture/Huge.png", kMaxPictureFileSize + 1, kMaxPictureFileSize,
+         "a file of 553648129 bytes, larger than the 528 MB the player reads whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.WriteSized(c.name, "RIFF", c.size);
+        const DataFileRead read = ReadDataFile(c.name, c.cap);
+        EXPECT_EQ(read.status, DataFileStatus::Damaged);
+        EXPECT_TRUE(read.bytes.empty());
+        EXPECT_EQ(DataFileFailure(read), c.reason);
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "game/core/base_utils.h"
 #include "game/map/graphic_cache.h"
 #include "game/presentation/picture_image.h"
 #include "game/presentation/picture_list.h"
 #include "game/presentation/presentation_install.h"
+#include "platform/text/text.h"
 #include "tests/game/presentation/picture_fixture.h"
 
 namespace vorn::test {
@@ -65,6 +69,43 @@ TEST_F(Images, ADivisionFinerThanTheImageGivesOneCellWithANotice) {
     fake->AddFile("Data\\big.png", 4000, 4000);
     Show(2, "big.png", 0, 0, 1000, 1000);
     EXPECT_EQ(Find(2)->cells.size(), 1u);
+}
+
+// More cells than the player cuts a picture into is not a division finer
+// than the picture: no box says so, standard error names the bound, and the
+// picture shows whole.
+TEST_F(Images, MoreCellsThanThePlayerCutsAreNamedForThatBound) {
+    fake->AddFile("Data\\big.png", 1600, 1200);
+    const struct {
+        int32_t columns, rows;
+        size_t cells;
+        bool box;
+        const char* line;  // on standard error, when one
+    } cases[] = {
+        {160, 120, 1, false,
+         "vorn: picture \"Data/big.png\": 160 x 120 cells, more than the 16384 the player cuts a picture into; "
+         "shown as one cell\n"},
+        {128, 128, 16384, false, nullptr},
+        {1601, 1, 1, true, nullptr},
+    };
+    int32_t number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        const size_t boxes = reports.errorBoxes().size();
+        testing::internal::CaptureStderr();
+        Show(number, "big.png", 0, 0, c.columns, c.rows);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.line ? c.line : "");
+        ASSERT_EQ(reports.errorBoxes().size(), boxes + (c.box ? 1 : 0));
+        if (c.box) {
+            EXPECT_EQ(reports.errorBoxes().back().line1,
+                      FormatText(text::Sjis("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
+                                 c.columns, c.rows, 1600, 1200));
+        }
+        EXPECT_EQ(Find(number)->cells.size(), c.cells);
+        EXPECT_FALSE(Find(number)->remove);
+        ++number;
+    }
 }
 
 TEST_F(Images, ChangingTheFileFreesTheOldOneUnlessAnotherPictureShowsIt) {

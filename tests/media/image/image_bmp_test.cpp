@@ -283,8 +283,8 @@ TEST(BmpLoader, RunLengthPicturesAreNoLargerThanTheirDataCouldFill) {
         };
         {
             // 56 bytes: no colour table, only the end of bitmap.
-            const test::BadFile huge{"16000 x 16000", file(16000, 16000, std::string("\x00\x01", 2), false),
-                                     "a 16000 x 16000 BMP picture, larger than its data could code"};
+            const test::BadFile huge{"8000 x 8000", file(8000, 8000, std::string("\x00\x01", 2), false),
+                                     "an 8000 x 8000 BMP picture, larger than its data could code"};
             ASSERT_EQ(huge.bytes.size(), 56u);
             test::LargestAllocation largest;
             test::ExpectRefused(LoadBmpImage, {huge});

@@ -10,6 +10,7 @@
 #include "media/image/base_image.h"
 #include "media/image/image_io.h"
 #include "tests/media/image/image_test_util.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -31,31 +32,14 @@ struct JpegFixture {
 };
 
 std::string WriteJpeg(const JpegFixture& f) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(f.width);
-    cinfo.image_height = JDIMENSION(f.height);
-    cinfo.input_components = f.components;
-    cinfo.in_color_space = f.input;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, f.stored);
-    jpeg_set_quality(&cinfo, f.quality, TRUE);
-    if (f.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&f.samples[size_t(cinfo.next_scanline) * f.width * f.components]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return bytes;
+    return test::BuildJpeg({.width = f.width,
+                            .height = f.height,
+                            .components = f.components,
+                            .input = f.input,
+                            .stored = f.stored,
+                            .progressive = f.progressive,
+                            .quality = f.quality},
+                           [&](int y) { return &f.samples[size_t(y) * f.width * f.components]; });
 }
 
 // Smooth gradients, which JPEG keeps closely.
@@ -188,18 +172,18 @@ TEST(JpegLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating)
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         JpegFixture f = Fixture(1, JCS_GRAYSCALE, JCS_GRAYSCALE);
         f.progressive = progressive;
-        // 16000 x 16000 in the frame header, cut after the scan header.
+        // 8000 x 8000 in the frame header, cut after the scan header.
         std::string huge = UpToFirstScan(WriteJpeg(f));
         const size_t sof = huge.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
         ASSERT_NE(sof, std::string::npos);
         for (int i : {5, 7}) {
-            huge[sof + size_t(i)] = char(16000 >> 8);
-            huge[sof + size_t(i) + 1] = char(16000 & 0xFF);
+            huge[sof + size_t(i)] = char(8000 >> 8);
+            huge[sof + size_t(i) + 1] = char(8000 & 0xFF);
         }
         {
             test::LargestAllocation largest;
-            test::ExpectRefused(LoadJpegImage, {{"16000 x 16000 cut after its scan header", huge,
-                                                 "a 16000 x 16000 JPEG picture, larger than its data could code"}});
+            test::ExpectRefused(LoadJpegImage, {{"8000 x 8000 cut after its scan header", huge,
+                                                 "an 8000 x 8000 JPEG picture, larger than its data could code"}});
             EXPECT_LT(largest.Largest(), size_t(1) << 20);
         }
         // The small fixture cut there still decodes, grey.

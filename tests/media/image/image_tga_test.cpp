@@ -172,16 +172,22 @@ TEST(TgaLoader, RowsCutShortAreRefusedBeforeAllocating) {
 
 TEST(TgaLoader, SidesPastTheLargestAreRefusedWithAllTheirPixels) {
     // 4095 is the largest side; a file of 4096 carries every pixel, so only
-    // the side is wrong with it.
+    // the side is wrong with it, and the refusal names it.
     for (auto [width, height] : {std::pair{4095, 2}, std::pair{2, 4095}, std::pair{4096, 2}, std::pair{2, 4096}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         TgaLayout s;
         s.width = width;
         s.height = height;
         s.pixels.assign(size_t(width) * height, 0x445566);
+        if (width == 4096 || height == 4096) {
+            const std::string reason = "a " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " TGA picture, wider or taller than the 4095 pixels a TGA may be";
+            test::ExpectRefused(LoadTgaImage, {{"past the side", test::BuildTga(s), reason.c_str()}});
+            continue;
+        }
         LoadedImage image;
         LoadBytes(image, test::BuildTga(s), LoadTgaImage);
-        EXPECT_EQ(image.result, width == 4096 || height == 4096 ? -1 : 0);
+        EXPECT_EQ(image.result, 0);
         EXPECT_EQ(CheckMemory(), 0);
     }
 }

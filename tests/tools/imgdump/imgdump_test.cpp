@@ -8,6 +8,8 @@
 #include "media/base/load_report.h"
 #include "media/image/base_image.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -78,6 +80,53 @@ TEST(Imgdump, RefusedFilesGetThePlayersReason) {
         EXPECT_EQ(imgdump::DumpImage(path, "", report, errors), 1);
         EXPECT_EQ(errors.str(), "imgdump: " + path + ": " + c.reason + "\n");
     }
+}
+
+// Valid files at the edge of a bound, each refused in words that name the
+// bound it met. The large ones are compact (a blank PNG deflated at its best,
+// a flat JPEG) or holes on disk after their headers.
+TEST(Imgdump, RefusedPicturesNameTheBoundTheyMet) {
+    test::TempDir dir;
+    const uint64_t w = 8193, h = 8192, pixels = w * h;
+    test::BmpLayout bmp;
+    bmp.width = int(w);
+    bmp.height = int(h);
+    bmp.bitCount = 32;
+    std::string dds = test::BuildDds({.width = 1, .height = 1, .masks = {0xFF0000, 0xFF00, 0xFF, 0}, .pixels = {0}});
+    dds.resize(128);
+    for (int i = 0; i < 4; ++i) {
+        dds[12 + size_t(i)] = char(h >> (8 * i));
+        dds[16 + size_t(i)] = char(w >> (8 * i));
+    }
+    test::TgaLayout tga;
+    tga.width = 4096;
+    tga.height = 2;
+    tga.pixels.assign(4096 * 2, 0x203040);
+    const std::string over = " picture, more than the 256 MB a picture may take at 4 bytes a pixel";
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {dir.Write("rgba.png", test::BuildBlankPng(8193, 8192, 8, 6)), "an 8193 x 8192 PNG" + over},
+        {dir.Write("grey.jpg", test::BuildFlatJpeg(9460, 9460, 0x80)), "a 9460 x 9460 JPEG" + over},
+        {dir.WriteSized("argb.bmp", test::BuildBmpHeaders(bmp, uint32_t(pixels * 4)), 54 + pixels * 4),
+         "an 8193 x 8192 BMP" + over},
+        {dir.WriteSized("argb.dds", dds, 128 + pixels * 4), "an 8193 x 8192 DDS" + over},
+        {dir.WriteSized("argb.bgra", test::BuildBgra8(int(w), int(h), {}), 16 + pixels * 4),
+         "an 8193 x 8192 BGRA" + over},
+        {dir.Write("wide.tga", test::BuildTga(tga)),
+         "a 4096 x 2 TGA picture, wider or taller than the 4095 pixels a TGA may be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::ostringstream report, errors;
+        EXPECT_EQ(imgdump::DumpImage(c.path, "", report, errors), 1);
+        EXPECT_EQ(errors.str(), "imgdump: " + c.path + ": " + c.reason + "\n");
+    }
+    // A flat arithmetic-coded JPEG takes a few hundred bytes at any size.
+    const std::string flat = dir.Write("flat.jpg", test::BuildFlatJpeg(3000, 3000, 0x80, true));
+    std::ostringstream report, errors;
+    EXPECT_EQ(imgdump::DumpImage(flat, "", report, errors), 0) << errors.str();
+    EXPECT_NE(report.str().find("JPEG, 8-bit palette, 3000 x 3000"), std::string::npos) << report.str();
 }
 
 }  // namespace
