@@ -2,6 +2,7 @@
 // PCM at its own rate.
 #include <cmath>
 
+#include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_ptr.h"
 #include "platform/video/video.h"
 
@@ -33,15 +34,14 @@ double StartSeconds(const AVStream* st) {
 class AudioDecoder {
 public:
     bool Open(const std::string& path, std::string* error) {
-        format_ = OpenMovieInput(path, error);
-        if (!format_) return false;
-        const int64_t fileBytes = avio_size(format_->pb);
-        blockBytes_ = BlockBytesFor(fileBytes);
+        MovieInput input;
+        Refusal refusal;
+        if (!OpenMovie(path, AVMEDIA_TYPE_AUDIO, &input, error, &refusal)) return false;
+        format_ = std::move(input.format);
+        index_ = input.audio;
+        blockBytes_ = input.blockBytes;
         FileBound bound(blockBytes_);
-        if (FindStreamInfo(format_.get(), FramePixelsFor(fileBytes)) < 0) return Fail(error, "no stream information");
-        const AVCodec* codec = nullptr;
-        index_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (index_ < 0 || !codec) return Fail(error, "no audio stream");
+        const AVCodec* codec = avcodec_find_decoder(format_->streams[index_]->codecpar->codec_id);
         codec_.reset(avcodec_alloc_context3(codec));
         if (!codec_ || avcodec_parameters_to_context(codec_.get(), format_->streams[index_]->codecpar) < 0 ||
             avcodec_open2(codec_.get(), codec, nullptr) < 0) {
@@ -54,8 +54,7 @@ public:
         frame_.reset(av_frame_alloc());
         packet_.reset(av_packet_alloc());
         if (!frame_ || !packet_) return Fail(error, "no memory");
-        const int video = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (video >= 0) lead_ = StartSeconds(format_->streams[index_]) - StartSeconds(format_->streams[video]);
+        if (input.video >= 0) lead_ = StartSeconds(format_->streams[index_]) - StartSeconds(format_->streams[input.video]);
         return true;
     }
 

@@ -1,6 +1,7 @@
 // The FFmpeg backend of the media stream.
 #include <cmath>
 
+#include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_ptr.h"
 #include "platform/video/video.h"
 
@@ -21,38 +22,18 @@ struct ScaleCloser {
 class FfmpegStream final : public MediaStream {
 public:
     bool Open(const std::string& path, std::string* error, Refusal* refusal) {
-        *refusal = Refusal::kNotOpened;
-        format_ = OpenMovieInput(path, error);
-        if (!format_) return false;
-        const int64_t fileBytes = avio_size(format_->pb);
-        const int64_t maxPixels = FramePixelsFor(fileBytes);
-        blockBytes_ = BlockBytesFor(fileBytes);
+        MovieInput input;
+        if (!OpenMovie(path, AVMEDIA_TYPE_VIDEO, &input, error, refusal)) return false;
+        format_ = std::move(input.format);
+        videoIndex_ = input.video;
+        hasAudio_ = input.audio >= 0;
+        blockBytes_ = input.blockBytes;
         FileBound bound(blockBytes_);
-        // A size the container states is weighed before a decoder is made for it.
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            if (TooLarge(format_->streams[i]->codecpar, maxPixels, refusal, error)) return false;
-        }
-        if (FindStreamInfo(format_.get(), maxPixels) < 0) {
-            *error = "no stream information";
-            return false;
-        }
-        const AVCodec* codec = nullptr;
-        videoIndex_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (videoIndex_ == AVERROR_STREAM_NOT_FOUND) {
-            *refusal = Refusal::kNoPicture;
-            *error = "no video stream";
-            return false;
-        }
-        if (videoIndex_ < 0 || !codec) {
-            *error = "no video decoder";
-            return false;
-        }
-        hasAudio_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         AVStream* st = format_->streams[videoIndex_];
-        if (TooLarge(st->codecpar, maxPixels, refusal, error)) return false;
+        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
         codec_.reset(avcodec_alloc_context3(codec));
         AVDictionary* options = nullptr;
-        av_dict_set_int(&options, "max_pixels", maxPixels, 0);
+        av_dict_set_int(&options, "max_pixels", input.maxPixels, 0);
         const bool opened = codec_ && avcodec_parameters_to_context(codec_.get(), st->codecpar) >= 0 &&
                             avcodec_open2(codec_.get(), codec, &options) >= 0;
         av_dict_free(&options);
@@ -125,14 +106,6 @@ public:
     }
 
 private:
-    // Frames of a video stream larger than the file could code.
-    static bool TooLarge(const AVCodecParameters* p, int64_t maxPixels, Refusal* refusal, std::string* error) {
-        if (p->codec_type != AVMEDIA_TYPE_VIDEO || int64_t{p->width} * p->height <= maxPixels) return false;
-        *refusal = Refusal::kTooLarge;
-        *error = "frames larger than the file could code";
-        return true;
-    }
-
     bool Receive() {
         for (;;) {
             const int r = avcodec_receive_frame(codec_.get(), frame_.get());
