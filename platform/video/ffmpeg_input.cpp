@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <vector>
 
 #include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_ptr.h"

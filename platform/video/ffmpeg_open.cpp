@@ -122,7 +122,7 @@ int FindStreamInfo(AVFormatContext* format, int64_t maxPixels) {
 
 bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, std::string* error,
                Refusal* refusal) {
-    Fail(nullptr, refusal, Refusal::kNotOpened, nullptr);
+    if (refusal) *refusal = Refusal::kNotOpened;
     size_t recordBytes = 0;
     FormatPtr format = OpenMovieInput(path, error, &recordBytes);
     if (!format) return false;
