@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "media/base/log.h"
-#include "media/file/stream.h"
-#include "media/image/base_image.h"
+#include "media/image/image_reader.h"
 #include "media/movie/theora_internal.h"
 #include "media/screen/surface_2d.h"
 #include "platform/text/text.h"
@@ -199,11 +198,14 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
         m->info.frame_height == 0) {
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
+    // No graph holds a side beyond its 16-bit fields.
+    if (m->info.frame_width > uint32_t(kMaxSurface2DField) || m->info.frame_height > uint32_t(kMaxSurface2DField)) {
+        return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
+    }
+
     // A few header bytes state the size: what the movie holds for frames
-    // of that size is held to the limit of one picture, and no graph
-    // holds a side beyond its 16-bit fields.
-    if (TheoraMovieBytes(m->info, stockCount) > GetImageByteLimit() ||
-        m->info.frame_width > uint32_t(kMaxSurface2DField) || m->info.frame_height > uint32_t(kMaxSurface2DField)) {
+    // of that size is held to the limit of one picture.
+    if (TheoraMovieBytes(m->info, stockCount) > GetImageByteLimit()) {
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
     RewindTheoraStream(m, 0);

@@ -73,39 +73,39 @@ int Choose(const AVFormatContext* format, AVMediaType type, bool* seen) {
 
 // The frame size the first of the stream's own headers states (a sequence
 // header, a parameter set), as FFmpeg's parser of its codec reads it from
-// the packets the analysis would read. 0 when none states one.
-int64_t StreamStatedPixels(AVFormatContext* format, int index) {
+// the packets the analysis would read. 0 x 0 when none states one.
+FrameSize StreamStatedSize(AVFormatContext* format, int index) {
     const AVCodecParameters* par = format->streams[index]->codecpar;
     std::unique_ptr<AVCodecParserContext, ParserCloser> parser(av_parser_init(par->codec_id));
     CodecPtr context(avcodec_alloc_context3(nullptr));
-    if (!parser || !context || avcodec_parameters_to_context(context.get(), par) < 0) return 0;
-    int64_t pixels = 0;
-    auto parse = [&](const uint8_t* data, int size) {
+    FrameSize size;
+    if (!parser || !context || avcodec_parameters_to_context(context.get(), par) < 0) return size;
+    auto parse = [&](const uint8_t* data, int bytes) {
         do {
             uint8_t* out = nullptr;
-            int outSize = 0;
-            const int used = av_parser_parse2(parser.get(), context.get(), &out, &outSize, data, size, AV_NOPTS_VALUE,
-                                              AV_NOPTS_VALUE, 0);
-            if (parser->width > 0 && parser->height > 0) pixels = int64_t{parser->width} * parser->height;
+            int outBytes = 0;
+            const int used = av_parser_parse2(parser.get(), context.get(), &out, &outBytes, data, bytes,
+                                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (parser->width > 0 && parser->height > 0) size = {parser->width, parser->height};
             if (used <= 0) break;
             data += used;
-            size -= used;
-        } while (size > 0 && pixels == 0);
+            bytes -= used;
+        } while (bytes > 0 && size.Pixels() == 0);
     };
     ReadAhead(format, [&](const AVPacket& packet) {
         if (packet.stream_index == index && packet.size > 0) parse(packet.data, packet.size);
-        return pixels == 0;
+        return size.Pixels() == 0;
     });
-    if (pixels == 0) parse(nullptr, 0);  // the last frame the parser holds
-    return pixels;
+    if (size.Pixels() == 0) parse(nullptr, 0);  // the last frame the parser holds
+    return size;
 }
 
 // The frame the chosen video states before a decoder is made for it: its
 // container's header, or else its stream's own.
-int64_t StatedPixels(AVFormatContext* format, int index) {
+FrameSize StatedSize(AVFormatContext* format, int index) {
     const AVCodecParameters* par = format->streams[index]->codecpar;
-    if (par->width > 0 && par->height > 0) return int64_t{par->width} * par->height;
-    return StreamStatedPixels(format, index);
+    if (par->width > 0 && par->height > 0) return {par->width, par->height};
+    return StreamStatedSize(format, index);
 }
 
 // avformat_find_stream_info with every decoder it opens held to frames of
@@ -127,8 +127,8 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
     FormatPtr format = OpenMovieInput(path, error, &recordBytes);
     if (!format) return false;
     AVFormatContext* f = format.get();
+    movie->container = f->iformat;
     const int64_t maxPixels = FramePixelsFor(avio_size(f->pb));
-    int64_t stated = 0;
     {
         FileBound bound(recordBytes);
         // Streams of a container without a header (an MPEG program stream)
@@ -139,6 +139,7 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
         movie->video = Choose(f, AVMEDIA_TYPE_VIDEO, &pictures);
         movie->audio = Choose(f, AVMEDIA_TYPE_AUDIO, &sounds);
         if (needed == AVMEDIA_TYPE_VIDEO && movie->video < 0) {
+            movie->soundOnly = !pictures && movie->audio >= 0;
             return pictures ? Fail(error, refusal, Refusal::kNotOpened, "no video decoder")
                             : Fail(error, refusal, Refusal::kNoPicture, "no video stream");
         }
@@ -148,26 +149,29 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
         for (unsigned i = 0; i < f->nb_streams; ++i) {
             if (int(i) != movie->video && int(i) != movie->audio) f->streams[i]->discard = AVDISCARD_ALL;
         }
-        if (movie->video >= 0) stated = StatedPixels(f, movie->video);
+        if (movie->video >= 0) movie->stated = StatedSize(f, movie->video);
     }
-    if (stated > maxPixels) {
+    if (movie->stated.Pixels() > maxPixels) {
         if (needed == AVMEDIA_TYPE_VIDEO)
             return Fail(error, refusal, Refusal::kTooLarge, "frames larger than the file could code");
         // The sound goes on without the picture it would not show.
         f->streams[movie->video]->discard = AVDISCARD_ALL;
         movie->video = -1;
-        stated = 0;
+        movie->stated = {};
     }
     // A video stream whose size no header states is held to the file's own
     // bound: no frame it makes is larger than the file's records.
-    movie->blockBytes = std::max(recordBytes, FrameBlockBytes(stated));
+    movie->blockBytes = std::max(recordBytes, FrameBlockBytes(movie->stated.Pixels()));
     movie->maxPixels = maxPixels;
     FileBound bound(movie->blockBytes);
     if (FindStreamInfo(f, maxPixels) < 0) return Fail(error, refusal, Refusal::kNotOpened, "no stream information");
-    if (movie->video >= 0) {
+    if (movie->video >= 0 && needed == AVMEDIA_TYPE_VIDEO) {
         const AVCodecParameters* par = f->streams[movie->video]->codecpar;
-        if (int64_t{par->width} * par->height > maxPixels && needed == AVMEDIA_TYPE_VIDEO)
+        const FrameSize analysed{par->width, par->height};
+        if (analysed.Pixels() > maxPixels) {
+            movie->stated = analysed;
             return Fail(error, refusal, Refusal::kTooLarge, "frames larger than the file could code");
+        }
     }
     if (movie->audio >= 0) {
         const AVCodecParameters* par = f->streams[movie->audio]->codecpar;

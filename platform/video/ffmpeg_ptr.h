@@ -44,11 +44,23 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 // (ffmpeg_bounds.h). NULL with the reason in *error otherwise.
 FormatPtr OpenMovieInput(const std::string& path, std::string* error, size_t* recordBytes);
 
+struct FrameSize {
+    int width = 0, height = 0;
+    int64_t Pixels() const { return int64_t{width} * height; }
+};
+
 // A movie file opened for the streams the player uses and analysed.
 struct MovieInput {
     FormatPtr format;
+    // The container that took the file, refused or not (NULL: none).
+    const AVInputFormat* container = nullptr;
     int video = -1;  // the stream shown
     int audio = -1;  // the sound played with it; -1 when it has none that decodes
+    // The video's frame as stated before a decoder was made, or as its
+    // analysis found a frame refused as too large.
+    FrameSize stated;
+    // Refused for no video stream while it has a sound.
+    bool soundOnly = false;
     // The most pixels a decoder may make a frame of, and the bound on every
     // block FFmpeg takes for the file from now on: what the chosen streams
     // need, their stated frames weighed against the file.
