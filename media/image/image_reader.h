@@ -11,6 +11,7 @@
 #include "media/base/load_report.h"
 #include "media/base/memory.h"
 #include "media/image/base_image.h"
+#include "platform/video/video.h"
 
 namespace vorn {
 
@@ -61,12 +62,11 @@ inline void SetBaseImage(BaseImage* image, const ColorFormat& format, int width,
 }
 
 // A run-length bitmap that ends early is blank to its end, and a JPEG cut
-// short grey: a few bytes can stand for any picture. Readers take up to this
-// many pixels more than the data could code (2048 x 2048, thirteen screens
-// of 640 x 480) and refuse a larger picture before allocating it.
-constexpr uint64_t kUncodedPixels = uint64_t(2048) * 2048;
+// short grey: a few bytes can stand for any picture. Readers take up to
+// video::kUncodedPixels more pixels than the data could code, the same as
+// movie frames, and refuse a larger picture before allocating it.
 inline bool DataCouldFill(uint64_t pixels, uint64_t codablePixels) {
-    return pixels <= codablePixels || pixels - codablePixels <= kUncodedPixels;
+    return pixels <= codablePixels || pixels - codablePixels <= uint64_t(video::kUncodedPixels);
 }
 
 // The share of a picture's pixels that data could code when coding all of

@@ -82,6 +82,11 @@ struct TheoraMovie {
     int32_t surfaceCurrent = 0;
 };
 
+// The one block libtheora's decoder reserves for its three reference
+// frames, each plane with a border of 16 pixels (8 in a halved chroma
+// plane): for a thin frame the border is most of it.
+uint64_t TheoraReferenceBytes(const th_info& info);
+
 // Thread side (theora_thread.cpp).
 void TheoraDecodeThread(TheoraMovie* movie);
 size_t FeedTheoraSyncBuffer(TheoraMovie* movie, size_t n);

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/image/image_reader.h"
 #include "media/movie/theora_internal.h"
+#include "media/screen/surface_2d.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
 
@@ -105,17 +107,18 @@ void IndexTheoraFile(TheoraMovie* m) {
     }
 }
 
+// A plane of a reference frame as libtheora reserves it: with a border of
+// 16 pixels on every side, 8 in a halved chroma plane.
+uint64_t BorderedPlane(uint64_t width, uint64_t height, int halfWidth, int halfHeight) {
+    return ((width + 32) >> halfWidth) * ((height + 32) >> halfHeight);
+}
+
 // What libtheora 1.1's decoder allocates as it is made, for frames of the
-// stream's size: three reference frames, their planes with a border of 16
-// pixels (8 in a halved chroma plane), as one block, and nearly as much
-// again in tokens and records for each 8x8 block. Measured from 640x480 to
-// 8192x8192 in every pixel format, within six times the bordered planes.
+// stream's size: its reference frames, and nearly as much again in tokens
+// and records for each 8x8 block. Measured from 640x480 to 8192x8192 and
+// in thin frames, in every pixel format, within twice the reference frames.
 uint64_t TheoraDecoderBytes(const th_info& info) {
-    const uint64_t width = info.frame_width, height = info.frame_height;
-    const int halfWidth = !(info.pixel_fmt & 1), halfHeight = !(info.pixel_fmt & 2);
-    const uint64_t luma = (width + 32) * (height + 32);
-    const uint64_t chroma = ((width >> halfWidth) + (32 >> halfWidth)) * ((height >> halfHeight) + (32 >> halfHeight));
-    return 6 * (luma + 2 * chroma);
+    return 2 * TheoraReferenceBytes(info);
 }
 
 // What a movie of the stream's size holds while it plays: the decoder, the
@@ -129,15 +132,20 @@ uint64_t TheoraMovieBytes(const th_info& info, int stockCount) {
 
 // A flat frame codes in a few bytes at any size (end-of-block runs cover
 // thousands of blocks), so no bound of the format holds: the video's bytes
-// are weighed at the ratio every movie is, and a frame may leave as many
-// pixels uncoded as a still picture may.
+// are weighed at the ratio every movie is. What they must fill is what the
+// decoder reserves for a frame, its border included, which for a thin
+// frame is most of it; a frame may leave uncoded as much as a square one
+// of as many pixels as a still picture may leave uncoded reserves.
 constexpr uint64_t kCodedPixelsPerByte = video::kPixelsPerFileByte;
+constexpr uint64_t kUncodedSide = 2048;
+static_assert(kUncodedSide * kUncodedSide == uint64_t(video::kUncodedPixels));
 
 bool VideoCouldFill(const TheoraMovie* m) {
-    const uint64_t pixels = uint64_t(m->info.frame_width) * m->info.frame_height;
+    const uint64_t reserved = BorderedPlane(m->info.frame_width, m->info.frame_height, 0, 0);
+    const uint64_t uncoded = BorderedPlane(kUncodedSide, kUncodedSide, 0, 0);
     const uint64_t bytes = uint64_t(std::max<int64_t>(m->videoBytes, 0));
-    const uint64_t codable = bytes > pixels / kCodedPixelsPerByte ? pixels : bytes * kCodedPixelsPerByte;
-    return DataCouldFill(pixels, codable);
+    const uint64_t codable = bytes > reserved / kCodedPixelsPerByte ? reserved : bytes * kCodedPixelsPerByte;
+    return reserved <= codable || reserved - codable <= uncoded;
 }
 
 TheoraMovie* Fail(TheoraMovie* m, const char* message) {
@@ -147,6 +155,12 @@ TheoraMovie* Fail(TheoraMovie* m, const char* message) {
 }
 
 }  // namespace
+
+uint64_t TheoraReferenceBytes(const th_info& info) {
+    const uint64_t width = info.frame_width, height = info.frame_height;
+    const int halfWidth = !(info.pixel_fmt & 1), halfHeight = !(info.pixel_fmt & 2);
+    return 3 * (BorderedPlane(width, height, 0, 0) + 2 * BorderedPlane(width, height, halfWidth, halfHeight));
+}
 
 size_t FeedTheoraSyncBuffer(TheoraMovie* m, size_t n) {
     char* buffer = ogg_sync_buffer(&m->sync, static_cast<long>(n));
@@ -187,6 +201,14 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
         SetLoadRefusal("a Theora movie without a frame size or rate");
         return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
     }
+    // No graph holds a side beyond its 16-bit fields.
+    if (m->info.frame_width > uint32_t(kMaxSurface2DField) || m->info.frame_height > uint32_t(kMaxSurface2DField)) {
+        SetLoadRefusal(SizedFileReason(LoadedKind::kMovie, "Theora", m->info.frame_width, m->info.frame_height,
+                                       "wider or taller than the " + std::to_string(kMaxSurface2DField) +
+                                           " pixels a graph may be"));
+        return Fail(m, "Theora ムービーのフレームレートまたはサイズが不正です\n");
+    }
+
     // A few header bytes state the size: what the movie holds for frames
     // of that size is held to the limit of one picture.
     if (TheoraMovieBytes(m->info, stockCount) > GetImageByteLimit()) {

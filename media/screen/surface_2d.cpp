@@ -27,7 +27,7 @@ void ForEachLive(Fn fn) {
 }
 
 bool InU16(int v) {
-    return v >= 0 && v <= 0xFFFF;
+    return v >= 0 && v <= kMaxSurface2DField;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 namespace vorn {
 
 constexpr int kSurface2DTableSize = 32768;
+// Positions and sizes are 16-bit fields.
+constexpr int kMaxSurface2DField = 0xFFFF;
 
 struct Surface2D {
     int Check = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_track.h"
 #include "platform/video/video.h"
 
@@ -30,26 +31,22 @@ constexpr size_t kMaxWholeSamples = size_t{64} << 20;
 class FfmpegAudio final : public MediaAudio {
 public:
     bool Open(const std::string& path, std::string* error) {
-        track_.format = OpenMovieInput(path, error);
-        AVFormatContext* format = track_.format.get();
-        if (!format) return false;
-        const int64_t fileBytes = avio_size(format->pb);
-        blockBytes_ = BlockBytesFor(fileBytes);
+        MovieInput input;
+        Refusal refusal;
+        if (!OpenMovie(path, AVMEDIA_TYPE_AUDIO, &input, error, &refusal)) return false;
+        track_.format = std::move(input.format);
+        const int index = input.audio;
+        blockBytes_ = input.blockBytes;
         FileBound bound(blockBytes_);
-        if (FindStreamInfo(format, FramePixelsFor(fileBytes)) < 0) return Fail(error, "no stream information");
-        const AVCodec* codec = nullptr;
-        const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (index == AVERROR_STREAM_NOT_FOUND) return Fail(error, "no sound track");
-        if (index < 0 || !codec) return Fail(error, "no decoder for its codec");
-        // Found before the decoder's track sets every other stream aside.
-        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(track_.format->streams[index]->codecpar->codec_id);
+        if (!codec) return Fail(error, "no decoder for its codec");
         if (!track_.OpenDecoder(index, codec, nullptr)) return Fail(error, "its decoder would not open");
         rate_ = track_.codec->sample_rate;
         const int inChannels = track_.codec->ch_layout.nb_channels;
         if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no rate or channels of use");
         channels_ = inChannels >= 2 ? 2 : 1;
-        if (video >= 0) {
-            const double lead = track_.StartSeconds(index) - track_.StartSeconds(video);
+        if (input.video >= 0) {
+            const double lead = track_.StartSeconds(index) - track_.StartSeconds(input.video);
             if (lead > 0 && lead < kMaxLeadSeconds) leadFrames_ = std::llround(lead * rate_);
         }
         leadLeft_ = leadFrames_;

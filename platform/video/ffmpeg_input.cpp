@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <vector>
 
+#include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_ptr.h"
 #include "platform/video/mov_tables.h"
 #include "platform/video/video.h"
@@ -29,16 +29,17 @@ constexpr const char* kMovieFormats = "mpeg,mpegvideo,avi,asf,mov";
 constexpr int kReadBuffer = 65536;
 // Counts in a container (a sample table's entries, say) are only claims, and
 // FFmpeg reserves what they claim before it reads the entries; it has no
-// bound by what is left of the file. No block a movie the stand-in shows
-// needs is larger than a frame of the most pixels it takes at 8 bytes a
-// pixel: twice the 8-bit RGBA or YUV movies decode to, room for wider
-// samples and the rows decoders pad frames with. A claim beyond that fails
-// as memory that is not there. The mov demuxer's claims are weighed against
-// the file before it reads them (mov_tables.h); this stays for every other.
-constexpr size_t kMaxBlockBytes = size_t{kMaxPixels} * 8;
-// While a header is read, before any frame: a tag, a chunk or an index holds
-// no more than the file's bytes, besides the demuxer's own few records.
-constexpr size_t kHeaderRecordBytes = size_t{256} << 10;
+// bound by what is left of the file. Outside the work on a file no block is
+// larger than the largest frame's; a claim beyond fails as memory that is
+// not there.
+constexpr size_t kMaxBlockBytes = FrameBlockBytes(kMaxPixels);
+// The demuxer's and the decoders' own records besides what the file
+// holds: the largest a decoder of FFmpeg 5.1 takes as it opens is some 750
+// KB (an AAC decoder's some 550 KB).
+constexpr size_t kRecordBytes = size_t{1} << 20;
+// An entry of FFmpeg's index takes 24 bytes, in a block it grows by a
+// sixteenth at a time.
+constexpr uint64_t kIndexEntryBytes = 26;
 
 std::mutex& BoundMutex() {
     static std::mutex mutex;
@@ -90,30 +91,16 @@ bool Fail(std::string* error, const char* what) {
 
 // The container FFmpeg takes the file for, as avformat_open_input would
 // probe it; an ISO/QuickTime file whose tables claim more than it holds is
-// refused as a damaged one, in the demuxer's name.
-bool Probe(AVFormatContext* context, int fd, const char* path, const AVInputFormat** format) {
+// refused as a damaged one, in the demuxer's name. One that fits may have
+// FFmpeg hold more than its bytes, as *holds says.
+bool Probe(AVFormatContext* context, int fd, const char* path, const AVInputFormat** format, MovHolds* holds) {
     if (av_probe_input_buffer2(context->pb, format, path, context, 0, context->format_probesize) < 0) *format = nullptr;
     if (!*format || !av_match_name("mov", (*format)->name)) return true;
     std::string reason;
-    if (MovTablesFit(fd, &reason)) return true;
+    if (MovTablesFit(fd, &reason, holds)) return true;
     context->iformat = *format;
     av_log(context, AV_LOG_ERROR, "%s\n", reason.c_str());
     return false;
-}
-
-// Streams of a container without a header (an MPEG program stream) appear
-// as their packets come, and the analysis gives the decoders of those it
-// meets itself none of the options it was given: the packets it would read
-// are read first, so that every stream it meets is there before it starts.
-void MeetStreams(AVFormatContext* format) {
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) return;
-    int64_t read = 0;
-    while (read <= format->probesize && av_read_frame(format, packet.get()) >= 0) {
-        read += packet->size;
-        av_packet_unref(packet.get());
-    }
-    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
 }
 
 }  // namespace
@@ -128,20 +115,13 @@ FileBound::~FileBound() {
     BoundMutex().unlock();
 }
 
-size_t BlockBytesFor(int64_t fileBytes) { return size_t(FramePixelsFor(fileBytes)) * 8; }
-
 int64_t FramePixelsFor(int64_t fileBytes) {
     const int64_t coded = std::clamp<int64_t>(fileBytes, 0, kMaxPixels / kPixelsPerFileByte) * kPixelsPerFileByte;
     return std::min(kMaxPixels, kUncodedPixels + coded);
 }
 
-int FindStreamInfo(AVFormatContext* format, int64_t maxPixels) {
-    if (format->ctx_flags & AVFMTCTX_NOHEADER) MeetStreams(format);
-    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
-    for (AVDictionary*& o : options) av_dict_set_int(&o, "max_pixels", maxPixels, 0);
-    const int found = avformat_find_stream_info(format, options.empty() ? nullptr : options.data());
-    for (AVDictionary*& o : options) av_dict_free(&o);
-    return found;
+size_t RecordBytesFor(int64_t fileBytes) {
+    return std::clamp(size_t(std::max<int64_t>(fileBytes, 0)), kRecordBytes, kMaxBlockBytes);
 }
 
 void FormatCloser::operator()(AVFormatContext* c) const {
@@ -150,7 +130,7 @@ void FormatCloser::operator()(AVFormatContext* c) const {
     CloseMovieFile(io);
 }
 
-FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
+FormatPtr OpenMovieInput(const std::string& path, std::string* error, size_t* recordBytes) {
     static std::once_flag capped;
     std::call_once(capped, [] { av_max_alloc(kMaxBlockBytes); });
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -178,7 +158,8 @@ FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     raw->io_open = RefuseOpen;
     const AVInputFormat* format = nullptr;
-    if (!Probe(raw, fd, path.c_str(), &format)) {
+    MovHolds holds;
+    if (!Probe(raw, fd, path.c_str(), &format, &holds)) {
         avformat_free_context(raw);
         CloseMovieFile(io);
         Fail(error, "cannot open");
@@ -189,13 +170,15 @@ FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
     // No protocol at all: the file's bytes come through io.
     av_dict_set(&options, "protocol_whitelist", "none", 0);
     // Probed once: the open takes the container the probe found. An MP4's
-    // claims were weighed by the walk; it may inflate a compressed header.
-    const int64_t fileBytes = avio_size(io);
-    const bool walked = format && av_match_name("mov", format->name);
+    // header may inflate a compressed header and index every sample its
+    // tables claim, each weighed by the walk.
+    const uint64_t index = holds.indexEntries > kMaxBlockBytes / kIndexEntryBytes ? kMaxBlockBytes
+                                                                                   : holds.indexEntries * kIndexEntryBytes;
+    const uint64_t held = std::min<uint64_t>(std::max(holds.inflatedBytes, index), kMaxBlockBytes);
+    const size_t bound = std::max(RecordBytesFor(avio_size(io)), size_t(held));
     int opened;
     {
-        FileBound bound(walked ? BlockBytesFor(fileBytes)
-                               : std::max(kHeaderRecordBytes, size_t(std::max<int64_t>(fileBytes, 0))));
+        FileBound header(bound);
         opened = avformat_open_input(&raw, path.c_str(), format, &options);
     }
     av_dict_free(&options);
@@ -205,6 +188,7 @@ FormatPtr OpenMovieInput(const std::string& path, std::string* error) {
         Fail(error, "cannot open");
         return nullptr;
     }
+    if (recordBytes) *recordBytes = bound;
     return FormatPtr(raw);
 }
 

@@ -6,22 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/video/video.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 namespace vorn::video {
-
-// Frames larger than this are refused rather than allocated.
-constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
-// A header may state any size, and a decoder reserves frames of it before
-// it decodes a byte: like a still picture, a frame of up to 2048 x 2048 is
-// taken whatever the file holds, a larger one only as far as the file's
-// bytes could code it at kPixelsPerFileByte (video.h).
-constexpr int64_t kUncodedPixels = int64_t{2048} * 2048;
-// The most pixels a frame of a file of fileBytes may have.
-int64_t FramePixelsFor(int64_t fileBytes);
 
 // Also closes the file an OpenMovieInput context reads.
 struct FormatCloser {
@@ -47,31 +39,47 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 // containers movies come in are taken (MPEG program streams and MPEG video,
 // AVI, ASF/WMV, MP4/QuickTime), never a playlist or a list of other files;
 // an MP4/QuickTime file only when its tables hold what they claim
-// (mov_tables.h), the reason of a refusal in FFmpeg's log. NULL with the
-// reason in *error otherwise. The first call also caps every block FFmpeg
-// allocates from then on.
-FormatPtr OpenMovieInput(const std::string& path, std::string* error);
+// (mov_tables.h), the reason of a refusal in FFmpeg's log. Its header is
+// read under the file's own bound, which goes to *recordBytes
+// (ffmpeg_bounds.h). NULL with the reason in *error otherwise.
+FormatPtr OpenMovieInput(const std::string& path, std::string* error, size_t* recordBytes);
 
-// FFmpeg's cap on the size of one block holds for the whole process. While
-// the stand-in works on a file, the cap is that file's own bound, and one
-// file is worked on at a time: every call into FFmpeg that may allocate for
-// a file is made under one of these. Outside them the cap is the one of the
-// largest frame.
-class FileBound {
-public:
-    explicit FileBound(size_t blockBytes);
-    ~FileBound();
-    FileBound(const FileBound&) = delete;
-    FileBound& operator=(const FileBound&) = delete;
+struct FrameSize {
+    int width = 0, height = 0;
+    int64_t Pixels() const { return int64_t{width} * height; }
 };
-// The largest block FFmpeg may take for a file of fileBytes once its header
-// is read: a frame of FramePixelsFor(fileBytes) at 8 bytes a pixel, as much
-// as the widest samples and the rows decoders pad frames with need.
-size_t BlockBytesFor(int64_t fileBytes);
 
-// avformat_find_stream_info with every decoder it opens held to frames of
-// at most maxPixels, also those of streams that only appear as their packets
-// come (MPEG program streams).
-int FindStreamInfo(AVFormatContext* format, int64_t maxPixels);
+// A movie file opened for the streams the player uses and analysed.
+struct MovieInput {
+    FormatPtr format;
+    // The container that took the file, refused or not (NULL: none).
+    const AVInputFormat* container = nullptr;
+    int video = -1;  // the stream shown
+    int audio = -1;  // the sound played with it; -1 when it has none that decodes
+    // The video's frame as stated before a decoder was made, or as its
+    // analysis found a frame refused as too large.
+    FrameSize stated;
+    // Refused for no video stream while it has a sound.
+    bool soundOnly = false;
+    // The file has a sound track, whether or not a decoder reads it.
+    bool sound = false;
+    // The most pixels a decoder may make a frame of, and the bound on every
+    // block FFmpeg takes for the file from now on: what the chosen streams
+    // need, their stated frames weighed against the file.
+    int64_t maxPixels = 0;
+    size_t blockBytes = 0;
+};
+
+// Opens the file (OpenMovieInput), chooses its video stream and the sound
+// to play with it, and discards every other stream before FFmpeg analyses
+// the file, so that no packet or parser of theirs ever runs. The chosen
+// video's frame, as its container or else the first header of its own
+// stream states it, is weighed against the file (FramePixelsFor) before a
+// decoder is made for it. false with the reason in *error and its kind in
+// *refusal when the file has no stream of the `needed` kind that a decoder
+// reads, or its video's frames are larger than the file could code; a
+// sound is opened without a video it could not show.
+bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, std::string* error,
+               Refusal* refusal);
 
 }  // namespace vorn::video

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_track.h"
 #include "platform/video/video.h"
 
@@ -33,41 +34,27 @@ int64_t FrameDuration(const AVFrame* f) {
 class FfmpegStream final : public MediaStream {
 public:
     bool Open(const std::string& path, std::string* error, Refusal* refusal, RefusedFile* refused) {
-        *refusal = Refusal::kNotOpened;
-        track_.format = OpenMovieInput(path, error);
+        MovieInput input;
+        const bool found = OpenMovie(path, AVMEDIA_TYPE_VIDEO, &input, error, refusal);
+        refused->container = ContainerName(input.container);
+        if (!found) {
+            refused->width = input.stated.width;
+            refused->height = input.stated.height;
+            refused->beyondEveryFile = input.stated.Pixels() > kMaxPixels;
+            refused->pictureless = input.soundOnly;
+            return false;
+        }
+        track_.format = std::move(input.format);
         AVFormatContext* format = track_.format.get();
-        if (!format) return false;
-        refused->container = ContainerName(format->iformat);
-        const int64_t fileBytes = avio_size(format->pb);
-        const int64_t maxPixels = FramePixelsFor(fileBytes);
-        blockBytes_ = BlockBytesFor(fileBytes);
+        // A sound no decoder reads still counts: the player says why it is silent.
+        hasAudio_ = input.sound;
+        blockBytes_ = input.blockBytes;
         FileBound bound(blockBytes_);
-        // A size the container states is weighed before a decoder is made for it.
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            if (TooLarge(format->streams[i]->codecpar, maxPixels, refusal, refused, error)) return false;
-        }
-        if (FindStreamInfo(format, maxPixels) < 0) {
-            *error = "no stream information";
-            return false;
-        }
-        const AVCodec* codec = nullptr;
-        const int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (videoIndex == AVERROR_STREAM_NOT_FOUND) {
-            *refusal = Refusal::kNoPicture;
-            refused->pictureless = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-            *error = "no video stream";
-            return false;
-        }
-        if (videoIndex < 0 || !codec) {
-            *error = "no video decoder";
-            return false;
-        }
-        hasAudio_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-        AVStream* st = format->streams[videoIndex];
-        if (TooLarge(st->codecpar, maxPixels, refusal, refused, error)) return false;
+        AVStream* st = format->streams[input.video];
+        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
         AVDictionary* options = nullptr;
-        av_dict_set_int(&options, "max_pixels", maxPixels, 0);
-        const bool opened = track_.OpenDecoder(videoIndex, codec, options);
+        av_dict_set_int(&options, "max_pixels", input.maxPixels, 0);
+        const bool opened = codec && track_.OpenDecoder(input.video, codec, options);
         av_dict_free(&options);
         if (!opened) {
             *error = "no decoder";
@@ -140,19 +127,6 @@ public:
     }
 
 private:
-    // Frames of a video stream larger than the file could code.
-    static bool TooLarge(const AVCodecParameters* p, int64_t maxPixels, Refusal* refusal, RefusedFile* refused,
-                         std::string* error) {
-        const int64_t pixels = int64_t{p->width} * p->height;
-        if (p->codec_type != AVMEDIA_TYPE_VIDEO || pixels <= maxPixels) return false;
-        *refusal = Refusal::kTooLarge;
-        refused->width = p->width;
-        refused->height = p->height;
-        refused->beyondEveryFile = pixels > kMaxPixels;
-        *error = "frames larger than the file could code";
-        return true;
-    }
-
     // The container as the player names the files it takes.
     static const char* ContainerName(const AVInputFormat* f) {
         if (!f) return "";

@@ -32,6 +32,7 @@ bool FitsOrSamples(Walk& walk, const Atom& atom, uint64_t at, uint64_t count, ui
 bool SampleSizes(Walk& walk, Source& source, const Atom& atom) {
     const uint64_t p = atom.payload;
     const uint64_t size = source.U32(p + 4), count = source.U32(p + 8);
+    walk.Indexed(count);
     if (size == 0) return Fits(walk, atom, p + 12, count, 4);
     if (walk.track()) {
         walk.track()->constantSampleBytes = SaturatingAdd(walk.track()->constantSampleBytes, size * count);
@@ -45,6 +46,7 @@ bool CompactSampleSizes(Walk& walk, Source& source, const Atom& atom) {
     const uint64_t p = atom.payload;
     const uint64_t bits = source.U8(p + 7), count = source.U32(p + 8);
     if (bits != 4 && bits != 8 && bits != 16) return true;
+    walk.Indexed(count);
     const uint64_t room = atom.end > p + 12 ? atom.end - (p + 12) : 0;
     if ((count * bits + 7) / 8 <= room) return true;
     return walk.Refuse("'stz2' atom claims %" PRIu64 " entries of %" PRIu64 " bits in %" PRIu64 " bytes", count, bits,
@@ -72,6 +74,7 @@ bool TrackRun(Walk& walk, Source& source, const Atom& atom) {
     const uint64_t p = atom.payload;
     const uint32_t flags = source.U32(p) & 0xFFFFFF;
     const uint64_t at = p + 8 + (flags & 0x1 ? 4 : 0) + (flags & 0x4 ? 4 : 0);
+    walk.Indexed(source.U32(p + 4));
     return FitsOrSamples(walk, atom, at, source.U32(p + 4), 4 * uint64_t(std::popcount(flags & 0xF00)));
 }
 
@@ -120,6 +123,22 @@ uint64_t DescriptionFields(Source& source, uint64_t at, const Track& track) {
     return std::max(picture, sound);
 }
 
+// Tags of the MPEG-4 descriptors FFmpeg reads in an esds.
+constexpr uint8_t kElementaryStreamTag = 0x03, kDecoderConfigTag = 0x04, kDecoderSpecificTag = 0x05;
+
+// A descriptor's tag and its length of up to four 7-bit groups; where its
+// body starts.
+uint64_t Descriptor(Source& source, uint64_t at, uint8_t* tag, uint64_t* length) {
+    *tag = source.U8(at++);
+    *length = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = source.U8(at++);
+        *length = *length << 7 | (c & 0x7F);
+        if (!(c & 0x80)) break;
+    }
+    return at;
+}
+
 }  // namespace
 
 bool IsTable(uint32_t type) {
@@ -157,11 +176,14 @@ bool CheckTable(Walk& walk, Source& source, const Atom& atom) {
             return Fits(walk, atom, p + 8, count, 8);
         }
         case Tag("ctts"):
-        case Tag("co64"):
             return Fits(walk, atom, p + 8, source.U32(p + 4), 8);
+        case Tag("co64"):
+        case Tag("stco"):
+            // Sound of one-tick samples is indexed by its chunks.
+            walk.Indexed(source.U32(p + 4));
+            return Fits(walk, atom, p + 8, source.U32(p + 4), atom.type == Tag("co64") ? 8 : 4);
         case Tag("stss"):
         case Tag("stps"):
-        case Tag("stco"):
             return Fits(walk, atom, p + 8, source.U32(p + 4), 4);
         case Tag("stsc"):
             return Fits(walk, atom, p + 8, source.U32(p + 4), 12);
@@ -194,6 +216,37 @@ bool CheckTable(Walk& walk, Source& source, const Atom& atom) {
         default:
             return true;
     }
+}
+
+// The esds as FFmpeg reads it, whatever the lengths of the descriptors
+// around: a version and flags, an ES descriptor's fields (or a bare ID),
+// then the decoder configuration's 13 bytes of fields, then its
+// decoder-specific descriptor, reserved as the codec's extradata at the
+// length it claims. MPEG-1 and MPEG-2 sound (object types 0x69, 0x6B) have
+// none.
+bool CheckDescriptor(Walk& walk, Source& source, const Atom& atom) {
+    uint8_t tag;
+    uint64_t length;
+    uint64_t at = Descriptor(source, atom.payload + 4, &tag, &length);
+    if (tag == kElementaryStreamTag) {
+        const uint8_t flags = source.U8(at + 2);
+        at += 3;
+        if (flags & 0x80) at += 2;  // the stream it depends on
+        if (flags & 0x40) at += 1 + source.U8(at);  // a URL
+        if (flags & 0x20) at += 2;  // the clock reference stream
+    } else {
+        at += 2;
+    }
+    at = Descriptor(source, at, &tag, &length);
+    if (tag != kDecoderConfigTag) return true;
+    const uint8_t objectType = source.U8(at);
+    at = Descriptor(source, at + 13, &tag, &length);
+    if (tag != kDecoderSpecificTag || objectType == 0x69 || objectType == 0x6B) return true;
+    if (length == 0) return true;  // FFmpeg refuses it itself
+    const uint64_t room = atom.end > at ? atom.end - at : 0;
+    if (length <= room) return true;
+    return walk.Refuse("'esds' atom claims a decoder descriptor of %" PRIu64 " bytes in %" PRIu64 " bytes", length,
+                       room);
 }
 
 // FFmpeg reads as many descriptions as the stsd claims, each from where

@@ -195,6 +195,8 @@ bool Walk::Samples(uint64_t bytes, uint32_t type) {
     return Refuse("'%s' atom claims samples beyond the file's %" PRIu64 " bytes", TypeName(type).text, fileSize_);
 }
 
+void Walk::Indexed(uint64_t entries) { indexed_ = SaturatingAdd(indexed_, entries); }
+
 bool Walk::Children(Source& source, uint64_t begin, uint64_t end, int depth) {
     if (depth > kMaxAtomDepth) return Refuse("atoms nested more than %d deep", kMaxAtomDepth);
     Atom atom;
@@ -215,6 +217,8 @@ bool Walk::Visit(Source& source, const Atom& atom, int depth) {
             return Inflate(source, atom, depth);
         case Tag("stsd"):
             return CheckDescriptions(*this, source, atom, depth, true);
+        case Tag("esds"):
+            return CheckDescriptor(*this, source, atom);
         case Tag("free"):
         case Tag("hoov"): {
             // Read as a moov when its first atom is a moov's.
@@ -319,7 +323,10 @@ bool Walk::Scan(Source& source, uint64_t begin, uint64_t end, int depth) {
         source.Read(from, window.data(), window.size());
         for (size_t i = 0; i + 8 <= window.size() && i < kChunk; ++i) {
             const uint32_t type = Be32(window.data() + i + 4);
-            if (!IsTable(type) && type != Tag("stsd") && type != Tag("cmov") && type != Tag("hdlr")) continue;
+            if (!IsTable(type) && type != Tag("stsd") && type != Tag("cmov") && type != Tag("hdlr") &&
+                type != Tag("esds")) {
+                continue;
+            }
             Atom atom;
             if (!ReadAtom(source, from + i, end, &atom)) continue;
             if (!Count()) return false;
@@ -329,6 +336,7 @@ bool Walk::Scan(Source& source, uint64_t begin, uint64_t end, int depth) {
             }
             const bool ok = type == Tag("stsd")   ? CheckDescriptions(*this, source, atom, depth, false)
                             : type == Tag("cmov") ? Inflate(source, atom, depth)
+                            : type == Tag("esds") ? CheckDescriptor(*this, source, atom)
                                                   : CheckTable(*this, source, atom);
             if (!ok) return false;
         }
@@ -340,23 +348,25 @@ bool Walk::Scan(Source& source, uint64_t begin, uint64_t end, int depth) {
 
 namespace {
 
-bool WalkFile(mov::Source& file, std::string* reason) {
+bool WalkFile(mov::Source& file, std::string* reason, MovHolds* holds) {
     mov::Walk walk(file, reason);
-    return walk.Children(file, 0, file.Size(), 0);
+    if (!walk.Children(file, 0, file.Size(), 0)) return false;
+    if (holds) *holds = MovHolds{walk.inflated(), walk.indexed()};
+    return true;
 }
 
 }  // namespace
 
-bool MovTablesFit(int fd, std::string* reason) {
+bool MovTablesFit(int fd, std::string* reason, MovHolds* holds) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 0) return true;  // the demuxer's reads fail alike
     mov::FileSource file(fd, uint64_t(st.st_size));
-    return WalkFile(file, reason);
+    return WalkFile(file, reason, holds);
 }
 
-bool MovTablesFit(std::span<const uint8_t> bytes, std::string* reason) {
+bool MovTablesFit(std::span<const uint8_t> bytes, std::string* reason, MovHolds* holds) {
     mov::MemorySource file(bytes);
-    return WalkFile(file, reason);
+    return WalkFile(file, reason, holds);
 }
 
 }  // namespace vorn::video

@@ -28,7 +28,17 @@ constexpr size_t kMaxInflatedHeader = size_t{64} << 20;
 // of a constant size, a trun without per-sample fields) must fit in the
 // file's bytes. false with the reason in *reason when one does not, or when
 // the atoms are nested too deeply or are more than their bytes could hold.
-bool MovTablesFit(int fd, std::string* reason);
-bool MovTablesFit(std::span<const uint8_t> file, std::string* reason);
+// Descriptor lengths are weighed alike: a decoder-specific descriptor in an
+// esds must fit in its atom.
+//
+// What FFmpeg holds of a file that fits besides blocks of the file's size
+// goes to *holds: its compressed movie headers inflated, and an index entry
+// for every sample and chunk its tables claim.
+struct MovHolds {
+    uint64_t inflatedBytes = 0;
+    uint64_t indexEntries = 0;
+};
+bool MovTablesFit(int fd, std::string* reason, MovHolds* holds = nullptr);
+bool MovTablesFit(std::span<const uint8_t> file, std::string* reason, MovHolds* holds = nullptr);
 
 }  // namespace vorn::video

@@ -69,7 +69,7 @@ public:
     // The atoms of [begin, end) as FFmpeg's container reader takes them.
     bool Children(Source& source, uint64_t begin, uint64_t end, int depth);
     // Every atom header at any offset of [begin, end) that names a table, a
-    // sample description or a compressed header, for bytes FFmpeg may
+    // sample description, a descriptor or a compressed header, for bytes FFmpeg may
     // parse as atoms from wherever its own fields leave off.
     bool Scan(Source& source, uint64_t begin, uint64_t end, int depth);
 
@@ -78,9 +78,13 @@ public:
     // Samples of `bytes` that own no bytes of their table: all of them
     // together must fit in the file.
     bool Samples(uint64_t bytes, uint32_t type);
+    // Entries of FFmpeg's index that a table claims, a sample or a chunk each.
+    void Indexed(uint64_t entries);
     bool Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Track* track() { return track_; }
+    uint64_t inflated() const { return inflated_; }
+    uint64_t indexed() const { return indexed_; }
 
 private:
     bool Visit(Source& source, const Atom& atom, int depth);
@@ -93,6 +97,7 @@ private:
     uint64_t samples_ = 0;
     uint64_t atoms_ = 0;
     uint64_t inflated_ = 0;
+    uint64_t indexed_ = 0;
     bool inflating_ = false;
     Track* track_ = nullptr;
 };
@@ -104,6 +109,9 @@ bool ReadAtom(Source& source, uint64_t at, uint64_t end, Atom* atom);
 // Whether FFmpeg reads a table of this type by its count.
 bool IsTable(uint32_t type);
 bool CheckTable(Walk& walk, Source& source, const Atom& atom);
+// An esds: the decoder-specific descriptor FFmpeg reserves by the length it
+// claims must fit in the atom.
+bool CheckDescriptor(Walk& walk, Source& source, const Atom& atom);
 // An stsd's sample descriptions; scan: their bytes too (the scan of an
 // outer description covers one found inside it).
 bool CheckDescriptions(Walk& walk, Source& source, const Atom& atom, int depth, bool scan);

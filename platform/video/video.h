@@ -16,6 +16,11 @@ namespace vorn::video {
 // or arithmetic-coded ones come near (a black 4K H.264 frame in 2287 bytes,
 // a smooth 4K Theora gradient in some 4 KB at the lowest quality).
 constexpr int64_t kPixelsPerFileByte = 2048;
+// The pixels of a picture or frame its data may leave uncoded, whatever its
+// format: a run-length bitmap that ends early is blank to its end, a JPEG
+// cut short grey, a flat frame codes in a few bytes at any size. 2048 x
+// 2048, thirteen screens of 640 x 480.
+constexpr int64_t kUncodedPixels = int64_t{2048} * 2048;
 
 class MediaStream {
 public:

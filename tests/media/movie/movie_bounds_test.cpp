@@ -11,15 +11,16 @@
 namespace vorn::test {
 namespace {
 
-// Files of a few hundred bytes whose headers state frames of up to 8192 x
-// 8192, or AVI tags of 496 MB: none reserves a block its bytes could not
+// Files of a few hundred bytes to 31 KB whose headers state frames of up to
+// 8192 x 8192, AVI tags of 496 MB, MP4 descriptors of 49 to 256 MB or DVD
+// subpictures of 49 to 496 MB: none reserves a block its bytes could not
 // fill, in FFmpeg, in the movie's frame or in its graph.
 TEST_F(VideoGraph, SmallFilesStatingHugeFramesOrTagsReserveNoLargeBlock) {
     if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kLarge = size_t(48) << 20;
     for (const StatedMovie& movie : MoviesStatingMoreThanTheirBytes()) {
         SCOPED_TRACE(movie.name);
-        ASSERT_LE(movie.bytes.size(), 1100u);
+        ASSERT_LE(movie.bytes.size(), size_t(31) << 10);
         dir_.Write(movie.name, movie.bytes);
         LargestAllocation largest;
         const int graph = LoadAndPlay(movie.name.c_str());

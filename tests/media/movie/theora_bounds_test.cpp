@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "media/file/stream.h"
+#include "media/movie/theora_internal.h"
 #include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/largest_allocation.h"
 
@@ -66,6 +68,18 @@ TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
         {"a 4K gradient", gradient, nullptr},
         // A size that would fit, in a stream of headers alone.
         {"2048 x 2048 without frames", stating(Chroma::k420, 2048, 2048, 0), "Theora ムービーにフレームがありません"},
+        // Thin frames of no more pixels than a square 2048 x 2048, whose
+        // reference frames' borders are most of what the decoder reserves.
+        {"65520 x 64 in 4:4:4", stating(Chroma::k444, 65520, 64), kTooLittleData},
+        {"64 x 65520 in 4:4:4", stating(Chroma::k444, 64, 65520), kTooLittleData},
+        {"65520 x 48 in 4:2:0", stating(Chroma::k420, 65520, 48), kTooLittleData},
+        {"4096 x 1024 in 4:4:4", stating(Chroma::k444, 4096, 1024), nullptr},
+        // Wider than any graph's side: refused before the decoder is made.
+        {"180000 x 16 in 4:4:4", stating(Chroma::k444, 180000, 16), kTooLarge},
+        {"262144 x 16 in 4:2:0", stating(Chroma::k420, 262144, 16), kTooLarge},
+        {"279008 x 16 in 4:2:2", stating(Chroma::k422, 279008, 16), kTooLarge},
+        {"16 x 350000 in 4:2:0", stating(Chroma::k420, 16, 350000), kTooLarge},
+        {"65536 x 16 in 4:2:0", stating(Chroma::k420, 65536, 16), kTooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +97,45 @@ TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
             EXPECT_EQ(GetMovieData(GetGraphData(g)->MovieHandle)->width, width);
             DeleteGraph(g, 0);
         }
+    }
+}
+
+// What libtheora's decoder reserves for its reference frames, as the
+// opener weighs it, is the block it really takes: the largest of the open
+// (the picture and the stock of frames are smaller), in each layout and in
+// thin frames, where the border is most of it.
+TEST(TheoraReferenceFrames, TheWeighedBlockIsTheOneTheDecoderTakes) {
+    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
+    const struct {
+        int width, height;
+        Chroma chroma;
+        int pixelFormat;  // libtheora's
+    } cases[] = {{640, 480, Chroma::k420, TH_PF_420}, {640, 480, Chroma::k422, TH_PF_422},
+                 {640, 480, Chroma::k444, TH_PF_444}, {2048, 16, Chroma::k444, TH_PF_444},
+                 {16, 2048, Chroma::k420, TH_PF_420}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << c.pixelFormat);
+        TheoraClip clip;
+        clip.width = c.width;
+        clip.height = c.height;
+        clip.chroma = c.chroma;
+        clip.frames = 2;
+        MovieBytes bytes = EncodeTheora(clip);
+        const StreamHandle stream = MemStreamOpen(bytes.data(), bytes.size());
+        th_info info;
+        th_info_init(&info);
+        info.frame_width = uint32_t(c.width);
+        info.frame_height = uint32_t(c.height);
+        info.pixel_fmt = th_pixel_fmt(c.pixelFormat);
+        const uint64_t weighed = TheoraReferenceBytes(info);
+        th_info_clear(&info);
+        LargestAllocation largest;
+        TheoraMovie* movie = OpenTheoraMovie(*GetMemStreamOps(), stream, 10);
+        ASSERT_NE(movie, nullptr);
+        CloseTheoraMovie(movie);
+        MemStreamClose(stream);
+        EXPECT_GE(largest.Largest(), weighed);
+        EXPECT_LE(largest.Largest(), weighed + 64) << "libtheora aligns the block to 16 bytes at most";
     }
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/video/mov_walk.h"
 #include "platform/video/video.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/movie/mp4_boxes.h"
@@ -73,6 +75,25 @@ std::string DefaultSizedRun(uint32_t count) {
 std::string ClaimedKeys(std::string head) {
     const Box keys = LeafBox("keys", VersionFlags(0) + Be32(2));
     return File({ContainerBox("meta", {LeafBox("hdlr", Handler("mdta")), keys}, head)});
+}
+
+// An MPEG-4 descriptor: its tag, its length in four 7-bit groups, its body.
+std::string Descriptor(uint8_t tag, const std::string& body, uint32_t length) {
+    return std::string(1, char(tag)) + char(0x80 | (length >> 21 & 0x7F)) + char(0x80 | (length >> 14 & 0x7F)) +
+           char(0x80 | (length >> 7 & 0x7F)) + char(length & 0x7F) + body;
+}
+
+// An esds whose decoder-specific descriptor claims `claim` bytes and holds
+// `held`, after an ES descriptor of these fields, or (esFields empty) a
+// descriptor of another tag and an ID.
+Box Esds(uint32_t claim, size_t held, uint8_t objectType = 0x40, std::string esFields = std::string("\0\1\0", 3)) {
+    const std::string specific = Descriptor(0x05, std::string(held, '\x12'), claim);
+    const std::string config = std::string(1, char(objectType)) + std::string(12, '\0') + specific;
+    const std::string configured = Descriptor(0x04, config, uint32_t(config.size()));
+    const std::string head = esFields.empty()
+                                 ? Descriptor(0x10, std::string("\0\1", 2), 2)
+                                 : Descriptor(0x03, esFields, uint32_t(esFields.size() + configured.size()));
+    return LeafBox("esds", VersionFlags(0) + head + configured);
 }
 
 std::string Compressed(const std::string& header, uint32_t inflated) {
@@ -253,6 +274,27 @@ TEST(MovTables, AtomsAreReadWhereTheDemuxerReadsThem) {
          "'cmov' atom claims 16777216 bytes inflated from"},
         {"a compressed header inside a compressed header", Compressed(compressed, uint32_t(compressed.size())),
          "inside a compressed movie header"},
+        // FFmpeg reserves a decoder-specific descriptor by its length.
+        {"a decoder descriptor that its esds holds", File(Movie({Descriptions(1, Description(Esds(5, 5).Bytes()))})),
+         nullptr},
+        {"a decoder descriptor claiming a byte more",
+         File(Movie({Descriptions(1, Description(Esds(6, 5).Bytes()))})),
+         "'esds' atom claims a decoder descriptor of 6 bytes in 5 bytes"},
+        {"a decoder descriptor claiming 256 MB", File(Movie({Descriptions(1, Description(Esds((1 << 28) - 1, 5).Bytes()))})),
+         "'esds' atom claims a decoder descriptor of 268435455 bytes"},
+        {"an esds in a sound description's wave",
+         File(Movie({Descriptions(1, Description(ContainerBox("wave", {Esds(6, 5)}).Bytes(), 36))}, "soun")),
+         "'esds' atom claims a decoder descriptor of 6 bytes"},
+        {"an esds beside the track", File({ContainerBox("moov", {LeafBox("mvhd", std::string(100, '\0')), Esds(6, 5)})}),
+         "'esds' atom claims a decoder descriptor of 6 bytes"},
+        {"an ES descriptor naming a URL and the streams it follows",
+         File(Movie({Descriptions(1, Description(Esds(6, 5, 0x40, std::string("\0\1\xE0\0\2\3xyz\0\4", 11)).Bytes()))})),
+         "'esds' atom claims a decoder descriptor of 6 bytes in 5 bytes"},
+        {"another descriptor and an ID for an ES descriptor", File(Movie({Descriptions(1, Description(Esds(6, 5, 0x40, "").Bytes()))})),
+         "'esds' atom claims a decoder descriptor of 6 bytes in 5 bytes"},
+        // MPEG-1 and MPEG-2 sound have none: FFmpeg reads no such descriptor.
+        {"a descriptor of MPEG-1 sound", File(Movie({Descriptions(1, Description(Esds(1 << 20, 5, 0x6B).Bytes()))})),
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +305,35 @@ TEST(MovTables, AtomsAreReadWhereTheDemuxerReadsThem) {
             EXPECT_NE(reason.find(c.refused), std::string::npos) << reason;
         }
     }
+}
+
+// A byte source of zeros.
+class Zeros final : public video::mov::Source {
+public:
+    explicit Zeros(uint64_t size) : size_(size) {}
+    uint64_t Size() const override { return size_; }
+    void Read(uint64_t, uint8_t* out, size_t n) override { std::memset(out, 0, n); }
+
+private:
+    uint64_t size_;
+};
+
+// Every atom the walk reads takes bytes of the file or of a header it
+// inflated: 8, or 4 when a scan finds one starting inside another. The
+// densest layout a file has, a description whose every fourth byte starts
+// a header, fits; no file reaches the bound, which the walk keeps all the
+// same: it refuses an atom beyond a quarter of the bytes.
+TEST(MovTables, AtomsBeyondAQuarterOfTheBytesAreRefused) {
+    std::string dense;
+    for (int i = 0; i < 2000; ++i) dense += "hdlr";
+    std::string reason;
+    EXPECT_TRUE(Fits(File({Descriptions(1, Description(dense))}), &reason)) << reason;
+
+    Zeros file(4000);
+    video::mov::Walk walk(file, &reason);
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(walk.Count()) << i;
+    EXPECT_FALSE(walk.Count());
+    EXPECT_EQ(reason, "more atoms than its 4000 bytes hold");
 }
 
 // The atoms are bounded by the file, not by a number: a fragmented movie of

@@ -191,6 +191,33 @@ TEST(VideoStream, FramesLargerThanTheFileCouldCodeAreNeverMade) {
     EXPECT_EQ(video::OpenMediaFile(dir.Write("beyond.m1v", StatedMpeg1Video(2048, edge + 1)), &error), nullptr);
 }
 
+// A stream the player does not show or play is discarded before FFmpeg
+// reads the file: a DVD subpicture whose packet claims 49 MB in a file of
+// 1100 bytes, or 496 MB in 31 KB, is never parsed, and the movie beside it
+// plays.
+TEST(VideoStream, StreamsThePlayerDoesNotUseAreNeverRead) {
+    TempDir dir;
+    const struct {
+        uint32_t claim;
+        size_t bytes;
+    } cases[] = {{49 << 20, 1100}, {0x1F000000, 31 << 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        LargestAllocation largest;
+        std::string error;
+        auto stream = video::OpenMediaFile(dir.Write("subpicture.mpg", ProgramClaimingSubtitle(c.claim, c.bytes)), &error);
+        ASSERT_NE(stream, nullptr) << error;
+        EXPECT_FALSE(stream->HasAudio());
+        std::vector<uint8_t> pixels(32 * 32 * 4);
+        int frames = 0;
+        while (stream->NextFrame(pixels.data(), 32 * 4, nullptr)) ++frames;
+        EXPECT_EQ(frames, 2);
+        if (LargestAllocation::Available()) {
+            EXPECT_LT(largest.Largest(), size_t(1) << 20);
+        }
+    }
+}
+
 // Real movies at and beyond 2048 x 2048 play every frame in order: 1080p
 // H.264 with B-frames, and 4K H.264 of flat frames, about the fewest bytes a
 // 4K movie takes (a few KB; the bound asks 2 KB).

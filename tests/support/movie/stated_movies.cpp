@@ -239,13 +239,16 @@ std::string AsfPacket(int number, const std::string& payload) {
     return packet + payload + std::string(padding, '\0');
 }
 
+// A program stream's pack header: a clock reference of 0 and a mux rate.
+std::string Pack() { return StartCode(0xBA) + std::string("\x21\x00\x01\x00\x01\x80\x1B\x91", 8); }
+
 std::string Program(const std::string& video) {
     std::string stream;
     // Two packs of half the video each: a clock reference of 0 and a mux
     // rate, then a video packet without time stamps.
     const size_t half = video.size() / 2;
     for (const std::string& part : {video.substr(0, half), video.substr(half)}) {
-        stream += StartCode(0xBA) + std::string("\x21\x00\x01\x00\x01\x80\x1B\x91", 8);
+        stream += Pack();
         stream += StartCode(0xE0) + char((part.size() + 1) >> 8) + char(part.size() + 1) + '\x0F' + part;
     }
     return stream + StartCode(0xB9);
@@ -262,7 +265,12 @@ std::string StatedMpeg1Program(int width, int height) { return Program(StatedMpe
 std::string StatedMpeg2Program(int width, int height) { return Program(StatedMpeg2Video(width, height)); }
 
 
-std::string StatedH264Mp4(int width, int height, int boxed) {
+namespace {
+
+// An MP4 of two H.264 frames: entryTail goes at the end of the sample
+// description, moovTail after the track.
+std::vector<Box> H264Mp4(int width, int height, int boxed, const std::string& entryTail,
+                         const std::vector<Box>& moovTail) {
     const int boxWidth = boxed ? boxed : width, boxHeight = boxed ? boxed : height;
     // Baseline, level 5.1; frame numbers of 4 bits, no picture order count.
     const std::string sps = Escaped(Bits()
@@ -299,7 +307,8 @@ std::string StatedH264Mp4(int width, int height, int boxed) {
                              '\x01' + Be16(uint16_t(pps.size())) + pps;
     const std::string sampleEntry = std::string(6, '\0') + Be16(1) + std::string(16, '\0') + Be16(uint16_t(boxWidth)) +
                                     Be16(uint16_t(boxHeight)) + Be32(0x480000) + Be32(0x480000) + Be32(0) + Be16(1) +
-                                    std::string(32, '\0') + Be16(24) + Be16(0xFFFF) + LeafBox("avcC", avcC).Bytes();
+                                    std::string(32, '\0') + Be16(24) + Be16(0xFFFF) + LeafBox("avcC", avcC).Bytes() +
+                                    entryTail;
     auto moovWith = [&](uint32_t chunkOffset) {
         const Box tables = ContainerBox(
             "stbl", {LeafBox("stsd", VersionFlags(0) + Be32(1) + LeafBox("avc1", sampleEntry).Bytes()),
@@ -321,19 +330,48 @@ std::string StatedH264Mp4(int width, int height, int boxed) {
                                          std::string(8, '\0') + Be16(0) + Be16(0) + Be16(0) + Be16(0) + matrix +
                                          Be32(uint32_t(boxWidth) << 16) + Be32(uint32_t(boxHeight) << 16)),
                      media});
-        return ContainerBox("moov", {LeafBox("mvhd", VersionFlags(0) + Be32(0) + Be32(0) + Be32(1000) + Be32(80) +
-                                                         Be32(0x10000) + Be16(0x100) + std::string(10, '\0') +
-                                                         matrix + std::string(24, '\0') + Be32(2)),
-                                     track});
+        std::vector<Box> movie = {LeafBox("mvhd", VersionFlags(0) + Be32(0) + Be32(0) + Be32(1000) + Be32(80) +
+                                                      Be32(0x10000) + Be16(0x100) + std::string(10, '\0') + matrix +
+                                                      std::string(24, '\0') + Be32(2)),
+                                  track};
+        movie.insert(movie.end(), moovTail.begin(), moovTail.end());
+        return ContainerBox("moov", movie);
     };
     const Box type = LeafBox("ftyp", std::string("isom") + Be32(512) + "isomavc1");
     const size_t before = type.Bytes().size() + moovWith(0).Bytes().size();
-    return WriteBoxes({type, moovWith(uint32_t(before + 8)), LeafBox("mdat", samples[0] + samples[1])});
+    return {type, moovWith(uint32_t(before + 8)), LeafBox("mdat", samples[0] + samples[1])};
+}
+
+// An MPEG-4 descriptor's length in four 7-bit groups.
+std::string DescriptorLength(uint32_t length) {
+    return {char(0x80 | (length >> 21 & 0x7F)), char(0x80 | (length >> 14 & 0x7F)), char(0x80 | (length >> 7 & 0x7F)),
+            char(length & 0x7F)};
+}
+
+// An esds of H.264 (object type 0x21) whose decoder-specific descriptor
+// claims `claim` bytes and holds four.
+Box DescriptorClaiming(uint32_t claim) {
+    const std::string specific = '\x05' + DescriptorLength(claim) + std::string(4, '\0');
+    const std::string config =
+        '\x04' + DescriptorLength(uint32_t(13 + specific.size())) + "\x21\x11" + std::string(11, '\0') + specific;
+    const std::string es = '\x03' + DescriptorLength(uint32_t(3 + config.size())) + Be16(1) + '\0' + config;
+    return LeafBox("esds", VersionFlags(0) + es);
+}
+
+}  // namespace
+
+std::string StatedH264Mp4(int width, int height, int boxed) {
+    return WriteBoxes(H264Mp4(width, height, boxed, "", {}));
 }
 
 std::string StatedMpeg4Avi(int width, int height, int boxed) {
     const std::string frame = Mpeg4Frame(width, height);
     return Avi("FMP4", boxed ? boxed : width, boxed ? boxed : height, {frame, frame});
+}
+
+std::string StatedMpeg2Avi(int width, int height, int boxed) {
+    const std::string frame = StatedMpeg2Video(width, height);
+    return Avi("mpg2", boxed ? boxed : width, boxed ? boxed : height, {frame, frame});
 }
 
 std::string StatedMjpegAvi(int width, int height, int boxed) {
@@ -382,6 +420,28 @@ std::string AviClaimingStreamName(uint32_t claim) {
     return Avi("FMP4", 32, 32, {frame, frame}, "strn" + Le32(claim) + "name");
 }
 
+std::string Mp4ClaimingDescriptor(uint32_t claim, size_t bytes, bool inDescription) {
+    const Box esds = DescriptorClaiming(claim);
+    std::string file = inDescription ? WriteBoxes(H264Mp4(32, 32, 0, esds.Bytes(), {}))
+                                     : WriteBoxes(H264Mp4(32, 32, 0, "", {esds}));
+    if (file.size() + 8 <= bytes) file += LeafBox("free", std::string(bytes - file.size() - 8, '\0')).Bytes();
+    return file;
+}
+
+std::string ProgramClaimingSubtitle(uint32_t claim, size_t bytes) {
+    // A subpicture of private stream 1 (substream 0x20) whose size of 0
+    // gives way to a 32-bit one.
+    const std::string subpicture = std::string("\x20\x00\x00", 3) + Be32(claim) + std::string(4, '\0');
+    std::string file = Pack() + StartCode(0xBD) + Be16(uint16_t(1 + subpicture.size())) + '\x0F' + subpicture;
+    std::string program = StatedMpeg1Program(32, 32);
+    program.resize(program.size() - 4);  // its end code
+    file += program;
+    // A padding stream to the size.
+    if (file.size() + 6 + 4 <= bytes) file += StartCode(0xBE) + Be16(uint16_t(bytes - file.size() - 10)) +
+                                              std::string(bytes - file.size() - 10, '\xFF');
+    return file + StartCode(0xB9);
+}
+
 std::vector<StatedMovie> MoviesStatingMoreThanTheirBytes() {
     // MPEG video has no container to state a size but its own headers.
     const auto stream = StatedMovie::kFrameInStreamOnly, container = StatedMovie::kFrameByContainer;
@@ -394,11 +454,18 @@ std::vector<StatedMovie> MoviesStatingMoreThanTheirBytes() {
             {"mpeg4.avi", container, StatedMpeg4Avi(8190, 8190)},
             {"mpeg4_boxed.avi", stream, StatedMpeg4Avi(8190, 8190, 32)},
             {"mjpeg.avi", container, StatedMjpegAvi(8190, 8190)},
-            {"mjpeg_boxed.avi", stream, StatedMjpegAvi(8190, 8190, 32)},
+            {"mpeg2_boxed.avi", stream, StatedMpeg2Avi(8192, 8192, 32)},
             {"wmv1.wmv", container, StatedWmvAsf(1, 8190, 8190)},
             {"wmv2.wmv", container, StatedWmvAsf(2, 8190, 8190)},
             {"info.avi", StatedMovie::kTag, AviClaimingInfoTag(0x1F000000)},
-            {"strn.avi", StatedMovie::kTag, AviClaimingStreamName(0x1F000000)}};
+            {"strn.avi", StatedMovie::kTag, AviClaimingStreamName(0x1F000000)},
+            // Just under what FFmpeg's cap of the largest frame a file of
+            // their size could have let through, and far beyond.
+            {"esds.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor(49 << 20, 1100, true)},
+            {"esds_beside.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor(49 << 20, 1100, false)},
+            {"esds_31k.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor((1 << 28) - 1, 31 << 10, true)},
+            {"subpicture.mpg", StatedMovie::kTag, ProgramClaimingSubtitle(49 << 20, 1100)},
+            {"subpicture_31k.mpg", StatedMovie::kTag, ProgramClaimingSubtitle(0x1F000000, 31 << 10)}};
 }
 
 }  // namespace vorn::test

@@ -1,0 +1,69 @@
+// A movie file that is not Ogg Theora over arbitrary bytes, read as the
+// movie graph loader reads it: the stream opened and analysed, its first
+// picture at once, its sound when it has one, then frames as the movie
+// plays, and a loop back to the start. An opened stream answers a sane size
+// and rate, and a sound whole sample frames at a sane rate.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/video/video.h"
+
+namespace {
+
+// The movie's sound as the player reads it while the movie plays: a few
+// reads of a buffer's worth, a rewind, and a read from the start again.
+void ReadSound(const std::string& path) {
+    std::string error;
+    auto sound = vorn::video::OpenMediaAudio(path, &error);
+    if (!sound) return;
+    const int channels = sound->Channels();
+    if (sound->Rate() <= 0 || channels < 1 || channels > 2) std::abort();
+    std::vector<int16_t> samples(4096 * size_t(channels));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 8; ++i) {
+            const int frames = sound->Read(samples.data(), 4096);
+            if (frames < 0 || frames > 4096) std::abort();
+            if (frames == 0) break;
+        }
+        if (!sound->Rewind()) break;
+    }
+}
+
+// The frames a picture of the fuzzer's own may take: the player would hold
+// larger ones, but they are not this target's to allocate.
+constexpr int64_t kMaxPicturePixels = int64_t{4} << 20;
+constexpr int kPlayedFrames = 8;
+
+void Play(const std::string& path) {
+    std::string error;
+    auto stream = vorn::video::OpenMediaFile(path, &error);
+    if (!stream) return;
+    const int width = stream->Width(), height = stream->Height();
+    if (width <= 0 || height <= 0 || !(stream->FrameRate() > 0)) std::abort();
+    if (stream->HasAudio()) ReadSound(path);
+    if (int64_t{width} * height > kMaxPicturePixels) return;
+    std::vector<uint8_t> picture(size_t(width) * size_t(height) * 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kPlayedFrames; ++i) {
+            int64_t index = -1;
+            if (!stream->NextFrame(picture.data(), width * 4, &index)) break;
+        }
+        if (!stream->Rewind()) break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    char name[] = "/tmp/vorn-fuzz-movie-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) return 0;
+    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
+    ::close(fd);
+    if (written) Play(name);
+    ::unlink(name);
+    return 0;
+}
