@@ -47,7 +47,8 @@ bool WriteContents(std::string_view contents, const ArchiveOptions& options, Arc
         buffers.compressor.Compress(contents, &block);
         // A block too large for its size field is stored as it is.
         const bool fits = block.size() <= kMaxFileBytes;
-        if (fits && (options.compression == Compression::kAlways || block.size() < contents.size())) {
+        if (fits &&
+            (options.compression == Compression::kAlways || block.size() < contents.size())) {
             *packed = uint32_t(block.size());
             return out.Append(block);
         }
@@ -63,7 +64,8 @@ bool ArchiveOutput::Encipher(uint64_t at, std::string_view plain, bool append) {
         const size_t n = std::min(kChunkBytes, plain.size() - done);
         std::memcpy(scratch_.data(), plain.data() + done, n);
         ArcKeyXor(n, scratch_.data(), at + done, key_);
-        if (!(append ? Put(scratch_.data(), n) : PutAt(at + done, scratch_.data(), n))) return false;
+        if (!(append ? Put(scratch_.data(), n) : PutAt(at + done, scratch_.data(), n)))
+            return false;
         done += n;
     }
     return true;
@@ -118,9 +120,10 @@ bool FileOutput::PutAt(uint64_t at, const char* data, size_t n) {
     return error_ == 0;
 }
 
-bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, ArchiveOutput& out, FileBuffers& buffers,
-                   uint32_t* size, uint32_t* packed, std::string* error) {
-    if (file.diskPath.empty()) return WriteContents(file.contents, options, out, buffers, size, packed);
+bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, ArchiveOutput& out,
+                   FileBuffers& buffers, uint32_t* size, uint32_t* packed, std::string* error) {
+    if (file.diskPath.empty())
+        return WriteContents(file.contents, options, out, buffers, size, packed);
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -142,7 +145,8 @@ bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, Archi
             if (got < 0) return fail(ReadFailure(file.diskPath, errno));
             if (got == 0) return true;
             total += uint64_t(got);
-            if (total > kMaxFileBytes) return fail(file.diskPath + ": over 4 GB, more than an archive holds");
+            if (total > kMaxFileBytes)
+                return fail(file.diskPath + ": over 4 GB, more than an archive holds");
             if (!take(std::string_view(buffer.data(), size_t(got)))) return false;
         }
     };
@@ -151,7 +155,8 @@ bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, Archi
         std::string& contents = buffers.contents;
         contents.clear();
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) <= kMaxFileBytes) contents.reserve(size_t(st.st_size));
+        if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) <= kMaxFileBytes)
+            contents.reserve(size_t(st.st_size));
         if (!readAll([&](std::string_view part) {
                 contents += part;
                 return true;

@@ -32,7 +32,7 @@ ArchiveTables LayOutTables(const ArchiveNode& root, int version);
 // The archive file as it is written: every byte enciphered with the key by
 // its file position. False from any call once writing failed.
 class ArchiveOutput {
-public:
+  public:
     explicit ArchiveOutput(const ArcKey& key) : key_(key) {}
     virtual ~ArchiveOutput() = default;
     bool Append(std::string_view plain);
@@ -40,11 +40,11 @@ public:
     bool Patch(uint64_t at, std::string_view plain);
     uint64_t size() const { return size_; }
 
-protected:
+  protected:
     virtual bool Put(const char* bytes, size_t n) = 0;
     virtual bool PutAt(uint64_t at, const char* bytes, size_t n) = 0;
 
-private:
+  private:
     bool Encipher(uint64_t at, std::string_view plain, bool append);
     ArcKey key_;
     uint64_t size_ = 0;
@@ -52,25 +52,25 @@ private:
 };
 
 class StringOutput final : public ArchiveOutput {
-public:
+  public:
     using ArchiveOutput::ArchiveOutput;
     std::string bytes;
 
-protected:
+  protected:
     bool Put(const char* bytes, size_t n) override;
     bool PutAt(uint64_t at, const char* bytes, size_t n) override;
 };
 
 class FileOutput final : public ArchiveOutput {
-public:
+  public:
     FileOutput(const ArcKey& key, int fd) : ArchiveOutput(key), fd_(fd) {}
     int error() const { return error_; }  // errno of the write that failed
 
-protected:
+  protected:
     bool Put(const char* bytes, size_t n) override;
     bool PutAt(uint64_t at, const char* bytes, size_t n) override;
 
-private:
+  private:
     int fd_;
     int error_ = 0;
 };
@@ -78,14 +78,14 @@ private:
 // Compresses one block after another with the same tables and buffers: an
 // archive's files, each touching memory that the ones before touched.
 class BlockCompressor {
-public:
+  public:
     BlockCompressor();
     ~BlockCompressor();
     // The compressed block of the data (under 4 GB) into *block.
     void Compress(std::string_view data, std::string* block);
     size_t searches() const;  // the match searches of the last block
 
-private:
+  private:
     struct Tables;
     std::unique_ptr<Tables> t_;
 };
@@ -104,8 +104,8 @@ struct FileBuffers {
 // its size and compressed size (kArcStored when stored). A file on disk is
 // read a piece at a time and copied on when stored; it is held whole only
 // to be compressed.
-bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, ArchiveOutput& out, FileBuffers& buffers,
-                   uint32_t* size, uint32_t* packed, std::string* error);
+bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, ArchiveOutput& out,
+                   FileBuffers& buffers, uint32_t* size, uint32_t* packed, std::string* error);
 
 // Writes the whole archive: header, data, header block.
 bool WriteArchiveTo(const ArchiveNode& root, const ArchiveOptions& options, ArchiveOutput& out,

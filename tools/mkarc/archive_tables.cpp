@@ -70,13 +70,15 @@ ArchiveTables LayOutTables(const ArchiveNode& root, int version) {
         std::vector<const ArchiveNode*> sorted;
         for (const ArchiveNode& c : folders[k].node->children) sorted.push_back(&c);
         // As Windows lists a folder.
-        std::stable_sort(sorted.begin(), sorted.end(), [](const ArchiveNode* a, const ArchiveNode* b) {
-            return fs::UpperAscii(a->name) < fs::UpperAscii(b->name);
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const ArchiveNode* a, const ArchiveNode* b) {
+                             return fs::UpperAscii(a->name) < fs::UpperAscii(b->name);
+                         });
         folders[k].firstEntry = uint32_t(fileTableBytes);
         for (size_t i = 0; i < sorted.size(); ++i) {
             const uint32_t entry = uint32_t(fileTableBytes + i * entryBytes);
-            if (sorted[i]->folder) folders.push_back({sorted[i], entry, uint32_t(k * kArcDirEntryBytes), 0, {}});
+            if (sorted[i]->folder)
+                folders.push_back({sorted[i], entry, uint32_t(k * kArcDirEntryBytes), 0, {}});
         }
         fileTableBytes += sorted.size() * entryBytes;
         folders[k].sorted = std::move(sorted);
@@ -85,7 +87,8 @@ ArchiveTables LayOutTables(const ArchiveNode& root, int version) {
     t.files.assign(size_t(fileTableBytes), '\0');
     auto writeEntry = [&](uint32_t at, uint32_t name, const ArchiveNode& n, uint32_t dataField) {
         Put32(t.files, at + kArcFileEntryName, name);
-        Put32(t.files, at + kArcFileEntryAttributes, n.folder ? kArcAttributeFolder : kAttributeFile);
+        Put32(t.files, at + kArcFileEntryAttributes,
+              n.folder ? kArcAttributeFolder : kAttributeFile);
         Put64(t.files, at + kArcFileEntryCreation, n.fileTime);
         Put64(t.files, at + kArcFileEntryAccess, n.fileTime);
         Put64(t.files, at + kArcFileEntryWrite, n.fileTime);
@@ -121,16 +124,19 @@ bool WriteArchiveTo(const ArchiveNode& root, const ArchiveOptions& options, Arch
         return false;
     };
     if (error) error->clear();
-    if (options.version < 0 || options.version > kArcMaxVersion) return fail("version must be 0 to 3");
+    if (options.version < 0 || options.version > kArcMaxVersion)
+        return fail("version must be 0 to 3");
     ArchiveTables t = LayOutTables(root, options.version);
     // The header's fields wait for the data's size: zeros stand in for it.
-    if (!out.Append(std::string(kArcHeaderBytes, '\0'))) return fail("the archive cannot be written");
+    if (!out.Append(std::string(kArcHeaderBytes, '\0')))
+        return fail("the archive cannot be written");
     FileBuffers buffers;
     for (const ArchiveTables::PendingFile& f : t.pending) {
         const uint64_t offset = out.size() - kArcHeaderBytes;
         if (offset > kMaxOffset) return fail("the data exceed 4 GB");
         uint32_t size = 0, packed = kArcStored;
-        if (!WriteFileData(*f.node, options, out, buffers, &size, &packed, error)) return fail("the archive cannot be written");
+        if (!WriteFileData(*f.node, options, out, buffers, &size, &packed, error))
+            return fail("the archive cannot be written");
         t.SetData(f.entry, uint32_t(offset), size, packed);
     }
 

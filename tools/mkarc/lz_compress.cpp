@@ -35,7 +35,7 @@ constexpr int kChainDepth = 32;
 // search looks at kSkipDepth candidates.
 constexpr size_t kSkipAfter = 4096;
 constexpr size_t kSkipRamp = 4;
-constexpr size_t kMaxSkip = 64;
+constexpr size_t kMaxSkip = 256;
 constexpr int kSkipDepth = 4;
 constexpr uint32_t kNone = 0xFFFFFFFF;  // no position: block data stays under 4 GB
 
@@ -155,7 +155,9 @@ struct BlockCompressor::Tables {
             if (m.Gain() <= 0) {
                 Insert(i++);
                 const size_t skip =
-                    ++misses < kSkipAfter ? 0 : std::min({(misses - kSkipAfter) >> kSkipRamp, kMaxSkip, n - i});
+                    ++misses < kSkipAfter
+                        ? 0
+                        : std::min({(misses - kSkipAfter) >> kSkipRamp, kMaxSkip, n - i});
                 for (size_t k = 0; k < skip; ++k) Insert(i++);
                 continue;
             }
@@ -170,7 +172,8 @@ struct BlockCompressor::Tables {
                 }
             }
             // A match found after bytes passed over may start among them.
-            while (i > anchor && i > m.distance && m.length < kMaxMatch && in[i - 1] == in[i - 1 - m.distance]) {
+            while (i > anchor && i > m.distance && m.length < kMaxMatch &&
+                   in[i - 1] == in[i - 1 - m.distance]) {
                 --i;
                 ++m.length;
             }
@@ -217,7 +220,9 @@ void BlockCompressor::Compress(std::string_view data, std::string* block) {
     (*block)[8] = char(t.escape);
 }
 
-size_t BlockCompressor::searches() const { return t_->searches; }
+size_t BlockCompressor::searches() const {
+    return t_->searches;
+}
 
 std::string CompressBlock(std::string_view data, size_t* searches) {
     BlockCompressor c;

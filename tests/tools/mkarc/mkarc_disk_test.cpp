@@ -33,11 +33,13 @@ namespace sfs = std::filesystem;
 // Lines of a script: packs to a fraction.
 std::string ScriptLines(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
-    static const char* const kWords[] = {"Picture", "Sound", "Variable", "Message", "Wait", "If", "Else", "Event"};
+    static const char* const kWords[] = {"Picture", "Sound", "Variable", "Message",
+                                         "Wait",    "If",    "Else",     "Event"};
     std::string s;
     while (s.size() < n) {
         s += "@" + std::to_string(rng() % 500) + "\t";
-        for (int w = 0; w < 5; ++w) s += std::string(kWords[rng() % 8]) + " " + std::to_string(rng() % 100) + ",";
+        for (int w = 0; w < 5; ++w)
+            s += std::string(kWords[rng() % 8]) + " " + std::to_string(rng() % 100) + ",";
         s += "\r\n";
     }
     s.resize(n);
@@ -62,7 +64,9 @@ std::map<std::string, TableEntry> FileTableOf(const std::string& archivePath, co
         const uint8_t* name = p + block + ArcGet32(p + e + kArcFileEntryName);
         const char* written = reinterpret_cast<const char*>(name + 4 + 4 * ArcGet16(name));
         out[written] = {ArcGet32(p + e + kArcFileEntrySize),
-                        entryBytes > kArcFileEntryCompressed ? ArcGet32(p + e + kArcFileEntryCompressed) : kArcStored};
+                        entryBytes > kArcFileEntryCompressed
+                            ? ArcGet32(p + e + kArcFileEntryCompressed)
+                            : kArcStored};
     }
     return out;
 }
@@ -81,7 +85,8 @@ long MkarcPeakKilobytes(const std::vector<std::string>& arguments) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) environment.push_back(*e);
-    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=0");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                          ":quarantine_size_mb=0");
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -95,7 +100,8 @@ long MkarcPeakKilobytes(const std::vector<std::string>& arguments) {
         int status = 0;
         struct rusage usage {};
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
         if (done < 0 && errno != EINTR) return -1;
         if (deadline.passed()) {
             test::KillAndReap(pid);
@@ -131,13 +137,16 @@ TEST(MkarcDisk, HoldsOneFileAtATime) {
     };
     for (const auto& m : modes) {
         SCOPED_TRACE(m.option);
-        const long small = MkarcPeakKilobytes({m.option, dir.path() + "/Small", dir.path() + "/Small.vorn"});
-        const long big = MkarcPeakKilobytes({m.option, dir.path() + "/Big", dir.path() + "/Big.vorn"});
+        const long small =
+            MkarcPeakKilobytes({m.option, dir.path() + "/Small", dir.path() + "/Small.vorn"});
+        const long big =
+            MkarcPeakKilobytes({m.option, dir.path() + "/Big", dir.path() + "/Big.vorn"});
         ASSERT_GT(small, 0);
         ASSERT_GT(big, 0);
-        EXPECT_LT(size_t(big - small) * 1024, m.bound) << "peak " << big << " KB against " << small << " KB";
-        EXPECT_GE(sfs::file_size(dir.path() + "/Big.vorn"), m.option == std::string("--store") ? 10 * kFileBytes
-                                                                                                : 5 * kFileBytes);
+        EXPECT_LT(size_t(big - small) * 1024, m.bound)
+            << "peak " << big << " KB against " << small << " KB";
+        EXPECT_GE(sfs::file_size(dir.path() + "/Big.vorn"),
+                  m.option == std::string("--store") ? 10 * kFileBytes : 5 * kFileBytes);
     }
 }
 
@@ -159,7 +168,8 @@ TEST(MkarcDisk, RoundTripsEveryKindOfData) {
     };
     // A folder of many small files in many folders.
     for (int i = 0; i < 400; ++i)
-        files["Many/F" + std::to_string(i % 20) + "/n" + std::to_string(i) + ".txt"] = std::to_string(i * i);
+        files["Many/F" + std::to_string(i % 20) + "/n" + std::to_string(i) + ".txt"] =
+            std::to_string(i * i);
     for (const auto& [name, contents] : files) dir.Write("Data/" + name, contents);
     struct Mode {
         const char* options;
@@ -174,8 +184,8 @@ TEST(MkarcDisk, RoundTripsEveryKindOfData) {
     const std::string archive = dir.path() + "/Data.vorn";
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.options);
-        const std::string command = std::string(VORN_MKARC_PATH) + " " + m.options + " --key k '" + dir.path() +
-                                    "/Data' '" + archive + "' 2>&1";
+        const std::string command = std::string(VORN_MKARC_PATH) + " " + m.options + " --key k '" +
+                                    dir.path() + "/Data' '" + archive + "' 2>&1";
         const test::CommandResult run = test::RunCommand(command);
         ASSERT_EQ(run.status, 0) << run.out;
 
@@ -195,7 +205,8 @@ TEST(MkarcDisk, RoundTripsEveryKindOfData) {
         }
         // The text after the noise packs too: the search took up again.
         if (m.mixedPacked && m.textPacked) {
-            EXPECT_LT(table.at("noise then text.bin").packed, noise.size() + table.at("text.txt").packed * 5 / 4);
+            EXPECT_LT(table.at("noise then text.bin").packed,
+                      noise.size() + table.at("text.txt").packed * 5 / 4);
         }
 
         std::vector<mkarc::ListedEntry> listed;
@@ -214,7 +225,8 @@ TEST(MkarcDisk, RoundTripsEveryKindOfData) {
         const std::string out = dir.path() + "/out";
         sfs::remove_all(out);
         ASSERT_TRUE(mkarc::ExtractArchive(archive, out, std::string("k"), &error)) << error;
-        for (const auto& [name, contents] : files) EXPECT_TRUE(test::ReadFile(out + "/" + name) == contents) << name;
+        for (const auto& [name, contents] : files)
+            EXPECT_TRUE(test::ReadFile(out + "/" + name) == contents) << name;
         ArcInitialize();
     }
 }
@@ -237,7 +249,8 @@ TEST(MkarcDisk, AFileGoneByItsTurnLeavesTheArchiveAsItWas) {
         mkarc::ArchiveOptions options;
         options.compression = c;
         EXPECT_FALSE(builder.WriteFile(options, archive, &error));
-        EXPECT_NE(error.find("b.txt: cannot read (No such file or directory)"), std::string::npos) << error;
+        EXPECT_NE(error.find("b.txt: cannot read (No such file or directory)"), std::string::npos)
+            << error;
         EXPECT_EQ(test::ReadFile(archive), "the archive written before");
         EXPECT_FALSE(sfs::exists(archive + ".part"));
     }
@@ -245,8 +258,11 @@ TEST(MkarcDisk, AFileGoneByItsTurnLeavesTheArchiveAsItWas) {
     mkarc::ArchiveBuilder builder;
     ASSERT_TRUE(builder.AddFile("x.txt", "x"));
     std::string error;
-    EXPECT_FALSE(builder.WriteFile(mkarc::ArchiveOptions{}, dir.path() + "/no such folder/x.vorn", &error));
-    EXPECT_NE(error.find("x.vorn: cannot be written (No such file or directory)"), std::string::npos) << error;
+    EXPECT_FALSE(
+        builder.WriteFile(mkarc::ArchiveOptions{}, dir.path() + "/no such folder/x.vorn", &error));
+    EXPECT_NE(error.find("x.vorn: cannot be written (No such file or directory)"),
+              std::string::npos)
+        << error;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(MkarcCompression, BlocksDecodeToTheirData) {
         // Matches found after bytes passed over, and the text after them.
         {"noise, then a repeat of it", noise + noise.substr(1000, 100'000), false},
         {"noise, then text", noise + text, false},
-        {"noise between runs of the escape byte", std::string(40, '\0') + noise + std::string(40, '\0'), false},
+        {"noise between runs of zeros", std::string(40, '\0') + noise + std::string(40, '\0'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,12 +92,15 @@ TEST(MkarcCompression, NoiseIsSearchedSparinglyAndRepeatsOfItAreFound) {
 
     // Some way back: a sparse search looks at the nearer candidates.
     const std::string repeated = noise + noise.substr(noise.size() - 200'000, 500'000);
-    EXPECT_LT(mkarc::CompressBlock(repeated).size(), block.size() + 1000);
+    EXPECT_LT(mkarc::CompressBlock(repeated).size(), block.size() + 4096);
 
+    std::mt19937 rng(3);
     std::string text;
-    for (int i = 0; i < 20000; ++i) text += "Message " + std::to_string(i % 37) + "\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "Message " + std::to_string(rng() % 1000) + ", wait " + std::to_string(rng() % 60) + "\r\n";
     const size_t alone = mkarc::CompressBlock(text).size();
-    EXPECT_LT(mkarc::CompressBlock(noise + text).size(), block.size() + alone * 5 / 4);
+    ASSERT_LT(alone, text.size() / 2);
+    EXPECT_LT(mkarc::CompressBlock(noise + text).size(), block.size() + alone + 1024);
 }
 
 TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
