@@ -285,9 +285,11 @@ void BM_ReadArchiveStored(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadArchiveStored)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The folder on disk into an archive file, as mkarc writes it.
-void WriteFolder(benchmark::State& state, const char* folder, vorn::mkarc::Compression compression, size_t bytes) {
+// The folder on disk ("plain": the game-like files, or "noise") into an
+// archive file, as mkarc writes it.
+void BM_WriteFolder(benchmark::State& state, const char* folder, vorn::mkarc::Compression compression) {
     Content& c = Data();
+    const size_t bytes = std::string(folder) == "noise" ? c.noiseBytes : c.totalBytes;
     vorn::mkarc::ArchiveOptions o;
     o.compression = compression;
     o.keyString = "BenchKey";
@@ -302,32 +304,22 @@ void WriteFolder(benchmark::State& state, const char* folder, vorn::mkarc::Compr
     state.counters["packed"] = double(sfs::file_size(archive, ec)) / double(bytes);
     sfs::remove(archive, ec);
 }
-
-void BM_WriteGameCompressed(benchmark::State& state) {
-    WriteFolder(state, "plain", vorn::mkarc::Compression::kAuto, Data().totalBytes);
-}
-BENCHMARK(BM_WriteGameCompressed)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void BM_WriteGameStored(benchmark::State& state) {
-    WriteFolder(state, "plain", vorn::mkarc::Compression::kStore, Data().totalBytes);
-}
-BENCHMARK(BM_WriteGameStored)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void BM_WriteNoiseCompressed(benchmark::State& state) {
-    WriteFolder(state, "noise", vorn::mkarc::Compression::kAuto, Data().noiseBytes);
-}
-BENCHMARK(BM_WriteNoiseCompressed)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void BM_WriteNoiseStored(benchmark::State& state) {
-    WriteFolder(state, "noise", vorn::mkarc::Compression::kStore, Data().noiseBytes);
-}
-BENCHMARK(BM_WriteNoiseStored)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, game_compressed, "plain", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, game_stored, "plain", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, noise_compressed, "noise", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, noise_stored, "noise", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
-VORN_BENCH_RATIO("BM_WriteGameCompressed/process_time/real_time", "BM_WriteGameStored/process_time/real_time",
+VORN_BENCH_RATIO("BM_WriteFolder/game_compressed/process_time/real_time",
+                 "BM_WriteFolder/game_stored/process_time/real_time",
                  "archive of game-like files written compressed / stored");
-VORN_BENCH_RATIO("BM_WriteNoiseCompressed/process_time/real_time", "BM_WriteNoiseStored/process_time/real_time",
+VORN_BENCH_RATIO("BM_WriteFolder/noise_compressed/process_time/real_time",
+                 "BM_WriteFolder/noise_stored/process_time/real_time",
                  "archive of noise written with the default compression / stored");
 VORN_BENCH_RATIO("BM_ArcDecode", "BM_ZlibInflate", "archive block decode / zlib inflate, same files");
 VORN_BENCH_RATIO("BM_ReadArchiveCompressed/process_time/real_time",

@@ -14,9 +14,10 @@ namespace vorn::test {
 
 class MemDecoder {
   public:
-    explicit MemDecoder(Bytes image) : image_(std::move(image)) {
+    // `ops` stand for the memory stream's own (a test's that watch it).
+    explicit MemDecoder(Bytes image, const StreamOps& ops = *GetMemStreamOps()) : image_(std::move(image)) {
         stream_ = MemStreamOpen(image_.data(), image_.size());
-        result_ = OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream_}, &decoder_);
+        result_ = OpenSoundDecoder(SoundSource{ops, stream_}, &decoder_);
     }
     ~MemDecoder() {
         CloseSoundDecoder(&decoder_);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace {
 
 using test::Bytes;
 
-// The stretches of the stream that were read.
-std::vector<std::pair<int64_t, int64_t>> readSpans;
+// The stretches of the stream read since the last look.
+using Spans = std::vector<std::pair<int64_t, int64_t>>;
+Spans readSpans;
 
 const StreamOps& CountingMemOps() {
     static const StreamOps ops = [] {
@@ -33,50 +35,29 @@ const StreamOps& CountingMemOps() {
     return ops;
 }
 
-// A decoder over a memory image whose reads at the open are recorded.
-class CountedDecoder {
-  public:
-    explicit CountedDecoder(Bytes image) : image_(std::move(image)) {
-        stream_ = MemStreamOpen(image_.data(), image_.size());
-        readSpans.clear();
-        result_ = OpenSoundDecoder(SoundSource{CountingMemOps(), stream_}, &decoder_);
-        openSpans_ = std::move(readSpans);
-        readSpans.clear();
-    }
-    ~CountedDecoder() {
-        CloseSoundDecoder(&decoder_);
-        MemStreamClose(stream_);
-    }
-    bool ok() const { return result_ == 0; }
-    SoundDecoder& d() { return decoder_; }
-    // Bytes read at the open, counting each time a byte was read.
-    int64_t BytesReadAtOpen() const {
-        int64_t n = 0;
-        for (const auto& [from, to] : openSpans_) n += to - from;
-        return n;
-    }
-    // Whether the open read any byte of [from, to).
-    bool OpenRead(int64_t from, int64_t to) const {
-        return std::any_of(openSpans_.begin(), openSpans_.end(),
-                           [&](const auto& s) { return s.first < to && from < s.second; });
-    }
-    Bytes Read(int bytes) {
-        Bytes out(size_t(std::max(bytes, 0)));
-        const int got = ReadSoundDecoder(&decoder_, out.data(), bytes);
-        out.resize(size_t(std::max(got, 0)));
-        return out;
-    }
+// A decoder over the image whose reads at its open go to *open.
+std::unique_ptr<test::MemDecoder> OpenCounted(const Bytes& image, Spans* open) {
+    readSpans.clear();
+    auto decoder = std::make_unique<test::MemDecoder>(image, CountingMemOps());
+    *open = std::exchange(readSpans, {});
+    return decoder;
+}
 
-  private:
-    Bytes image_;
-    StreamHandle stream_ = 0;
-    SoundDecoder decoder_;
-    int result_ = -1;
-    std::vector<std::pair<int64_t, int64_t>> openSpans_;
-};
+// Bytes read, counting each time a byte was read.
+int64_t BytesRead(const Spans& spans) {
+    int64_t n = 0;
+    for (const auto& [from, to] : spans) n += to - from;
+    return n;
+}
 
-// Noise takes many bytes a second, so that a minute makes a file of some
-// megabytes.
+// Whether any byte of [from, to) was read.
+bool Reached(const Spans& spans, int64_t from, int64_t to) {
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const auto& s) { return s.first < to && from < s.second; });
+}
+
+// Noise, which takes many bytes a second: two minutes make some 700 KB,
+// eleven times the 64 KB near the end that vorbisfile looks through.
 Bytes NoiseVorbis(int seconds) {
     std::vector<int16_t> noise(size_t(seconds) * 22050);
     uint32_t seed = 7;
@@ -89,27 +70,29 @@ TEST(OggVorbisOpen, ReadsAsMuchOfALongFileAsOfAShortOne) {
     const Bytes shortFile = NoiseVorbis(10);
     const Bytes longFile = NoiseVorbis(120);
     ASSERT_GT(longFile.size(), 10 * shortFile.size());
-    CountedDecoder shortSound(shortFile), longSound(longFile);
-    ASSERT_TRUE(shortSound.ok());
-    ASSERT_TRUE(longSound.ok());
-    EXPECT_EQ(longSound.d().dataSize, 120 * 22050 * 2);
+    Spans shortOpen, longOpen;
+    const auto shortSound = OpenCounted(shortFile, &shortOpen);
+    const auto longSound = OpenCounted(longFile, &longOpen);
+    ASSERT_TRUE(shortSound->ok());
+    ASSERT_TRUE(longSound->ok());
+    EXPECT_EQ(longSound->d().dataSize, 120 * 22050 * 2);
     // The pages at the start, those of the last 64 KB that vorbisfile
     // looks through for the length, and one page more on either side.
-    EXPECT_LT(longSound.BytesReadAtOpen(), shortSound.BytesReadAtOpen() + 2 * 65536)
+    EXPECT_LT(BytesRead(longOpen), BytesRead(shortOpen) + 2 * 65536)
         << "of " << longFile.size() << " bytes";
 
     // Read as it is asked for, it is the same sound, from the start and
     // from a seek anywhere.
     const std::vector<int16_t> reference = test::OvReadAll(longFile);
     ASSERT_EQ(reference.size(), size_t(120 * 22050));
-    EXPECT_TRUE(test::Samples16(longSound.Read(int(reference.size()) * 2 + 100)) == reference);
+    EXPECT_TRUE(test::Samples16(longSound->Read(int(reference.size()) * 2 + 100)) == reference);
     for (const int sample : {0, 2'000'000, 22050 * 60, 5}) {
         SCOPED_TRACE(sample);
-        ASSERT_EQ(SeekSoundDecoder(&longSound.d(), sample), 0);
+        ASSERT_EQ(SeekSoundDecoder(&longSound->d(), sample), 0);
         const std::vector<int16_t> want(
             reference.begin() + sample,
             reference.begin() + std::min<size_t>(reference.size(), size_t(sample) + 30000));
-        EXPECT_TRUE(test::Samples16(longSound.Read(int(want.size()) * 2)) == want);
+        EXPECT_TRUE(test::Samples16(longSound->Read(int(want.size()) * 2)) == want);
     }
 }
 
@@ -152,19 +135,21 @@ TEST(OggVorbisOpen, DamageBeyondTheOpenIsPassedOverAsItPlays) {
         test::MemDecoder reference(*c.sameAs);
         const Bytes pcm = reference.Whole();
         ASSERT_GT(pcm.size(), 0u);
-        CountedDecoder sound(c.file);
-        ASSERT_TRUE(sound.ok());
-        ASSERT_FALSE(sound.OpenRead(at - 1, at + 1)) << "the open reached the damage";
-        EXPECT_EQ(sound.d().dataSize, reference.d().dataSize);
-        EXPECT_TRUE(sound.Read(int(pcm.size()) + 100) == pcm);
+        Spans open;
+        const auto sound = OpenCounted(c.file, &open);
+        ASSERT_TRUE(sound->ok());
+        ASSERT_FALSE(Reached(open, at - 1, at + 1)) << "the open reached the damage";
+        EXPECT_EQ(sound->d().dataSize, reference.d().dataSize);
+        EXPECT_TRUE(sound->Read(int(pcm.size()) + 100) == pcm);
         // A loop's seek back to the start, and one past the damage (a page
         // lost leaves its samples out, so a sample number past it is the
         // reference's to say).
         for (const int sample : {0, int(pcm.size() / 2 * 2 / 3)}) {
             SCOPED_TRACE(sample);
-            ASSERT_EQ(SeekSoundDecoder(&sound.d(), sample), 0);
+            ASSERT_EQ(SeekSoundDecoder(&sound->d(), sample), 0);
             ASSERT_EQ(SeekSoundDecoder(&reference.d(), sample), 0);
-            EXPECT_TRUE(sound.Read(int(pcm.size()) + 100) == reference.Read(int(pcm.size()) + 100));
+            EXPECT_TRUE(sound->Read(int(pcm.size()) + 100) ==
+                        reference.Read(int(pcm.size()) + 100));
         }
     }
 }
