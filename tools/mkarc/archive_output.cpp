@@ -135,7 +135,7 @@ bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, Archi
         ~Closer() { ::close(fd); }
     } closer{fd};
     // The file to its end (one that grew since it was listed, too), a
-    // piece at a time.
+    // stretch at a time.
     std::string& buffer = buffers.read;
     buffer.resize(kChunkBytes);
     auto readAll = [&](auto take) {

@@ -1,4 +1,4 @@
-// The pieces the archive writer is made of: the tables of the header block,
+// What the archive writer is made of: the tables of the header block,
 // laid out before any data is written, and the enciphered output that the
 // data streams into.
 #pragma once
@@ -93,7 +93,7 @@ class BlockCompressor {
 // What each file's data passes through on its way into the archive, kept
 // from one file to the next: no more than the largest file and its block.
 struct FileBuffers {
-    std::string read;      // a piece of a file being copied
+    std::string read;      // a stretch of a file being copied
     std::string contents;  // a whole file being compressed
     std::string block;
     BlockCompressor compressor;
@@ -102,7 +102,7 @@ struct FileBuffers {
 // Writes a file's data (stored, or as a compressed block when the options
 // ask for it and, unless every file is compressed, it comes out smaller);
 // its size and compressed size (kArcStored when stored). A file on disk is
-// read a piece at a time and copied on when stored; it is held whole only
+// read a stretch at a time and copied on when stored; it is held whole only
 // to be compressed.
 bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, ArchiveOutput& out,
                    FileBuffers& buffers, uint32_t* size, uint32_t* packed, std::string* error);

@@ -96,12 +96,12 @@ TEST(OggVorbisOpen, ReadsAsMuchOfALongFileAsOfAShortOne) {
     }
 }
 
-// The file with `piece` put in place of the pages [from, to) of `pages`.
-Bytes WithPieceInPlace(const std::vector<test::OggPage>& pages, size_t from, size_t to,
-                       const Bytes& piece) {
+// The file with `bytes` put in place of the pages [from, to) of `pages`.
+Bytes WithBytesInPlace(const std::vector<test::OggPage>& pages, size_t from, size_t to,
+                       const Bytes& bytes) {
     std::vector<Bytes> parts;
     for (size_t i = 0; i < from; ++i) parts.push_back(pages[i].bytes);
-    parts.push_back(piece);
+    parts.push_back(bytes);
     for (size_t i = to; i < pages.size(); ++i) parts.push_back(pages[i].bytes);
     return test::Joined(parts);
 }
@@ -117,18 +117,18 @@ TEST(OggVorbisOpen, DamageBeyondTheOpenIsPassedOverAsItPlays) {
     corrupt[corrupt.size() / 2] ^= 0x5A;
     const Bytes cut(pages[m].bytes.begin(),
                     pages[m].bytes.begin() + ptrdiff_t(pages[m].bytes.size() / 2));
-    const Bytes holed = WithPieceInPlace(pages, m, m + 1, {});
+    const Bytes holed = WithBytesInPlace(pages, m, m + 1, {});
     const struct {
         const char* name;
         Bytes file;
         const Bytes* sameAs;  // the file that decodes to the same sound
     } cases[] = {
-        {"another stream's page", WithPieceInPlace(pages, m, m, test::OtherStreamPage(1, 3000)),
+        {"another stream's page", WithBytesInPlace(pages, m, m, test::OtherStreamPage(1, 3000)),
          &alone},
-        {"a page again", WithPieceInPlace(pages, m, m, pages[m - 1].bytes), &alone},
-        {"bytes that are no page", WithPieceInPlace(pages, m, m, Bytes(1000, 0x33)), &alone},
-        {"a page whose checksum fails", WithPieceInPlace(pages, m, m + 1, corrupt), &holed},
-        {"a page cut short", WithPieceInPlace(pages, m, m + 1, cut), &holed},
+        {"a page again", WithBytesInPlace(pages, m, m, pages[m - 1].bytes), &alone},
+        {"bytes that are no page", WithBytesInPlace(pages, m, m, Bytes(1000, 0x33)), &alone},
+        {"a page whose checksum fails", WithBytesInPlace(pages, m, m + 1, corrupt), &holed},
+        {"a page cut short", WithBytesInPlace(pages, m, m + 1, cut), &holed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
