@@ -37,12 +37,12 @@ size_t OggRead(void* ptr, size_t size, size_t count, void* data) {
 }
 int OggSeek(void* data, ogg_int64_t offset, int whence) {
     auto* s = static_cast<OggState*>(data);
-    return s->view.Seek(s->source, offset, whence);
+    return s->view.Seek(offset, whence);
 }
 int OggClose(void*) { return 0; }  // the source belongs to the sound
 long OggTell(void* data) {
     auto* s = static_cast<OggState*>(data);
-    return long(s->view.Tell(s->source));
+    return long(s->view.Tell());
 }
 
 // vorbisfile over the state's view, as it stands.

@@ -83,10 +83,13 @@ bool OggVorbisView::Map(const SoundSource& source) {
         offset += r;
     }
     ogg_sync_clear(&sync);
-    if (spans_.size() == 1 && spans_[0].from == 0 && spans_[0].length == SourceSize(source)) spans_.clear();
-    if (spans_.empty()) size_ = 0;
+    const int64_t fileSize = SourceSize(source);
     SourceSeek(source, 0);
-    if (spans_.empty()) return false;
+    if (spans_.size() == 1 && spans_[0].from == 0 && spans_[0].length == fileSize) spans_.clear();
+    if (spans_.empty()) {
+        size_ = fileSize;
+        return false;
+    }
     mode_ = Mode::kMapped;
     return true;
 }
@@ -102,17 +105,16 @@ void OggVorbisView::Keep(int64_t from, int64_t length) {
 
 size_t OggVorbisView::Read(const SoundSource& source, void* buffer, size_t bytes) {
     auto* out = static_cast<uint8_t*>(buffer);
-    switch (mode_) {
-    case Mode::kPlain: return size_t(std::max(0, SourceRead(source, out, bytes)));
-    case Mode::kMapped: return ReadMapped(source, out, bytes);
-    case Mode::kChecked: break;
-    }
     if (position_ < 0 || position_ >= size_) return 0;
-    const int64_t want = std::min<int64_t>(int64_t(bytes), size_ - position_);
-    const int64_t fit = checked_.CheckedUpTo(source, position_, position_ + want) - position_;
-    if (fit < want) damaged_ = true;
-    if (fit <= 0 || SourceSeek(source, position_) != 0) return 0;
-    const int got = SourceRead(source, out, size_t(fit));
+    if (mode_ == Mode::kMapped) return ReadMapped(source, out, bytes);
+    int64_t want = std::min<int64_t>(int64_t(bytes), size_ - position_);
+    if (mode_ == Mode::kChecked) {
+        const int64_t fit = checked_.CheckedUpTo(source, position_, position_ + want) - position_;
+        if (fit < want) damaged_ = true;
+        want = fit;
+    }
+    if (want <= 0 || SourceSeek(source, position_) != 0) return 0;
+    const int got = SourceRead(source, out, size_t(want));
     if (got <= 0) return 0;
     position_ += got;
     return size_t(got);
@@ -136,16 +138,15 @@ size_t OggVorbisView::ReadMapped(const SoundSource& source, uint8_t* out, size_t
     return done;
 }
 
-int OggVorbisView::Seek(const SoundSource& source, int64_t offset, int whence) {
-    if (mode_ == Mode::kPlain) return source.ops.seek(source.stream, offset, whence) == 0 ? 0 : -1;
+int OggVorbisView::Seek(int64_t offset, int whence) {
     const int64_t base = whence == SEEK_CUR ? position_ : whence == SEEK_END ? size_ : 0;
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+    // vorbisfile's own seeks stay within the file; its seek search, led
+    // astray by damaged granule positions, asks for places far past the end
+    // and would step back from there a chunk at a time, for ever.
+    if (base + offset > size_) return -1;
     position_ = base + offset;
     return 0;
-}
-
-int64_t OggVorbisView::Tell(const SoundSource& source) const {
-    return mode_ == Mode::kPlain ? SourceTell(source) : position_;
 }
 
 }  // namespace vorn::sound_detail

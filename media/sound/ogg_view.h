@@ -42,10 +42,11 @@ public:
     // of the sound's stream in order: they were held back, and Map is due.
     bool Damaged() const { return damaged_; }
 
-    // The file operations over the view's own positions.
+    // The file operations over the view's own positions; a seek outside
+    // the view is refused.
     size_t Read(const SoundSource& source, void* buffer, size_t bytes);
-    int Seek(const SoundSource& source, int64_t offset, int whence);
-    int64_t Tell(const SoundSource& source) const;
+    int Seek(int64_t offset, int whence);
+    int64_t Tell() const { return position_; }
 
 private:
     enum class Mode { kPlain, kChecked, kMapped };
