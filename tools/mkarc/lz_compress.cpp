@@ -7,7 +7,8 @@
 // Where the data yields no match for long (noise, or data packed already:
 // PNG, Ogg), bytes are passed over unsearched, more of them the longer the
 // misses last, and what is searched then looks at few candidates: such data
-// costs little more than a copy. Every byte is still indexed, so a later
+// goes through hundreds of times faster than a search of every byte would
+// take it. Every byte is still indexed, so a later
 // repeat of what was passed over is found, and a match found there is
 // extended back over the bytes passed over; the first match searches every
 // byte again. (Sounds in PCM find their matches far apart: indexing what is
