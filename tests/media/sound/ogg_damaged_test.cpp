@@ -75,9 +75,9 @@ TEST(DamagedOggVorbis, ASeekSearchSentPastTheEndGivesUp) {
     for (int16_t& v : noise) v = int16_t(((seed = seed * 1103515245 + 12345) >> 16) % 20000 - 10000);
     std::vector<test::OggPage> pages = test::OggPagesOf(test::EncodeVorbis(noise, 1, 22050));
     pages.back().bytes = test::WithGranule(pages.back().bytes, 0);
-    std::vector<Bytes> pieces;
-    for (const test::OggPage& p : pages) pieces.push_back(p.bytes);
-    const Bytes file = test::Joined(pieces);
+    std::vector<Bytes> parts;
+    for (const test::OggPage& p : pages) parts.push_back(p.bytes);
+    const Bytes file = test::Joined(parts);
     ASSERT_GT(file.size(), 2u * 65536) << "the search bisects more than vorbisfile's chunk";
 
     // In a child of its own, so that a search that never ends is ended.
