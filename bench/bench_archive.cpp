@@ -1,14 +1,18 @@
 // Archives against their peers on the same 50 MB of game-like content
 // (bitmaps, script text and PCM sound, generated): our block decoder against
-// zlib's inflate of the same files, and reading every file whole from an
-// archive (compressed and stored) against reading the plain files.
-// Times are of the whole process (the archive's file-access thread included).
+// zlib's inflate of the same files, reading every file whole from an
+// archive (compressed and stored) against reading the plain files, and
+// writing an archive of a folder with the default compression against
+// storing it, for that content and for 50 MB of noise (as PNG and Ogg files
+// are to the compression). Times are of the whole process (the archive's
+// file-access thread included).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -103,6 +107,7 @@ struct Content {
     std::vector<std::string> ours;   // CompressBlock of each file
     std::vector<std::string> zlibs;  // compress2 of each file
     sfs::path root;
+    size_t noiseBytes = 0;
     std::vector<std::string> plainPaths, compressedPaths, storedPaths;  // absolute, CP932 = ASCII
 
     Content() {
@@ -154,6 +159,18 @@ struct Content {
         };
         write("compressed", vorn::mkarc::Compression::kAuto);
         write("stored", vorn::mkarc::Compression::kStore);
+        // Noise in files of 2 MB, as packed pictures and sounds.
+        for (int i = 0; i < 25 / tenth; ++i) {
+            std::string noise(2 << 20, '\0');
+            for (size_t k = 0; k < noise.size(); k += 4) {
+                const uint32_t v = rng();
+                std::memcpy(&noise[k], &v, 4);
+            }
+            noiseBytes += noise.size();
+            sfs::create_directories(root / "noise" / "Data");
+            std::ofstream(root / "noise" / "Data" / ("n" + std::to_string(i) + ".png"), std::ios::binary)
+                .write(noise.data(), std::streamsize(noise.size()));
+        }
         // As a game installed a while ago: folders whose entries changed
         // moments ago are not trusted to hold still, and would be searched
         // for archives on every open.
@@ -268,8 +285,42 @@ void BM_ReadArchiveStored(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadArchiveStored)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The folder on disk ("plain": the game-like files, or "noise") into an
+// archive file, as mkarc writes it.
+void BM_WriteFolder(benchmark::State& state, const char* folder, vorn::mkarc::Compression compression) {
+    Content& c = Data();
+    const size_t bytes = std::string(folder) == "noise" ? c.noiseBytes : c.totalBytes;
+    vorn::mkarc::ArchiveOptions o;
+    o.compression = compression;
+    o.keyString = "BenchKey";
+    const std::string archive = (c.root / "written.vorn").string();
+    for (auto _ : state) {
+        std::string error;
+        if (!vorn::mkarc::WriteArchive((c.root / folder / "Data").string(), archive, o, &error))
+            state.SkipWithError(error.c_str());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    std::error_code ec;
+    state.counters["packed"] = double(sfs::file_size(archive, ec)) / double(bytes);
+    sfs::remove(archive, ec);
+}
+BENCHMARK_CAPTURE(BM_WriteFolder, game_compressed, "plain", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, game_stored, "plain", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, noise_compressed, "noise", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, noise_stored, "noise", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 }  // namespace
 
+VORN_BENCH_RATIO("BM_WriteFolder/game_compressed/process_time/real_time",
+                 "BM_WriteFolder/game_stored/process_time/real_time",
+                 "archive of game-like files written compressed / stored");
+VORN_BENCH_RATIO("BM_WriteFolder/noise_compressed/process_time/real_time",
+                 "BM_WriteFolder/noise_stored/process_time/real_time",
+                 "archive of noise written with the default compression / stored");
 VORN_BENCH_RATIO("BM_ArcDecode", "BM_ZlibInflate", "archive block decode / zlib inflate, same files");
 VORN_BENCH_RATIO("BM_ReadArchiveCompressed/process_time/real_time",
                  "BM_ReadPlainFiles/process_time/real_time", "compressed archive read / plain files");

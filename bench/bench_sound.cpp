@@ -1,6 +1,7 @@
 // Sound: mixing 32 looping voices at mixed rates into 44.1 kHz stereo
 // against SDL_MixAudioFormat of the same voices already at the output rate,
-// and whole decoding against the libraries' own read loops on the same files.
+// whole decoding against the libraries' own read loops on the same files,
+// and the load of a long Ogg Vorbis stream sound against a short one.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
@@ -9,11 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "bench/support/ogg_memory.h"
 #include "bench/support/ratio.h"
 #include "media/sound/decoder.h"
+#include "media/sound/sound_data.h"
+#include "media/sound/sound_play.h"
 #include "platform/audio/device.h"
 #include "tests/support/sound/sound_fixtures.h"
 
@@ -115,6 +120,63 @@ void BM_DecodeOggOvRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOggOvRead)->Unit(benchmark::kMillisecond);
 VORN_BENCH_RATIO("BM_DecodeOggOurs", "BM_DecodeOggOvRead", "whole Ogg Vorbis decode against ov_read's loop");
+
+// Ten minutes and ten seconds of stereo (the smoke run: a minute and a
+// second): a tone under noise, which takes some 130 kbit a second, as music
+// does. Loaded as stream sounds from memory and deleted: the load opens the
+// decoder and fills the first stretch of the play buffer, the same for both,
+// so a load that read the whole file would cost the long sound sixty times
+// as much.
+const test::Bytes& OggOfSeconds(int seconds) {
+    static std::map<int, test::Bytes> files;
+    if (bench::SmokeRun()) seconds = std::max(1, seconds / 10);
+    test::Bytes& file = files[seconds];
+    if (file.empty()) {
+        std::vector<int16_t> samples = test::Tone(44100 * seconds, 2, 44100, 8000);
+        uint32_t seed = 1;
+        for (int16_t& v : samples) v = int16_t(v + int((seed = seed * 1103515245 + 12345) >> 20) % 4000 - 2000);
+        file = test::EncodeVorbis(samples, 2, 44100);
+    }
+    return file;
+}
+
+void LoadStreamSound(benchmark::State& state, const test::Bytes& file) {
+    StartSoundDevice(std::make_unique<audio::ManualAudioDevice>(44100));
+    SetCreateSoundTypeBody(2);
+    for (auto _ : state) {
+        const int h = LoadSoundFromMemoryImageBody(file.data(), int(file.size()), 1, -1);
+        if (h == -1) state.SkipWithError("load failed");
+        DeleteSoundBody(h, 0);
+    }
+    EndSoundDevice();
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+}
+
+// The decoder's open and close alone, over the same files.
+void OpenDecoder(benchmark::State& state, const test::Bytes& file) {
+    for (auto _ : state) {
+        const StreamHandle s = MemStreamOpen(file.data(), file.size());
+        SoundDecoder d;
+        if (OpenSoundDecoder(SoundSource{*GetMemStreamOps(), s}, &d) != 0) state.SkipWithError("open failed");
+        CloseSoundDecoder(&d);
+        MemStreamClose(s);
+    }
+}
+
+void BM_OpenOggLong(benchmark::State& state) { OpenDecoder(state, OggOfSeconds(600)); }
+BENCHMARK(BM_OpenOggLong)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenOggShort(benchmark::State& state) { OpenDecoder(state, OggOfSeconds(10)); }
+BENCHMARK(BM_OpenOggShort)->Unit(benchmark::kMicrosecond);
+VORN_BENCH_RATIO("BM_OpenOggLong", "BM_OpenOggShort", "Ogg Vorbis decoder open, 10 minutes against 10 seconds");
+
+void BM_LoadOggStreamLong(benchmark::State& state) { LoadStreamSound(state, OggOfSeconds(600)); }
+BENCHMARK(BM_LoadOggStreamLong)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadOggStreamShort(benchmark::State& state) { LoadStreamSound(state, OggOfSeconds(10)); }
+BENCHMARK(BM_LoadOggStreamShort)->Unit(benchmark::kMicrosecond);
+VORN_BENCH_RATIO("BM_LoadOggStreamLong", "BM_LoadOggStreamShort",
+                 "load of a 10-minute Ogg stream sound against a 10-second one");
 
 void BM_DecodeMp3Ours(benchmark::State& state) { DecodeOurs(state, Mp3File()); }
 BENCHMARK(BM_DecodeMp3Ours)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "media/base/log.h"
 #include "media/sound/decoder_internal.h"
@@ -16,7 +17,7 @@ namespace vorn {
 struct OggState {
     OggVorbis_File file{};
     SoundSource source;
-    sound_detail::OggVorbisView view;  // active unless the file is its own view
+    sound_detail::OggVorbisView view;
     bool open = false;
 };
 
@@ -32,18 +33,31 @@ namespace {
 size_t OggRead(void* ptr, size_t size, size_t count, void* data) {
     auto* s = static_cast<OggState*>(data);
     if (size == 0) return 0;
-    if (s->view.Active()) return s->view.Read(s->source, ptr, size * count) / size;
-    return size_t(SourceRead(s->source, ptr, size * count)) / size;
+    return s->view.Read(s->source, ptr, size * count) / size;
 }
 int OggSeek(void* data, ogg_int64_t offset, int whence) {
     auto* s = static_cast<OggState*>(data);
-    if (s->view.Active()) return s->view.Seek(offset, whence);
-    return s->source.ops.seek(s->source.stream, offset, whence) == 0 ? 0 : -1;
+    return s->view.Seek(offset, whence);
 }
 int OggClose(void*) { return 0; }  // the source belongs to the sound
 long OggTell(void* data) {
     auto* s = static_cast<OggState*>(data);
-    return long(s->view.Active() ? s->view.Tell() : SourceTell(s->source));
+    return long(s->view.Tell());
+}
+
+// vorbisfile over the state's view, as it stands.
+bool OpenFile(OggState* s) {
+    if (s->open) ov_clear(&s->file);
+    const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
+    s->open = ov_open_callbacks(s, &s->file, nullptr, 0, callbacks) == 0;
+    return s->open;
+}
+
+// Once the file as it stands met bytes that are not whole pages of the
+// sound in order: vorbisfile again, over the good pages alone.
+bool OpenMapped(OggState* s) {
+    s->view.Map(s->source);
+    return OpenFile(s);
 }
 
 constexpr int kOggBlockBytes = 4096;
@@ -55,10 +69,9 @@ constexpr int kMaxHoles = 64;
 int OpenOggVorbisSound(SoundDecoder* d) {
     auto state = std::unique_ptr<OggState, OggStateDeleter>(new OggState());
     state->source = d->source;
-    state->view.Map(state->source);
-    const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
-    if (ov_open_callbacks(state.get(), &state->file, nullptr, 0, callbacks) != 0) return -1;
-    state->open = true;
+    state->view.Begin(state->source);
+    const bool opened = OpenFile(state.get());
+    if (state->view.Damaged() ? !OpenMapped(state.get()) : !opened) return -1;
     const vorbis_info* info = ov_info(&state->file, -1);
     const int width = GetSoundState().decodedSampleWidth == 1 ? 1 : 2;
     if (!info) return -1;
@@ -111,18 +124,8 @@ long ReadOggBytes(SoundDecoder* d, uint8_t* out, int bytes) {
     return -1;
 }
 
-}  // namespace
-
-int DecodeOggVorbisBlock(SoundDecoder* d) {
-    if (!d->ogg) return -1;
-    const long got = ReadOggBytes(d, d->block.data(), kOggBlockBytes);
-    if (got <= 0) return -1;
-    d->blockValid = int(got);
-    return 0;
-}
-
-int SeekOggVorbis(SoundDecoder* d, int sample) {
-    if (!d->ogg) return -1;
+// A seek over the view as it stands.
+int SeekWithin(SoundDecoder* d, int sample) {
     OggVorbis_File& file = d->ogg->file;
     if (ov_pcm_seek(&file, sample) == 0) return 0;
     // A damaged stream whose pages the search cannot follow is decoded again
@@ -136,6 +139,42 @@ int SeekOggVorbis(SoundDecoder* d, int sample) {
         skip -= got;
     }
     return 0;
+}
+
+// vorbisfile again over the good pages alone, at `sample`, once the file as
+// it stands met bytes that are not; false (and the data ended) when the
+// sound is not the same there.
+bool ReopenMapped(SoundDecoder* d, int64_t sample) {
+    OggState& s = *d->ogg;
+    const vorbis_info* info = OpenMapped(&s) ? ov_info(&s.file, -1) : nullptr;
+    const bool same = info && info->channels == d->outputFormat.channels &&
+                      uint32_t(info->rate) == d->outputFormat.samplesPerSec;
+    if (same && sample >= 0 && sample <= INT_MAX && SeekWithin(d, int(sample)) == 0) return true;
+    d->ogg.reset();
+    return false;
+}
+
+}  // namespace
+
+int DecodeOggVorbisBlock(SoundDecoder* d) {
+    if (!d->ogg) return -1;
+    long got = ReadOggBytes(d, d->block.data(), kOggBlockBytes);
+    // Held back where the file stops being whole pages of the sound: on
+    // from the same sample.
+    if (got <= 0 && d->ogg->view.Damaged()) {
+        if (!ReopenMapped(d, ov_pcm_tell(&d->ogg->file))) return -1;
+        got = ReadOggBytes(d, d->block.data(), kOggBlockBytes);
+    }
+    if (got <= 0) return -1;
+    d->blockValid = int(got);
+    return 0;
+}
+
+int SeekOggVorbis(SoundDecoder* d, int sample) {
+    if (!d->ogg) return -1;
+    const int result = SeekWithin(d, sample);
+    if (!d->ogg->view.Damaged()) return result;
+    return ReopenMapped(d, sample) ? 0 : -1;
 }
 
 int64_t GetOggVorbisSampleCount(const SoundDecoder* d) {

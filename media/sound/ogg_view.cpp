@@ -16,14 +16,22 @@ constexpr long kChunkBytes = 16384;
 // How far vorbisfile looks into a file for its first page.
 constexpr int64_t kFirstPageReach = 65536;
 
-// A beginning page whose first packet is a Vorbis identification header.
-bool BeginsVorbis(const ogg_page& page) {
-    return page.body_len >= 7 && page.body[0] == 1 && std::memcmp(page.body + 1, "vorbis", 6) == 0;
-}
-
 }  // namespace
 
+void OggVorbisView::Begin(const SoundSource& source) {
+    mode_ = Mode::kChecked;
+    damaged_ = false;
+    spans_.clear();
+    size_ = SourceSize(source);
+    position_ = 0;
+    checked_.Reset(size_);
+    SourceSeek(source, 0);
+}
+
 bool OggVorbisView::Map(const SoundSource& source) {
+    mode_ = Mode::kPlain;
+    damaged_ = false;
+    checked_.Reset(0);
     spans_.clear();
     size_ = 0;
     position_ = 0;
@@ -58,7 +66,7 @@ bool OggVorbisView::Map(const SoundSource& source) {
         if (ogg_page_bos(&page)) {
             if (!beginning) playing = false;  // the next link of a chain
             beginning = true;
-            if (!playing && BeginsVorbis(page)) {
+            if (!playing && OggBeginsVorbis(page)) {
                 playing = keep = true;
                 serial = pageSerial;
                 lastNumber = number;
@@ -75,10 +83,15 @@ bool OggVorbisView::Map(const SoundSource& source) {
         offset += r;
     }
     ogg_sync_clear(&sync);
-    if (spans_.size() == 1 && spans_[0].from == 0 && spans_[0].length == SourceSize(source)) spans_.clear();
-    if (spans_.empty()) size_ = 0;
+    const int64_t fileSize = SourceSize(source);
     SourceSeek(source, 0);
-    return Active();
+    if (spans_.size() == 1 && spans_[0].from == 0 && spans_[0].length == fileSize) spans_.clear();
+    if (spans_.empty()) {
+        size_ = fileSize;
+        return false;
+    }
+    mode_ = Mode::kMapped;
+    return true;
 }
 
 void OggVorbisView::Keep(int64_t from, int64_t length) {
@@ -92,6 +105,22 @@ void OggVorbisView::Keep(int64_t from, int64_t length) {
 
 size_t OggVorbisView::Read(const SoundSource& source, void* buffer, size_t bytes) {
     auto* out = static_cast<uint8_t*>(buffer);
+    if (position_ < 0 || position_ >= size_) return 0;
+    if (mode_ == Mode::kMapped) return ReadMapped(source, out, bytes);
+    int64_t want = std::min<int64_t>(int64_t(bytes), size_ - position_);
+    if (mode_ == Mode::kChecked) {
+        const int64_t fit = checked_.CheckedUpTo(source, position_, position_ + want) - position_;
+        if (fit < want) damaged_ = true;
+        want = fit;
+    }
+    if (want <= 0 || SourceSeek(source, position_) != 0) return 0;
+    const int got = SourceRead(source, out, size_t(want));
+    if (got <= 0) return 0;
+    position_ += got;
+    return size_t(got);
+}
+
+size_t OggVorbisView::ReadMapped(const SoundSource& source, uint8_t* out, size_t bytes) {
     size_t done = 0;
     while (done < bytes && position_ >= 0 && position_ < size_) {
         auto span = std::upper_bound(spans_.begin(), spans_.end(), position_,
@@ -112,6 +141,10 @@ size_t OggVorbisView::Read(const SoundSource& source, void* buffer, size_t bytes
 int OggVorbisView::Seek(int64_t offset, int whence) {
     const int64_t base = whence == SEEK_CUR ? position_ : whence == SEEK_END ? size_ : 0;
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+    // vorbisfile's own seeks stay within the file; its seek search, led
+    // astray by damaged granule positions, asks for places far past the end
+    // and would step back from there a chunk at a time, for ever.
+    if (base + offset > size_) return -1;
     position_ = base + offset;
     return 0;
 }

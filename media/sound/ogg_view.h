@@ -12,6 +12,13 @@
 // takes a stream's only data page, when other streams' pages lie before it,
 // for a short last page and drops all its packets, so a short movie's
 // sound, a second on one page after the video's, would play nothing.
+//
+// Nearly every file is that view already. So the view starts as the file
+// itself, each page checked only when vorbisfile first reads into it: an
+// open reads the pages at the start and near the end, whatever the length.
+// Bytes that fail the check are not handed on; the view is then Damaged(),
+// and the decoder walks every page once (Map) and opens vorbisfile again
+// over the view of the good pages alone.
 #pragma once
 
 #include <cstddef>
@@ -19,29 +26,40 @@
 #include <vector>
 
 #include "media/sound/decoder.h"
+#include "media/sound/ogg_page_runs.h"
 
 namespace vorn::sound_detail {
 
 class OggVorbisView {
 public:
-    // Walks the file's pages; false (and no view) when the file is that view
-    // already, or is no Ogg Vorbis file at all, so that it reads as it is.
-    // Leaves the source at its start.
+    // The file as it is, its pages checked as they are first read.
+    void Begin(const SoundSource& source);
+    // Walks the file's pages; false (the file as it is, unchecked) when the
+    // file is that view already, or is no Ogg Vorbis file at all, so that it
+    // reads as it is. Leaves the source at its start.
     bool Map(const SoundSource& source);
-    bool Active() const { return !spans_.empty(); }
+    // A read of the file as it is met bytes that are not whole good pages
+    // of the sound's stream in order: they were held back, and Map is due.
+    bool Damaged() const { return damaged_; }
 
-    // The file operations over the view's own positions.
+    // The file operations over the view's own positions; a seek outside
+    // the view is refused.
     size_t Read(const SoundSource& source, void* buffer, size_t bytes);
     int Seek(int64_t offset, int whence);
     int64_t Tell() const { return position_; }
 
 private:
+    enum class Mode { kPlain, kChecked, kMapped };
     // Bytes of the view from `at` on lie in the file from `from` on.
     struct Span {
         int64_t at, from, length;
     };
     void Keep(int64_t from, int64_t length);
+    size_t ReadMapped(const SoundSource& source, uint8_t* out, size_t bytes);
 
+    Mode mode_ = Mode::kPlain;
+    bool damaged_ = false;
+    OggPageRuns checked_;
     std::vector<Span> spans_;
     int64_t size_ = 0;
     int64_t position_ = 0;

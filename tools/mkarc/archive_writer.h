@@ -1,7 +1,9 @@
 // Writing archives: the in-process interface behind the mkarc tool, for
-// tests and other generators. Archives are assembled in memory from files
-// given one by one or from a folder tree on disk, then written enciphered
+// tests and other generators. Files are given one by one (from memory or
+// from disk) or as a folder tree on disk; the archive is written enciphered
 // with the archive key constants the reader uses (media/file/archive_key.h).
+// A file's data is written as soon as it is read, so a tree on disk is
+// written holding one of its files (and its packed form) at a time.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,17 @@ struct ArchiveOptions {
     bool retryKey = false;
 };
 
+// One entry of the tree: a folder, or a file whose contents are held or
+// read from disk when the archive is written.
+struct ArchiveNode {
+    std::string name;  // as written
+    bool folder = false;
+    std::string contents;
+    std::string diskPath;  // a file on disk (UTF-8) instead of contents
+    uint64_t fileTime = 0;
+    std::vector<ArchiveNode> children;
+};
+
 class ArchiveBuilder {
 public:
     // Paths are CP932, relative to the archive's root, '\' or '/'
@@ -37,34 +50,35 @@ public:
     bool AddFolder(std::string_view path, uint64_t fileTime = 0);
     bool AddFile(std::string_view path, std::string contents, uint64_t fileTime = 0);
     // Adds the tree below a folder on disk (UTF-8 path): every regular file
-    // and folder, names turned into CP932, last-write times kept.
+    // and folder, names turned into CP932, last-write times kept. The files
+    // are read when the archive is written.
     bool AddTree(const std::string& diskFolder, std::string* error);
 
     // The enciphered archive; empty (and *error set) when it would exceed
-    // the format's 4 GB offsets or the version is not 0 to 3.
+    // the format's 4 GB offsets, the version is not 0 to 3 or a file on
+    // disk cannot be read.
     std::string Build(const ArchiveOptions& options, std::string* error = nullptr) const;
+    // The same written to a file (UTF-8 path): beside it first and renamed
+    // over it, so that a failed run leaves no half archive.
+    bool WriteFile(const ArchiveOptions& options, const std::string& archivePath, std::string* error) const;
 
 private:
-    struct Node {
-        std::string name;  // as written
-        bool folder = false;
-        std::string contents;
-        uint64_t fileTime = 0;
-        std::vector<Node> children;
-    };
     // The folder that holds the path's last component (made as needed),
     // whose name goes to *last; NULL for a path that cannot be stored.
-    Node* Walk(std::string_view path, bool makeFolders, std::string* last);
-    bool Add(std::string_view path, Node node);
-    Node root_{"", true, {}, 0, {}};
+    ArchiveNode* Walk(std::string_view path, bool makeFolders, std::string* last);
+    bool Add(std::string_view path, ArchiveNode node);
+    ArchiveNode root_{"", true, {}, {}, 0, {}};
 };
 
 // A folder tree on disk into an archive file on disk (both UTF-8 paths).
 bool WriteArchive(const std::string& diskFolder, const std::string& archivePath,
                   const ArchiveOptions& options, std::string* error);
 
-// The archive's compressed block of data (header, escape byte, tokens).
-std::string CompressBlock(std::string_view data);
+// The archive's compressed block of data (header, escape byte, tokens), for
+// data under 4 GB. Data that yields no match for long is searched ever more
+// sparsely, so a block of noise costs little more than a copy; `searches`
+// (when given) receives the number of match searches made.
+std::string CompressBlock(std::string_view data, size_t* searches = nullptr);
 
 // ---- reading back through the library's own reader ----
 // These install the default (archive-aware) file function table and set the

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vorbis/vorbisfile.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -173,22 +171,6 @@ TEST(MpegHeader, ParsesVersionsLayersAndLengths) {
     }
 }
 
-// The library's own loop over the same bytes, as the reference.
-std::vector<int16_t> OvReadAll(const Bytes& file) {
-    OggVorbis_File vf;
-    std::vector<int16_t> out;
-    if (ov_open_callbacks(nullptr, &vf, reinterpret_cast<const char*>(file.data()), long(file.size()),
-                          OV_CALLBACKS_NOCLOSE) != 0)
-        return out;
-    char buf[4096];
-    int section;
-    long got;
-    Bytes bytes;
-    while ((got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0) bytes.insert(bytes.end(), buf, buf + got);
-    ov_clear(&vf);
-    return test::Samples16(bytes);
-}
-
 TEST(OggVorbisDecoder, TwoSecondsReportThreeAndDecodeTwo) {
     const std::vector<int16_t> tone = test::Tone(88200, 2, 44100);
     const Bytes file = test::EncodeVorbis(tone, 2, 44100);
@@ -204,7 +186,7 @@ TEST(OggVorbisDecoder, TwoSecondsReportThreeAndDecodeTwo) {
     const Bytes pcm = m.Whole();
     ASSERT_EQ(pcm.size(), size_t(88200 * 4));
     const std::vector<int16_t> ours = test::Samples16(pcm);
-    EXPECT_EQ(ours, OvReadAll(file));
+    EXPECT_EQ(ours, test::OvReadAll(file));
     // Lossy, but near the tone it was made from.
     double error = 0, energy = 0;
     for (size_t i = 0; i < ours.size(); ++i) {

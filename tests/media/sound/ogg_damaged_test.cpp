@@ -2,11 +2,15 @@
 // never began, and pages that repeat. The sound decodes from its good pages
 // as the stream alone would, or holds nothing, and never crashes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "tests/media/sound/decoder_support.h"
 #include "tests/support/sound/ogg_pages.h"
+#include "tests/support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -59,6 +63,40 @@ TEST(DamagedOggVorbis, DecodesItsGoodPagesOrNothing) {
         ASSERT_EQ(SeekSoundDecoder(&m.d(), 0), 0);
         EXPECT_EQ(m.Read(int(pcm.size()) + 100), pcm);
     }
+}
+
+// A last page whose granule position makes the sound's length 0:
+// vorbisfile's seek search at the open divides by that length, asks for a
+// place far past the end of the file and steps back from there a chunk at a
+// time, for hours. Such a seek is refused; the sound opens and decodes.
+TEST(DamagedOggVorbis, ASeekSearchSentPastTheEndGivesUp) {
+    std::vector<int16_t> noise(25 * 22050);
+    uint32_t seed = 3;
+    for (int16_t& v : noise) v = int16_t(((seed = seed * 1103515245 + 12345) >> 16) % 20000 - 10000);
+    std::vector<test::OggPage> pages = test::OggPagesOf(test::EncodeVorbis(noise, 1, 22050));
+    pages.back().bytes = test::WithGranule(pages.back().bytes, 0);
+    std::vector<Bytes> parts;
+    for (const test::OggPage& p : pages) parts.push_back(p.bytes);
+    const Bytes file = test::Joined(parts);
+    ASSERT_GT(file.size(), 2u * 65536) << "the search bisects more than vorbisfile's chunk";
+
+    // In a child of its own, so that a search that never ends is ended.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        MemDecoder m(file);
+        if (m.ok()) m.Whole();
+        _exit(0);
+    }
+    int status = -1;
+    const bool ended = test::HoldsWithin([&] { return waitpid(child, &status, WNOHANG) == child; },
+                                         std::chrono::milliseconds(10), std::chrono::seconds(30));
+    if (!ended) {
+        test::KillAndReap(child);
+        test::FailWaiting("the open of a sound whose seek search runs past the end", std::chrono::seconds(30));
+        return;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

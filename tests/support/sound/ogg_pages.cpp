@@ -49,6 +49,15 @@ Bytes OtherStreamPage(int number, int bytes) {
     return out;
 }
 
+Bytes WithGranule(const Bytes& page, int64_t granule) {
+    Bytes out = page;
+    std::memcpy(&out[6], &granule, 8);
+    const long header = 27 + long(out[26]);
+    ogg_page og{out.data(), header, out.data() + header, long(out.size()) - header};
+    ogg_page_checksum_set(&og);
+    return out;
+}
+
 Bytes Joined(const std::vector<Bytes>& pieces) {
     Bytes out;
     for (const Bytes& p : pieces) out.insert(out.end(), p.begin(), p.end());

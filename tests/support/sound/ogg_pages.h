@@ -24,6 +24,9 @@ std::vector<OggPage> OggPagesOf(const Bytes& file);
 // least 41) without the beginning flag.
 Bytes OtherStreamPage(int number, int bytes);
 
+// The page with another granule position, its checksum made anew.
+Bytes WithGranule(const Bytes& page, int64_t granule);
+
 // The pieces one after the other.
 Bytes Joined(const std::vector<Bytes>& pieces);
 

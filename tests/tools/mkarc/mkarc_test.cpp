@@ -13,6 +13,7 @@
 #include "media/file/archive_format.h"
 #include "media/file/archive_key.h"
 #include "platform/text/text.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_limit.h"
 #include "tools/mkarc/archive_writer.h"
@@ -41,6 +42,10 @@ TEST(MkarcCompression, BlocksDecodeToTheirData) {
     };
     std::string allBytes;
     for (int i = 0; i < 256 * 40; ++i) allBytes += char(i * 7);
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "Message " + std::to_string(i % 37) + "\r\n";
+    // Long enough without a match that bytes are passed over unsearched.
+    const std::string noise = random(300'000);
     // A phrase repeated at distances beyond one and two distance bytes.
     std::string far = random(300);
     std::string farData = far + random(70'000) + far + random(1'000'000) + far;
@@ -57,11 +62,11 @@ TEST(MkarcCompression, BlocksDecodeToTheirData) {
         {"run longer than one match", std::string(8195 * 3 + 17, 'r'), true},
         {"noise", random(50'000), false},
         {"far repeats", farData, false},
-        {"text", [] {
-             std::string s;
-             for (int i = 0; i < 2000; ++i) s += "Message " + std::to_string(i % 37) + "\r\n";
-             return s;
-         }(), true},
+        {"text", text, true},
+        // Matches found after bytes passed over, and the text after them.
+        {"noise, then a repeat of it", noise + noise.substr(1000, 100'000), false},
+        {"noise, then text", noise + text, false},
+        {"noise between runs of zeros", std::string(40, '\0') + noise + std::string(40, '\0'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +77,30 @@ TEST(MkarcCompression, BlocksDecodeToTheirData) {
             EXPECT_LT(block.size(), c.data.size() / 2);
         }
     }
+}
+
+// Data that yields no match is passed over more and more sparsely (a
+// search of every byte took minutes for tens of megabytes), while every
+// byte stays indexed: what repeats it later is found whole, and text after
+// it packs as it would alone.
+TEST(MkarcCompression, NoiseIsSearchedSparinglyAndRepeatsOfItAreFound) {
+    const std::string noise = test::RandomBytes(4 << 20, 5);
+    size_t searches = 0;
+    const std::string block = mkarc::CompressBlock(noise, &searches);
+    EXPECT_LT(searches, noise.size() / 16);
+    EXPECT_LT(block.size(), noise.size() + noise.size() / 128);
+
+    // Some way back: a sparse search looks at the nearer candidates.
+    const std::string repeated = noise + noise.substr(noise.size() - 200'000, 500'000);
+    EXPECT_LT(mkarc::CompressBlock(repeated).size(), block.size() + 4096);
+
+    std::mt19937 rng(3);
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "Message " + std::to_string(rng() % 1000) + ", wait " + std::to_string(rng() % 60) + "\r\n";
+    const size_t alone = mkarc::CompressBlock(text).size();
+    ASSERT_LT(alone, text.size() / 2);
+    EXPECT_LT(mkarc::CompressBlock(noise + text).size(), block.size() + alone + 1024);
 }
 
 TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
