@@ -138,8 +138,13 @@ int DerivationGraphBody(int x, int y, int width, int height, int sourceHandle) {
 int CreateGraphForImage(const BaseImage* image, const BaseImage* alphaImage, int textureRequest) {
     if (!image) return -1;
     WaitUntilActive();
-    if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height))
+    if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height)) {
+        SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, image->FileFormat, uint64_t(image->Width),
+                                       uint64_t(image->Height),
+                                       "whose alpha image is " + std::to_string(alphaImage->Width) + " x " +
+                                           std::to_string(alphaImage->Height)));
         return -1;
+    }
     const int palette = image->Format.PixelBytes == 1 && !HasAlphaBits(*image) && !alphaImage;
     const int alpha = HasAlphaBits(*image) || alphaImage;
     return MakeGraphCore(image->Width, image->Height, textureRequest, alpha, palette);

@@ -267,15 +267,21 @@ TEST_F(GraphLoad, APictureThatGetsNoGraphIsNamedWithTheReason) {
     tall.height = -70000;
     tall.pixels.assign(2 * 70000, 0x102030);
     const std::string sides = ", wider or taller than the 65535 pixels a picture may be without OpenGL";
+    // An alpha image beside the picture that is not of its size.
+    const std::string oddAlpha = BuildPngRgb(5, 3, AlphaPicture(5, 3));
+    dir_.Write("odd_a.png", oddAlpha);
     const struct Case {
         std::string file, bytes;
         bool failingDevice;
         std::string reason;  // empty: it loads
+        const std::string* alpha = nullptr;  // given to the load from memory
     } cases[] = {
         {"wide.png", BuildPngRgb(70000, 2, std::vector<uint32_t>(2 * 70000, 0x405060)), false,
          "a 70000 x 2 PNG picture" + sides},
         {"tall.bmp", BuildBmp(tall), false, "a 2 x 70000 BMP picture" + sides},
         {"edge.png", BuildPngRgb(65535, 1, std::vector<uint32_t>(65535, 0x405060)), false, ""},
+        {"odd.png", BuildPngRgb(4, 3, Picture(4, 3)), false, "a 4 x 3 PNG picture, whose alpha image is 5 x 3",
+         &oddAlpha},
         {"small.png", BuildPngRgb(4, 3, Picture(4, 3)), true, "a 4 x 3 PNG picture, for which no graph could be made"},
     };
     auto failing = std::make_shared<RecordingDevice>();
@@ -292,7 +298,8 @@ TEST_F(GraphLoad, APictureThatGetsNoGraphIsNamedWithTheReason) {
         }
         const std::string err = testing::internal::GetCapturedStderr();
         TakeLoadRefusal();
-        const int fromMemory = CreateGraphFromMem(c.bytes.data(), c.bytes.size(), nullptr, 0, 1, 0);
+        const int fromMemory = CreateGraphFromMem(c.bytes.data(), c.bytes.size(), c.alpha ? c.alpha->data() : nullptr,
+                                                  c.alpha ? c.alpha->size() : 0, 1, 0);
         EXPECT_EQ(TakeLoadRefusal(), c.reason);
         if (c.reason.empty()) {
             EXPECT_EQ(err, "");
