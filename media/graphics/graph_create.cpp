@@ -1,6 +1,8 @@
 #include "media/graphics/graph_create.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "media/base/load_report.h"
 #include "media/base/log.h"
@@ -11,12 +13,15 @@
 #include "media/graphics/graph_surfaces.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/movie_link.h"
+#include "media/graphics/surface_data.h"
 #include "media/image/base_image.h"
 #include "media/system/window.h"
 #include "platform/text/text.h"
 
 namespace vorn {
 namespace {
+
+constexpr std::string_view kUnreadFile = "no such file, or it cannot be read";
 
 // A decoded image released on every return path.
 struct OwnedImage {
@@ -84,6 +89,22 @@ int LoadMovieGraph(const char* fileName, int textureRequest, int movieOption) {
     return handle;
 }
 
+// A graph holding the decoded picture. When none is made, the reason is
+// left for the report: the bound its surfaces met, or else that none could be.
+int GraphForPicture(BaseImage& image, BaseImage* alphaImage, int textureRequest, int reverseFlag) {
+    SurfacesForPicture picture(image.FileFormat);
+    TakeLoadRefusal();
+    const int handle = CreateGraphFromImages(&image, alphaImage, textureRequest, reverseFlag, 0);
+    if (handle < 0) {
+        std::string why = TakeLoadRefusal();
+        if (why.empty())
+            why = SizedFileReason(LoadedKind::kPicture, image.FileFormat, uint64_t(image.Width),
+                                  uint64_t(image.Height), "for which no graph could be made");
+        SetLoadRefusal(std::move(why));
+    }
+    return handle;
+}
+
 }  // namespace
 
 int DerivationGraphBody(int x, int y, int width, int height, int sourceHandle) {
@@ -117,8 +138,13 @@ int DerivationGraphBody(int x, int y, int width, int height, int sourceHandle) {
 int CreateGraphForImage(const BaseImage* image, const BaseImage* alphaImage, int textureRequest) {
     if (!image) return -1;
     WaitUntilActive();
-    if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height))
+    if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height)) {
+        SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, image->FileFormat, uint64_t(image->Width),
+                                       uint64_t(image->Height),
+                                       "whose alpha image is " + std::to_string(alphaImage->Width) + " x " +
+                                           std::to_string(alphaImage->Height)));
         return -1;
+    }
     const int palette = image->Format.PixelBytes == 1 && !HasAlphaBits(*image) && !alphaImage;
     const int alpha = HasAlphaBits(*image) || alphaImage;
     return MakeGraphCore(image->Width, image->Height, textureRequest, alpha, palette);
@@ -176,8 +202,7 @@ int CreateGraphFromMemBody(const void* image, size_t size, const void* alphaImag
         ReverseBaseImageH(&decoded.image);
         if (hasAlpha) ReverseBaseImageH(&alpha.image);
     }
-    return CreateGraphFromImages(&decoded.image, hasAlpha ? &alpha.image : nullptr,
-                                 textureRequest, reverseFlag, 0);
+    return GraphForPicture(decoded.image, hasAlpha ? &alpha.image : nullptr, textureRequest, reverseFlag);
 }
 
 int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int movieOption) {
@@ -190,7 +215,7 @@ int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int
     if (loaded < 0) {
         std::string why = TakeLoadRefusal();
         const bool read = !why.empty();
-        if (!read) why = "no such file, or it cannot be read";
+        if (!read) why = kUnreadFile;
         int movie;
         {
             // A file that is no movie either is reported once, as a picture,
@@ -210,13 +235,19 @@ int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int
         ReverseBaseImageH(&image.image);
         if (alphaImage) ReverseBaseImageH(alphaImage);
     }
-    const int handle =
-        CreateGraphFromImages(&image.image, alphaImage, textureRequest, reverseFlag, 0);
-    if (handle >= 0) {
-        SetGraphFileName(handle, fileName);
-        GetGraphData(handle)->Reverse = reverseFlag == 1;
+    const int handle = GraphForPicture(image.image, alphaImage, textureRequest, reverseFlag);
+    if (handle < 0) {
+        ReportLoadFailure(LoadedKind::kPicture, fileName, TakeLoadRefusal());
+        return -1;
     }
+    SetGraphFileName(handle, fileName);
+    GetGraphData(handle)->Reverse = reverseFlag == 1;
     return handle;
+}
+
+std::string TakePictureFileRefusal() {
+    std::string why = TakeLoadRefusal();
+    return why.empty() ? std::string(kUnreadFile) : why;
 }
 
 int LoadAlphaTextureGraphBody(const char* fileName) {

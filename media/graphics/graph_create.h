@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "media/base/util.h"
 
@@ -24,10 +25,16 @@ int TransferMemoryImageToGraph(const void* pixels, int pitch, const ColorFormat&
 int CreateGraphFromImages(BaseImage* image, BaseImage* alphaImage, int textureRequest,
                           int reverseFlag, int borrowedFlag);
 int CreateGraphFromBaseImage(BaseImage* image);
+// -1 leaves the reason for the report (TakeLoadRefusal): why the data did
+// not decode, or why the decoded picture got no graph.
 int CreateGraphFromMemBody(const void* image, size_t size, const void* alphaImage,
                            size_t alphaSize, int textureRequest, int reverseFlag);
-// Image file (with its "_a" alpha file), else the file as a movie.
+// Image file (with its "_a" alpha file), else the file as a movie. A file
+// that gets no graph is named on standard error with the reason.
 int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int movieOption);
 int LoadAlphaTextureGraphBody(const char* fileName);
+// Why the last picture file read on this thread was refused (TakeLoadRefusal),
+// or, when no reader left a reason, that it could not be read at all.
+std::string TakePictureFileRefusal();
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 // bringing graphs back after the display lost them.
 #include <string>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/file/file.h"
 #include "media/graphics/draw_state.h"
@@ -133,9 +134,16 @@ int ReloadAllFileGraphs() {
         if (!same) {
             held.Release();
             FileFuncChangeDir(g->Directory.c_str());
+            TakeLoadRefusal();
             const int loaded = LoadGraphImageWithAlphaFile(g->FileName.c_str(), nullptr, 0, 0,
                                                            nullptr, 0, 0, &held.image, &held.alpha);
-            if (loaded < 0) continue;
+            if (loaded < 0) {
+                // The graph keeps what it holds; which file did not come back
+                // is said once.
+                LoadReportOnce once;
+                ReportLoadFailure(LoadedKind::kPicture, g->FileName, TakePictureFileRefusal());
+                continue;
+            }
             held.held = true;
             held.hasAlpha = loaded == 0;
             held.file = g->FileName;

@@ -1,7 +1,10 @@
 #include "media/graphics/surface_data.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/graphics/graphics_platform.h"
 #include "media/graphics/slot_table.h"
@@ -19,6 +22,8 @@ DeviceSlots& Devices() {
     static DeviceSlots* slots = new DeviceSlots;
     return *slots;
 }
+
+thread_local std::string_view pictureFormat;
 
 SlotTable<SurfaceData>& Table() {
     static auto* table = new SlotTable<SurfaceData>(kHandleSurfaceData, kSurfaceDataTableSize);
@@ -129,6 +134,18 @@ int CreateStandardSurface(SurfaceData& d) {
 
 }  // namespace
 
+SurfacesForPicture::SurfacesForPicture(std::string_view format) : outer_(std::exchange(pictureFormat, format)) {}
+SurfacesForPicture::~SurfacesForPicture() { pictureFormat = outer_; }
+
+bool SurfaceSidesFit(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width <= kSurfaceSideLimit && height <= kSurfaceSideLimit) return true;
+    SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, pictureFormat, uint64_t(width), uint64_t(height),
+                                   "wider or taller than the " + std::to_string(kSurfaceSideLimit) +
+                                       " pixels a picture may be without OpenGL"));
+    return false;
+}
+
 SurfaceData::~SurfaceData() {
     ReleaseHolder(*this);
 }
@@ -156,9 +173,7 @@ int AddSurfaceData(int refCount, int width, int height, uint32_t keyColor,
         Log("サーフェスのデータ数が許容量を越えました。\n");
         return -1;
     }
-    // The record keeps 16-bit sides.
-    if (width <= 0 || height <= 0 || width > kSurfaceSideLimit || height > kSurfaceSideLimit)
-        return -1;
+    if (!SurfaceSidesFit(width, height)) return -1;
     auto record = std::make_unique<SurfaceData>();
     SurfaceData& d = *record;
     d.Flags = AdjustFlags(flags);

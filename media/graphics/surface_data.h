@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "media/base/util.h"
 #include "media/graphics/graph_flags.h"
@@ -14,7 +15,26 @@ namespace vorn {
 struct ColorFormat;
 
 constexpr int kSurfaceDataTableSize = 65536;
+// Surface sides are 16-bit.
 constexpr int kSurfaceSideLimit = 65535;
+
+// Whether a surface may have these sides (1 to kSurfaceSideLimit). A side
+// beyond the limit leaves the refusal that names it for the report: "a
+// 70000 x 16 PNG picture, wider or taller than ...".
+bool SurfaceSidesFit(int width, int height);
+
+// While one lives (on this thread), the surfaces made hold a picture read
+// from a file of the format ("PNG"), and a refusal names the format.
+class SurfacesForPicture {
+  public:
+    explicit SurfacesForPicture(std::string_view format);
+    ~SurfacesForPicture();
+    SurfacesForPicture(const SurfacesForPicture&) = delete;
+    SurfacesForPicture& operator=(const SurfacesForPicture&) = delete;
+
+  private:
+    std::string_view outer_;
+};
 
 // Software-image format indices of surface data.
 enum : int {
@@ -46,8 +66,8 @@ struct SurfaceData {
     ~SurfaceData();
 };
 
-// Handle, or -1 (logged) when the table is full, a side is not 1..65535 or
-// the pixel holder cannot be made.
+// Handle, or -1 (logged) when the table is full, the sides do not fit
+// (SurfaceSidesFit) or the pixel holder cannot be made.
 int AddSurfaceData(int refCount, int width, int height, uint32_t keyColor,
                    const GraphCreateFlags& flags);
 int DeleteSurfaceData(int handle);

@@ -57,6 +57,7 @@ int CreateBaseImage(int width, int height, BaseImage* image, void (*setup)(Color
 constexpr ImageLoaderFunc kLoaders[kImageLoaderCount] = {
     LoadBmpImage, LoadJpegImage, LoadPngImage, LoadBgraImage, LoadTgaImage, LoadDdsImage,
 };
+constexpr std::string_view kLoaderFormats[kImageLoaderCount] = {"BMP", "JPEG", "PNG", "BGRA", "TGA", "DDS"};
 
 }  // namespace
 
@@ -155,13 +156,14 @@ ImageLoaderFunc GetImageLoader(int index) {
 int LoadImageWithLoaders(const ImageStream& source, BaseImage* image) {
     if (!image) return -1;
     TakeLoadRefusal();
-    for (ImageLoaderFunc loader : kLoaders) {
+    for (int i = 0; i < kImageLoaderCount; ++i) {
         // Every loader starts from the beginning with a clean record, and a
         // refusing one leaves nothing behind for the next.
         BaseImage candidate{};
         if (source.ops.seek(source.stream, 0, 0) != 0) return -1;
-        if (loader(source, &candidate) == 0) {
+        if (kLoaders[i](source, &candidate) == 0) {
             TakeLoadRefusal();  // an earlier loader's, for bytes it took for its own
+            candidate.FileFormat = kLoaderFormats[i];
             *image = std::move(candidate);
             return 0;
         }

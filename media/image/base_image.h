@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "media/base/memory.h"
 #include "media/file/stream.h"
@@ -28,6 +29,10 @@ struct BaseImage {
     int Width, Height;
     int Pitch;           // bytes from one row to the next (not always a multiple of 4)
     PixelBuffer Pixels;  // rows top to bottom; empty when the image is
+    // The format of the file it was read from ("PNG", "JPEG", "BMP", "BGRA",
+    // "TGA", "DDS"), for the words that name a refused picture; empty when
+    // it was not read from a file.
+    std::string_view FileFormat;
 };
 
 // What a loader reads from: the six stream operations and their stream.

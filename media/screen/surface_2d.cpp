@@ -57,8 +57,8 @@ int AddSurface2D(int width, int height, int partX, int partY, int ownerGraph, in
         areaY += lender->AreaY;
     }
     // Positions and sizes are 16-bit fields: refuse what they cannot hold.
-    if (width <= 0 || height <= 0 || !InU16(width) || !InU16(height) || !InU16(partX) ||
-        !InU16(partY) || !InU16(areaX) || !InU16(areaY)) {
+    if (!SurfaceSidesFit(width, height) || !InU16(partX) || !InU16(partY) || !InU16(areaX) ||
+        !InU16(areaY)) {
         if (data >= 0 && ReleaseSurfaceDataRef(data) == 0) DeleteSurfaceData(data);
         Log("メモリの確保に失敗しました in AddSurface2D \n");
         return -1;

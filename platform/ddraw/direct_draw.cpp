@@ -24,8 +24,8 @@ Result DirectDraw::SetCooperativeLevel(int flags) {
 Result DirectDraw::SetDisplayMode(const DisplayMode& mode) {
     if ((level_ & (kExclusive | kFullScreen)) != (kExclusive | kFullScreen))
         return Result::kWrongMode;
-    if (mode.width < 1 || mode.height < 1 || mode.width > kMaxSurfaceSide ||
-        mode.height > kMaxSurfaceSide || (mode.bits != 16 && mode.bits != 32))
+    if (mode.width < 1 || mode.height < 1 || mode.width > kMaxDisplaySide ||
+        mode.height > kMaxDisplaySide || (mode.bits != 16 && mode.bits != 32))
         return Result::kUnsupported;
     if (mode.refresh != 0 && mode.refresh != CurrentVBlankClock().RefreshRate())
         return Result::kUnsupported;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace vorn::ddraw {
 
@@ -38,13 +39,21 @@ std::unique_ptr<Surface> Surface::Create(int width, int height, PixelFormat form
                                          Memory memory) {
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
         return nullptr;
-    return std::unique_ptr<Surface>(new Surface(width, height, format, memory));
+    if (int64_t(PitchFor(width, format)) * height > kMaxSurfaceBytes) return nullptr;
+    try {
+        return std::unique_ptr<Surface>(new Surface(width, height, format, memory));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+int Surface::PitchFor(int width, PixelFormat format) {
+    // Rows start on 16-byte boundaries, as the vector kernels above like them.
+    return (width * FormatInfo(format).bytes + 15) & ~15;
 }
 
 Surface::Surface(int width, int height, PixelFormat format, Memory memory)
-    : width_(width), height_(height), format_(format), memory_(memory) {
-    // Rows start on 16-byte boundaries, as the vector kernels above like them.
-    pitch_ = (width * FormatInfo(format).bytes + 15) & ~15;
+    : width_(width), height_(height), pitch_(PitchFor(width, format)), format_(format), memory_(memory) {
     pixels_.assign(size_t(pitch_) * size_t(height), 0);
 }
 

@@ -4,6 +4,7 @@
 // be "lost" as on the original platform, but only a test sets that bit.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,8 +71,13 @@ struct LockedRect {
     int pitch = 0;              // bytes from one row to the next
 };
 
-// Surfaces larger than this on either side are refused.
-constexpr int kMaxSurfaceSide = 16384;
+// Sides are 16-bit where the layers above keep them. A surface also holds
+// at most kMaxSurfaceBytes, so that every offset into it fits an int, as
+// the software renderer's views of a locked surface take them.
+constexpr int kMaxSurfaceSide = 65535;
+constexpr int64_t kMaxSurfaceBytes = INT32_MAX;
+// Display modes stay within this on either side.
+constexpr int kMaxDisplaySide = 16384;
 
 // A second store of a surface's picture that another device draws into (the
 // 3D device's render target): it brings its newer pixels in before the
@@ -93,7 +99,8 @@ class SurfaceMirror {
 
 class Surface {
   public:
-    // nullptr for a size outside 1..kMaxSurfaceSide.
+    // nullptr for a side outside 1..kMaxSurfaceSide, for more than
+    // kMaxSurfaceBytes, or when the memory cannot be had.
     static std::unique_ptr<Surface> Create(int width, int height, PixelFormat format,
                                            Memory memory);
     Surface(const Surface&) = delete;
@@ -141,6 +148,7 @@ class Surface {
 
   private:
     Surface(int width, int height, PixelFormat format, Memory memory);
+    static int PitchFor(int width, PixelFormat format);
     bool Inside(const Rect& r) const;
     // The mirror's newer pixels brought in; the mirror told of a change.
     void PullMirror() const;

@@ -100,6 +100,32 @@ TEST_F(PictureBoundsOnXvfb, TheOpenGlPathNamesTheTexturesAPictureWouldTake) {
     VORN_REQUIRE_GL(up, "the OpenGL path did not start");
 }
 
+// Without OpenGL a picture may be 65535 pixels a side, whatever its data:
+// the game's load path takes a 40000-pixel-wide one in memory surfaces and
+// software rendering alike, and names the bound a wider one meets, not its
+// data.
+TEST_F(PictureBoundsOnXvfb, WithoutOpenGlTheSidesAreNamedNotTheData) {
+    const std::string palette = PngChunk("PLTE", std::string("\x20\x40\x60", 3));
+    dir.Write("Data/wide.png", BuildBlankPng(40000, 16, 1, 3, palette));
+    dir.Write("Data/over.png", BuildBlankPng(70000, 16, 1, 3, palette));
+    for (DrawMode mode : {DrawMode::kMemorySurfaces, DrawMode::kSoftware}) {
+        SCOPED_TRACE(NameOf(mode));
+        Loaded wide, over;
+        const auto shot = DrawInMode(mode, [&] {
+            wide = Load("wide.png");
+            over = Load("over.png");
+            return std::vector<uint32_t>(1);
+        });
+        ASSERT_EQ(shot.size(), 1u) << "the mode did not come up";
+        EXPECT_EQ(wide.err, "");
+        EXPECT_EQ(wide.width, 40000);
+        EXPECT_EQ(over.width, 0);
+        EXPECT_EQ(over.err,
+                  "vorn: picture \"Data/over.png\": a 70000 x 16 PNG picture, wider or taller than the 65535 "
+                  "pixels a picture may be without OpenGL\n");
+    }
+}
+
 // A 32-bit BMP of 8192 x 8192 is a picture at the pixel edge in a file of
 // 268,435,510 bytes, more than other files the game reads whole: it loads,
 // and one a pixel wider is refused for what the picture would take, not for

@@ -1,9 +1,10 @@
 // Pictures at the sizes the renderers once dropped, through the library's
-// public entries on a private X server: a picture of 4096 rows turned, in
-// each of the three screen modes, and one 40000 pixels wide shown at its far
-// end, plain, halved and turned, by OpenGL and by software rendering (memory
-// surfaces hold no picture wider than 16384 pixels). Memory surfaces and
-// software rendering agree pixel for pixel, OpenGL within a pixel's rounding.
+// public entries on a private X server: a picture of 4096 rows turned and
+// one 40000 pixels wide shown at its far end, plain, halved and turned, in
+// each of the three screen modes; without OpenGL, pictures up to the 65535
+// pixels a side may have, and the refusal of larger ones. Memory surfaces
+// and software rendering agree pixel for pixel, OpenGL within a pixel's
+// rounding.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -137,11 +138,15 @@ TEST_F(LargePictures, TallPictureTurnedInEveryMode) {
     ExpectAlike(Cut(gl, 440, 90, 560, 480), Cut(soft, 440, 90, 560, 480), 40);
 }
 
-// The wide picture on both paths.
+// The wide picture in every mode.
 TEST_F(LargePictures, WidePictureShownAtItsFarEnd) {
     const Frame gl = DrawInMode(DrawMode::kOpenGl, WideScene);
+    const Frame memory = DrawInMode(DrawMode::kMemorySurfaces, WideScene);
     const Frame soft = DrawInMode(DrawMode::kSoftware, WideScene);
     ASSERT_EQ(soft.size(), 640u * 480u) << "software rendering did not come up";
+    ASSERT_EQ(memory.size(), 640u * 480u) << "memory surfaces did not come up";
+    int worst = 0;
+    EXPECT_EQ(UnmatchedPixels(memory, soft, &worst), 0) << "worst " << worst;
     for (int x : {0, 28, 99})
         for (int r = 0; r < kWideH; ++r) {
             EXPECT_EQ(At(soft, x, 200 + r), Wide(39900 + x, r)) << "plain, at " << x;
@@ -155,7 +160,8 @@ TEST_F(LargePictures, WidePictureShownAtItsFarEnd) {
         EXPECT_NEAR(column, 39900 + 2 * x, 1) << x;
         EXPECT_EQ(p & 0xFF, 96u) << x;
     }
-    for (const auto& [name, f] : {std::pair{"software", &soft}, std::pair{"OpenGL", &gl}}) {
+    for (const auto& [name, f] : {std::pair{"software", &soft}, std::pair{"memory", &memory},
+                                  std::pair{"OpenGL", &gl}}) {
         if (f->empty()) continue;
         SCOPED_TRACE(name);
         EXPECT_GT(PixelsOtherThanIn(*f, kBackground, 0, 200, 100, 204), 390) << "plain";
@@ -164,6 +170,54 @@ TEST_F(LargePictures, WidePictureShownAtItsFarEnd) {
         EXPECT_GT(PixelsOtherThanIn(*f, kBackground, 0, 330, 100, 350), 300) << "turned";
     }
     ExpectAlike(gl, soft, 40);
+}
+
+// Without OpenGL a picture's sides are 16-bit: one 65535 pixels wide loads
+// and shows its last column, plain and turned, and the memory surfaces'
+// picture is the software renderer's; a side beyond is refused, and
+// standard error names the bound.
+TEST_F(LargePictures, SixteenBitSidesWithoutOpenGl) {
+    constexpr int kEdge = 65535;
+    std::ofstream("edge.png", std::ios::binary) << BuildPngRgb(kEdge, 2, Painted(kEdge, 2, Wide));
+    std::ofstream("over.png", std::ios::binary) << BuildPngRgb(70000, 16, std::vector<uint32_t>(70000 * 16, 0x405060));
+    std::ofstream("tall.png", std::ios::binary) << BuildPngRgb(16, 65536, std::vector<uint32_t>(16 * 65536, 0x405060));
+    const std::string bound = " pixels a picture may be without OpenGL\n";
+    const std::string refusals =
+        "vorn: picture \"over.png\": a 70000 x 16 PNG picture, wider or taller than the 65535" + bound +
+        "vorn: picture \"tall.png\": a 16 x 65536 PNG picture, wider or taller than the 65535" + bound;
+    std::string err;
+    auto scene = [&] {
+        Background();
+        const int edge = LoadGraph("edge.png");
+        EXPECT_GE(edge, 0);
+        // Columns 65435 to 65534 at x 0 to 99: plain on lines 200 and 201,
+        // turned by 0 about the picture's middle (half a pixel off with an
+        // odd width) on lines 248 and 249.
+        EXPECT_EQ(DrawGraph(100 - kEdge, 200, edge, 0), 0);
+        EXPECT_EQ(DrawRotaGraph(100 - (kEdge + 1) / 2, 249, 1.0, 0.0, edge, 0, 0), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGraph("over.png"), -1);
+        EXPECT_EQ(LoadGraph("tall.png"), -1);
+        err = testing::internal::GetCapturedStderr();
+        return BackScreenShot();
+    };
+    const Frame memory = DrawInMode(DrawMode::kMemorySurfaces, scene);
+    EXPECT_EQ(err, refusals) << "memory surfaces";
+    err.clear();
+    const Frame soft = DrawInMode(DrawMode::kSoftware, scene);
+    EXPECT_EQ(err, refusals) << "software";
+    ASSERT_EQ(memory.size(), 640u * 480u) << "memory surfaces did not come up";
+    ASSERT_EQ(soft.size(), 640u * 480u) << "software rendering did not come up";
+    int worst = 0;
+    EXPECT_EQ(UnmatchedPixels(memory, soft, &worst), 0) << "worst " << worst;
+    for (int x = 0; x < 100; ++x)
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(At(soft, x, 200 + r), Wide(kEdge - 100 + x, r)) << "plain, at " << x;
+            const uint32_t p = At(soft, x, 248 + r);
+            EXPECT_NEAR(int(p >> 8 & 0xFF) << 8 | int(p >> 16 & 0xFF), kEdge - 100 + x, 1) << "turned, at " << x;
+            EXPECT_EQ(p & 0xFF, 64u + 32u * uint32_t(r)) << "turned, at " << x;
+        }
+    EXPECT_EQ(At(soft, 100, 200), kBackground) << "past the end";
 }
 
 }  // namespace

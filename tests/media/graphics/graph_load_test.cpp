@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "media/base/load_report.h"
 #include "media/file/file.h"
 #include "media/graphics/entries.h"
 #include "media/graphics/graph_create.h"
@@ -253,6 +254,68 @@ TEST_F(GraphLoad, DeviceHoldersTakeTheImageThroughTheirLock) {
         const int id = d->SurfaceId;
         DeleteGraph(h, 0);
         EXPECT_EQ(c.device->surfaces.count(id), 0u);
+    }
+}
+
+// A picture that decodes but gets no graph is named for what met it: on
+// standard error when a file is loaded by name (once a run where the caller
+// asks for that), and in the reason a load from memory leaves its caller.
+TEST_F(GraphLoad, APictureThatGetsNoGraphIsNamedWithTheReason) {
+    ForgetReportedLines();
+    BmpLayout tall;
+    tall.width = 2;
+    tall.height = -70000;
+    tall.pixels.assign(2 * 70000, 0x102030);
+    const std::string sides = ", wider or taller than the 65535 pixels a picture may be without OpenGL";
+    // An alpha image beside the picture that is not of its size.
+    const std::string oddAlpha = BuildPngRgb(5, 3, AlphaPicture(5, 3));
+    dir_.Write("odd_a.png", oddAlpha);
+    const struct Case {
+        std::string file, bytes;
+        bool failingDevice;
+        std::string reason;  // empty: it loads
+        const std::string* alpha = nullptr;  // given to the load from memory
+    } cases[] = {
+        {"wide.png", BuildPngRgb(70000, 2, std::vector<uint32_t>(2 * 70000, 0x405060)), false,
+         "a 70000 x 2 PNG picture" + sides},
+        {"tall.bmp", BuildBmp(tall), false, "a 2 x 70000 BMP picture" + sides},
+        {"edge.png", BuildPngRgb(65535, 1, std::vector<uint32_t>(65535, 0x405060)), false, ""},
+        {"odd.png", BuildPngRgb(4, 3, Picture(4, 3)), false, "a 4 x 3 PNG picture, whose alpha image is 5 x 3",
+         &oddAlpha},
+        {"small.png", BuildPngRgb(4, 3, Picture(4, 3)), true, "a 4 x 3 PNG picture, for which no graph could be made"},
+    };
+    auto failing = std::make_shared<RecordingDevice>();
+    failing->failAll = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.failingDevice) UseMemoryScreen(failing);
+        dir_.Write(c.file, c.bytes);
+        testing::internal::CaptureStderr();
+        int loaded[2];
+        {
+            LoadReportOnce once;
+            for (int& handle : loaded) handle = LoadGraph(c.file.c_str());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        TakeLoadRefusal();
+        const int fromMemory = CreateGraphFromMem(c.bytes.data(), c.bytes.size(), c.alpha ? c.alpha->data() : nullptr,
+                                                  c.alpha ? c.alpha->size() : 0, 1, 0);
+        EXPECT_EQ(TakeLoadRefusal(), c.reason);
+        if (c.reason.empty()) {
+            EXPECT_EQ(err, "");
+            for (int handle : {loaded[0], loaded[1], fromMemory}) {
+                ASSERT_GE(handle, 0);
+                EXPECT_EQ(GetGraphData(handle)->Width, 65535);
+                EXPECT_EQ(GraphPixel(handle, 65534, 0) & 0xFFFFFF, 0x405060u);
+                DeleteGraph(handle, 0);
+            }
+            continue;
+        }
+        EXPECT_EQ(err, "vorn: picture \"" + c.file + "\": " + c.reason + "\n");
+        EXPECT_EQ(loaded[0], -1);
+        EXPECT_EQ(loaded[1], -1);
+        EXPECT_EQ(fromMemory, -1);
+        EXPECT_EQ(GetGraphNum(), 0);
     }
 }
 

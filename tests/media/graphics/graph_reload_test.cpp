@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "media/base/load_report.h"
 #include "media/file/file.h"
 #include "media/graphics/entries.h"
 #include "tests/media/graphics/draw_fixture.h"
@@ -113,10 +114,16 @@ TEST_F(GraphReload, GraphWhoseFileIsGoneKeepsItsPixelsAndTheRestGoOn) {
     const int b = LoadGraphBody("b.png", 1, 0, 0);
     dir_.Write("a.png", "not an image");
     Write("b.png", 0x600000);
+    ForgetReportedLines();
+    testing::internal::CaptureStderr();
     RestoreAllGraphs();
     EXPECT_EQ(GraphPixel(a, 0, 0) & 0xFFFFFF, At(0x100000, 0, 0));
     EXPECT_EQ(GraphPixel(b, 0, 0) & 0xFFFFFF, At(0x600000, 0, 0));
     EXPECT_EQ(GetGraphData(a)->ReloadPending, 0);
+    // Said once, not at every restore.
+    RestoreAllGraphs();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorn: picture \"a.png\": not a picture the player reads (no BMP, JPEG, PNG, TGA, DDS or BGRA data)\n");
 }
 
 TEST_F(GraphReload, GameCallbackRunsInsteadOfTheReload) {

@@ -27,6 +27,9 @@ TEST(DdrawObject, DisplayModeNeedsExclusiveLevelAndAKnownDepth) {
         {{800, 600, 16, 60}, Result::kOk},         {{640, 480, 8, 0}, Result::kUnsupported},
         {{640, 480, 24, 0}, Result::kUnsupported}, {{0, 480, 32, 0}, Result::kUnsupported},
         {{640, 480, 32, 75}, Result::kUnsupported},
+        // Surfaces take 16-bit sides; display modes stay smaller.
+        {{kMaxDisplaySide, 480, 32, 0}, Result::kOk}, {{kMaxDisplaySide + 1, 480, 32, 0}, Result::kUnsupported},
+        {{640, kMaxDisplaySide + 1, 32, 0}, Result::kUnsupported},
     };
     for (const Case& c : cases) {
         dd->RestoreDisplayMode();

@@ -54,10 +54,26 @@ TEST(DdrawSurface, SizesOutsideTheLimitsAreRefused) {
         bool ok;
     } cases[] = {{1, 1, true},       {640, 480, true}, {0, 10, false},
                  {10, 0, false},     {-5, 5, false},   {kMaxSurfaceSide + 1, 1, false},
-                 {1, kMaxSurfaceSide + 1, false}};
+                 {1, kMaxSurfaceSide + 1, false},
+                 // Sides are 16-bit: a picture 40000 or 65535 wide or tall.
+                 {40000, 4, true}, {65535, 2, true}, {3, 65535, true},
+                 // 2 GB with the rows padded to 262144 bytes: past what an int
+                 // offset reaches, so nothing is allocated.
+                 {65535, 8192, false}, {16384, 65535, false}, {INT32_MAX, 1, false}};
     for (const Case& c : cases) {
         auto s = Surface::Create(c.w, c.h, PixelFormat::kX8R8G8B8, Memory::kSystem);
         EXPECT_EQ(s != nullptr, c.ok) << c.w << "x" << c.h;
+        if (!s) continue;
+        // The far corner is inside, and written where a lock puts it.
+        const Rect corner{c.w - 1, c.h - 1, c.w, c.h};
+        ASSERT_EQ(s->Fill(&corner, 0x123456), Result::kOk);
+        LockedRect l;
+        ASSERT_EQ(s->Lock(&corner, &l), Result::kOk);
+        uint32_t v = 0;
+        std::memcpy(&v, l.pixels, 4);
+        EXPECT_EQ(v, 0x123456u);
+        EXPECT_EQ(l.pixels, s->Pixels() + size_t(c.h - 1) * size_t(s->Pitch()) + size_t(c.w - 1) * 4);
+        s->Unlock();
     }
     auto s = Surface::Create(3, 2, PixelFormat::kR5G6B5, Memory::kVideo);
     EXPECT_EQ(s->Pitch() % 16, 0);
