@@ -179,6 +179,32 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     EXPECT_EQ(ErrLines(), said) << "nothing more at the end";
 }
 
+// The game in a folder whose name Shift-JIS cannot spell shows a damaged
+// picture at its start: the box draws the picture's path with the folder's
+// letters as the disk has them, and echoes it so.
+TEST_F(SystemBox, ABoxNamesAFileAsTheDiskDoes) {
+    const std::string folder = dir.path() + "/jeu-é über";
+    sfs::rename(game(), folder);
+    Started(folder);
+    test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    test::Player player(folder, errFile(), Waiting());
+    const std::string box = BoxWindow(player, "ファイル読み込みエラー");
+    ASSERT_FALSE(box.empty()) << Said();
+    const std::string line = "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    EXPECT_NE(Err().find("ファイル読み込みエラー: " + line + "\n"), std::string::npos) << Err();
+    std::string why;
+    EXPECT_TRUE(PollUntil(
+        player,
+        [&] {
+            int width = 0, height = 0;
+            const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
+            return test::ShowsWholeUtf8Line(pixels, width, height, line, &why);
+        }))
+        << why;
+    EXPECT_TRUE(PressInBox(player, box, "Return"));
+    EXPECT_EQ(Terminate(player), 0) << Err();
+}
+
 // A file box that asks OK and Cancel (a picture that is no picture) shows
 // both buttons, OK with the focus, just as a box of these two lays itself
 // out; Escape answers Cancel, which lets the game go on as OK does.
