@@ -192,15 +192,13 @@ TEST_F(SystemBox, ABoxNamesAFileAsTheDiskDoes) {
     ASSERT_FALSE(box.empty()) << Said();
     const std::string line = "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
     EXPECT_NE(Err().find("ファイル読み込みエラー: " + line + "\n"), std::string::npos) << Err();
+    // The box is drawn whole at once: once its first characters show, so
+    // does the rest of it.
     std::string why;
-    EXPECT_TRUE(PollUntil(
-        player,
-        [&] {
-            int width = 0, height = 0;
-            const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
-            return test::ShowsWholeUtf8Line(pixels, width, height, line, &why);
-        }))
-        << why;
+    ASSERT_TRUE(ShowsText(player, box, "■PictureControl", 8, &why)) << why;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
+    EXPECT_TRUE(test::ShowsWholeUtf8Line(pixels, width, height, line, &why)) << why;
     EXPECT_TRUE(PressInBox(player, box, "Return"));
     EXPECT_EQ(Terminate(player), 0) << Err();
 }
