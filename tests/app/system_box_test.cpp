@@ -82,6 +82,20 @@ class SystemBox : public test::PlayerOnXvfb {
             << "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
     }
 
+    // The game moved to `folder`, started there once already, with its
+    // title picture damaged: its box shows as the game starts.
+    void MoveWithADamagedTitle(const std::string& folder) {
+        sfs::create_directories(sfs::path(folder).parent_path());
+        sfs::rename(game(), folder);
+        Started(folder);
+        test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    }
+
+    // The line of that box, in UTF-8 (with the folder's own letters).
+    static std::string TitleBoxLine(const std::string& folder) {
+        return "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    }
+
     static int Terminate(test::Player& player) {
         if (player.Running()) kill(player.pid(), SIGTERM);
         return player.Wait();
@@ -148,16 +162,13 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     for (const char* part : {"/a-folder-of-games", "/kept-here-for-a-long-time", "/one-more-level-down",
                              "/and-the-game-itself-at-last"})
         folder += part;
-    sfs::create_directories(sfs::path(folder).parent_path());
-    sfs::rename(game(), folder);
-    Started(folder);
-    test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    MoveWithADamagedTitle(folder);
     test::Player player(folder, errFile(), Waiting());
     const std::string box = BoxWindow(player, "ファイル読み込みエラー");
     ASSERT_FALSE(box.empty()) << Said();
     // Standard error, line by line: the picture named once, then the box's
     // words as it echoed them, with no empty line after them.
-    const std::string line = "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    const std::string line = TitleBoxLine(folder);
     const std::vector<std::string> said = {
         "vorn: picture \"" + folder +
             "/Data/Picture/Title.png\": not a picture the player reads (PNG data it cannot decode)",
@@ -184,13 +195,11 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
 // letters as the disk has them, and echoes it so.
 TEST_F(SystemBox, ABoxNamesAFileAsTheDiskDoes) {
     const std::string folder = dir.path() + "/jeu-é über";
-    sfs::rename(game(), folder);
-    Started(folder);
-    test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    MoveWithADamagedTitle(folder);
     test::Player player(folder, errFile(), Waiting());
     const std::string box = BoxWindow(player, "ファイル読み込みエラー");
     ASSERT_FALSE(box.empty()) << Said();
-    const std::string line = "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    const std::string line = TitleBoxLine(folder);
     EXPECT_NE(Err().find("ファイル読み込みエラー: " + line + "\n"), std::string::npos) << Err();
     // The box is drawn whole at once: once its first characters show, so
     // does the rest of it.
