@@ -5,6 +5,7 @@
 
 #include "game/core/error_box.h"
 #include "game/core/program_end.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -86,7 +87,7 @@ void ScrambleFileData(std::string_view fileName, std::span<uint8_t> buffer, size
         message += name;
         message += text::Sjis(" が改竄されたか、破損している可能性があります。\nロードを中止します。");
         ShowErrorBox(message, "", "");
-        EndProgramAfterFatalError(1, "the game ended: the data file \"" + text::PrintableUtf8(name) +
+        EndProgramAfterFatalError(1, "the game ended: the data file \"" + fs::ShownPath(name) +
                                          "\" fails its scrambling check (changed or damaged)");
     }
 }

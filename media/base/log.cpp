@@ -92,8 +92,8 @@ int LogAdd(const char* text) {
     }
     out += converted;
     DebugOut(s, converted);
-    // The file is UTF-8 on this platform.
-    std::string utf8 = text::Cp932ToUtf8(out);
+    // The file is UTF-8 on this platform, and names files as the disk does.
+    std::string utf8 = text::WellFormedUtf8(fs::TextWithDiskNames(out));
     if (!fs::AppendFile(LogPath(s.startupDir), utf8.data(), utf8.size())) return -1;
     s.continuing = converted.empty() || converted.back() != '\n';
     return -1;

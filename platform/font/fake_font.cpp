@@ -24,6 +24,13 @@ class FakeFace : public Face {
         return GlyphResult::kOk;
     }
 
+    GlyphResult UnicodeGlyph(char32_t c, GlyphFormat format, GlyphImage* out) override {
+        // Past Latin-1 as wide as a double-byte character.
+        *out = FakeFontSystem::RuleGlyph(c > 0xFF ? 0x100 : uint16_t(c), height_, format);
+        ++system_.rendered;
+        return GlyphResult::kOk;
+    }
+
   private:
     FakeFontSystem& system_;
     int height_;

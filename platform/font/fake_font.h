@@ -7,7 +7,9 @@
 // h / 2, a double-byte one h. Its box starts 1 right of the pen and 1 below
 // the cell's top, is advance - 2 wide (at least 1) and ascent - 1 tall, and
 // every pixel has the full level, except pixel (0, 0) which is left empty
-// so that a turned or mirrored glyph shows.
+// so that a turned or mirrored glyph shows. A character asked for by its
+// code point follows the same rules, as wide as a double-byte one past
+// U+00FF; the overrides are CP932 codes and leave it alone.
 #pragma once
 
 #include <map>

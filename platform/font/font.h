@@ -1,7 +1,8 @@
 // The font stand-in: faces opened by Windows face name and size, glyph
 // bitmaps of CP932 characters, and the list of installed faces. The real
 // backend is FreeType with fontconfig; tests install FakeFontSystem. Names
-// and characters crossing this interface are CP932; Unicode stays inside.
+// and characters crossing this interface are CP932, but for the characters
+// CP932 has no code for; Unicode stays inside.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,11 @@ class Face {
     virtual FaceMetrics Metrics() const = 0;
     // code: one CP932 character, a single byte or (lead << 8) | trail.
     virtual GlyphResult Glyph(uint16_t code, GlyphFormat format, GlyphImage* out) = 0;
+    // A character CP932 has no code for, by its code point: a file's name as
+    // the disk holds it, in a system box. Drawn as Glyph draws; one that
+    // cannot be drawn advances as a double-byte character from U+1100 on,
+    // else as a single-byte one.
+    virtual GlyphResult UnicodeGlyph(char32_t c, GlyphFormat format, GlyphImage* out) = 0;
 };
 
 struct FaceInfo {

@@ -101,10 +101,19 @@ class FreeTypeFace : public Face {
     FaceMetrics Metrics() const override { return metrics_; }
 
     GlyphResult Glyph(uint16_t code, GlyphFormat format, GlyphImage* out) override {
+        return Draw(CharToUnicode(code), code > 0xFF, format, out);
+    }
+
+    GlyphResult UnicodeGlyph(char32_t c, GlyphFormat format, GlyphImage* out) override {
+        return Draw(c, c >= 0x1100, format, out);
+    }
+
+  private:
+    // The glyph of a code point (none: 0); one that cannot be drawn gets the
+    // stand-in advance of a wide or a narrow character.
+    GlyphResult Draw(char32_t u, bool wide, GlyphFormat format, GlyphImage* out) {
         *out = GlyphImage{};
-        // The stand-in advance of a character that cannot be drawn.
-        out->advance = code > 0xFF ? metrics_.height : (metrics_.height + 1) / 2;
-        const char32_t u = CharToUnicode(code);
+        out->advance = wide ? metrics_.height : (metrics_.height + 1) / 2;
         const FT_UInt index = u ? FT_Get_Char_Index(face_.get(), u) : 0;
         if (index == 0) return GlyphResult::kMissing;
         const bool mono = format == GlyphFormat::kMono;
@@ -125,7 +134,6 @@ class FreeTypeFace : public Face {
         return GlyphResult::kOk;
     }
 
-  private:
     // Windows sizes: a positive height is the cell (ascent plus descent), a
     // negative one the em. The faces' own ascent and descent make the cell
     // one em, as the Windows system faces have it; the Windows metrics of

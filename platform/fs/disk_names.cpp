@@ -62,6 +62,15 @@ std::string Spelled(std::string_view disk, bool bare) {
     return out;
 }
 
+// The byte an escape at text[at] stands for when DiskToCp932 writes it so,
+// else -1: ASCII other than '|' and '\\' always stands as itself.
+int EscapedByte(std::string_view text, size_t at) {
+    if (text[at] != kEscape || at + 2 >= text.size() || !IsHexDigit(text[at + 1]) || !IsHexDigit(text[at + 2]))
+        return -1;
+    const int byte = HexValue(text[at + 1]) * 16 + HexValue(text[at + 2]);
+    return byte >= 0x80 || NeedsEscape(static_cast<char>(byte)) ? byte : -1;
+}
+
 // Whether the last character of CP932 text is a lead byte alone, which would
 // take a separator joined after it as its trail.
 bool EndsInLoneLeadByte(std::string_view cp932) {
@@ -123,6 +132,25 @@ std::string ShownPath(std::string_view cp932) {
     for (size_t i = 0; i < slashed.size(); i += text::CharSize(slashed, i))
         if (slashed[i] == '\\') slashed[i] = '/';
     return text::PrintableUtf8Line(Cp932ToDisk(slashed));
+}
+
+std::string TextWithDiskNames(std::string_view cp932) {
+    std::string out;
+    size_t plain = 0;  // where the text not yet converted starts
+    // Stepped as Cp932ToDisk steps, so an escape is found where it reads one.
+    for (size_t i = 0; i < cp932.size();) {
+        const int byte = EscapedByte(cp932, i);
+        if (byte < 0) {
+            const size_t n = text::Cp932CharAt(cp932, i);
+            i += n ? n : 1;
+            continue;
+        }
+        out += text::Cp932ToUtf8(cp932.substr(plain, i - plain));
+        out += static_cast<char>(byte);
+        i += 3;
+        plain = i;
+    }
+    return out + text::Cp932ToUtf8(cp932.substr(plain));
 }
 
 }  // namespace vorn::fs

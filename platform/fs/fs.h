@@ -89,6 +89,15 @@ std::string Cp932ToDisk(std::string_view cp932);
 // folders apart by '/', and every control as '?' (text::PrintableUtf8Line).
 std::string ShownPath(std::string_view cp932);
 
+// CP932 text that may hold program paths (a box's text, a log line) in
+// UTF-8, each name as the file system has it: every escape DiskToCp932
+// writes ('|' and two upper-case hex digits of a byte 0x80-0xFF, a '|' or a
+// '\\') as that byte, and the rest as text::Cp932ToUtf8 gives it. Windows
+// names never hold '|', and a text without such an escape comes out as
+// Cp932ToUtf8 gives it. A name's bytes need not be UTF-8: show the result
+// through text::PrintableUtf8Line or text::WellFormedUtf8.
+std::string TextWithDiskNames(std::string_view cp932);
+
 // The process's current folder as a CP932 absolute path (DiskToCp932), and
 // changing it.
 std::string CurrentDirectory();

@@ -127,14 +127,20 @@ std::string PrintableLine(std::string_view text) {
     return line;
 }
 
+namespace {
+// Whether the n-byte UTF-8 character at utf8[at] is a C1 control (U+0080-U+009F).
+bool IsC1(std::string_view utf8, size_t at, size_t n) {
+    return n == 2 && static_cast<unsigned char>(utf8[at]) == 0xC2 && static_cast<unsigned char>(utf8[at + 1]) <= 0x9F;
+}
+}  // namespace
+
 std::string PrintableUtf8Line(std::string_view utf8) {
     std::string line;
     line.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         const auto u = static_cast<unsigned char>(utf8[i]);
         const size_t n = Utf8CharAt(utf8, i);
-        const bool c1 = n == 2 && u == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-        if (c1 || u < 0x20 || u == 0x7F || (n == 0 && u <= 0x9F)) {
+        if (IsC1(utf8, i, n) || u < 0x20 || u == 0x7F || (n == 0 && u <= 0x9F)) {
             line += '?';
         } else {
             line.append(utf8.substr(i, n ? n : 1));
@@ -142,6 +148,23 @@ std::string PrintableUtf8Line(std::string_view utf8) {
         i += n ? n : 1;
     }
     return line;
+}
+
+std::string WellFormedUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = Utf8CharAt(utf8, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+        } else if (IsC1(utf8, i, n)) {
+            out += '?';
+        } else {
+            out.append(utf8.substr(i, n));
+        }
+        i += n ? n : 1;
+    }
+    return out;
 }
 
 size_t Utf8CharAt(std::string_view text, size_t at) {

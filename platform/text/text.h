@@ -33,6 +33,12 @@ std::string PrintableLine(std::string_view text);
 // control in UTF-8 begin real characters.
 std::string PrintableUtf8Line(std::string_view utf8);
 
+// UTF-8 text for a window or a UTF-8 file, which take only well-formed text:
+// each byte outside a well-formed character as U+FFFD, and each C1 control
+// as '?' (a file may be printed on a terminal). Other controls stay: they
+// may end lines or indent them.
+std::string WellFormedUtf8(std::string_view utf8);
+
 // CP932 text as PrintableUtf8Line shows it, in UTF-8: how the player names what
 // comes from a game's files on standard error, and the tools do on theirs.
 std::string PrintableUtf8(std::string_view cp932);

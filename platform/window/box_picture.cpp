@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace vorn::window {
@@ -42,15 +43,11 @@ std::vector<Label> Labels(MessageBoxButtons buttons) {
     return {{kAnswerOk, "OK"}};
 }
 
-// The next character of CP932 text at i: one byte, or a lead and trail.
-uint16_t NextChar(const std::string& s, size_t* i) {
-    const auto c = static_cast<unsigned char>(s[*i]);
-    if (text::IsLeadByte(c) && *i + 1 < s.size()) {
-        const auto trail = static_cast<unsigned char>(s[*i + 1]);
-        *i += 2;
-        return uint16_t(c << 8 | trail);
-    }
-    *i += 1;
+// The code point of one well-formed UTF-8 character.
+char32_t CodePoint(std::string_view one) {
+    if (one.size() == 1) return static_cast<unsigned char>(one[0]);
+    char32_t c = static_cast<unsigned char>(one[0]) & (0x7F >> one.size());
+    for (size_t k = 1; k < one.size(); ++k) c = c << 6 | (static_cast<unsigned char>(one[k]) & 0x3F);
     return c;
 }
 
@@ -88,18 +85,46 @@ std::vector<std::string> BoxLines(const std::string& cp932) {
     return lines;
 }
 
-const font::GlyphImage& BoxPicture::Glyph(uint16_t code) {
-    auto it = glyphs_.find(code);
+std::string BoxUtf8(const std::string& cp932) { return text::WellFormedUtf8(fs::TextWithDiskNames(cp932)); }
+
+std::vector<BoxPicture::Char> BoxPicture::Chars(const std::string& cp932) {
+    const std::string utf8 = BoxUtf8(cp932);
+    std::vector<Char> chars;
+    for (size_t i = 0; i < utf8.size();) {
+        std::string_view one = std::string_view(utf8).substr(i, std::max<size_t>(text::Utf8CharAt(utf8, i), 1));
+        i += one.size();
+        // What is no character (U+FFFD), which the Japanese faces cannot draw.
+        if (one == "\xEF\xBF\xBD") one = "?";
+        // By its CP932 code where it has one that reads back as itself, as
+        // every character of a game's own text has.
+        bool ok = false;
+        const std::string code = text::Utf8ToCp932(one, &ok);
+        if (ok && text::Cp932ToUtf8(code) == one) {
+            Char c = 0;
+            for (const char byte : code) c = c << 8 | static_cast<unsigned char>(byte);
+            chars.push_back(c);
+        } else {
+            chars.push_back(kUnicode | CodePoint(one));
+        }
+    }
+    return chars;
+}
+
+const font::GlyphImage& BoxPicture::Glyph(Char c) {
+    auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
     font::GlyphImage g;
     // A character the face lacks keeps its stand-in advance, as game text does.
-    face_->Glyph(code, font::GlyphFormat::kGray17, &g);
-    return glyphs_.emplace(code, std::move(g)).first->second;
+    if (c & kUnicode)
+        face_->UnicodeGlyph(c & ~kUnicode, font::GlyphFormat::kGray17, &g);
+    else
+        face_->Glyph(uint16_t(c), font::GlyphFormat::kGray17, &g);
+    return glyphs_.emplace(c, std::move(g)).first->second;
 }
 
-int BoxPicture::TextWidth(const std::string& cp932) {
+int BoxPicture::TextWidth(const std::vector<Char>& chars) {
     int w = 0;
-    for (size_t i = 0; i < cp932.size();) w += Glyph(NextChar(cp932, &i)).advance;
+    for (Char c : chars) w += Glyph(c).advance;
     return w;
 }
 
@@ -111,11 +136,10 @@ bool BoxPicture::Lay(font::FontSystem& fonts, const std::string& cp932Text, Mess
     lines_.clear();
     int textWidth = kMinTextWidth;
     for (const std::string& line : BoxLines(cp932Text)) {
-        std::string part;
+        std::vector<Char> part;
         int w = 0;
-        for (size_t i = 0; i < line.size();) {
-            const size_t start = i;
-            const int advance = Glyph(NextChar(line, &i)).advance;
+        for (Char c : Chars(line)) {
+            const int advance = Glyph(c).advance;
             if (w + advance > kMaxTextWidth && !part.empty()) {
                 // The box is as wide as its widest piece, wherever it stands.
                 textWidth = std::max(textWidth, w);
@@ -123,7 +147,7 @@ bool BoxPicture::Lay(font::FontSystem& fonts, const std::string& cp932Text, Mess
                 part.clear();
                 w = 0;
             }
-            part.append(line, start, i - start);
+            part.push_back(c);
             w += advance;
         }
         textWidth = std::max(textWidth, w);
@@ -131,12 +155,14 @@ bool BoxPicture::Lay(font::FontSystem& fonts, const std::string& cp932Text, Mess
     }
 
     buttons_.clear();
+    labels_.clear();
     int rowWidth = 0;
     for (const Label& l : Labels(buttons)) {
         BoxButton b;
         b.answer = l.answer;
         b.label = text::Utf8ToCp932(l.utf8);
-        const int w = std::max(kButtonMinWidth, TextWidth(b.label) + kButtonPadding);
+        labels_.push_back(Chars(b.label));
+        const int w = std::max(kButtonMinWidth, TextWidth(labels_.back()) + kButtonPadding);
         b.rect = {rowWidth, 0, rowWidth + w, kButtonHeight};
         rowWidth += w + kButtonGap;
         buttons_.push_back(std::move(b));
@@ -170,9 +196,9 @@ void BoxPicture::Fill(const Rect& r, uint32_t rgb) {
         for (int x = std::max(r.left, 0); x < std::min(r.right, width_); ++x) pixels_[size_t(y) * width_ + x] = rgb;
 }
 
-void BoxPicture::DrawText(const std::string& cp932, int x, int baseline, uint32_t paper) {
-    for (size_t i = 0; i < cp932.size();) {
-        const font::GlyphImage& g = Glyph(NextChar(cp932, &i));
+void BoxPicture::DrawText(const std::vector<Char>& chars, int x, int baseline, uint32_t paper) {
+    for (Char c : chars) {
+        const font::GlyphImage& g = Glyph(c);
         const int left = x + g.originX, top = baseline - g.originY;
         for (int gy = 0; gy < g.height; ++gy) {
             const int y = top + gy;
@@ -192,7 +218,7 @@ void BoxPicture::Draw(int focus, int pressed) {
     if (pixels_.empty()) return;
     std::fill(pixels_.begin(), pixels_.end(), kBoxPaper);
     int baseline = baseline_;
-    for (const std::string& line : lines_) {
+    for (const std::vector<Char>& line : lines_) {
         DrawText(line, textX_, baseline, kBoxPaper);
         baseline += lineHeight_;
     }
@@ -206,9 +232,9 @@ void BoxPicture::Draw(int focus, int pressed) {
         Fill(r, focused ? kFocusEdge : kButtonEdge);
         const uint32_t face = int(i) == pressed ? kButtonPressed : kButtonFace;
         Fill({r.left + edge, r.top + edge, r.right - edge, r.bottom - edge}, face);
-        const int labelX = r.left + (r.Width() - TextWidth(b.label)) / 2;
+        const int labelX = r.left + (r.Width() - TextWidth(labels_[i])) / 2;
         const int labelBaseline = r.top + (r.Height() - metrics_.height) / 2 + metrics_.ascent;
-        DrawText(b.label, labelX, labelBaseline, face);
+        DrawText(labels_[i], labelX, labelBaseline, face);
     }
 }
 

@@ -32,6 +32,11 @@ struct BoxButton {
 // The lines of a box text (CP932): each ends at CR, LF, CR LF or LF CR.
 std::vector<std::string> BoxLines(const std::string& cp932);
 
+// A box text (CP932) in UTF-8 as the box shows it: a file's name as the disk
+// has it, and well-formed (text::WellFormedUtf8). The box draws each U+FFFD
+// of it, what is no character, as '?'.
+std::string BoxUtf8(const std::string& cp932);
+
 class BoxPicture {
   public:
     // Lays the box out, wrapping lines wider than a box shows, as wide as
@@ -53,16 +58,23 @@ class BoxPicture {
     int baseline() const { return baseline_; }
 
   private:
-    const font::GlyphImage& Glyph(uint16_t code);
-    int TextWidth(const std::string& cp932);
-    void DrawText(const std::string& cp932, int x, int baseline, uint32_t paper);
+    // A character as the box draws it: a CP932 code, or kUnicode with the
+    // code point of one CP932 has no code for.
+    using Char = uint32_t;
+    static constexpr Char kUnicode = 0x80000000;
+    static std::vector<Char> Chars(const std::string& cp932);
+
+    const font::GlyphImage& Glyph(Char c);
+    int TextWidth(const std::vector<Char>& chars);
+    void DrawText(const std::vector<Char>& chars, int x, int baseline, uint32_t paper);
     void Fill(const Rect& r, uint32_t rgb);
 
     std::unique_ptr<font::Face> face_;
     font::FaceMetrics metrics_;
-    std::map<uint16_t, font::GlyphImage> glyphs_;
-    std::vector<std::string> lines_;
+    std::map<Char, font::GlyphImage> glyphs_;
+    std::vector<std::vector<Char>> lines_;
     std::vector<BoxButton> buttons_;
+    std::vector<std::vector<Char>> labels_;  // of each button
     int width_ = 0, height_ = 0;
     int textX_ = 0, baseline_ = 0, lineHeight_ = 0;
     std::vector<uint32_t> pixels_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/font/font.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/box_picture.h"
 #include "platform/window/box_window.h"
@@ -52,8 +53,9 @@ std::string JoinedLines(const std::string& cp932Text, Show show) {
 std::string ShownBoxText(const std::string& cp932Text) { return JoinedLines(cp932Text, text::PrintableLine); }
 
 std::string BoxEcho(const std::string& cp932Title, const std::string& cp932Text) {
-    const std::string title = text::PrintableUtf8(cp932Title);
-    return (title.empty() ? "" : title + ": ") + JoinedLines(cp932Text, text::PrintableUtf8);
+    const auto echoed = [](const std::string& cp932) { return text::PrintableUtf8Line(fs::TextWithDiskNames(cp932)); };
+    const std::string title = echoed(cp932Title);
+    return (title.empty() ? "" : title + ": ") + JoinedLines(cp932Text, echoed);
 }
 
 int SdlMessageBoxes::Show(const std::string& title, const std::string& text, MessageBoxButtons buttons,
@@ -90,7 +92,7 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
         calls.others = [&others](const void* e) {
             if (others) others(e);
         };
-        answer = RunBoxWindow(text::Cp932ToUtf8(windowTitle), picture, buttons, parent, calls);
+        answer = RunBoxWindow(BoxUtf8(windowTitle), picture, buttons, parent, calls);
     }
     bool ended = false;
     {

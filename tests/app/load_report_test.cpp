@@ -109,13 +109,15 @@ TEST_F(LoadReports, StandardErrorShowsNamesWithoutControlBytesAndEachBoxOnceAsIt
 // holds a lead byte alone, 0x81, where only a map differing in that byte
 // (0x9F) is on disk. Standard error names each file as the file system does,
 // with '?' for the lead byte and the CSI, and the map is not mistaken for
-// the other one: it is missing, and the game ends.
+// the other one: it is missing, and the game ends. The boxes' echoes name
+// the folder so too, and the test play's log (UTF-8) as the box shows it:
+// a byte outside UTF-8 there is U+FFFD.
 TEST_F(LoadReports, FilesAreNamedAsTheyAreOnDisk) {
     const struct {
-        std::string folder, shown;
+        std::string folder, shown, logged;
     } cases[] = {
-        {"jeu-é über", "jeu-é über"},
-        {"jeu-\xE9\x9B" "1m", "jeu-\xE9?1m"},
+        {"jeu-é über", "jeu-é über", "jeu-é über"},
+        {"jeu-\xE9\x9B" "1m", "jeu-\xE9?1m", "jeu-\xEF\xBF\xBD\xEF\xBF\xBD" "1m"},
     };
     test::AddMapRows(game(), {"MapData/Gone\x81.map"});
     std::filesystem::copy_file(game() + "/Data/MapData/House.map", game() + "/Data/MapData/Gone\x9F.map");
@@ -127,16 +129,23 @@ TEST_F(LoadReports, FilesAreNamedAsTheyAreOnDisk) {
         const std::string g = dir.path() + "/" + c.folder;
         std::filesystem::copy(game(), g, std::filesystem::copy_options::recursive);
         std::filesystem::remove(errFile());
-        Player player(g, errFile(), {.arguments = {}, .environment = {{"VORN_MESSAGE_BOX", "confirm"}}});
+        Player player(g, errFile(),
+                      {.arguments = {"Test_Of_Main"}, .environment = {{"VORN_MESSAGE_BOX", "confirm"}}});
         ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << Err();
         EXPECT_EQ(player.Wait(), 1) << Err();
         const std::string err = Err(), shown = dir.path() + "/" + c.shown;
         for (const std::string& line : {
-                 "picture \"" + shown + "/Data/Picture/Title.png\": not a picture the player reads (PNG data it cannot decode)",
-                 "map \"" + shown + "/Data/MapData/Gone?.map\": no such file",
+                 "vorn: picture \"" + shown + "/Data/Picture/Title.png\": not a picture the player reads (PNG data it cannot decode)",
+                 "vorn: map \"" + shown + "/Data/MapData/Gone?.map\": no such file",
+                 "ファイル読み込みエラー: ■PictureControl error:ファイル " + shown +
+                     "\\Data\\Picture/Title.png が見つかりません",
              })
-            EXPECT_EQ(test::CountOf(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
+            EXPECT_EQ(test::CountOf(err, line + "\n"), 1u) << line << "\nin:\n" << err;
+        EXPECT_EQ(test::CountOf(err, "読み込みエラー: マップファイル " + shown + "\\Data\\MapData/Gone"), 1u) << err;
         EXPECT_EQ(test::FirstControl(err), "") << err;
+        EXPECT_TRUE(test::StandsOnceAsALogLine(test::ReadFile(g + "/Log.txt"),
+                                               "■PictureControl error:ファイル " + dir.path() + "/" + c.logged +
+                                                   "\\Data\\Picture/Title.png が見つかりません"));
     }
 }
 

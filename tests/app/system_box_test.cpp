@@ -82,6 +82,20 @@ class SystemBox : public test::PlayerOnXvfb {
             << "Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=3\r\n";
     }
 
+    // The game moved to `folder`, started there once already, with its
+    // title picture damaged: its box shows as the game starts.
+    void MoveWithADamagedTitle(const std::string& folder) {
+        sfs::create_directories(sfs::path(folder).parent_path());
+        sfs::rename(game(), folder);
+        Started(folder);
+        test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    }
+
+    // The line of that box, in UTF-8 (with the folder's own letters).
+    static std::string TitleBoxLine(const std::string& folder) {
+        return "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    }
+
     static int Terminate(test::Player& player) {
         if (player.Running()) kill(player.pid(), SIGTERM);
         return player.Wait();
@@ -148,16 +162,13 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     for (const char* part : {"/a-folder-of-games", "/kept-here-for-a-long-time", "/one-more-level-down",
                              "/and-the-game-itself-at-last"})
         folder += part;
-    sfs::create_directories(sfs::path(folder).parent_path());
-    sfs::rename(game(), folder);
-    Started(folder);
-    test::TruncateToHalf(folder + "/Data/Picture/Title.png");
+    MoveWithADamagedTitle(folder);
     test::Player player(folder, errFile(), Waiting());
     const std::string box = BoxWindow(player, "ファイル読み込みエラー");
     ASSERT_FALSE(box.empty()) << Said();
     // Standard error, line by line: the picture named once, then the box's
     // words as it echoed them, with no empty line after them.
-    const std::string line = "■PictureControl error:ファイル " + folder + "\\Data\\Picture/Title.png が見つかりません";
+    const std::string line = TitleBoxLine(folder);
     const std::vector<std::string> said = {
         "vorn: picture \"" + folder +
             "/Data/Picture/Title.png\": not a picture the player reads (PNG data it cannot decode)",
@@ -177,6 +188,28 @@ TEST_F(SystemBox, ABoxShowsEveryCharacterOfALongPath) {
     EXPECT_TRUE(PollUntil(player, [&] { return !player.WindowTitled(kPlayingTitle).empty(); })) << Said();
     EXPECT_EQ(Terminate(player), 0) << Err();
     EXPECT_EQ(ErrLines(), said) << "nothing more at the end";
+}
+
+// The game in a folder whose name Shift-JIS cannot spell shows a damaged
+// picture at its start: the box draws the picture's path with the folder's
+// letters as the disk has them, and echoes it so.
+TEST_F(SystemBox, ABoxNamesAFileAsTheDiskDoes) {
+    const std::string folder = dir.path() + "/jeu-é über";
+    MoveWithADamagedTitle(folder);
+    test::Player player(folder, errFile(), Waiting());
+    const std::string box = BoxWindow(player, "ファイル読み込みエラー");
+    ASSERT_FALSE(box.empty()) << Said();
+    const std::string line = TitleBoxLine(folder);
+    EXPECT_NE(Err().find("ファイル読み込みエラー: " + line + "\n"), std::string::npos) << Err();
+    // The box is drawn whole at once: once its first characters show, so
+    // does the rest of it.
+    std::string why;
+    ASSERT_TRUE(ShowsText(player, box, "■PictureControl", 8, &why)) << why;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = server->CaptureWindow(std::stoul(box), &width, &height);
+    EXPECT_TRUE(test::ShowsWholeUtf8Line(pixels, width, height, line, &why)) << why;
+    EXPECT_TRUE(PressInBox(player, box, "Return"));
+    EXPECT_EQ(Terminate(player), 0) << Err();
 }
 
 // A file box that asks OK and Cancel (a picture that is no picture) shows

@@ -19,9 +19,48 @@ struct Reference {
     int ink = 0;            // pixels of at least half a level
 };
 
-// The characters drawn on white from the pen at (0, 0), the baseline;
-// false when the face cannot draw them.
-bool Draw(const std::string& cp932, int count, Reference* out, std::string* why) {
+// A character as a box draws it: by its CP932 code, or by its code point
+// (one CP932 has no code for), and as a message names it.
+struct Char {
+    uint32_t value = 0;
+    bool unicode = false;
+    std::string utf8;
+};
+using Chars = std::vector<Char>;
+
+Chars Cp932Chars(const std::string& cp932) {
+    Chars chars;
+    for (size_t i = 0; i < cp932.size();) {
+        const size_t n = text::IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
+        uint32_t code = static_cast<unsigned char>(cp932[i]);
+        if (n == 2) code = code << 8 | static_cast<unsigned char>(cp932[i + 1]);
+        chars.push_back({code, false, text::Cp932ToUtf8(cp932.substr(i, n))});
+        i += n;
+    }
+    return chars;
+}
+
+// Every character by its code point; a byte outside UTF-8 as U+FFFD.
+Chars Utf8Chars(const std::string& utf8) {
+    Chars chars;
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = text::Utf8CharAt(utf8, i);
+        if (n == 0) {
+            chars.push_back({0xFFFD, true, "\xEF\xBF\xBD"});
+            ++i;
+            continue;
+        }
+        uint32_t c = n == 1 ? static_cast<unsigned char>(utf8[i]) : static_cast<unsigned char>(utf8[i]) & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        chars.push_back({c, true, utf8.substr(i, n)});
+        i += n;
+    }
+    return chars;
+}
+
+// The first `count` characters drawn on white from the pen at (0, 0), the
+// baseline; false when the face cannot draw them.
+bool Draw(const Chars& chars, size_t count, Reference* out, std::string* why) {
     auto face = font::FreeTypeSystem().Open(window::BoxFaceRequest());
     if (!face) return *why = "no font face", false;
     struct Placed {
@@ -30,17 +69,13 @@ bool Draw(const std::string& cp932, int count, Reference* out, std::string* why)
     };
     std::vector<Placed> placed;
     int pen = 0, left = 0, top = 0, right = 0, bottom = 0;
-    for (size_t i = 0; i < cp932.size() && int(placed.size()) < count;) {
-        uint16_t code = static_cast<unsigned char>(cp932[i]);
-        if (text::IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
-            code = uint16_t(code << 8 | static_cast<unsigned char>(cp932[i + 1]));
-            i += 2;
-        } else {
-            ++i;
-        }
+    for (size_t i = 0; i < chars.size() && i < count; ++i) {
         Placed p{{}, pen};
-        if (face->Glyph(code, font::GlyphFormat::kGray17, &p.g) != font::GlyphResult::kOk)
-            return *why = "the font cannot draw character " + std::to_string(placed.size()), false;
+        const font::GlyphResult drawn =
+            chars[i].unicode ? face->UnicodeGlyph(chars[i].value, font::GlyphFormat::kGray17, &p.g)
+                             : face->Glyph(uint16_t(chars[i].value), font::GlyphFormat::kGray17, &p.g);
+        if (drawn != font::GlyphResult::kOk)
+            return *why = "the font cannot draw character " + std::to_string(i) + " (\"" + chars[i].utf8 + "\")", false;
         left = std::min(left, pen + p.g.originX);
         right = std::max(right, pen + p.g.originX + p.g.width);
         top = std::min(top, -p.g.originY);
@@ -99,26 +134,12 @@ std::optional<Spot> Find(const std::vector<uint32_t>& pixels, int width, int hei
     return std::nullopt;
 }
 
-// The bytes of the first `count` characters of CP932 text.
-size_t CharacterBytes(const std::string& cp932, int count) {
-    size_t i = 0;
-    for (int n = 0; n < count && i < cp932.size(); ++n)
-        i += text::IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
-    return i;
-}
-
-int CharacterCount(const std::string& cp932) {
-    int n = 0;
-    while (CharacterBytes(cp932, n) < cp932.size()) ++n;
-    return n;
-}
-
 }  // namespace
 
 bool ShowsBoxText(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932, int count,
                   std::string* why) {
     Reference r;
-    if (!Draw(cp932, count, &r, why)) return false;
+    if (!Draw(Cp932Chars(cp932), size_t(count), &r, why)) return false;
     if (r.ink == 0) return *why = "the characters have no ink", false;
     if (pixels.size() != size_t(width) * size_t(height) || r.width > width || r.height > height)
         return *why = "the picture is smaller than the text", false;
@@ -128,17 +149,17 @@ bool ShowsBoxText(const std::vector<uint32_t>& pixels, int width, int height, co
     return false;
 }
 
-bool ShowsWholeLine(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932,
-                    std::string* why) {
+namespace {
+
+bool ShowsWhole(const std::vector<uint32_t>& pixels, int width, int height, const Chars& line, std::string* why) {
     if (pixels.size() != size_t(width) * size_t(height)) return *why = "the picture has the wrong size", false;
     std::optional<Spot> last;
-    int done = 0;
-    for (size_t at = 0; at < cp932.size();) {
-        const std::string rest = cp932.substr(at);
+    for (size_t at = 0; at < line.size();) {
+        const Chars rest(line.begin() + std::ptrdiff_t(at), line.end());
         // Whether the first `count` characters of the rest show where the
         // next piece belongs; blanks alone show as nothing, anywhere.
         std::optional<Spot> spot;
-        const auto shows = [&](int count) {
+        const auto shows = [&](size_t count) {
             Reference r;
             if (!Draw(rest, count, &r, why)) return false;
             if (r.ink == 0) return true;
@@ -147,28 +168,37 @@ bool ShowsWholeLine(const std::vector<uint32_t>& pixels, int width, int height, 
             return found.has_value();
         };
         // The longest run that shows: doubled while it shows, then halved.
-        const int total = CharacterCount(rest);
-        int shown = 0;
+        size_t shown = 0;
         bool growing = true;
-        for (int step = 1; step > 0; step = growing ? step * 2 : step / 2) {
-            const int count = std::min(shown + step, total);
+        for (size_t step = 1; step > 0; step = growing ? step * 2 : step / 2) {
+            const size_t count = std::min(shown + step, rest.size());
             if (count > shown && shows(count))
                 shown = count;
             else
                 growing = false;
         }
         if (shown == 0) {
-            *why = "character " + std::to_string(done + 1) + " of the line (\"" +
-                   text::Cp932ToUtf8(rest.substr(0, CharacterBytes(rest, 1))) + "\") shows nowhere" +
+            *why = "character " + std::to_string(at + 1) + " of the line (\"" + rest[0].utf8 + "\") shows nowhere" +
                    (last ? " under the line's piece on baseline " + std::to_string(last->baseline) : std::string()) +
                    " in the " + std::to_string(width) + "x" + std::to_string(height) + " picture";
             return false;
         }
         if (spot) last = spot;
-        at += CharacterBytes(rest, shown);
-        done += shown;
+        at += shown;
     }
     return true;
+}
+
+}  // namespace
+
+bool ShowsWholeLine(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932,
+                    std::string* why) {
+    return ShowsWhole(pixels, width, height, Cp932Chars(cp932), why);
+}
+
+bool ShowsWholeUtf8Line(const std::vector<uint32_t>& pixels, int width, int height, const std::string& utf8,
+                        std::string* why) {
+    return ShowsWhole(pixels, width, height, Utf8Chars(utf8), why);
 }
 
 }  // namespace vorn::test

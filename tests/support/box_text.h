@@ -24,4 +24,9 @@ bool ShowsBoxText(const std::vector<uint32_t>& pixels, int width, int height, co
 bool ShowsWholeLine(const std::vector<uint32_t>& pixels, int width, int height, const std::string& cp932,
                     std::string* why);
 
+// The same for a line in UTF-8, every character drawn by its code point:
+// what a box shows of a name that CP932 cannot spell.
+bool ShowsWholeUtf8Line(const std::vector<uint32_t>& pixels, int width, int height, const std::string& utf8,
+                        std::string* why);
+
 }  // namespace vorn::test

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,19 +43,27 @@ inline int UsageError(const char* tool, const std::string& why, const char* usag
     return kUsage;
 }
 
-// The command line of a tool whose options are plain switches: the
-// positional arguments and the switches given. Options are read before the
-// first positional argument only when a later one may start with a dash
-// (a text). Empty when the tool ends at once (--help, a usage error), with
-// the exit status in *status.
+// The command line of a tool whose options are switches, or take the
+// argument after them (`valued`): the positional arguments, the switches
+// given and the value of each valued option (the last one given). Options
+// are read before the first positional argument only when a later one may
+// start with a dash (a text). Empty when the tool ends at once (--help, a
+// usage error), with the exit status in *status.
 struct Arguments {
     std::vector<std::string> positional;
     std::vector<std::string> switches;
+    std::map<std::string, std::string, std::less<>> values;
 };
 inline std::optional<Arguments> ReadArguments(int argc, char** argv, const char* tool, const char* usage,
                                               std::initializer_list<std::string_view> switches, int* status,
-                                              bool optionsFirst = false) {
+                                              bool optionsFirst = false,
+                                              std::initializer_list<std::string_view> valued = {}) {
     Arguments args;
+    const auto among = [](std::initializer_list<std::string_view> names, const std::string& arg) {
+        for (std::string_view name : names)
+            if (arg == name) return true;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool option = arg.size() > 1 && arg[0] == '-' && (!optionsFirst || args.positional.empty());
@@ -62,9 +72,13 @@ inline std::optional<Arguments> ReadArguments(int argc, char** argv, const char*
             *status = kOk;
             return std::nullopt;
         }
-        bool known = false;
-        for (std::string_view s : switches) known |= arg == s;
-        if (option && known) {
+        if (option && among(valued, arg)) {
+            if (i + 1 >= argc) {
+                *status = UsageError(tool, arg + " takes a value", usage);
+                return std::nullopt;
+            }
+            args.values[arg] = argv[++i];
+        } else if (option && among(switches, arg)) {
             args.switches.push_back(arg);
         } else if (option) {
             *status = UsageError(tool, "unknown option " + arg, usage);

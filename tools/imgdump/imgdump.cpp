@@ -10,6 +10,7 @@
 #include "media/image/image_io.h"
 #include "platform/fs/fs.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/game_archives.h"
 
 namespace vorn::imgdump {
 namespace {
@@ -47,16 +48,22 @@ std::string Describe(const BaseImage& image) {
 
 }  // namespace
 
-int DumpImage(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
+int DumpImage(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors,
+              const std::optional<std::string>& key) {
     const std::string path = fs::DiskToCp932(input);
+    const cli::GameArchives archives(input, key);
     BaseImage image{}, alpha{};
     TakeLoadRefusal();
     const int loaded = LoadGraphImageWithAlphaFile(path.c_str(), nullptr, 0, 0, nullptr, 0, 0,
                                                    &image, &alpha);
     if (loaded < 0) {
-        // The reason the loaders leave, which the player prints for the same file.
-        std::string why = TakeLoadRefusal();
-        errors << "imgdump: " << cli::Shown(input) << ": " << (why.empty() ? "cannot be read" : why) << "\n";
+        // The reason the loaders leave, which the player prints for the same
+        // file; else why it could not be read.
+        const std::string why = TakeLoadRefusal(), unread = why.empty() ? archives.WhyUnread() : "";
+        errors << "imgdump: "
+               << (!why.empty() ? cli::Shown(input) + ": " + why
+                                : !unread.empty() ? unread : cli::Shown(input) + ": cannot be read")
+               << "\n";
         return 1;
     }
     report << cli::Shown(input) << ": " << FileKind(path) << ", " << Describe(image) << "\n";

@@ -7,6 +7,7 @@
 #include "media/sound/decoder.h"
 #include "platform/fs/fs.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/game_archives.h"
 
 namespace vorn::snddump {
 
@@ -41,12 +42,13 @@ std::vector<uint8_t> To16(const WaveFormat& f, const std::vector<uint8_t>& pcm, 
 
 }  // namespace
 
-int DumpSound(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors) {
+int DumpSound(const std::string& input, const std::string& output, std::ostream& report, std::ostream& errors,
+              const std::optional<std::string>& key) {
     const std::string shown = cli::Shown(input);
     std::vector<uint8_t> file;
+    const cli::GameArchives archives(input, key);
     if (ReadWholeSoundFile(fs::DiskToCp932(input).c_str(), &file) != 0) {
-        // Not in an archive either: the system's reason for the file on disk.
-        const std::string why = cli::CannotRead(input);
+        const std::string why = archives.WhyUnread();
         errors << "snddump: " << (why.empty() ? shown + ": cannot be read through the file table" : why) << "\n";
         return cli::kFailed;
     }

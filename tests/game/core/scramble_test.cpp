@@ -119,14 +119,14 @@ TEST(ScrambleFileData, SpanOutsideTheBufferIsCut) {
     EXPECT_EQ(bytes[7], 4);
 }
 
-void PrintErrorBoxAndFailCheck(const char* utf8Name = "データ.dat") {
+void PrintErrorBoxAndFailCheck(const std::string& cp932Name = text::Sjis("データ.dat")) {
     SetErrorBoxSink([](const std::string& a, const std::string& b, const std::string& c) {
         std::fprintf(stderr, "BOX[%s|%s|%s]\n", text::Cp932ToUtf8(a).c_str(), b.c_str(), c.c_str());
     });
     SetFatalEndHandler([](int code, const std::string& why) { std::fprintf(stderr, "END[%d %s]\n", code, why.c_str()); });
     std::vector<uint8_t> bytes = {1, 2, 3, 4};
     uint8_t check = 11;  // the sum is 10
-    ScrambleFileData(text::Sjis(utf8Name), bytes, 0, 4, {}, kScrambleVerify, &check);
+    ScrambleFileData(cp932Name, bytes, 0, 4, {}, kScrambleVerify, &check);
     std::fprintf(stderr, "RETURNED\n");
     std::exit(0);
 }
@@ -145,6 +145,22 @@ TEST(ScrambleFileDataDeathTest, TheClosingLineShowsControlBytesAsQuestionMarks) 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PrintErrorBoxAndFailCheck("Map\x1B[31m\x07.dat"), testing::ExitedWithCode(1),
                 "END\\[1 the game ended: the data file \"Map\\?\\[31m\\?\\.dat\" fails");
+}
+
+// And it names the file as the player's other lines do, as the disk has it:
+// a lead byte alone as '?', a folder that Shift-JIS cannot spell with its
+// own letters, folders apart by '/'.
+TEST(ScrambleFileDataDeathTest, TheClosingLineNamesTheFileAsTheDiskDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        std::string cp932, pattern;
+    } cases[] = {
+        {"Map\x81.dat", "Map\\?\\.dat"},
+        {"jeu-|C3|A9\\Map.dat", "jeu-é/Map\\.dat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(PrintErrorBoxAndFailCheck(c.cp932), testing::ExitedWithCode(1),
+                    "END\\[1 the game ended: the data file \"" + c.pattern + "\" fails");
 }
 
 }  // namespace

@@ -357,6 +357,31 @@ TEST(DiskNames, AnyDiskNameComesBackAndSplitsAsOne) {
     }
 }
 
+// A text that holds a program path shows the path's name as the disk has
+// it: each escape the disk-name conversion writes is the byte it stands
+// for, the rest the text's own characters. What that conversion never
+// writes stays as it is: an escape of another ASCII byte, lower-case
+// digits, a '|' that is a trail byte.
+TEST(DiskNames, TextsNameFilesAsTheDiskDoes) {
+    const std::string bad = "\xEF\xBF\xBD";
+    for (const std::string disk : {"/jeu-é über", "/a|b\\c", "/😀", "/latin1-\xFC", "/cut-\xE3\x81", "/〜～∥‖－−",
+                                   "/\x9B[31m", "/表|示"}) {
+        const std::string path = DiskToCp932(disk) + "\\Data\\" + Sj("ピクチャ.png");
+        EXPECT_EQ(TextWithDiskNames(Sj("ファイル ") + path + Sj(" が見つかりません")),
+                  "ファイル " + disk + "\\Data\\ピクチャ.png が見つかりません")
+            << text::PrintableUtf8Line(disk);
+    }
+    const struct {
+        std::string cp932, utf8;
+    } texts[] = {
+        {"HP|41|7c|zz|C", "HP|41|7c|zz|C"},
+        {Sj("ポ") + "C3|A9", "ポC3\xA9"},  // "ポ" ends in 0x7C
+        {"\x81.map", bad + ".map"},        // as Cp932ToUtf8 gives it
+        {"", ""},
+    };
+    for (const auto& t : texts) EXPECT_EQ(TextWithDiskNames(t.cp932), t.utf8) << text::PrintableLine(t.cp932);
+}
+
 TEST_F(FsTest, NamesDifferingInALoneLeadByteAreDifferentFiles) {
     ScopedCwd cwd(dir.path());
     ASSERT_TRUE(MakeDirectories("Save"));

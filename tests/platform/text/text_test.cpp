@@ -148,6 +148,25 @@ TEST(Text, PrintableUtf8LineShowsC1ControlsAsQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(PrintableUtf8Line(c.in), c.out) << PrintableLine(c.in);
 }
 
+// For a window or a UTF-8 file: every byte outside a well-formed character
+// becomes one U+FFFD, a C1 control '?', and the rest stays, line ends and
+// tabs too.
+TEST(Text, WellFormedUtf8ReplacesWhatIsNoCharacter) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"jeu-\xC3\xA9 \xC3\xBC" "ber\r\n\tx", "jeu-\xC3\xA9 \xC3\xBC" "ber\r\n\tx"},
+        {"caf\xE9", "caf" + bad},                               // Latin-1
+        {"\x9B[31m\xC2\x9B", bad + "[31m?"},                     // CSI as a byte, then in UTF-8
+        {"\xE3\x82", bad + bad},                                // a cut character
+        {"\xC0\xAF\xED\xA0\x80", bad + bad + bad + bad + bad},  // overlong, surrogate
+        {"\xC2\xA0\xF0\x9F\x98\x80", "\xC2\xA0\xF0\x9F\x98\x80"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WellFormedUtf8(c.in), c.out) << PrintableLine(c.in);
+}
+
 // Where each character begins and how long it is, in UTF-8 and in CP932:
 // 0 where the bytes begin no character.
 TEST(Text, CharacterLengths) {

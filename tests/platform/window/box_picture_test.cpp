@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/font/freetype_font.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/box_window.h"
 #include "tests/support/box_text.h"
@@ -140,6 +141,33 @@ TEST(BoxPicture, TheWidestPieceSetsTheWidthAndEveryCharacterShows) {
             EXPECT_TRUE(test::ShowsWholeLine(p.pixels(), p.width(), p.height(), line, &why))
                 << text::Cp932ToUtf8(line) << ": " << why;
         }
+    }
+}
+
+// A box text that names a file in a folder Shift-JIS cannot spell holds
+// the program's escaped form of the name; the box draws the name as the
+// disk has it, its letters by their own code points, and a byte outside
+// UTF-8 as '?' (the box's face has no U+FFFD).
+TEST(BoxPicture, AFileIsNamedAsTheDiskHasIt) {
+    const struct {
+        std::string disk, drawn;
+    } cases[] = {
+        {"/home/jeu-é über/ça", "/home/jeu-é über/ça"},
+        {"/home/caf\xE9", "/home/caf?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        BoxPicture p;
+        const std::string text = text::Sjis("■PictureControl error:ファイル ") + fs::DiskToCp932(c.disk) +
+                                 "\\Data\\Picture/Title.png" + text::Sjis(" が見つかりません\n");
+        ASSERT_TRUE(p.Lay(font::FreeTypeSystem(), text, MessageBoxButtons::kOk));
+        p.Draw(0, -1);
+        std::string why;
+        EXPECT_TRUE(test::ShowsWholeUtf8Line(p.pixels(), p.width(), p.height(),
+                                             "■PictureControl error:ファイル " + c.drawn +
+                                                 "\\Data\\Picture/Title.png が見つかりません",
+                                             &why))
+            << why;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_limit.h"
@@ -77,6 +78,25 @@ TEST(BoxEcho, CaptionAndTextInUtf8WithPlainLineFeeds) {
     // terminal: each shows as '?', in the caption too; the line ends stay.
     EXPECT_EQ(BoxEcho(text::Sjis("エラー\x1B]0;x\x07"), text::Sjis("マップファイル Data\\a\x1B[2Jb.map がありません\r\n\tc\x7F\n")),
               "エラー?]0;x?: マップファイル Data\\a?[2Jb.map がありません\n?c?");
+}
+
+// A box text names a file in the program's escaped form of its name; the
+// echo names it as the disk does, with '?' for what a terminal would obey.
+TEST(BoxEcho, NamesFilesAsTheDiskDoes) {
+    const struct {
+        std::string disk, echoed;
+    } cases[] = {
+        {"/jeu-é über", "/jeu-é über"},
+        {"/caf\xE9", "/caf\xE9"},             // Latin-1, as the player's other lines show it
+        {"/csi\x9B[2J", "/csi?[2J"},           // a CSI byte outside UTF-8
+        {"/csi\xC2\x9B[2J", "/csi?[2J"},       // and in UTF-8
+        {"/a|b\\c", "/a|b\\c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxEcho(text::Sjis("エラー"), text::Sjis("ファイル ") + fs::DiskToCp932(c.disk) + "\\a.png" +
+                                                 text::Sjis(" が見つかりません\r\n")),
+                  "エラー: ファイル " + c.echoed + "\\a.png が見つかりません")
+            << text::PrintableUtf8Line(c.disk);
 }
 
 // The log takes a box as its echo does: a line per line, without the empty

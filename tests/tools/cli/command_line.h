@@ -63,7 +63,19 @@ protected:
         // An event file with a start condition the game does not know.
         dir_->Write("plain/Data/mistake.txt", text::Utf8ToCp932("知らない条件,1\r\n条件終了\r\nイベント終了\r\n"));
         WriteSounds();
+        // A folder of a sound and a picture packed by mkarc under a key, with
+        // no game above it to give the key.
+        sfs::create_directories(d + "/keyed/Se");
+        sfs::copy_file(d + "/sound/tone.wav", d + "/keyed/Se/tone.wav");
+        sfs::copy_file(d + "/plain/Data/Picture/Title.png", d + "/keyed/Se/Title.png");
+        const test::CommandResult packed = test::RunCommand(Quote(VORN_MKARC) + " --key-hex " + kKeyHex + " " +
+                                                            Quote(d + "/keyed/Se") + " " + Quote(d + "/keyed/Se.vorn"));
+        ASSERT_EQ(packed.status, 0) << packed.out;
+        sfs::remove_all(d + "/keyed/Se");
     }
+
+    // The key of the archive in "keyed".
+    static constexpr char kKeyHex[] = "8396A5";
 
     // Sounds whole, damaged, and with what players step over (an ID3 tag,
     // a tail of junk that even holds one frame header).

@@ -49,6 +49,45 @@ TEST_F(CommandLine, Imgdump) {
         {VORN_IMGDUMP, {"@/plain/Data/Picture/Title.png", "@/nowhere/out.png"}, 1, Stream::kErr,
          "nowhere/out.png: cannot be written"},
         {VORN_IMGDUMP, {"@/plain/Data/Picture/Title.png", "@/title.png"}, 0, Stream::kOut, "Title.png: PNG"},
+        {VORN_IMGDUMP, {"@/empty/folder"}, 1, Stream::kErr, "folder: a folder, not a file"},
+    });
+}
+
+// A picture and a sound inside a game's archive, as the player reads them:
+// under the key of the game's "Game.dat", or the key given; each file that
+// cannot be read there named with the reason.
+TEST_F(CommandLine, ImgdumpAndSnddumpReadAGamesArchives) {
+    const std::string d = dir_->path(), out = "@/sound.wav";
+    const std::string packed = "\"" + d + "/packed/Data.vorn\"", keyed = "\"" + d + "/keyed/Se.vorn\"";
+    Check({
+        {VORN_IMGDUMP, {"@/packed/Data/Picture/Title.png", "@/packed.png"}, 0, Stream::kOut,
+         d + "/packed/Data/Picture/Title.png: PNG"},
+        {VORN_IMGDUMP, {"Data/Picture/Title.png"}, 0, Stream::kOut, "Data/Picture/Title.png: PNG", "@/packed"},
+        {VORN_IMGDUMP, {"--key-hex", kKeyHex, "@/keyed/Se/Title.png"}, 0, Stream::kOut, "Se/Title.png: PNG"},
+        {VORN_IMGDUMP, {"@/packed/Data/Picture/Gone.png"}, 1, Stream::kErr,
+         "imgdump: " + d + "/packed/Data/Picture/Gone.png: not in the archive " + packed + "\n"},
+        {VORN_IMGDUMP, {"--key", "Wrong", "@/packed/Data/Picture/Title.png"}, 1, Stream::kErr,
+         "Title.png: the archive " + packed + " cannot be read (damaged, or not made under the key given)\n"},
+        {VORN_IMGDUMP, {"--key-hex", "8396A", "@/keyed/Se/Title.png"}, 2, Stream::kErr,
+         "--key-hex takes pairs of hex digits"},
+        {VORN_SNDDUMP, {"@/packed/Data/Sound/Door.wav", out}, 0, Stream::kOut,
+         d + "/packed/Data/Sound/Door.wav: PCM WAVE, 1 channel(s)"},
+        {VORN_SNDDUMP, {"Data/BGS/Wind.wav", out}, 0, Stream::kOut, "Data/BGS/Wind.wav: PCM WAVE", "@/packed"},
+        {VORN_SNDDUMP, {"--key-hex", kKeyHex, "@/keyed/Se/tone.wav", out}, 0, Stream::kOut,
+         "Se/tone.wav: PCM WAVE, 1 channel(s), 8000 Hz, 16 bits, 4000 samples"},
+        // The same key as text: "ヶ･" is 83 96 A5 in Shift-JIS.
+        {VORN_SNDDUMP, {"--key", "ヶ･", "@/keyed/Se/tone.wav", out}, 0, Stream::kOut, "Se/tone.wav: PCM WAVE"},
+        {VORN_SNDDUMP, {"@/keyed/Se/tone.wav", out}, 1, Stream::kErr,
+         "tone.wav: the archive " + keyed +
+             " cannot be read (damaged, or made with a key, and no \"Game.dat\" above it gives one: give it with "
+             "--key or --key-hex)\n"},
+        {VORN_SNDDUMP, {"@/packed/Data/Sound/Gone.wav", out}, 1, Stream::kErr,
+         "snddump: " + d + "/packed/Data/Sound/Gone.wav: not in the archive " + packed + "\n"},
+        {VORN_SNDDUMP, {"@/truncated/Data/Sound/Door.wav", out}, 1, Stream::kErr,
+         "Door.wav: the archive \"" + d + "/truncated/Data.vorn\" cannot be read (damaged"},
+        {VORN_SNDDUMP, {"--key", "a", "--key-hex", "61", "@/packed/Data/Sound/Door.wav", out}, 2, Stream::kErr,
+         "give the key once, with --key or --key-hex"},
+        {VORN_SNDDUMP, {"@/packed/Data/Sound/Door.wav", out, "--key"}, 2, Stream::kErr, "--key takes a value"},
     });
 }
 

@@ -158,8 +158,8 @@ TEST_F(PrintedNames, NoToolPrintsAControlByte) {
 
 // Folders named outside Shift-JIS: in UTF-8, in Latin-1, and with a byte an
 // 8-bit terminal obeys (CSI, 0x9B) in no UTF-8 character. Each holds
-// "café.png", "café.wav", a game and an archive of sounds (under the
-// library's own archive extension, which snddump reads).
+// "café.png", "café.wav", a game and an archive of sounds as a game packs
+// its folders ("Sound.vorn" for "Sound").
 struct ForeignFolder {
     std::string name;   // on disk
     std::string shown;  // as every tool and the player print it
@@ -182,7 +182,7 @@ protected:
             sfs::copy_file(d + "/sound/tone.wav", at + "/café.wav");
             sfs::copy_file(d + "/sound/tone.wav", at + "/Sound/beep.wav");
             const test::CommandResult packed =
-                test::RunCommand(Quote(VORN_MKARC) + " " + Quote(at + "/Sound") + " " + Quote(at + "/Sound.ARC"));
+                test::RunCommand(Quote(VORN_MKARC) + " " + Quote(at + "/Sound") + " " + Quote(at + "/Sound.vorn"));
             ASSERT_EQ(packed.status, 0) << f.shown;
             sfs::remove_all(at + "/Sound");
             sfs::copy(d + "/plain", at + "/game", sfs::copy_options::recursive);
@@ -204,6 +204,8 @@ TEST_F(ForeignNames, EveryToolReadsEveryFolderAndNamesItAsItIs) {
             {VORN_SNDDUMP, {e + "/café.wav", e + "/out é.wav"}, 0, {shown + "/café.wav: PCM WAVE"}, e + "/out é.wav"},
             {VORN_SNDDUMP, {e + "/Sound/beep.wav", e + "/beep.wav"}, 0, {shown + "/Sound/beep.wav: PCM WAVE"},
              e + "/beep.wav"},
+            {VORN_SNDDUMP, {e + "/Sound/gone.wav", e + "/gone.wav"}, 1,
+             {shown + "/Sound/gone.wav: not in the archive \"" + shown + "/Sound.vorn\""}},
             {VORN_TEXTSHOT, {e + "/game", "テキスト", e + "/shot é.png"}, 0, {}, e + "/shot é.png"},
             {VORN_TEXTSHOT, {e + "/nowhere", "text", e + "/shot.png"}, 1, {shown + "/nowhere: No such file"}},
             {VORN_DATDUMP, {e + "/game/Game.dat"}, 0, {"file " + shown + "/game/Game.dat (game)"}},
