@@ -150,7 +150,7 @@ private:
         const size_t rowBytes = size_t(width_) * 4;
         const size_t stride = (rowBytes + kStepBytes - 1) / kStepBytes * kStepBytes;
         if (stride > size_t(INT_MAX)) return false;
-        // Not FFmpeg's block: the frame's pixels are the caller's to hold.
+        // Outside FFmpeg's cap for the file: the caller holds as many pixels.
         rows_.resize(stride * size_t(height_) + kStepBytes);
         uint8_t* dst[4] = {rows_.data(), nullptr, nullptr, nullptr};
         int dstPitch[4] = {int(stride), 0, 0, 0};
