@@ -1,6 +1,9 @@
 // The FFmpeg backend of the media stream.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_track.h"
@@ -17,6 +20,9 @@ extern "C" {
 
 namespace vorn::video {
 namespace {
+
+// The widest step FFmpeg's converters write a row in: 16 pixels of BGRA.
+constexpr size_t kStepBytes = 64;
 
 struct ScaleCloser {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
@@ -109,10 +115,8 @@ public:
                                           static_cast<AVPixelFormat>(f->format), width_, height_, AV_PIX_FMT_BGRA,
                                           SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!scale_) return false;
-        uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
-        int dstPitch[4] = {pitch, 0, 0, 0};
-        sws_scale(scale_.get(), f->data, f->linesize, 0, f->height, dst, dstPitch);
         // The alpha byte of BGRA from formats without alpha is already 255.
+        if (!Convert(f, pixels, pitch)) return false;
         if (frameIndex) *frameIndex = index;
         return true;
     }
@@ -136,6 +140,27 @@ private:
         return "MPEG";  // program streams and plain MPEG video
     }
 
+    // The frame in BGRA rows of our own, then its pixels into the caller's.
+    // FFmpeg's converters write rows in steps of up to 16 pixels: its SSSE3
+    // path from 4:2:0 and 4:2:2 writes whole steps, up to 56 bytes past the
+    // last row of a tight pitch and into the padding of a wider one, and
+    // leaves the pixels past the last whole step of 8 unwritten. Our rows are
+    // whole steps long, with a step to spare after the last.
+    bool Convert(const AVFrame* f, uint8_t* pixels, int pitch) {
+        const size_t rowBytes = size_t(width_) * 4;
+        const size_t stride = (rowBytes + kStepBytes - 1) / kStepBytes * kStepBytes;
+        if (stride > size_t(INT_MAX)) return false;
+        // Outside FFmpeg's cap for the file: the caller holds as many pixels.
+        rows_.resize(stride * size_t(height_) + kStepBytes);
+        uint8_t* dst[4] = {rows_.data(), nullptr, nullptr, nullptr};
+        int dstPitch[4] = {int(stride), 0, 0, 0};
+        if (sws_scale(scale_.get(), f->data, f->linesize, 0, f->height, dst, dstPitch) < 0) return false;
+        for (int y = 0; y < height_; ++y) {
+            std::memcpy(pixels + size_t(y) * size_t(pitch), rows_.data() + size_t(y) * stride, rowBytes);
+        }
+        return true;
+    }
+
     // The frame's number from its time, and where it ends: at its own
     // duration, else one frame on. A frame without a time follows the last.
     void Number(const AVFrame* f) {
@@ -152,6 +177,7 @@ private:
 
     FfmpegTrack track_;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
+    std::vector<uint8_t> rows_;  // the converted frame, rows of whole steps
     size_t blockBytes_ = 0;
     int width_ = 0, height_ = 0;
     double fps_ = 0;

@@ -336,5 +336,31 @@ TEST_F(VideoGraph, ListsNamingAMovieOutsideTheFolderFailToOpen) {
     }
 }
 
+// A movie whose width is no whole step of the converters' 16 pixels shows
+// every column of its frames, the last ones included.
+TEST_F(VideoGraph, NarrowMoviesShowEveryColumn) {
+    for (const int width : {18, 36}) {
+        SCOPED_TRACE(testing::Message() << width << " pixels wide");
+        FfmpegClip clip;
+        clip.kind = FfmpegKind::Avi;
+        clip.width = width;
+        clip.height = 16;
+        clip.frames = 2;
+        EncodeWithFfmpeg(clip, dir_.path() + "/narrow.avi");
+        const int g = LoadGraph("narrow.avi");
+        ASSERT_GE(g, 0);
+        UpdateMovie(g);
+        int wrong = 0;
+        for (int y = 0; y < clip.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = GraphPixel(g, x, y);
+                wrong += FrameNumberOfRgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)) != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        DeleteGraph(g, 0);
+    }
+}
+
 }  // namespace
 }  // namespace vorn::test
