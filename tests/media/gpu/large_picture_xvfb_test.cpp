@@ -109,19 +109,31 @@ class LargePictures : public LibraryOnXvfb {
         EXPECT_LE(far, limit);
     }
 
+    // The scene in each mode; memory surfaces and software drawing must agree
+    // to the pixel (the OpenGL frame may be empty where no device started).
+    struct Modes {
+        Frame gl, memory, soft;
+    };
+    static Modes DrawEveryMode(Frame (*scene)()) {
+        Modes m{DrawInMode(DrawMode::kOpenGl, scene), DrawInMode(DrawMode::kMemorySurfaces, scene),
+                DrawInMode(DrawMode::kSoftware, scene)};
+        EXPECT_EQ(m.memory.size(), 640u * 480u) << "memory surfaces did not come up";
+        EXPECT_EQ(m.soft.size(), 640u * 480u) << "software rendering did not come up";
+        if (m.memory.size() == m.soft.size()) {
+            int worst = 0;
+            EXPECT_EQ(UnmatchedPixels(m.memory, m.soft, &worst), 0) << "worst " << worst;
+        }
+        return m;
+    }
+
     TempDir dir;
     ScopedCwd cwd{dir.path()};
 };
 
 // The tall picture in every mode: a game's picture of 4096 rows turned.
 TEST_F(LargePictures, TallPictureTurnedInEveryMode) {
-    const Frame gl = DrawInMode(DrawMode::kOpenGl, TallScene);
-    const Frame memory = DrawInMode(DrawMode::kMemorySurfaces, TallScene);
-    const Frame soft = DrawInMode(DrawMode::kSoftware, TallScene);
-    ASSERT_EQ(memory.size(), 640u * 480u) << "memory surfaces did not come up";
-    ASSERT_EQ(soft.size(), 640u * 480u) << "software rendering did not come up";
-    int worst = 0;
-    EXPECT_EQ(UnmatchedPixels(memory, soft, &worst), 0) << "worst " << worst;
+    const auto [gl, memory, soft] = DrawEveryMode(TallScene);
+    if (HasFailure()) return;
     for (int x : {10, 11, 320, 639})
         for (int y : {8, 40, 71})
             EXPECT_EQ(At(soft, x, y), Tall(y - 8, 4105 - x)) << "at " << x << "," << y;
@@ -140,13 +152,8 @@ TEST_F(LargePictures, TallPictureTurnedInEveryMode) {
 
 // The wide picture in every mode.
 TEST_F(LargePictures, WidePictureShownAtItsFarEnd) {
-    const Frame gl = DrawInMode(DrawMode::kOpenGl, WideScene);
-    const Frame memory = DrawInMode(DrawMode::kMemorySurfaces, WideScene);
-    const Frame soft = DrawInMode(DrawMode::kSoftware, WideScene);
-    ASSERT_EQ(soft.size(), 640u * 480u) << "software rendering did not come up";
-    ASSERT_EQ(memory.size(), 640u * 480u) << "memory surfaces did not come up";
-    int worst = 0;
-    EXPECT_EQ(UnmatchedPixels(memory, soft, &worst), 0) << "worst " << worst;
+    const auto [gl, memory, soft] = DrawEveryMode(WideScene);
+    if (HasFailure()) return;
     for (int x : {0, 28, 99})
         for (int r = 0; r < kWideH; ++r) {
             EXPECT_EQ(At(soft, x, 200 + r), Wide(39900 + x, r)) << "plain, at " << x;
