@@ -1,8 +1,9 @@
 // A movie file that is not Ogg Theora over arbitrary bytes, read as the
 // movie graph loader reads it: the stream opened and analysed, its first
 // picture at once, its sound when it has one, then frames as the movie
-// plays, and a loop back to the start. An opened stream answers a sane size
-// and rate, and a sound whole sample frames at a sane rate.
+// plays, and a loop back to the start; a file without a picture has its
+// sound read alone. An opened stream answers a sane size and rate, and a
+// sound whole sample frames at a sane rate.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,7 +41,10 @@ constexpr int kPlayedFrames = 8;
 void Play(const std::string& path) {
     std::string error;
     auto stream = vorn::video::OpenMediaFile(path, &error);
-    if (!stream) return;
+    if (!stream) {
+        ReadSound(path);
+        return;
+    }
     const int width = stream->Width(), height = stream->Height();
     if (width <= 0 || height <= 0 || !(stream->FrameRate() > 0)) std::abort();
     if (stream->HasAudio()) ReadSound(path);

@@ -25,8 +25,6 @@ using ResamplePtr = std::unique_ptr<SwrContext, ResampleCloser>;
 constexpr int kMaxRate = 384000;
 // A track starting later than this after the video is taken as damaged.
 constexpr double kMaxLeadSeconds = 10.0;
-// What DecodeMediaAudio holds at most: 128 MB of samples.
-constexpr size_t kMaxWholeSamples = size_t{64} << 20;
 
 class FfmpegAudio final : public MediaAudio {
 public:
@@ -180,31 +178,6 @@ std::unique_ptr<MediaAudio> OpenMediaAudio(const std::string& path, std::string*
         return nullptr;
     }
     return audio;
-}
-
-bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error) {
-    auto audio = OpenMediaAudio(path, error);
-    if (!audio) return false;
-    out->rate = audio->Rate();
-    out->channels = audio->Channels();
-    out->samples.clear();
-    const size_t step = size_t(out->rate);  // a second at a time
-    for (;;) {
-        const size_t have = out->samples.size();
-        if (have + step * size_t(out->channels) > kMaxWholeSamples) {
-            if (error) *error = "sound too long to hold whole";
-            return false;
-        }
-        out->samples.resize(have + step * size_t(out->channels));
-        const int got = audio->Read(out->samples.data() + have, int(step));
-        out->samples.resize(have + size_t(got) * size_t(out->channels));
-        if (got < int(step)) break;
-    }
-    if (out->samples.empty()) {
-        if (error) *error = "no sound decoded";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace vorn::video

@@ -91,19 +91,6 @@ public:
 // the decoder reads.
 std::unique_ptr<MediaAudio> OpenMediaAudio(const std::string& path, std::string* error);
 
-// A whole sound track as 16-bit samples, channels interleaved.
-struct AudioPcm {
-    int rate = 0;      // samples per second of the track
-    int channels = 0;  // 1, or 2 for any track of more channels
-    std::vector<int16_t> samples;
-};
-
-// Reads the primary audio stream of a file on disk whole (a MediaAudio to
-// its end), for checks of what a track holds. false with the reason in
-// *error when the file has no audio stream the decoder reads, or one of more
-// than 128 MB of samples.
-bool DecodeMediaAudio(const std::string& path, AudioPcm* out, std::string* error);
-
 // Where FFmpeg's own messages go instead of standard error: each call is one
 // formatted piece of a line (UTF-8; a line ends with "\n"), made on
 // whichever thread FFmpeg logs from, so the sink must be thread-safe. Until a

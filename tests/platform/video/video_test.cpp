@@ -251,8 +251,35 @@ TEST(VideoStream, HighDefinitionH264MoviesPlayEveryFrame) {
     }
 }
 
+// A whole sound track as 16-bit samples, channels interleaved.
+struct AudioPcm {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples;
+};
+
+// The file's sound track read to its end, a second at a time; false with
+// the reason when there is none or it gives no sample.
+bool ReadWholeTrack(const std::string& path, AudioPcm* out, std::string* error) {
+    auto audio = video::OpenMediaAudio(path, error);
+    if (!audio) return false;
+    out->rate = audio->Rate();
+    out->channels = audio->Channels();
+    out->samples.clear();
+    const size_t step = size_t(out->rate) * size_t(out->channels);
+    for (;;) {
+        const size_t have = out->samples.size();
+        out->samples.resize(have + step);
+        const int got = audio->Read(out->samples.data() + have, out->rate);
+        out->samples.resize(have + size_t(got) * size_t(out->channels));
+        if (got < out->rate) break;
+    }
+    if (out->samples.empty()) *error = "no sound decoded";
+    return !out->samples.empty();
+}
+
 // Sign changes of channel 0 over [from, to) seconds.
-int ZeroCrossings(const video::AudioPcm& pcm, double from, double to) {
+int ZeroCrossings(const AudioPcm& pcm, double from, double to) {
     const size_t first = size_t(from * pcm.rate), last = size_t(to * pcm.rate);
     int crossings = 0;
     for (size_t i = first + 1; i < last; ++i) {
@@ -262,7 +289,7 @@ int ZeroCrossings(const video::AudioPcm& pcm, double from, double to) {
     return crossings;
 }
 
-double Rms(const video::AudioPcm& pcm, double from, double to) {
+double Rms(const AudioPcm& pcm, double from, double to) {
     const size_t first = size_t(from * pcm.rate) * size_t(pcm.channels), last = size_t(to * pcm.rate) * size_t(pcm.channels);
     double sum = 0;
     for (size_t i = first; i < last; ++i) sum += double(pcm.samples[i]) * pcm.samples[i];
@@ -308,8 +335,8 @@ TEST(VideoStream, SoundTrackDecodesToTheToneAtItsRateAndChannels) {
         }
         EXPECT_EQ(frames, 25);
 
-        video::AudioPcm pcm;
-        ASSERT_TRUE(video::DecodeMediaAudio(path, &pcm, &error)) << error;
+        AudioPcm pcm;
+        ASSERT_TRUE(ReadWholeTrack(path, &pcm, &error)) << error;
         EXPECT_EQ(pcm.rate, c.rate);
         ASSERT_EQ(pcm.channels, c.channels);
         ASSERT_EQ(pcm.samples.size() % size_t(c.channels), 0u);
@@ -343,8 +370,8 @@ TEST(VideoStream, SoundTrackReadInSmallReadsIsTheSameAndRewinds) {
         TempDir dir;
         const std::string path = EncodeTone(dir, c.kind, c.file);
         std::string error;
-        video::AudioPcm whole;
-        ASSERT_TRUE(video::DecodeMediaAudio(path, &whole, &error)) << error;
+        AudioPcm whole;
+        ASSERT_TRUE(ReadWholeTrack(path, &whole, &error)) << error;
         auto audio = video::OpenMediaAudio(path, &error);
         ASSERT_NE(audio, nullptr) << error;
         ASSERT_EQ(audio->Rate(), whole.rate);
@@ -376,12 +403,12 @@ TEST(VideoStream, FilesWithoutSoundDecodeNone) {
     FfmpegClip clip;
     const std::string path = dir.path() + "/silent.mpg";
     EncodeWithFfmpeg(clip, path);
-    video::AudioPcm pcm;
+    AudioPcm pcm;
     std::string error;
-    EXPECT_FALSE(video::DecodeMediaAudio(path, &pcm, &error));
+    EXPECT_FALSE(ReadWholeTrack(path, &pcm, &error));
     EXPECT_FALSE(error.empty());
     error.clear();
-    EXPECT_FALSE(video::DecodeMediaAudio(dir.Write("noise.wmv", std::string(300, 'Q')), &pcm, &error));
+    EXPECT_FALSE(ReadWholeTrack(dir.Write("noise.wmv", std::string(300, 'Q')), &pcm, &error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -418,8 +445,8 @@ TEST(VideoStream, FilesNamingOtherFilesAreRefusedAndOpenNothing) {
         std::string error;
         EXPECT_EQ(video::OpenMediaFile(path, &error), nullptr);
         EXPECT_FALSE(error.empty());
-        video::AudioPcm pcm;
-        EXPECT_FALSE(video::DecodeMediaAudio(path, &pcm, &error));
+        AudioPcm pcm;
+        EXPECT_FALSE(ReadWholeTrack(path, &pcm, &error));
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(server.Requests().empty());
     }
