@@ -23,19 +23,6 @@ constexpr FaceAlias kAliases[] = {
     {"MS PMincho", "IPAPMincho"},       {"MS UI Gothic", "IPAPGothic"},
 };
 
-// First code point of a UTF-8 text; 0 when there is none.
-char32_t DecodeFirst(const std::string& s) {
-    if (s.empty()) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    if (p[0] < 0x80) return p[0];
-    int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
-    if (extra < 0 || size_t(extra) >= n) return 0;
-    char32_t c = p[0] & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) c = (c << 6) | (p[i] & 0x3F);
-    return c;
-}
-
 }  // namespace
 
 FontSystem& Current() {
@@ -65,7 +52,7 @@ char32_t CharToUnicode(uint16_t code) {
     std::string bytes;
     if (code > 0xFF) bytes.push_back(char(code >> 8));
     bytes.push_back(char(code & 0xFF));
-    const char32_t c = DecodeFirst(text::Cp932ToUtf8(bytes));
+    const char32_t c = text::Utf8CodePoint(text::Cp932ToUtf8(bytes), 0);
     return c == 0xFFFD ? 0 : c;
 }
 

@@ -183,6 +183,15 @@ size_t Utf8CharAt(std::string_view text, size_t at) {
     return n;
 }
 
+char32_t Utf8CodePoint(std::string_view text, size_t at) {
+    const size_t n = at < text.size() ? Utf8CharAt(text, at) : 0;
+    if (n == 0) return 0;
+    if (n == 1) return static_cast<unsigned char>(text[at]);
+    char32_t c = static_cast<unsigned char>(text[at]) & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return c;
+}
+
 namespace {
 
 // Which double-byte codes have a character, asked of iconv once.

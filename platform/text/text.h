@@ -75,5 +75,7 @@ size_t Cp932CharAt(std::string_view text, size_t at);
 // the bytes there are none: a stray continuation byte, a cut sequence, an
 // overlong form, a surrogate or a byte no sequence begins with.
 size_t Utf8CharAt(std::string_view text, size_t at);
+// The code point of that character; 0 when there is none (or at the end).
+char32_t Utf8CodePoint(std::string_view text, size_t at);
 
 }  // namespace vorn::text

@@ -43,14 +43,6 @@ std::vector<Label> Labels(MessageBoxButtons buttons) {
     return {{kAnswerOk, "OK"}};
 }
 
-// The code point of one well-formed UTF-8 character.
-char32_t CodePoint(std::string_view one) {
-    if (one.size() == 1) return static_cast<unsigned char>(one[0]);
-    char32_t c = static_cast<unsigned char>(one[0]) & (0x7F >> one.size());
-    for (size_t k = 1; k < one.size(); ++k) c = c << 6 | (static_cast<unsigned char>(one[k]) & 0x3F);
-    return c;
-}
-
 uint32_t Mix(uint32_t ink, uint32_t paper, int level) {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -104,7 +96,7 @@ std::vector<BoxPicture::Char> BoxPicture::Chars(const std::string& cp932) {
             for (const char byte : code) c = c << 8 | static_cast<unsigned char>(byte);
             chars.push_back(c);
         } else {
-            chars.push_back(kUnicode | CodePoint(one));
+            chars.push_back(kUnicode | text::Utf8CodePoint(one, 0));
         }
     }
     return chars;

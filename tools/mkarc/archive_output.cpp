@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "media/file/archive_format.h"
 #include "tools/mkarc/archive_parts.h"
@@ -91,34 +92,30 @@ bool StringOutput::PutAt(uint64_t at, const char* data, size_t n) {
     return true;
 }
 
-bool FileOutput::Put(const char* data, size_t n) {
-    while (n > 0 && error_ == 0) {
-        const ssize_t put = ::write(fd_, data, n);
+namespace {
+
+// All n bytes written, at the file's position or, given `at`, there; the
+// errno of the write that failed in *error.
+bool WriteAll(int fd, const char* data, size_t n, std::optional<uint64_t> at, int* error) {
+    while (n > 0 && *error == 0) {
+        const ssize_t put = at ? ::pwrite(fd, data, n, off_t(*at)) : ::write(fd, data, n);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            error_ = put < 0 ? errno : EIO;
+            *error = put < 0 ? errno : EIO;
             break;
         }
         data += put;
         n -= size_t(put);
+        if (at) *at += uint64_t(put);
     }
-    return error_ == 0;
+    return *error == 0;
 }
 
-bool FileOutput::PutAt(uint64_t at, const char* data, size_t n) {
-    while (n > 0 && error_ == 0) {
-        const ssize_t put = ::pwrite(fd_, data, n, off_t(at));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error_ = put < 0 ? errno : EIO;
-            break;
-        }
-        data += put;
-        at += uint64_t(put);
-        n -= size_t(put);
-    }
-    return error_ == 0;
-}
+}  // namespace
+
+bool FileOutput::Put(const char* data, size_t n) { return WriteAll(fd_, data, n, std::nullopt, &error_); }
+
+bool FileOutput::PutAt(uint64_t at, const char* data, size_t n) { return WriteAll(fd_, data, n, at, &error_); }
 
 bool WriteFileData(const ArchiveNode& file, const ArchiveOptions& options, ArchiveOutput& out,
                    FileBuffers& buffers, uint32_t* size, uint32_t* packed, std::string* error) {

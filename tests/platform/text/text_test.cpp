@@ -167,35 +167,38 @@ TEST(Text, WellFormedUtf8ReplacesWhatIsNoCharacter) {
     for (const auto& c : cases) EXPECT_EQ(WellFormedUtf8(c.in), c.out) << PrintableLine(c.in);
 }
 
-// Where each character begins and how long it is, in UTF-8 and in CP932:
-// 0 where the bytes begin no character.
+// Where each character begins and how long it is, in UTF-8 and in CP932,
+// and its code point in UTF-8: 0 where the bytes begin no character.
 TEST(Text, CharacterLengths) {
     const struct {
         std::string text;
         size_t utf8, cp932;
+        char32_t codePoint;
     } cases[] = {
-        {"a", 1, 1},
-        {"\xC3\xA9", 2, 1},          // é; two half-width katakana in CP932
-        {"\xE3\x81\x82", 3, 2},      // あ; a kanji and a lead byte in CP932
-        {"\xF0\x9F\x98\x80", 4, 2},  // 😀; a user-defined character in CP932
-        {"\x82\xA0", 0, 2},          // あ in CP932
-        {"\x81", 0, 0},               // a lead byte at the end
-        {"\x81.", 0, 0},              // a lead byte without its trail
-        {"\x85\x40", 0, 0},          // a pair no character has
-        {"\x80", 0, 0},
-        {"\xA0", 0, 0},
-        {"\xFD", 0, 0},
-        {"\xC2\x9B", 2, 1},          // U+009B; a half-width katakana in CP932
-        {"\xC0\x80", 0, 1},          // overlong
-        {"\xE0\x9F\xBF", 0, 2},      // overlong
-        {"\xED\xA0\x80", 0, 2},      // a surrogate
-        {"\xF4\x90\x80\x80", 0, 2},  // past U+10FFFF
-        {"\xE3\x81", 0, 2},          // cut short
+        {"a", 1, 1, 0x61},
+        {"\xC3\xA9", 2, 1, 0xE9},             // é; two half-width katakana in CP932
+        {"\xE3\x81\x82", 3, 2, 0x3042},       // あ; a kanji and a lead byte in CP932
+        {"\xF0\x9F\x98\x80", 4, 2, 0x1F600},  // 😀; a user-defined character in CP932
+        {"\x82\xA0", 0, 2, 0},                // あ in CP932
+        {"\x81", 0, 0, 0},                    // a lead byte at the end
+        {"\x81.", 0, 0, 0},                   // a lead byte without its trail
+        {"\x85\x40", 0, 0, 0},                // a pair no character has
+        {"\x80", 0, 0, 0},
+        {"\xA0", 0, 0, 0},
+        {"\xFD", 0, 0, 0},
+        {"\xC2\x9B", 2, 1, 0x9B},       // U+009B; a half-width katakana in CP932
+        {"\xC0\x80", 0, 1, 0},          // overlong
+        {"\xE0\x9F\xBF", 0, 2, 0},      // overlong
+        {"\xED\xA0\x80", 0, 2, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 2, 0},  // past U+10FFFF
+        {"\xE3\x81", 0, 2, 0},          // cut short
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8CharAt(c.text, 0), c.utf8) << PrintableLine(c.text);
         EXPECT_EQ(Cp932CharAt(c.text, 0), c.cp932) << PrintableLine(c.text);
+        EXPECT_EQ(Utf8CodePoint(c.text, 0), c.codePoint) << PrintableLine(c.text);
     }
+    EXPECT_EQ(Utf8CodePoint("a", 1), 0u) << "past the end";
 }
 
 }  // namespace
