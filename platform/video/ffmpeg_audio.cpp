@@ -38,7 +38,11 @@ public:
         FileBound bound(blockBytes_);
         const AVCodec* codec = avcodec_find_decoder(track_.format->streams[index]->codecpar->codec_id);
         if (!codec) return Fail(error, "no decoder for its codec");
-        if (!track_.OpenDecoder(index, codec, nullptr)) return Fail(error, "its decoder would not open");
+        int failure = 0;
+        if (!track_.OpenDecoder(index, codec, nullptr, &failure)) {
+            if (failure != AVERROR(ENOMEM)) return Fail(error, "its decoder would not open");
+            return Fail(error, SoundBoundText(input.soundNeed, blockBytes_).c_str());
+        }
         rate_ = track_.codec->sample_rate;
         const int inChannels = track_.codec->ch_layout.nb_channels;
         if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no rate or channels of use");
