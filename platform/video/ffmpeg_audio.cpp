@@ -132,8 +132,15 @@ private:
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, channels_);
         SwrContext* raw = nullptr;
-        const int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &in,
-                                             static_cast<AVSampleFormat>(f->format), rate_, 0, nullptr);
+        int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &in,
+                                       static_cast<AVSampleFormat>(f->format), rate_, 0, nullptr);
+        // FFmpeg names no layout of so many channels and would not mix them:
+        // every channel goes to each side alike.
+        if (made >= 0 && in.order == AV_CHANNEL_ORDER_UNSPEC) {
+            const int n = in.nb_channels;
+            const std::vector<double> alike(size_t(n) * size_t(channels_), 1.0 / n);
+            made = swr_set_matrix(raw, alike.data(), n);
+        }
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&outLayout);
         resample_.reset(raw);

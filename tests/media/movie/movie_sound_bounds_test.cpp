@@ -83,7 +83,8 @@ TEST_F(SoundBounds, ASoundHasNoRoomOfThePicturesFrame) {
 // The other side: a valid 5.1 FLAC of FFmpeg's largest block, 65535
 // samples, whose decoder takes 1.6 MB, more than the records of a file of
 // its size, plays with its sound; and a sound of as many channels and
-// blocks as a file's bytes allow opens, one more channel is refused.
+// blocks as a file's bytes allow plays, more channels than FFmpeg names a
+// layout of mixed to the two sides, while one more channel is refused.
 TEST_F(SoundBounds, ASoundGetsWhatItsOwnChannelsAndBlocksNeed) {
     FfmpegClip clip;
     clip.kind = FfmpegKind::Mp4;
@@ -108,6 +109,7 @@ TEST_F(SoundBounds, ASoundGetsWhatItsOwnChannelsAndBlocksNeed) {
         PlayMovieToGraph(g, 1);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Movie(g)->soundHandle != -1, channels == 32) << said;
+        EXPECT_EQ(Play(300) > kHeard, channels == 32);
         DeleteGraph(g, 0);
     }
 }
