@@ -49,6 +49,20 @@ protected:
         DeleteGraph(g, 0);
         return held;
     }
+    // A second of the tone beside 25 frames in an MP4.
+    static FfmpegClip Mp4Tone() {
+        FfmpegClip clip;
+        clip.kind = FfmpegKind::Mp4;
+        clip.frames = 25;
+        clip.soundMilliseconds = 1000;
+        return clip;
+    }
+    // Plays the movie from its start: what standard error was told.
+    static std::string PlayTelling(int graph) {
+        testing::internal::CaptureStderr();
+        PlayMovieToGraph(graph, 1);
+        return testing::internal::GetCapturedStderr();
+    }
 };
 
 // A file stating a large picture beside an ALS sound of many channels (the
@@ -86,10 +100,7 @@ TEST_F(SoundBounds, ASoundHasNoRoomOfThePicturesFrame) {
 // blocks as a file's bytes allow plays, more channels than FFmpeg names a
 // layout of mixed to the two sides, while one more channel is refused.
 TEST_F(SoundBounds, ASoundGetsWhatItsOwnChannelsAndBlocksNeed) {
-    FfmpegClip clip;
-    clip.kind = FfmpegKind::Mp4;
-    clip.frames = 25;
-    clip.soundMilliseconds = 1000;
+    FfmpegClip clip = Mp4Tone();
     clip.soundCodec = "flac";
     clip.soundChannels = 6;
     clip.soundBlock = 65535;
@@ -105,9 +116,7 @@ TEST_F(SoundBounds, ASoundGetsWhatItsOwnChannelsAndBlocksNeed) {
         dir_.Write("edge.mp4", AlsBesideStatedPicture(dir_, channels, 32, 4 << 10));
         const int g = LoadGraph("edge.mp4");
         ASSERT_GE(g, 0);
-        testing::internal::CaptureStderr();
-        PlayMovieToGraph(g, 1);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string said = PlayTelling(g);
         EXPECT_EQ(Movie(g)->soundHandle != -1, channels == 32) << said;
         EXPECT_EQ(Play(300) > kHeard, channels == 32);
         DeleteGraph(g, 0);
@@ -122,10 +131,7 @@ TEST_F(SoundBounds, TracksThePlayerDiscardsGetNoDecoder) {
     const int tracks[] = {1, 64};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << tracks[i] << " tracks");
-        FfmpegClip clip;
-        clip.kind = FfmpegKind::Mp4;
-        clip.frames = 25;
-        clip.soundMilliseconds = 1000;
+        FfmpegClip clip = Mp4Tone();
         clip.soundTracks = tracks[i];
         EncodeWithFfmpeg(clip, dir_.path() + "/tracks.mp4");
         bool heard = false;
@@ -140,18 +146,13 @@ TEST_F(SoundBounds, TracksThePlayerDiscardsGetNoDecoder) {
 // need meets the bound, and the sound is named for it: an ALAC track whose
 // configuration claims frames of a million samples (4 MB a channel).
 TEST_F(SoundBounds, ADecoderThatMeetsItsBoundIsNamedForIt) {
-    FfmpegClip clip;
-    clip.kind = FfmpegKind::Mp4;
-    clip.frames = 25;
-    clip.soundMilliseconds = 1000;
+    FfmpegClip clip = Mp4Tone();
     clip.soundCodec = "alac";
     EncodeWithFfmpeg(clip, dir_.path() + "/made.mp4");
     dir_.Write("alac.mp4", WithClaimedAlacFrame(ReadFile(dir_.path() + "/made.mp4"), 1 << 20));
     const int g = LoadGraph("alac.mp4");
     ASSERT_GE(g, 0);
-    testing::internal::CaptureStderr();
-    PlayMovieToGraph(g, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(PlayTelling(g),
               "vorn: movie \"alac.mp4\": its sound could not be read (its decoder asked for more than the 1 MB a block "
               "of 2 channels of 44100 samples may take), so it plays silently\n");
     EXPECT_EQ(Movie(g)->soundHandle, -1);
