@@ -52,11 +52,14 @@ int64_t SoundSamplesFor(int64_t fileBytes);
 // constant level (AAC at 24 kbit/s stereo takes a bit for every 4).
 constexpr int64_t kSoundSamplesPerFileByte = 256;
 
+// No sound's decoder holds more samples, whatever its file: 512 MB at the
+// 8 bytes below, the largest frame's block.
+constexpr int64_t kMaxSoundSamples = int64_t{1} << 26;
+
 // The blocks a sound decoder of `samples` may take: 8 bytes a sample, its
 // own 32-bit samples and the frame it decodes them into.
 constexpr size_t SoundBlockBytes(int64_t samples) {
-    constexpr int64_t kMost = int64_t{1} << 26;
-    return size_t(samples < 0 ? 0 : samples > kMost ? kMost : samples) * 8;
+    return size_t(samples < 0 ? 0 : samples > kMaxSoundSamples ? kMaxSoundSamples : samples) * 8;
 }
 
 // "6 channels of 65535 samples", the need as a refusal names it.

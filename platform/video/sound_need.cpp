@@ -14,7 +14,6 @@ namespace vorn::video {
 namespace {
 
 constexpr int64_t kUncodedSoundSamples = int64_t{1} << 20;
-constexpr int64_t kMostSoundSamples = int64_t{1} << 26;
 
 int Be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
@@ -59,9 +58,9 @@ SoundNeed StatedSoundNeed(const AVCodecParameters& sound) {
 }
 
 int64_t SoundSamplesFor(int64_t fileBytes) {
-    const int64_t coded = std::clamp<int64_t>(fileBytes, 0, kMostSoundSamples / kSoundSamplesPerFileByte) *
+    const int64_t coded = std::clamp<int64_t>(fileBytes, 0, kMaxSoundSamples / kSoundSamplesPerFileByte) *
                           kSoundSamplesPerFileByte;
-    return std::min(kMostSoundSamples, kUncodedSoundSamples + coded);
+    return std::min(kMaxSoundSamples, kUncodedSoundSamples + coded);
 }
 
 std::string SoundNeedText(const SoundNeed& need) {
