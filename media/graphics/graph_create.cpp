@@ -225,7 +225,8 @@ int LoadGraphBody(const char* fileName, int textureRequest, int reverseFlag, int
         }
         if (movie < 0) {
             const std::string asMovie = TakeLoadRefusal();
-            if (read && !asMovie.empty()) why += ", and " + asMovie;
+            // Said once when both say the same ("an empty file").
+            if (read && !asMovie.empty() && asMovie != why) why += ", and " + asMovie;
             ReportLoadFailure(LoadedKind::kPicture, fileName, why);
         }
         return movie;

@@ -38,7 +38,11 @@ public:
         FileBound bound(blockBytes_);
         const AVCodec* codec = avcodec_find_decoder(track_.format->streams[index]->codecpar->codec_id);
         if (!codec) return Fail(error, "no decoder for its codec");
-        if (!track_.OpenDecoder(index, codec, nullptr)) return Fail(error, "its decoder would not open");
+        int failure = 0;
+        if (!track_.OpenDecoder(index, codec, nullptr, &failure)) {
+            if (failure != AVERROR(ENOMEM)) return Fail(error, "its decoder would not open");
+            return Fail(error, SoundBoundText(input.soundNeed, blockBytes_).c_str());
+        }
         rate_ = track_.codec->sample_rate;
         const int inChannels = track_.codec->ch_layout.nb_channels;
         if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no rate or channels of use");
@@ -128,8 +132,15 @@ private:
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, channels_);
         SwrContext* raw = nullptr;
-        const int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &in,
-                                             static_cast<AVSampleFormat>(f->format), rate_, 0, nullptr);
+        int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &in,
+                                       static_cast<AVSampleFormat>(f->format), rate_, 0, nullptr);
+        // FFmpeg names no layout of so many channels and would not mix them:
+        // every channel goes to each side alike.
+        if (made >= 0 && in.order == AV_CHANNEL_ORDER_UNSPEC) {
+            const int n = in.nb_channels;
+            const std::vector<double> alike(size_t(n) * size_t(channels_), 1.0 / n);
+            made = swr_set_matrix(raw, alike.data(), n);
+        }
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&outLayout);
         resample_.reset(raw);

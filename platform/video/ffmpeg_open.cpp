@@ -1,8 +1,11 @@
 // A movie file opened for the streams the player uses: chosen before FFmpeg
 // analyses the file, the others discarded, and FFmpeg bound by what the
-// chosen ones need rather than by the largest frame the file could have.
+// stream it decodes needs rather than by the largest frame the file could
+// have.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/video/ffmpeg_bounds.h"
@@ -108,9 +111,45 @@ FrameSize StatedSize(AVFormatContext* format, int index) {
     return StreamStatedSize(format, index);
 }
 
-// avformat_find_stream_info with every decoder it opens held to frames of
-// at most maxPixels.
-int FindStreamInfo(AVFormatContext* format, int64_t maxPixels) {
+// FFmpeg's analysis opens a decoder for every stream that lacks a parameter
+// (an MP4's AAC its sample format), discarded or not, and decodes the
+// packets it reads of each. Only the stream this context decodes is shown
+// to it as what it is: the others are shown as data, which it neither opens
+// nor decodes, while the packets of one not discarded still give it its
+// times. Their parameters come back as they were.
+class AnalysedAsData {
+public:
+    AnalysedAsData(AVFormatContext* format, int decoded) : format_(format) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            AVCodecParameters* par = format->streams[i]->codecpar;
+            if (int(i) == decoded || par->codec_type == AVMEDIA_TYPE_DATA) continue;
+            AVCodecParameters* kept = avcodec_parameters_alloc();
+            if (!kept || avcodec_parameters_copy(kept, par) < 0) {
+                avcodec_parameters_free(&kept);
+                continue;  // shown as it is
+            }
+            par->codec_type = AVMEDIA_TYPE_DATA;
+            kept_.push_back({i, kept});
+        }
+    }
+    ~AnalysedAsData() {
+        for (auto& [i, kept] : kept_) {
+            if (i < format_->nb_streams) avcodec_parameters_copy(format_->streams[i]->codecpar, kept);
+            avcodec_parameters_free(&kept);
+        }
+    }
+    AnalysedAsData(const AnalysedAsData&) = delete;
+    AnalysedAsData& operator=(const AnalysedAsData&) = delete;
+
+private:
+    AVFormatContext* format_;
+    std::vector<std::pair<unsigned, AVCodecParameters*>> kept_;
+};
+
+// avformat_find_stream_info of the stream `decoded` alone, its decoder held
+// to frames of at most maxPixels.
+int FindStreamInfo(AVFormatContext* format, int decoded, int64_t maxPixels) {
+    AnalysedAsData others(format, decoded);
     std::vector<AVDictionary*> options(format->nb_streams, nullptr);
     for (AVDictionary*& o : options) av_dict_set_int(&o, "max_pixels", maxPixels, 0);
     const int found = avformat_find_stream_info(format, options.empty() ? nullptr : options.data());
@@ -128,7 +167,8 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
     if (!format) return false;
     AVFormatContext* f = format.get();
     movie->container = f->iformat;
-    const int64_t maxPixels = FramePixelsFor(avio_size(f->pb));
+    const int64_t fileBytes = avio_size(f->pb);
+    const int64_t maxPixels = FramePixelsFor(fileBytes);
     {
         FileBound bound(recordBytes);
         // Streams of a container without a header (an MPEG program stream)
@@ -150,36 +190,39 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
         for (unsigned i = 0; i < f->nb_streams; ++i) {
             if (int(i) != movie->video && int(i) != movie->audio) f->streams[i]->discard = AVDISCARD_ALL;
         }
-        if (movie->video >= 0) movie->stated = StatedSize(f, movie->video);
+        if (needed == AVMEDIA_TYPE_VIDEO) movie->stated = StatedSize(f, movie->video);
     }
-    if (movie->stated.Pixels() > maxPixels) {
-        if (needed == AVMEDIA_TYPE_VIDEO)
+    const int decoded = needed == AVMEDIA_TYPE_VIDEO ? movie->video : movie->audio;
+    if (needed == AVMEDIA_TYPE_VIDEO) {
+        if (movie->stated.Pixels() > maxPixels)
             return Fail(error, refusal, Refusal::kTooLarge, "frames larger than the file could code");
-        // The sound goes on without the picture it would not show.
-        f->streams[movie->video]->discard = AVDISCARD_ALL;
-        movie->video = -1;
-        movie->stated = {};
+        // A video stream whose size no header states is held to the file's
+        // own bound: no frame it makes is larger than the file's records.
+        movie->blockBytes = std::max(recordBytes, FrameBlockBytes(movie->stated.Pixels()));
+    } else {
+        // The picture's room is for frames: a sound has what its own
+        // channels and blocks need, weighed against the file as a frame is.
+        movie->soundNeed = StatedSoundNeed(*f->streams[movie->audio]->codecpar);
+        if (movie->soundNeed.Samples() > SoundSamplesFor(fileBytes)) {
+            const std::string why = "a decoder of " + SoundNeedText(movie->soundNeed) + ", more than its data could code";
+            return Fail(error, refusal, Refusal::kTooLarge, why.c_str());
+        }
+        movie->blockBytes = std::max(recordBytes, SoundBlockBytes(movie->soundNeed.Samples()));
     }
-    // A video stream whose size no header states is held to the file's own
-    // bound: no frame it makes is larger than the file's records.
-    movie->blockBytes = std::max(recordBytes, FrameBlockBytes(movie->stated.Pixels()));
     movie->maxPixels = maxPixels;
     FileBound bound(movie->blockBytes);
-    if (FindStreamInfo(f, maxPixels) < 0) return Fail(error, refusal, Refusal::kNotOpened, "no stream information");
-    if (movie->video >= 0 && needed == AVMEDIA_TYPE_VIDEO) {
+    if (FindStreamInfo(f, decoded, maxPixels) < 0) return Fail(error, refusal, Refusal::kNotOpened, "no stream information");
+    if (needed == AVMEDIA_TYPE_VIDEO) {
         const AVCodecParameters* par = f->streams[movie->video]->codecpar;
         const FrameSize analysed{par->width, par->height};
         if (analysed.Pixels() > maxPixels) {
             movie->stated = analysed;
             return Fail(error, refusal, Refusal::kTooLarge, "frames larger than the file could code");
         }
-    }
-    if (movie->audio >= 0) {
+    } else {
         const AVCodecParameters* par = f->streams[movie->audio]->codecpar;
-        if (par->ch_layout.nb_channels <= 0 || par->sample_rate <= 0) {
-            if (needed == AVMEDIA_TYPE_AUDIO) return Fail(error, refusal, Refusal::kNotOpened, "no rate or channels of use");
-            movie->audio = -1;
-        }
+        if (par->ch_layout.nb_channels <= 0 || par->sample_rate <= 0)
+            return Fail(error, refusal, Refusal::kNotOpened, "no rate or channels of use");
     }
     movie->format = std::move(format);
     return true;

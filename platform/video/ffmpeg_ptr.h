@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/video.h"
 
 extern "C" {
@@ -64,21 +65,25 @@ struct MovieInput {
     // The file has a sound track, whether or not a decoder reads it.
     bool sound = false;
     // The most pixels a decoder may make a frame of, and the bound on every
-    // block FFmpeg takes for the file from now on: what the chosen streams
-    // need, their stated frames weighed against the file.
+    // block FFmpeg takes for the file from now on: what the stream opened
+    // for needs, its stated frame or its sound's stated channels and blocks
+    // weighed against the file.
     int64_t maxPixels = 0;
     size_t blockBytes = 0;
+    // Opened for the sound: what its decoder holds as the stream states it.
+    SoundNeed soundNeed;
 };
 
 // Opens the file (OpenMovieInput), chooses its video stream and the sound
 // to play with it, and discards every other stream before FFmpeg analyses
-// the file, so that no packet or parser of theirs ever runs. The chosen
-// video's frame, as its container or else the first header of its own
-// stream states it, is weighed against the file (FramePixelsFor) before a
-// decoder is made for it. false with the reason in *error and its kind in
+// the file, so that no parser of theirs runs and no packet of theirs is
+// read after the choice. The analysis opens a decoder for the `needed`
+// stream alone, weighed first: the chosen video's frame, as its container
+// or else the first header of its own stream states it, against the file
+// (FramePixelsFor); the sound's stated channels and blocks likewise
+// (SoundSamplesFor). false with the reason in *error and its kind in
 // *refusal when the file has no stream of the `needed` kind that a decoder
-// reads, or its video's frames are larger than the file could code; a
-// sound is opened without a video it could not show.
+// reads, or it states more than the file could code.
 bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, std::string* error,
                Refusal* refusal);
 

@@ -4,16 +4,15 @@
 
 namespace vorn::video {
 
-bool FfmpegTrack::OpenDecoder(int streamIndex, const AVCodec* decoder, const AVDictionary* options) {
+bool FfmpegTrack::OpenDecoder(int streamIndex, const AVCodec* decoder, const AVDictionary* options, int* failure) {
     index = streamIndex;
     decoder_ = decoder;
     AVDictionary* copy = nullptr;
-    if (options && av_dict_copy(&copy, options, 0) < 0) {
-        av_dict_free(&copy);
-        return false;
-    }
+    int made = options ? av_dict_copy(&copy, options, 0) : 0;
     options_.reset(copy);
-    if (!MakeDecoder()) return false;
+    if (made >= 0) made = MakeDecoder();
+    if (failure) *failure = made;
+    if (made < 0) return false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (int(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
     }
@@ -22,17 +21,15 @@ bool FfmpegTrack::OpenDecoder(int streamIndex, const AVCodec* decoder, const AVD
     return frame && packet;
 }
 
-bool FfmpegTrack::MakeDecoder() {
+int FfmpegTrack::MakeDecoder() {
     codec.reset(avcodec_alloc_context3(decoder_));
     AVDictionary* options = nullptr;
-    if (options_ && av_dict_copy(&options, options_.get(), 0) < 0) {
-        av_dict_free(&options);
-        return false;
-    }
-    const bool opened = codec && avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar) >= 0 &&
-                        avcodec_open2(codec.get(), decoder_, &options) >= 0;
+    int made = codec ? 0 : AVERROR(ENOMEM);
+    if (made >= 0 && options_) made = av_dict_copy(&options, options_.get(), 0);
+    if (made >= 0) made = avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar);
+    if (made >= 0) made = avcodec_open2(codec.get(), decoder_, &options);
     av_dict_free(&options);
-    return opened;
+    return made;
 }
 
 bool FfmpegTrack::Receive() {
@@ -60,7 +57,7 @@ bool FfmpegTrack::Rewind() {
         return false;
     }
     draining = false;
-    return MakeDecoder();
+    return MakeDecoder() >= 0;
 }
 
 double FfmpegTrack::StartSeconds(int streamIndex) const {

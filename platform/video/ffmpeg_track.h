@@ -21,8 +21,9 @@ struct FfmpegTrack {
 
     // A decoder of the codec for stream index, with the decoder's options.
     // The demuxer reads past every other stream from now on. false when it
-    // cannot be made or opened.
-    bool OpenDecoder(int streamIndex, const AVCodec* decoder, const AVDictionary* options);
+    // cannot be made or opened, with FFmpeg's error in *failure (may be
+    // NULL): AVERROR(ENOMEM) when it asked for more than the bound.
+    bool OpenDecoder(int streamIndex, const AVCodec* decoder, const AVDictionary* options, int* failure = nullptr);
     // The next decoded frame into frame; false at the end or on a broken stream.
     bool Receive();
     // Back to the first packet, with a decoder as new: a flushed one keeps
@@ -33,7 +34,7 @@ struct FfmpegTrack {
     double StartSeconds(int streamIndex) const;
 
 private:
-    bool MakeDecoder();
+    int MakeDecoder();
 
     const AVCodec* decoder_ = nullptr;
     std::unique_ptr<AVDictionary, DictionaryCloser> options_;

@@ -1,11 +1,13 @@
 // The recorder the readers' tests lean on to tell a reservation larger than
-// a file's data: it must see a large block, from any thread, and forget it.
+// a file's data: it must see a large block, or many held at once, from any
+// thread, and forget them.
 #include "tests/support/largest_allocation.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace vorn::test {
 namespace {
@@ -23,11 +25,30 @@ TEST(LargestAllocation, SeesTheLargestBlockOfAnyThreadAndForgetsItOnReset) {
     EXPECT_LT(largest.Largest(), kBig);
 }
 
+// Many blocks under the size of a large one add up while they are held;
+// blocks taken and freed one after the other do not.
+TEST(LargestAllocation, PeakHeldAddsTheBlocksHeldAtOnce) {
+    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
+    constexpr size_t kPart = size_t(16) << 20;
+    LargestAllocation largest;
+    {
+        std::vector<std::unique_ptr<char[]>> held;
+        for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<char[]>(kPart));
+    }
+    EXPECT_LT(largest.Largest(), kBig);
+    EXPECT_GE(largest.PeakHeld(), 4 * kPart);
+    largest.Reset();
+    for (int i = 0; i < 4; ++i) std::thread([] { auto part = std::make_unique<char[]>(kPart); }).join();
+    EXPECT_GE(largest.PeakHeld(), kPart);
+    EXPECT_LT(largest.PeakHeld(), 2 * kPart);
+}
+
 TEST(LargestAllocation, RecordsNothingOutsideItsLife) {
     if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     { auto big = std::make_unique<char[]>(kBig); }
     LargestAllocation largest;
     EXPECT_LT(largest.Largest(), kBig);
+    EXPECT_LT(largest.PeakHeld(), kBig);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@ namespace vorn::test {
 namespace {
 
 // Files of a few hundred bytes to 31 KB whose headers state frames of up to
-// 8192 x 8192, AVI tags of 496 MB, MP4 descriptors of 49 to 256 MB or DVD
-// subpictures of 49 to 496 MB: none reserves a block its bytes could not
-// fill, in FFmpeg, in the movie's frame or in its graph.
+// 8192 x 8192, AVI tags of 496 MB, MP4 descriptors of 159 to 256 MB or DVD
+// subpictures of 159 to 496 MB: none reserves a block its bytes could not
+// fill, in FFmpeg, in the movie's frame or in its graph, nor many smaller
+// ones that add up to more than a small movie holds.
 TEST_F(VideoGraph, SmallFilesStatingHugeFramesOrTagsReserveNoLargeBlock) {
     if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kLarge = size_t(48) << 20;
+    constexpr size_t kHeld = size_t(8) << 20;
     for (const StatedMovie& movie : MoviesStatingMoreThanTheirBytes()) {
         SCOPED_TRACE(movie.name);
         ASSERT_LE(movie.bytes.size(), size_t(31) << 10);
@@ -27,6 +29,7 @@ TEST_F(VideoGraph, SmallFilesStatingHugeFramesOrTagsReserveNoLargeBlock) {
         const int graph = LoadAndPlay(movie.name.c_str());
         if (graph >= 0) DeleteGraph(graph, 0);
         EXPECT_LT(largest.Largest(), kLarge) << movie.bytes.size() << " bytes, graph " << graph;
+        EXPECT_LT(largest.PeakHeld(), kHeld) << movie.bytes.size() << " bytes, graph " << graph;
     }
 }
 

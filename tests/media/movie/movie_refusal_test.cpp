@@ -81,6 +81,17 @@ TEST_F(VideoGraph, ARefusedMovieIsNamedForWhatItMet) {
     }
 }
 
+// An empty file is no picture and no movie for the same reason, said once.
+TEST_F(VideoGraph, AnEmptyFileIsNamedOnce) {
+    for (const char* file : {"empty.avi", "empty.mp4", "empty.ogv"}) {
+        SCOPED_TRACE(file);
+        dir_.Write(file, "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGraph(file), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("vorn: picture \"") + file + "\": an empty file\n");
+    }
+}
+
 // The stand-in opens only files on disk, so a movie inside an archive is
 // copied to a temporary file; one on disk that it refused would be refused
 // again from a copy, and is not copied.

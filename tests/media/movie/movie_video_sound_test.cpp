@@ -10,43 +10,12 @@
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
 #include "platform/audio/device.h"
-#include "tests/media/movie/video_graph_fixture.h"
+#include "tests/media/movie/sound_video_graph.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/movie/timed_movies.h"
 
 namespace vorn::test {
 namespace {
-
-class SoundVideoGraph : public VideoGraph {
-protected:
-    void SetUp() override {
-        VideoGraph::SetUp();
-        auto device = std::make_unique<audio::ManualAudioDevice>();
-        manual_ = device.get();
-        ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
-    }
-    void TearDown() override {
-        ResetMovieTable();
-        DeleteAllSoundsBody(0);
-        EndSoundDevice();
-        VideoGraph::TearDown();
-    }
-    // Mixes ms milliseconds of output, the clock going with it and the
-    // streams pumped as the library's message step does, and answers its
-    // loudest sample.
-    int Play(int ms) {
-        int loudest = 0;
-        for (int i = 0; i < ms / 10; ++i) {
-            for (int16_t s : manual_->Advance(441)) loudest = std::max(loudest, std::abs(int(s)));
-            clock_.AdvanceMilliseconds(10);
-            ProcessStreamSounds();
-        }
-        return loudest;
-    }
-    static int SoundMs(int graph) { return GetSoundCurrentTimeBody(Movie(graph)->soundHandle); }
-
-    audio::ManualAudioDevice* manual_ = nullptr;
-};
 
 struct Kind {
     const char* name;
@@ -55,8 +24,6 @@ struct Kind {
 };
 const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"},
                         {"AVI", FfmpegKind::Avi, "tone.avi"}, {"MP4", FfmpegKind::Mp4, "tone.mp4"}};
-// Loud enough to be the tone and not codec noise.
-constexpr int kHeard = 4000;
 
 TEST_F(SoundVideoGraph, SoundIsHeardAndPacesTheFramesNotTheClock) {
     for (const Kind& k : kKinds) {
@@ -269,9 +236,8 @@ TEST_F(SoundVideoGraph, SoundIsReadAsTheMoviePlaysNotWhenItOpens) {
 // stereo (77 million samples, 295 MB as 16-bit samples) in an MP4 of a few
 // KB, its ALS frames of 65536 samples 6 bytes each. The picture, a frame
 // every 10 seconds, follows the sound to its end; the sound holds its play
-// buffer of six seconds and no more.
+// buffer of six seconds and no more (where a sanitizer runtime counts it).
 TEST_F(SoundVideoGraph, SoundOfAnyLengthPlaysWithItsPicture) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     TimedClip clip;
     clip.ticksPerSecond = 1;
     for (int n = 0; n < 21; ++n) clip.frames.push_back({n, 10 * n});
@@ -292,7 +258,9 @@ TEST_F(SoundVideoGraph, SoundOfAnyLengthPlaysWithItsPicture) {
         EXPECT_EQ(Movie(g)->stopped, 0);
     }
     EXPECT_GE(SoundMs(g), 194000);
-    EXPECT_LT(largest.Largest(), size_t(8) << 20);
+    if (LargestAllocation::Available()) {
+        EXPECT_LT(largest.Largest(), size_t(8) << 20);
+    }
 }
 
 // A sound track that cannot be read is named on standard error when the

@@ -64,6 +64,7 @@ public:
         av_channel_layout_default(&enc_->ch_layout, clip.soundChannels);
         enc_->bit_rate = 64000 * int64_t(clip.soundChannels);
         enc_->time_base = AVRational{1, clip.soundRate};
+        if (clip.soundBlock > 0) enc_->frame_size = clip.soundBlock;
         if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Check(avcodec_open2(enc_, codec, nullptr), "open audio encoder");
         Check(avcodec_parameters_from_context(st_->codecpar, enc_), "audio parameters");
@@ -142,9 +143,12 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     if (clip.withVideo) {
         video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames);
     }
-    std::unique_ptr<ToneTrack> tone;
-    if (clip.soundMilliseconds > 0) tone = std::make_unique<ToneTrack>(clip, oc);
+    std::vector<std::unique_ptr<ToneTrack>> tones;
+    for (int t = 0; clip.soundMilliseconds > 0 && t < clip.soundTracks; ++t)
+        tones.push_back(std::make_unique<ToneTrack>(clip, oc));
     Check(avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE), "avio");
+    // FLAC in MP4 is marked experimental in FFmpeg 5.1; its players read it.
+    oc->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     AVDictionary* options = nullptr;
     if (container.movflags) av_dict_set(&options, "movflags", container.movflags, 0);
     const int header = avformat_write_header(oc, &options);
@@ -153,12 +157,12 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     if (video) {
         for (int n = 0; n < clip.frames; ++n) {
             video->Write(n, n);
-            if (tone) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
+            for (auto& tone : tones) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
         }
         video->Finish();
         video.reset();
     }
-    if (tone) tone->Finish();
+    for (auto& tone : tones) tone->Finish();
     Check(av_write_trailer(oc), "trailer");
     avio_closep(&oc->pb);
     avformat_free_context(oc);
@@ -187,6 +191,21 @@ std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height
         rawAvi[at + 16 + i] = char(uint32_t(height) >> (8 * i));
     }
     return rawAvi;
+}
+
+std::string WithClaimedAlacFrame(std::string mp4, uint32_t samples) {
+    // The configuration box: its size (36), "alac", version and flags, then
+    // the frame length.
+    const std::string config("\0\0\0\x24" "alac" "\0\0\0\0", 12);
+    const size_t at = mp4.find(config);
+    if (at == std::string::npos) throw std::runtime_error("no ALAC configuration");
+    mp4.replace(at + 12, 4, Be32(samples));
+    return mp4;
+}
+
+std::string PaddedMp4(std::string mp4, size_t bytes) {
+    if (mp4.size() + 8 > bytes) throw std::runtime_error("no room for a free box");
+    return mp4 + LeafBox("free", std::string(bytes - mp4.size() - 8, '\0')).Bytes();
 }
 
 std::string WithClaimedTableEntries(std::string mp4, const char* table, uint32_t entries) {

@@ -72,6 +72,8 @@ struct FfmpegClip {
     // Another of FFmpeg's encoders for the tone than the container's own
     // (its name: "libmp3lame", "ac3", ...).
     const char* soundCodec = nullptr;
+    int soundBlock = 0;   // samples a frame of the sound encoder (0: its own)
+    int soundTracks = 1;  // tracks of the same tone
     bool withVideo = true;  // false: the sound track alone (give it a length)
     int bFrames = 0;        // B-frames between the others, at most
 };
@@ -85,6 +87,10 @@ std::string WithoutPictureSize(std::string mpeg1);
 // An AVI file of uncompressed video whose stream format claims pictures of
 // width by height (the frames stay as small as they were).
 std::string WithClaimedAviSize(std::string rawAvi, int32_t width, int32_t height);
+// An MP4 file of ALAC sound whose configuration claims frames of `samples`.
+std::string WithClaimedAlacFrame(std::string mp4, uint32_t samples);
+// The MP4 file padded with a free box to `bytes` (at least 8 more than it has).
+std::string PaddedMp4(std::string mp4, size_t bytes);
 
 // An MP4 file whose chunk-offset table is turned into a table of the same
 // layout named table ("stco" itself, "co64", "stss" or "ctts") claiming

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/movie/mp4_boxes.h"
 
 namespace vorn::test {
@@ -422,10 +423,9 @@ std::string AviClaimingStreamName(uint32_t claim) {
 
 std::string Mp4ClaimingDescriptor(uint32_t claim, size_t bytes, bool inDescription) {
     const Box esds = DescriptorClaiming(claim);
-    std::string file = inDescription ? WriteBoxes(H264Mp4(32, 32, 0, esds.Bytes(), {}))
-                                     : WriteBoxes(H264Mp4(32, 32, 0, "", {esds}));
-    if (file.size() + 8 <= bytes) file += LeafBox("free", std::string(bytes - file.size() - 8, '\0')).Bytes();
-    return file;
+    const std::string file = inDescription ? WriteBoxes(H264Mp4(32, 32, 0, esds.Bytes(), {}))
+                                           : WriteBoxes(H264Mp4(32, 32, 0, "", {esds}));
+    return file.size() + 8 <= bytes ? PaddedMp4(file, bytes) : file;
 }
 
 std::string ProgramClaimingSubtitle(uint32_t claim, size_t bytes) {
@@ -460,11 +460,12 @@ std::vector<StatedMovie> MoviesStatingMoreThanTheirBytes() {
             {"info.avi", StatedMovie::kTag, AviClaimingInfoTag(0x1F000000)},
             {"strn.avi", StatedMovie::kTag, AviClaimingStreamName(0x1F000000)},
             // Just under what FFmpeg's cap of the largest frame a file of
-            // their size could have let through, and far beyond.
-            {"esds.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor(49 << 20, 1100, true)},
-            {"esds_beside.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor(49 << 20, 1100, false)},
+            // their size could have let through (160 MB for 8 KB), and far
+            // beyond.
+            {"esds.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor(159 << 20, 8 << 10, true)},
+            {"esds_beside.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor(159 << 20, 8 << 10, false)},
             {"esds_31k.mp4", StatedMovie::kTag, Mp4ClaimingDescriptor((1 << 28) - 1, 31 << 10, true)},
-            {"subpicture.mpg", StatedMovie::kTag, ProgramClaimingSubtitle(49 << 20, 1100)},
+            {"subpicture.mpg", StatedMovie::kTag, ProgramClaimingSubtitle(159 << 20, 8 << 10)},
             {"subpicture_31k.mpg", StatedMovie::kTag, ProgramClaimingSubtitle(0x1F000000, 31 << 10)}};
 }
 

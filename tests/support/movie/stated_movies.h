@@ -53,7 +53,7 @@ struct StatedMovie {
 // Every container above stating its largest square frame (4095 for MPEG-1,
 // 8192 for MPEG-2 and H.264, 8190 otherwise), streams stating it inside a
 // container that says 32 x 32, the AVI tags claiming 0x1F000000 bytes, and
-// the descriptors and subpictures above in files of 1100 bytes and 31 KB.
+// the descriptors and subpictures above in files of 8 KB and 31 KB.
 std::vector<StatedMovie> MoviesStatingMoreThanTheirBytes();
 
 }  // namespace vorn::test

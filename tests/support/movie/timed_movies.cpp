@@ -27,6 +27,8 @@ int SamplingIndex(int rate) {
     return -1;
 }
 
+}  // namespace
+
 // The MPEG-4 audio configuration of an ALS stream: object type 36, then
 // ALS's own of 16-bit samples in frames of 65536, nothing optional.
 std::string AlsConfig(int rate, int channels) {
@@ -67,8 +69,6 @@ std::string AlsFrame(int channels, int16_t level) {
     for (int c = 0; c < channels; ++c) frame += '\x40' + Be16(uint16_t(level));
     return frame;
 }
-
-}  // namespace
 
 std::vector<TimedFrame> FrameRun(int first, int count, int64_t from) {
     std::vector<TimedFrame> run;

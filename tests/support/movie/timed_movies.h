@@ -31,6 +31,12 @@ struct TimedClip {
 // Writes the clip at path (on disk).
 void EncodeTimedMovie(const TimedClip& clip, const std::string& path);
 
+// An MPEG-4 ALS stream's configuration (its decoder's extradata) of 16-bit
+// samples in frames of 65536, and one such frame holding one constant
+// level in 3 bytes a channel.
+std::string AlsConfig(int rate, int channels);
+std::string AlsFrame(int channels, int16_t level);
+
 // Frames numbered first, first + 1, ... one a tick from tick `from` on.
 std::vector<TimedFrame> FrameRun(int first, int count, int64_t from);
 
