@@ -17,37 +17,6 @@
 namespace vorn::test {
 namespace {
 
-class SoundVideoGraph : public VideoGraph {
-protected:
-    void SetUp() override {
-        VideoGraph::SetUp();
-        auto device = std::make_unique<audio::ManualAudioDevice>();
-        manual_ = device.get();
-        ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
-    }
-    void TearDown() override {
-        ResetMovieTable();
-        DeleteAllSoundsBody(0);
-        EndSoundDevice();
-        VideoGraph::TearDown();
-    }
-    // Mixes ms milliseconds of output, the clock going with it and the
-    // streams pumped as the library's message step does, and answers its
-    // loudest sample.
-    int Play(int ms) {
-        int loudest = 0;
-        for (int i = 0; i < ms / 10; ++i) {
-            for (int16_t s : manual_->Advance(441)) loudest = std::max(loudest, std::abs(int(s)));
-            clock_.AdvanceMilliseconds(10);
-            ProcessStreamSounds();
-        }
-        return loudest;
-    }
-    static int SoundMs(int graph) { return GetSoundCurrentTimeBody(Movie(graph)->soundHandle); }
-
-    audio::ManualAudioDevice* manual_ = nullptr;
-};
-
 struct Kind {
     const char* name;
     FfmpegKind kind;
@@ -55,9 +24,6 @@ struct Kind {
 };
 const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"},
                         {"AVI", FfmpegKind::Avi, "tone.avi"}, {"MP4", FfmpegKind::Mp4, "tone.mp4"}};
-// Loud enough to be the tone and not codec noise.
-constexpr int kHeard = 4000;
-
 TEST_F(SoundVideoGraph, SoundIsHeardAndPacesTheFramesNotTheClock) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
