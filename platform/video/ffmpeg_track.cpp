@@ -69,4 +69,11 @@ double FfmpegTrack::StartSeconds(int streamIndex) const {
     return av_q2d(st->time_base) * static_cast<double>(st->start_time);
 }
 
+double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
+    constexpr double kMaxLeadSeconds = 10.0;
+    if (otherIndex < 0) return 0;
+    const double lead = StartSeconds(streamIndex) - StartSeconds(otherIndex);
+    return lead > 0 && lead < kMaxLeadSeconds ? lead : 0;
+}
+
 }  // namespace vorn::video

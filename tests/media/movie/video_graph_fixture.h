@@ -102,6 +102,16 @@ protected:
         }
         return loudest;
     }
+    // The same, the movie drawn after every 10 ms as a game draws it every
+    // frame.
+    int PlayDrawn(int graph, int ms) {
+        int loudest = 0;
+        for (int i = 0; i < ms / 10; ++i) {
+            loudest = std::max(loudest, Play(10));
+            UpdateMovie(graph);
+        }
+        return loudest;
+    }
     static int SoundMs(int graph) { return GetSoundCurrentTimeBody(Movie(graph)->soundHandle); }
 
     audio::ManualAudioDevice* manual_ = nullptr;
