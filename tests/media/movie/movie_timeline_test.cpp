@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/movie/movie_video.h"
+#include "media/sound/sound_play.h"
 #include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/movie/mp4_boxes.h"
 #include "tests/support/movie/timed_movies.h"
@@ -98,6 +99,31 @@ TEST_F(TimelineGraph, ALoopingMovieWithALongerSoundStartsOverWhenItsSoundEnds) {
         EXPECT_EQ(Movie(g)->stopped, 0);
         DeleteGraph(g, 0);
     }
+}
+
+// A movie's sound plays on past 2^31 bytes of samples with its picture:
+// 47 minutes of 192 kHz stereo in an MP4 of some 50 KB, played from 46 min
+// 20 s, where the sound stopped before, (the sound read on to there as it
+// is read when played) past 46 min 36 s. The picture changes every minute.
+TEST_F(TimelineGraph, AMovieSoundPlaysOnPastTwoGigabytesOfSamples) {
+    TimedClip clip;
+    clip.ticksPerSecond = 1;
+    for (int n = 0; n < 48; ++n) clip.frames.push_back({n, 60 * n});
+    clip.soundSeconds = 47 * 60;
+    clip.soundRate = 192000;
+    EncodeTimedMovie(clip, dir_.path() + "/long.mp4");
+    const int g = LoadGraph("long.mp4");
+    ASSERT_GE(g, 0);
+    PlayMovieToGraph(g, 1);
+    ASSERT_NE(Movie(g)->soundHandle, -1);
+    ASSERT_EQ(SetSoundCurrentTimeBody(2780 * 1000, Movie(g)->soundHandle), 0);
+    for (int second = 1; second <= 20; ++second) {
+        SCOPED_TRACE(testing::Message() << 2780 + second << " s");
+        ASSERT_GT(PlayDrawn(g, 1000), kHeard);
+        EXPECT_NEAR(SoundMs(g), (2780 + second) * 1000, 20);
+        EXPECT_EQ(Shown(g), SoundMs(g) / 60000);
+    }
+    EXPECT_EQ(Movie(g)->stopped, 0);
 }
 
 // The MP4 with every frame of its first track stamped at time 0.
