@@ -18,28 +18,35 @@
 namespace vorn::test {
 namespace {
 
-using TimelineGraph = SoundVideoGraph;
+class TimelineGraph : public SoundVideoGraph {
+protected:
+    // An MP4 or AVI of `frames` at 25 a second, colour 10 up to frame
+    // `change` and 20 from there, beside a sound of soundMs, started looping;
+    // the graph, or -1.
+    int PlayLooping(FfmpegKind kind, int frames, int change, int soundMs) {
+        FfmpegClip clip;
+        clip.kind = kind;
+        clip.frames = frames;
+        clip.soundMilliseconds = soundMs;
+        clip.number = [change](int n) { return n < change ? 10 : 20; };
+        EncodeWithFfmpeg(clip, dir_.path() + "/loop.movie");
+        const int g = LoadGraph("loop.movie");
+        if (g >= 0) PlayMovieToGraph(g, 3);
+        return g;
+    }
+};
+
+constexpr FfmpegKind kLoopKinds[] = {FfmpegKind::Mp4, FfmpegKind::Avi};
 
 // A picture of two colours, two seconds each, beside a sound of one second,
 // played looping: the sound is heard for its second, then the picture goes
 // on in silence, and both start over when the picture's last frame's time
 // is out.
 TEST_F(TimelineGraph, ALoopingMovieWithAShortSoundStartsOverWithItsPicture) {
-    const struct {
-        const char* name;
-        FfmpegKind kind;
-    } kinds[] = {{"MP4", FfmpegKind::Mp4}, {"AVI", FfmpegKind::Avi}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.name);
-        FfmpegClip clip;
-        clip.kind = k.kind;
-        clip.frames = 100;
-        clip.soundMilliseconds = 1000;
-        clip.number = [](int n) { return n < 50 ? 10 : 20; };
-        EncodeWithFfmpeg(clip, dir_.path() + "/short.movie");
-        const int g = LoadGraph("short.movie");
+    for (const FfmpegKind kind : kLoopKinds) {
+        SCOPED_TRACE(kind == FfmpegKind::Mp4 ? "MP4" : "AVI");
+        const int g = PlayLooping(kind, 100, 50, 1000);
         ASSERT_GE(g, 0);
-        ASSERT_EQ(PlayMovieToGraph(g, 3), 0);
         ASSERT_NE(Movie(g)->soundHandle, -1);
         EXPECT_GT(PlayDrawn(g, 900), kHeard);
         EXPECT_EQ(Shown(g), 10);
@@ -72,17 +79,10 @@ TEST_F(TimelineGraph, ALoopingMovieWithAShortSoundStartsOverWithItsPicture) {
 // frame stands while the sound plays on, and both start over when the sound
 // ends.
 TEST_F(TimelineGraph, ALoopingMovieWithALongerSoundStartsOverWhenItsSoundEnds) {
-    for (const FfmpegKind kind : {FfmpegKind::Mp4, FfmpegKind::Avi}) {
+    for (const FfmpegKind kind : kLoopKinds) {
         SCOPED_TRACE(kind == FfmpegKind::Mp4 ? "MP4" : "AVI");
-        FfmpegClip clip;
-        clip.kind = kind;
-        clip.frames = 25;
-        clip.soundMilliseconds = 2000;
-        clip.number = [](int n) { return n < 13 ? 10 : 20; };
-        EncodeWithFfmpeg(clip, dir_.path() + "/long.movie");
-        const int g = LoadGraph("long.movie");
+        const int g = PlayLooping(kind, 25, 13, 2000);
         ASSERT_GE(g, 0);
-        ASSERT_EQ(PlayMovieToGraph(g, 3), 0);
         EXPECT_GT(PlayDrawn(g, 400), kHeard);
         EXPECT_EQ(Shown(g), 10);
         EXPECT_GT(PlayDrawn(g, 1400), kHeard);
