@@ -1,5 +1,6 @@
 #include "platform/video/ffmpeg_track.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace vorn::video {
@@ -72,7 +73,13 @@ double FfmpegTrack::StartSeconds(int streamIndex) const {
 double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
     constexpr double kMaxLeadSeconds = 10.0;
     if (otherIndex < 0) return 0;
-    const double lead = StartSeconds(streamIndex) - StartSeconds(otherIndex);
+    // A sound stamped before 0 starts with priming its decoder drops (an
+    // AAC track's): what it gives starts at 0.
+    auto start = [&](int i) {
+        const double s = StartSeconds(i);
+        return format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? std::max(0.0, s) : s;
+    };
+    const double lead = start(streamIndex) - start(otherIndex);
     return lead > 0 && lead < kMaxLeadSeconds ? lead : 0;
 }
 
