@@ -1,9 +1,10 @@
 // A movie file that is not Ogg Theora over arbitrary bytes, read as the
 // movie graph loader reads it: the stream opened and analysed, its first
 // picture at once, its sound when it has one, then frames as the movie
-// plays, and a loop back to the start; a file without a picture has its
-// sound read alone. An opened stream answers a sane size and rate, and a
-// sound whole sample frames at a sane rate.
+// plays, some passed over unconverted, and a loop back to the start; a
+// file without a picture has its sound read alone. An opened stream
+// answers a sane size and rate, and a sound whole sample frames at a sane
+// rate.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,9 +52,17 @@ void Play(const std::string& path) {
     if (int64_t{width} * height > kMaxPicturePixels) return;
     std::vector<uint8_t> picture(size_t(width) * size_t(height) * 4);
     for (int pass = 0; pass < 2; ++pass) {
+        // As the player passes over frames whose time went by: every other
+        // frame taken is converted. Frames are numbered on the time line
+        // from its start; a converted frame is not converted twice.
         for (int i = 0; i < kPlayedFrames; ++i) {
             int64_t index = -1;
-            if (!stream->NextFrame(picture.data(), width * 4, &index)) break;
+            if (!stream->TakeFrame(&index)) break;
+            if (index < 0) std::abort();
+            if (i % 2 == 1 && stream->ConvertFrame(picture.data(), width * 4) &&
+                stream->ConvertFrame(picture.data(), width * 4)) {
+                std::abort();
+            }
         }
         if (!stream->Rewind()) break;
     }

@@ -197,7 +197,7 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
         m->startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(c) / info.fps * 1000000.0);
         if (m->soundHandle != -1) PlaySoundHandleBody(m->soundHandle, playType, 0);
     } else {
-        StartMovieVideo(m, playType);
+        StartMovieVideo(m);
     }
     m->stopped = 0;
     m->playType = playType;

@@ -1,11 +1,13 @@
 #include "media/movie/movie_sound.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "media/sound/decoder.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
+#include "platform/audio/mixer.h"
 #include "platform/video/video.h"
 
 namespace vorn {
@@ -58,6 +60,12 @@ int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundL
     if (!GetSoundState().device) return -1;
     auto audio = video::OpenMediaAudio(diskPath, why);
     if (!audio) return -1;
+    if (audio->Rate() < audio::kMinFrequency || audio->Rate() > audio::kMaxFrequency) {
+        *why = "a rate of " + std::to_string(audio->Rate()) + " Hz, outside the " +
+               std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
+               " Hz the player plays";
+        return -1;
+    }
     const int handle = AddSoundData(-1);
     if (handle < 0) {
         *why = "no sound handle left";

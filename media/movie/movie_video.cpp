@@ -1,7 +1,8 @@
 // Other movie files, through the video stand-in: frames into frameImage,
 // each shown from its time until the next one's, paced by the file's sound
-// track while it plays, else by the clock. A file inside an archive plays
-// from a temporary copy.
+// track while it plays, else by the clock. A looping movie starts over,
+// sound and picture together, at the end of the longer of them. A file
+// inside an archive plays from a temporary copy.
 #include "media/movie/movie_video.h"
 
 #include <fcntl.h>
@@ -126,36 +127,43 @@ bool CopyToTemporary(MovieData* m, const char* path) {
     return true;
 }
 
-// The next frame into frameImage; false at the end of the stream.
+// The next frame, taken to be shown; false at the end of the stream.
 bool TakeFrame(MovieData* m) {
     VideoMovieState& v = *m->video;
     int64_t index = 0;
-    if (!v.stream->NextFrame(m->frameImage.Pixels.get(), m->frameImage.Pitch, &index)) return false;
+    if (!v.stream->TakeFrame(&index)) return false;
     v.shownFrame = index;
     return true;
 }
 
-// Shows the last frame whose time has come by frame time due: a frame
-// stands from its time until the next one's. Whether the picture changed;
-// *end is where the last frame ends once the stream has no more and due has
-// reached it, else -1.
-bool ShowFrameDue(MovieData* m, int64_t due, int64_t* end) {
+// The frame taken last into frameImage: the one picture an update converts.
+bool ShowTakenFrame(MovieData* m) {
+    return m->video->stream->ConvertFrame(m->frameImage.Pixels.get(), m->frameImage.Pitch);
+}
+
+// Takes the last frame whose time has come by frame time due, and the
+// first frame of a pass at once, which shows before its time when the
+// picture starts after the sound: a frame stands from its time until the
+// next one's. Frames passed over are decoded, never converted. Whether a
+// frame was taken; *end is where the last frame ends once the stream has
+// no more and due has reached it, else -1.
+bool TakeFramesDue(MovieData* m, int64_t due, int64_t* end) {
     VideoMovieState& v = *m->video;
     *end = -1;
-    bool changed = false;
+    bool taken = false;
     for (;;) {
         int64_t next = 0;
         if (!v.stream->PeekFrame(&next)) {
             next = std::max(next, v.shownFrame + 1);
             if (due >= next) *end = next;
-            return changed;
+            return taken;
         }
-        if (next > due) return changed;
+        if (next > due && v.shownFrame >= 0) return taken;
         if (!TakeFrame(m)) {  // a frame of another size ends the movie
             *end = std::max(v.shownFrame + 1, int64_t{1});
-            return changed;
+            return taken;
         }
-        changed = true;
+        taken = true;
     }
 }
 
@@ -169,7 +177,7 @@ bool RewindMovie(MovieData* m) {
     VideoMovieState& v = *m->video;
     if (!v.stream || !v.stream->Rewind()) return false;
     v.shownFrame = -1;
-    TakeFrame(m);
+    if (TakeFrame(m)) ShowTakenFrame(m);
     return true;
 }
 
@@ -249,7 +257,7 @@ int OpenMovieVideo(MovieData* m, const char* path, int* widthOut, int* heightOut
     if (widthOut) *widthOut = width;
     if (heightOut) *heightOut = height;
     // The first picture is shown at once, as a Theora movie shows its own.
-    TakeFrame(m);
+    if (TakeFrame(m)) ShowTakenFrame(m);
     return 0;
 }
 
@@ -266,45 +274,48 @@ bool FollowClock(MovieData* m) {
     VideoMovieState& v = *m->video;
     v.reached = NowMicros() - v.startTime;
     int64_t due = FrameAt(v.reached, v.fps);
-    bool changed = false;
+    bool taken = false;
     for (;;) {
         int64_t end = -1;
-        changed = ShowFrameDue(m, due, &end) || changed;
-        if (end < 0) return changed;
+        taken = TakeFramesDue(m, due, &end) || taken;
+        if (end < 0) return taken;
         // Looping: the stream starts again with the time of its end. A pass
         // that showed no frame does not loop, so no empty stream spins here.
         if ((m->playType & 2) && v.shownFrame >= 0 && v.stream->Rewind()) {
+            v.shownFrame = -1;
+            LoseUpdateGate(v);  // the new pass is not held back
+            if (m->soundHandle != -1) {
+                // Whichever of picture and sound ended later, both start
+                // over now, and the sound paces the new pass.
+                v.startTime = NowMicros();
+                v.reached = 0;
+                due = 0;
+                v.soundEnded = false;
+                PlaySoundHandleBody(m->soundHandle, 1, 1);
+                continue;
+            }
             // Several lengths late: only the last pass is shown.
             const int64_t passes = due / end;
             v.startTime += std::llround(static_cast<double>(passes * end) / v.fps * 1000000.0);
             v.reached = NowMicros() - v.startTime;
             due -= passes * end;
-            v.shownFrame = -1;
-            LoseUpdateGate(v);  // the new pass is not held back
             continue;
         }
         m->playing = 0;
         m->stopped = 1;
         v.ended = true;
-        return changed;
+        return taken;
     }
 }
 
 // The frame at the sound's position in milliseconds. Frames past the
-// sound's end hold the last one; a position before the shown frame is the
-// sound starting again.
+// sound's end hold the last one until the sound ends.
 bool FollowSound(MovieData* m, int64_t ms) {
     VideoMovieState& v = *m->video;
     if (ms < 0) return false;
     v.reached = ms * 1000;
-    const int64_t due = FrameAt(ms * 1000, v.fps);
-    bool changed = false;
-    if (due < v.shownFrame) {
-        if (!RewindMovie(m)) return false;
-        changed = true;
-    }
     int64_t end = -1;
-    return ShowFrameDue(m, due, &end) || changed;
+    return TakeFramesDue(m, FrameAt(ms * 1000, v.fps), &end);
 }
 
 }  // namespace
@@ -318,18 +329,26 @@ bool UpdateMovieVideo(MovieData* m) {
     if (counter == v.lastUpdateFrame && v.lastUpdateTime >= 0 && now - v.lastUpdateTime <= 17000) return false;
     v.lastUpdateFrame = counter;
     v.lastUpdateTime = now;
+    bool taken = false;
     if (m->soundHandle != -1 && !v.soundEnded) {
-        if (CheckSoundPlayingBody(m->soundHandle) == 1) return FollowSound(m, GetSoundCurrentTimeBody(m->soundHandle));
-        // The track ended by itself: the picture catches up with its end and
-        // frames still to come go on by the clock from there.
-        v.soundEnded = true;
-        const int64_t played = GetSoundCurrentTimeBody(m->soundHandle);
-        const int64_t length = v.soundLength->milliseconds;
-        const bool changed = FollowSound(m, length >= 0 && length < played ? length : played);
-        PlayMovieVideo(m);
-        return FollowClock(m) || changed;
+        if (CheckSoundPlayingBody(m->soundHandle) == 1) {
+            taken = FollowSound(m, GetSoundCurrentTimeBody(m->soundHandle));
+        } else {
+            // The track ended by itself: the picture catches up with its end
+            // and frames still to come go on by the clock from there, in
+            // silence; a looping movie starts over when they are out.
+            v.soundEnded = true;
+            const int64_t played = GetSoundCurrentTimeBody(m->soundHandle);
+            const int64_t length = v.soundLength->milliseconds;
+            taken = FollowSound(m, length >= 0 && length < played ? length : played);
+            PlayMovieVideo(m);
+            taken = FollowClock(m) || taken;
+        }
+    } else {
+        taken = FollowClock(m);
     }
-    return FollowClock(m);
+    // Only the last of the frames taken is seen.
+    return taken && ShowTakenFrame(m);
 }
 
 void PlayMovieVideo(MovieData* m) {
@@ -337,7 +356,7 @@ void PlayMovieVideo(MovieData* m) {
     m->video->startTime = NowMicros() - m->video->reached;
 }
 
-void StartMovieVideo(MovieData* m, int playType) {
+void StartMovieVideo(MovieData* m) {
     if (!m->video) return;
     VideoMovieState& v = *m->video;
     const bool fromTop = v.ended;
@@ -350,7 +369,9 @@ void StartMovieVideo(MovieData* m, int playType) {
     v.ended = false;
     PlayMovieVideo(m);
     if (!v.soundOpened && v.hasSound) OpenTrackSound(m);
-    if (m->soundHandle != -1 && !v.soundEnded) PlaySoundHandleBody(m->soundHandle, playType, fromTop ? 1 : 0);
+    // The sound plays once a pass: a looping movie starts it over itself,
+    // with its picture.
+    if (m->soundHandle != -1 && !v.soundEnded) PlaySoundHandleBody(m->soundHandle, 1, fromTop ? 1 : 0);
 }
 
 void PauseMovieVideo(MovieData* m) {
@@ -378,13 +399,17 @@ bool MovieVideoReleased(const MovieData* m) {
 int RestoreMovieVideoPosition(MovieData* m) {
     if (!m->video || !m->video->stream) return 0;
     int64_t end = -1;
-    ShowFrameDue(m, m->savedPosition, &end);
+    if (TakeFramesDue(m, m->savedPosition, &end)) ShowTakenFrame(m);
     return 0;
 }
 
 void CloseMovieVideo(MovieData* m) {
     m->video.reset();
     DeleteTemporary(m);
+}
+
+const video::MediaStream* GetMovieVideoStream(const MovieData* m) {
+    return m->video ? m->video->stream.get() : nullptr;
 }
 
 }  // namespace vorn

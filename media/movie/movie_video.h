@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "media/movie/movie_data.h"
+#include "platform/video/video.h"
 
 namespace vorn {
 
@@ -17,7 +18,7 @@ bool UpdateMovieVideo(MovieData* movie);
 void PlayMovieVideo(MovieData* movie);
 // Starts or resumes the movie and its sound, which the first play opens; an
 // ended movie starts over.
-void StartMovieVideo(MovieData* movie, int playType);
+void StartMovieVideo(MovieData* movie);
 void PauseMovieVideo(MovieData* movie);
 // Drops the stream, keeping its position in savedPosition.
 void ReleaseMovieVideo(MovieData* movie);
@@ -26,6 +27,8 @@ bool MovieVideoReleased(const MovieData* movie);
 int RestoreMovieVideoPosition(MovieData* movie);
 // Closes the stream and deletes a temporary copy.
 void CloseMovieVideo(MovieData* movie);
+// The movie's stream (NULL when it has none), to look into its counts.
+const video::MediaStream* GetMovieVideoStream(const MovieData* movie);
 
 // The clock both kinds of movie are timed by, in microseconds.
 int64_t NowMicros();

@@ -111,7 +111,7 @@ int GetSoundDecoderFormat(const SoundDecoder* d, WaveFormat* format) {
     return 0;
 }
 
-int GetSoundDecoderLength(const SoundDecoder* d) {
+int64_t GetSoundDecoderLength(const SoundDecoder* d) {
     switch (d->kind) {
     case kDecoderPcmWave:
     case kDecoderFeed: return d->dataSize;
@@ -147,11 +147,11 @@ int ReadSoundDecoder(SoundDecoder* d, void* destination, int bytes) {
     return delivered;
 }
 
-int SeekSoundDecoder(SoundDecoder* d, int sample) {
-    if (!d->isOpen || sample < 0) return -1;
-    const int64_t target = int64_t(sample) * d->outputFormat.blockAlign;
-    if (target > 0x7FFFFFFF) return -1;
-    const int t = int(target);
+int SeekSoundDecoder(SoundDecoder* d, int64_t sample) {
+    if (!d->isOpen || sample < 0 || sample > INT64_MAX / 8) return -1;
+    const int64_t t = sample * d->outputFormat.blockAlign;
+    // Only a feed's output passes 2^31 bytes: every other source is held to that.
+    if (t > 0x7FFFFFFF && d->kind != kDecoderFeed) return -1;
     if (t > d->outputPosition - 16 && t < d->outputPosition + 16) return 0;
     switch (d->kind) {
     case kDecoderPcmWave:
@@ -162,7 +162,7 @@ int SeekSoundDecoder(SoundDecoder* d, int sample) {
     case kDecoderAcm: SeekAcmDecoder(d, t); return 0;
     case kDecoderFeed: SeekFeedDecoder(d, t); return 0;
     default:
-        SeekOggVorbis(d, sample);
+        SeekOggVorbis(d, int(sample));
         d->outputPosition = t;
         EmptyBlock(d);
         break;
@@ -175,7 +175,7 @@ int SeekSoundDecoder(SoundDecoder* d, int sample) {
 
 int DecodeWholeSound(SoundDecoder* d, WaveFormat* format, std::vector<uint8_t>* data) {
     if (!d->isOpen) return -1;
-    const int length = GetSoundDecoderLength(d);
+    const int64_t length = GetSoundDecoderLength(d);
     data->clear();
     SeekSoundDecoder(d, 0);
     if (d->kind == kDecoderPcmWave) {
@@ -184,11 +184,11 @@ int DecodeWholeSound(SoundDecoder* d, WaveFormat* format, std::vector<uint8_t>* 
         data->resize(size_t(std::max(0, SourceRead(d->source, data->data(), size_t(length)))));
         // The decoder stands where the source now stands, so a later seek
         // back to the start is not taken for a no-op.
-        d->outputPosition = int(data->size());
+        d->outputPosition = int64_t(data->size());
         EmptyBlock(d);
     } else {
         // Claimed lengths of damaged files can be huge: grow as data comes.
-        data->reserve(size_t(std::min(length, 16 << 20)));
+        data->reserve(size_t(std::min<int64_t>(length, 16 << 20)));
         constexpr size_t kStep = 65536;
         for (;;) {
             const size_t have = data->size();
@@ -281,7 +281,7 @@ int DecodeAcmBlock(SoundDecoder* d) {
     }
 }
 
-int SeekAcmDecoder(SoundDecoder* d, int t) {
+int SeekAcmDecoder(SoundDecoder* d, int64_t t) {
     d->atEnd = 0;
     if (t < d->outputPosition) {
         if (t >= d->loopOutputPos) {
@@ -302,7 +302,7 @@ int SeekAcmDecoder(SoundDecoder* d, int t) {
     return DecodeOnTo(d, t, DecodeAcmBlock);
 }
 
-int DecodeOnTo(SoundDecoder* d, int t, int (*decodeBlock)(SoundDecoder*)) {
+int DecodeOnTo(SoundDecoder* d, int64_t t, int (*decodeBlock)(SoundDecoder*)) {
     while (d->outputPosition + d->blockValid < t) {
         d->outputPosition += d->blockValid;
         if (decodeBlock(d) != 0) {
@@ -313,7 +313,7 @@ int DecodeOnTo(SoundDecoder* d, int t, int (*decodeBlock)(SoundDecoder*)) {
         }
         d->blockOffset = 0;
     }
-    const int skip = t - d->outputPosition;
+    const int skip = int(t - d->outputPosition);  // within the block
     d->blockOffset += skip;
     d->blockValid -= skip;
     d->outputPosition = t;

@@ -49,7 +49,8 @@ struct SoundDecoder {
     int kind = 0;
     SoundSource source;
     int fmtPosition = 0, fmtSize = 0;
-    int dataStart = 0, dataSize = 0;
+    int dataStart = 0;
+    int64_t dataSize = 0;
     WaveFormat outputFormat{};
     // Converted data (compressed WAVE, MP3).
     std::vector<uint8_t> sourceFormat;
@@ -70,20 +71,22 @@ struct SoundDecoder {
     int blockSize = 0;
     int blockValid = 0;
     int blockOffset = 0;
-    int outputPosition = 0;
-    int loopTarget = 0;
+    // Output bytes: a fed sound's pass 2^31.
+    int64_t outputPosition = 0;
+    int64_t loopTarget = 0;
 };
 
 int OpenSoundDecoder(const SoundSource& source, SoundDecoder* decoder);
-// A decoder that reads the feed (and owns it). Its length is the most a
-// stream sound's positions count, so that any length plays; the feed ends
-// there at the latest.
+// A decoder that reads the feed (and owns it). Its length, unknown until
+// the feed ends, is stated as the longest time a sound's millisecond times
+// count, 2^31 - 1 ms (some 596 hours): the feed ends there at the latest.
 int OpenFeedDecoder(std::unique_ptr<PcmFeed> feed, SoundDecoder* decoder);
 int CloseSoundDecoder(SoundDecoder* decoder);
 int GetSoundDecoderFormat(const SoundDecoder* decoder, WaveFormat* format);
 // Decoded length in bytes (Ogg Vorbis: 44100 samples more than the stream).
-int GetSoundDecoderLength(const SoundDecoder* decoder);
-int SeekSoundDecoder(SoundDecoder* decoder, int sample);
+int64_t GetSoundDecoderLength(const SoundDecoder* decoder);
+// To a sample of the output; past 2^31 bytes for a feed only.
+int SeekSoundDecoder(SoundDecoder* decoder, int64_t sample);
 // Bytes delivered: fewer at the end of the data, then 0 until a seek; -1
 // when not open.
 int ReadSoundDecoder(SoundDecoder* decoder, void* destination, int bytes);

@@ -1,6 +1,7 @@
 // Feeds: PCM whose source decodes it itself, read a block at a time as the
 // sound plays. A seek back starts the source over and reads on to the place.
 #include <algorithm>
+#include <climits>
 
 #include "media/sound/decoder_internal.h"
 
@@ -8,9 +9,6 @@ namespace vorn {
 
 namespace {
 
-// Stream sounds count their positions in ints, with room beyond the data
-// for the silence after its end and the cursor that runs on to it.
-constexpr int64_t kFeedHeadroomSeconds = 16;
 // A quarter of a second a block.
 constexpr int kFeedBlocksPerSecond = 4;
 
@@ -22,14 +20,15 @@ int OpenFeedDecoder(std::unique_ptr<PcmFeed> feed, SoundDecoder* d) {
     const WaveFormat f = feed->Format();
     const int align = f.blockAlign;
     const int64_t rate = int64_t(f.samplesPerSec) * align;
-    if (f.formatTag != 1 || align <= 0 || f.samplesPerSec == 0 || f.avgBytesPerSec != rate ||
-        rate * (kFeedHeadroomSeconds + 1) > 0x7FFFFFFF) {
+    // The play buffer of six seconds counts its bytes in ints.
+    if (f.formatTag != 1 || align <= 0 || f.samplesPerSec == 0 || f.avgBytesPerSec != rate || rate * 6 > INT_MAX) {
         return -1;
     }
     d->feed = std::move(feed);
     d->kind = kDecoderFeed;
     d->outputFormat = f;
-    d->dataSize = int((0x7FFFFFFF - rate * kFeedHeadroomSeconds) / align * align);
+    // The sound's times are milliseconds in ints: so far a sound can be timed.
+    d->dataSize = rate * (INT_MAX / 1000) / align * align;
     d->blockSize = std::max<int>(align, int(rate / kFeedBlocksPerSecond / align * align));
     d->block.assign(size_t(d->blockSize), 0);
     d->isOpen = 1;
@@ -40,7 +39,7 @@ namespace sound_detail {
 
 int DecodeFeedBlock(SoundDecoder* d) {
     // Every byte before the block has been handed out.
-    const int room = std::min(d->blockSize, d->dataSize - d->outputPosition);
+    const int room = int(std::min<int64_t>(d->blockSize, d->dataSize - d->outputPosition));
     if (room <= 0) return -1;
     const int align = d->outputFormat.blockAlign;
     const int got = d->feed->Read(d->block.data(), room / align * align);
@@ -49,7 +48,7 @@ int DecodeFeedBlock(SoundDecoder* d) {
     return d->blockValid > 0 ? 0 : -1;
 }
 
-int SeekFeedDecoder(SoundDecoder* d, int t) {
+int SeekFeedDecoder(SoundDecoder* d, int64_t t) {
     d->atEnd = 0;
     if (t < d->outputPosition) {
         d->blockValid = 0;

@@ -22,12 +22,12 @@ int OpenOggVorbisSound(SoundDecoder* d);
 // sourceFormat and sourceData. blockNumerator / 3 scales the block.
 int OpenConverters(SoundDecoder* d, int blockThirds);
 int DecodeAcmBlock(SoundDecoder* d);  // 0, or -1 at the end of the data
-int SeekAcmDecoder(SoundDecoder* d, int target);
+int SeekAcmDecoder(SoundDecoder* d, int64_t target);
 // Decodes blocks from where the decoder stands until output byte target is
 // the next to come (atEnd when the data ends first).
-int DecodeOnTo(SoundDecoder* d, int target, int (*decodeBlock)(SoundDecoder*));
+int DecodeOnTo(SoundDecoder* d, int64_t target, int (*decodeBlock)(SoundDecoder*));
 int DecodeFeedBlock(SoundDecoder* d);
-int SeekFeedDecoder(SoundDecoder* d, int target);
+int SeekFeedDecoder(SoundDecoder* d, int64_t target);
 int DecodeOggVorbisBlock(SoundDecoder* d);
 int SeekOggVorbis(SoundDecoder* d, int sample);
 int64_t GetOggVorbisSampleCount(const SoundDecoder* d);

@@ -1,5 +1,7 @@
 #include "media/sound/sound_data.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 #include "media/base/log.h"
@@ -128,16 +130,17 @@ int GetSoundFrequencyBody(int handle) {
 int GetSoundSampleCount(int handle) {
     SoundData* d = GetSoundData(handle);
     if (!d) return -1;
-    if (d->isStream) return d->totalSamples;
+    if (d->isStream) return int(std::min<int64_t>(d->totalSamples, INT_MAX));
     return d->format.blockAlign ? d->pcmSize / d->format.blockAlign : 0;
 }
 
 int GetSoundTotalTimeBody(int handle) {
     SoundData* d = GetSoundData(handle);
     if (!d) return -1;
-    const int samples = GetSoundSampleCount(handle);
+    // A stream's samples may pass what the count of samples gives.
+    const double samples = d->isStream ? double(d->totalSamples) : GetSoundSampleCount(handle);
     if (d->format.samplesPerSec == 0) return 0;
-    return int(samples * 1000.0 / d->format.samplesPerSec);
+    return int(std::min(samples * 1000.0 / d->format.samplesPerSec, double(INT_MAX)));
 }
 
 }  // namespace vorn

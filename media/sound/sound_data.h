@@ -38,7 +38,7 @@ struct StreamDecodeMark {
     int position = 0;  // buffer byte
     int part = 0;
     int repeatCount = 0;
-    int partBytePosition = 0;
+    int64_t partBytePosition = 0;
 };
 
 // One play buffer: a mixer buffer id while in use.
@@ -70,22 +70,24 @@ struct SoundData {
     int partCount = 0;
     int currentPart = 0;
     int repeatCount = 0;
-    int partBytePosition = 0;
-    int totalSamples = 0;
-    int playPosition = 0;
+    // Positions in the sound's data, bytes unless said: a fed sound's pass
+    // 2^31 (46 min 36 s of 192 kHz stereo).
+    int64_t partBytePosition = 0;
+    int64_t totalSamples = 0;
+    int64_t playPosition = 0;
     int lastCursor = 0;
     uint8_t prefilled = 0;
     uint8_t endWritten = 0;
     uint8_t loopJumpPending = 0;
     uint8_t reachedEnd = 0;
-    int loopRestartOffset = 0;
+    int64_t loopRestartOffset = 0;
     int endMark = 0;
     int endCursor = 0;
     int loopRestartMark = 0;
     // Loop restarts written while an earlier one was still pending (mark,
     // offset), oldest first: a short loop restarts several times within
     // the data written ahead.
-    std::deque<std::pair<int, int>> laterLoopRestarts;
+    std::deque<std::pair<int, int64_t>> laterLoopRestarts;
     // The decoding state at the start of each fill and after each part
     // change or loop restart written since, oldest first (the first one at
     // or behind the play cursor): a sound whose shared buffer another sound

@@ -78,16 +78,18 @@ int GetStreamSoundCurrentTime(int handle) {
     UpdateStreamPlayPosition(handle, -1);
     SoundData* d = GetSoundData(handle);
     if (!d || d->format.avgBytesPerSec == 0) return -1;
-    const int ms = int(double(d->playPosition) / d->format.avgBytesPerSec * 1000);
-    return std::min(ms, GetSoundTotalTimeBody(handle));
+    // In integers: a double's rounding shows hours in.
+    const int64_t ms = d->playPosition * 1000 / d->format.avgBytesPerSec;
+    return int(std::min<int64_t>(ms, GetSoundTotalTimeBody(handle)));
 }
 
 int SetStreamSoundCurrentTime(int milliseconds, int handle) {
     SoundData* d = GetSoundData(handle);
     if (!d || !d->isStream || milliseconds < 0) return -1;
-    int part = 0, remaining = milliseconds;
+    int part = 0;
+    int64_t remaining = milliseconds;
     while (part < d->partCount) {
-        const int duration = stream_detail::PartDurationMs(*d, part);
+        const int64_t duration = stream_detail::PartDurationMs(*d, part);
         if (duration > remaining) break;
         remaining -= duration;
         ++part;
@@ -100,10 +102,12 @@ int SetStreamSoundCurrentTime(int milliseconds, int handle) {
     d->repeatCount = 0;
     d->loopJumpPending = 0;
     d->currentPart = part;
-    d->playPosition = int(double(d->format.avgBytesPerSec) * milliseconds * 0.001);
+    // In integers, as the time is read back: a double's thousandth rounds
+    // hours in to the millisecond before.
+    d->playPosition = int64_t(d->format.avgBytesPerSec) * milliseconds / 1000;
     d->playPosition -= d->playPosition % align;
     // Whole frames only, so channels and bytes never swap.
-    const int position = int(double(d->format.samplesPerSec) * remaining * 0.001 * align);
+    const int64_t position = int64_t(d->format.samplesPerSec) * remaining * align / 1000;
     d->partBytePosition = position - position % align;
     d->prefilled = 0;
     if (playing) StartStream(handle, *d);
@@ -138,7 +142,7 @@ int SetStreamSoundLoopPoint(int loopSample, int handle) {
     StreamSoundPart& p = d->parts[0];
     p.loopStartSample = loopSample;
     p.repeat = -1;
-    p.decoder.loopTarget = loopSample * std::max<int>(d->format.blockAlign, 1);
+    p.decoder.loopTarget = int64_t(loopSample) * std::max<int>(d->format.blockAlign, 1);
     return 0;
 }
 

@@ -67,7 +67,7 @@ void WriteStreamSilence(const SoundData& d, StreamRegion& r, int bytes) {
 
 // Notes a loop restart at the write point: the play position jumps to
 // offset when the cursor passes it.
-void MarkLoopRestart(SoundData& d, const StreamRegion& r, int offset) {
+void MarkLoopRestart(SoundData& d, const StreamRegion& r, int64_t offset) {
     constexpr size_t kMaxMarks = 256;
     if (!d.loopJumpPending) {
         d.loopJumpPending = 1;
@@ -109,7 +109,7 @@ int AdvanceStreamPart(SoundData& d, StreamRegion& r, int cursor) {
     d.repeatCount++;
     StreamSoundPart& part = d.parts[size_t(d.currentPart)];
     if (part.repeat == -1) {
-        d.partBytePosition = part.loopStartSample * Align(d);
+        d.partBytePosition = int64_t(part.loopStartSample) * Align(d);
         MarkLoopRestart(d, r, d.partBytePosition);
         SeekSoundDecoder(&part.decoder, part.loopStartSample);
         return 0;

@@ -43,7 +43,7 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
 }
 
 // The PCM length of a part in bytes, as its duration counts.
-int PartLength(const StreamSoundPart& p) {
+int64_t PartLength(const StreamSoundPart& p) {
     return p.decoder.kind == kDecoderAcm ? GetSoundDecoderLength(&p.decoder) : p.decoder.dataSize;
 }
 
@@ -51,9 +51,9 @@ int PartLength(const StreamSoundPart& p) {
 
 namespace stream_detail {
 
-int PartDurationMs(const SoundData& d, int part) {
+int64_t PartDurationMs(const SoundData& d, int part) {
     const double perSecond = double(d.format.blockAlign) * d.format.samplesPerSec;
-    return perSecond > 0 ? int(PartLength(d.parts[size_t(part)]) * 1000.0 / perSecond) : 0;
+    return perSecond > 0 ? int64_t(double(PartLength(d.parts[size_t(part)])) * 1000.0 / perSecond) : 0;
 }
 
 }  // namespace stream_detail
@@ -120,7 +120,7 @@ int JoinStreamPart(SoundData* d, StreamSoundPart& p, int repeat, int handle, int
     d->partCount++;
     int64_t total = 0;
     for (int i = 0; i < d->partCount; ++i) total += GetSoundDecoderLength(&d->parts[size_t(i)].decoder);
-    d->totalSamples = int(std::min<int64_t>(total / std::max<int>(d->format.blockAlign, 1), 0x7FFFFFFF));
+    d->totalSamples = total / std::max<int>(d->format.blockAlign, 1);
     return 0;
 }
 

@@ -6,7 +6,7 @@
 namespace vorn::stream_detail {
 
 // A part's length in whole milliseconds.
-int PartDurationMs(const SoundData& d, int part);
+int64_t PartDurationMs(const SoundData& d, int part);
 
 // Puts the decoding back to the byte the play cursor had reached (the last
 // cursor seen), so that the next fill starts there; the buffer's content is

@@ -23,8 +23,6 @@ struct ResampleCloser {
 using ResamplePtr = std::unique_ptr<SwrContext, ResampleCloser>;
 
 constexpr int kMaxRate = 384000;
-// A track starting later than this after the video is taken as damaged.
-constexpr double kMaxLeadSeconds = 10.0;
 
 class FfmpegAudio final : public MediaAudio {
 public:
@@ -47,10 +45,7 @@ public:
         const int inChannels = track_.codec->ch_layout.nb_channels;
         if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no rate or channels of use");
         channels_ = inChannels >= 2 ? 2 : 1;
-        if (input.video >= 0) {
-            const double lead = track_.StartSeconds(index) - track_.StartSeconds(input.video);
-            if (lead > 0 && lead < kMaxLeadSeconds) leadFrames_ = std::llround(lead * rate_);
-        }
+        leadFrames_ = std::llround(track_.LeadSeconds(index, input.video) * rate_);
         leadLeft_ = leadFrames_;
         return true;
     }

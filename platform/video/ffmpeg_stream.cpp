@@ -82,6 +82,10 @@ public:
         fps_ = av_q2d(rate);
         timeBase_ = st->time_base;
         start_ = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        lead_ = track_.LeadSeconds(input.video, input.audio);
+        taken_.reset(av_frame_alloc());
+        if (!taken_) return false;
+        Restart();
         return true;
     }
 
@@ -104,29 +108,41 @@ public:
         return true;
     }
 
-    bool NextFrame(uint8_t* pixels, int pitch, int64_t* frameIndex) override {
+    bool TakeFrame(int64_t* frameIndex) override {
         int64_t index = 0;
         if (!PeekFrame(&index)) return false;
         held_ = false;
-        FileBound bound(blockBytes_);
         const AVFrame* f = track_.frame.get();
         if (f->width != width_ || f->height != height_) return false;
-        scale_.reset(sws_getCachedContext(scale_.release(), f->width, f->height,
-                                          static_cast<AVPixelFormat>(f->format), width_, height_, AV_PIX_FMT_BGRA,
-                                          SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scale_) return false;
-        // The alpha byte of BGRA from formats without alpha is already 255.
-        if (!Convert(f, pixels, pitch)) return false;
+        // Only the frame taken last waits to be converted.
+        av_frame_unref(taken_.get());
+        av_frame_move_ref(taken_.get(), track_.frame.get());
         if (frameIndex) *frameIndex = index;
         return true;
     }
+
+    bool ConvertFrame(uint8_t* pixels, int pitch) override {
+        const AVFrame* f = taken_.get();
+        if (!f->data[0]) return false;
+        FileBound bound(blockBytes_);
+        scale_.reset(sws_getCachedContext(scale_.release(), f->width, f->height,
+                                          static_cast<AVPixelFormat>(f->format), width_, height_, AV_PIX_FMT_BGRA,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr));
+        // The alpha byte of BGRA from formats without alpha is already 255.
+        const bool converted = scale_ && Convert(f, pixels, pitch);
+        av_frame_unref(taken_.get());
+        converted_ += converted;
+        return converted;
+    }
+
+    int64_t FramesConverted() const override { return converted_; }
 
     bool Rewind() override {
         FileBound bound(blockBytes_);
         if (!track_.Rewind()) return false;
         held_ = false;
-        next_ = 0;
-        end_ = 0;
+        av_frame_unref(taken_.get());
+        Restart();
         return true;
     }
 
@@ -161,13 +177,22 @@ private:
         return true;
     }
 
+    // Numbering from the start of the file's time line: a first frame
+    // without a time is numbered where the picture starts on it.
+    void Restart() {
+        next_ = std::llround(lead_ * fps_);
+        end_ = next_;
+    }
+
     // The frame's number from its time, and where it ends: at its own
     // duration, else one frame on. A frame without a time follows the last.
     void Number(const AVFrame* f) {
         const int64_t pts = f->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE) {
-            const double seconds = av_q2d(timeBase_) * static_cast<double>(pts - start_);
-            next_ = std::llround(std::clamp(seconds * fps_, -1e15, 1e15));
+            const double seconds =
+                av_q2d(timeBase_) * (static_cast<double>(pts) - static_cast<double>(start_)) + lead_;
+            // A frame stamped before the time line's start shows at its start.
+            next_ = std::llround(std::clamp(seconds * fps_, 0.0, 1e15));
         }
         heldIndex_ = next_;
         const double lasts = av_q2d(timeBase_) * static_cast<double>(FrameDuration(f)) * fps_;
@@ -176,6 +201,7 @@ private:
     }
 
     FfmpegTrack track_;
+    FramePtr taken_;  // the frame to show, decoded and not yet converted
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
     std::vector<uint8_t> rows_;  // the converted frame, rows of whole steps
     size_t blockBytes_ = 0;
@@ -183,11 +209,13 @@ private:
     double fps_ = 0;
     bool hasAudio_ = false;
     AVRational timeBase_{1, 1};
-    int64_t start_ = 0;
+    int64_t start_ = 0;  // the video stream's own start, in its time base
+    double lead_ = 0;    // how far into the file's time line it starts, in seconds
     bool held_ = false;  // a decoded frame waits in the track's frame
     int64_t heldIndex_ = 0;
     int64_t next_ = 0;  // the number of a following frame without a time
     int64_t end_ = 0;   // where the last frame decoded ends
+    int64_t converted_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/video/ffmpeg_track.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace vorn::video {
@@ -64,6 +65,19 @@ double FfmpegTrack::StartSeconds(int streamIndex) const {
     const AVStream* st = format->streams[streamIndex];
     if (st->start_time == AV_NOPTS_VALUE) return 0;
     return av_q2d(st->time_base) * static_cast<double>(st->start_time);
+}
+
+double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
+    constexpr double kMaxLeadSeconds = 10.0;
+    if (otherIndex < 0) return 0;
+    // A sound stamped before 0 starts with priming its decoder drops (an
+    // AAC track's): what it gives starts at 0.
+    auto start = [&](int i) {
+        const double s = StartSeconds(i);
+        return format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? std::max(0.0, s) : s;
+    };
+    const double lead = start(streamIndex) - start(otherIndex);
+    return lead > 0 && lead < kMaxLeadSeconds ? lead : 0;
 }
 
 }  // namespace vorn::video

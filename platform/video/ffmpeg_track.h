@@ -32,6 +32,11 @@ struct FfmpegTrack {
     bool Rewind();
     // The stream's start in seconds of its time (0 when unknown).
     double StartSeconds(int streamIndex) const;
+    // How long after the other stream (-1: none) a stream starts, in
+    // seconds: the picture and the sound lie on the file's one time line,
+    // which starts with the earlier of them. 0 when the stream starts first
+    // or would start 10 s or more later, which is taken as damage.
+    double LeadSeconds(int streamIndex, int otherIndex) const;
 
 private:
     int MakeDecoder();

@@ -31,16 +31,29 @@ public:
     virtual double FrameRate() const = 0;
     // Whether the file has an audio stream the decoder can read.
     virtual bool HasAudio() const = 0;
-    // Decodes the next frame into height rows of width pixels (bytes blue,
-    // green, red, 255) at pitch bytes. false at the end of the stream or on
-    // a damaged one. frameIndex gets the frame's number from its time.
-    virtual bool NextFrame(uint8_t* pixels, int pitch, int64_t* frameIndex) = 0;
-    // The number from its time of the frame NextFrame gives next, decoded
+    // Decodes the next frame and takes it as the one to show, without
+    // converting it: frames passed over cost their decoding only. false at
+    // the end of the stream, on a damaged one or for a frame of another
+    // size. frameIndex gets the frame's number from its time, counted on
+    // the file's one time line: a picture that starts after its sound has
+    // its first frame numbered from the sound's start.
+    virtual bool TakeFrame(int64_t* frameIndex) = 0;
+    // Converts the frame taken last into height rows of width pixels (bytes
+    // blue, green, red, 255) at pitch bytes; false when none waits or it
+    // cannot be converted.
+    virtual bool ConvertFrame(uint8_t* pixels, int pitch) = 0;
+    // The next frame, taken and converted.
+    bool NextFrame(uint8_t* pixels, int pitch, int64_t* frameIndex) {
+        return TakeFrame(frameIndex) && ConvertFrame(pixels, pitch);
+    }
+    // The number from its time of the frame TakeFrame gives next, decoded
     // and held until then. At the end of the stream false, with the number
     // at which the last frame ends (its time and its duration).
     virtual bool PeekFrame(int64_t* frameIndex) = 0;
     // Moves to the start of the stream.
     virtual bool Rewind() = 0;
+    // Frames converted to pixels so far.
+    virtual int64_t FramesConverted() const = 0;
 };
 
 // Why a file gave no stream.

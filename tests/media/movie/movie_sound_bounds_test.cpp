@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/media/movie/sound_video_graph.h"
+#include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/movie/als_movies.h"
 

@@ -10,7 +10,7 @@
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
 #include "platform/audio/device.h"
-#include "tests/media/movie/sound_video_graph.h"
+#include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/movie/timed_movies.h"
 
@@ -21,9 +21,14 @@ struct Kind {
     const char* name;
     FfmpegKind kind;
     const char* file;
+    // Frames the picture starts after the sound: FFmpeg's ASF muxer stamps
+    // the video the WMA encoder's delay (46 ms) after the sound.
+    int lateFrames = 0;
 };
-const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv"},
+const Kind kKinds[] = {{"MPEG-1", FfmpegKind::Mpeg1, "tone.mpg"}, {"WMV", FfmpegKind::Wmv, "tone.wmv", 1},
                         {"AVI", FfmpegKind::Avi, "tone.avi"}, {"MP4", FfmpegKind::Mp4, "tone.mp4"}};
+// The frame of 40 ms shown at a time of the sound.
+int Due(const Kind& k, int ms) { return std::max(0, ms / 40 - k.lateFrames); }
 
 TEST_F(SoundVideoGraph, SoundIsHeardAndPacesTheFramesNotTheClock) {
     for (const Kind& k : kKinds) {
@@ -40,7 +45,7 @@ TEST_F(SoundVideoGraph, SoundIsHeardAndPacesTheFramesNotTheClock) {
         const int ms = SoundMs(g);
         EXPECT_GE(ms, 400);
         EXPECT_LE(ms, 420);
-        EXPECT_EQ(Shown(g), ms / 40);
+        EXPECT_EQ(Shown(g), Due(k, ms));
         EXPECT_EQ(Movie(g)->stopped, 0);
         DeleteGraph(g, 0);
     }
@@ -57,7 +62,7 @@ TEST_F(SoundVideoGraph, PauseSilencesTheSoundAndHoldsTheFrameUntilPlayedAgain) {
         UpdateMovie(g);
         const int frame = Shown(g);
         const int ms = SoundMs(g);
-        EXPECT_EQ(frame, ms / 40);
+        EXPECT_EQ(frame, Due(k, ms));
         PauseMovieToGraph(g);
         EXPECT_EQ(Play(300), 0);
         clock_.AdvanceMilliseconds(300);
@@ -70,7 +75,7 @@ TEST_F(SoundVideoGraph, PauseSilencesTheSoundAndHoldsTheFrameUntilPlayedAgain) {
         UpdateMovie(g);
         EXPECT_GE(SoundMs(g), ms + 190);
         EXPECT_LE(SoundMs(g), ms + 210);
-        EXPECT_EQ(Shown(g), SoundMs(g) / 40);
+        EXPECT_EQ(Shown(g), Due(k, SoundMs(g)));
         DeleteGraph(g, 0);
     }
 }
@@ -82,19 +87,18 @@ TEST_F(SoundVideoGraph, LoopingMovieStartsOverWithItsSound) {
         const int g = LoadGraph(k.file);
         ASSERT_GE(g, 0);
         PlayMovieToGraph(g, 3);
-        Play(800);
-        UpdateMovie(g);
-        EXPECT_GE(Shown(g), 19);
+        // Drawn as a game draws it, every frame: the update at the end of
+        // the longer of picture and sound starts both over.
+        PlayDrawn(g, 800);
+        EXPECT_GE(Shown(g), 19 - k.lateFrames);
         // The sound wraps somewhat after its 1000 ms (the codec's padding).
-        EXPECT_GT(Play(500), kHeard);
-        UpdateMovie(g);
+        EXPECT_GT(PlayDrawn(g, 500), kHeard);
         const int ms = SoundMs(g);
         EXPECT_LT(ms, 400);
-        EXPECT_EQ(Shown(g), ms / 40);
+        EXPECT_EQ(Shown(g), Due(k, ms));
         EXPECT_EQ(Movie(g)->stopped, 0);
-        EXPECT_GT(Play(200), kHeard);
-        UpdateMovie(g);
-        EXPECT_EQ(Shown(g), SoundMs(g) / 40);
+        EXPECT_GT(PlayDrawn(g, 200), kHeard);
+        EXPECT_EQ(Shown(g), Due(k, SoundMs(g)));
         DeleteGraph(g, 0);
     }
 }
@@ -149,8 +153,8 @@ TEST_F(SoundVideoGraph, SoundKeepsItsPlaceOverADisplayChange) {
     EXPECT_EQ(Movie(g)->soundHandle, sound);
     Play(200);
     UpdateMovie(g);
-    EXPECT_EQ(Shown(g), SoundMs(g) / 40);
-    EXPECT_GE(Shown(g), 12);
+    EXPECT_EQ(Shown(g), Due(kKinds[1], SoundMs(g)));
+    EXPECT_GE(Shown(g), 11);
 }
 
 // Each container plays with the sounds it comes with, each sound heard and
@@ -226,7 +230,7 @@ TEST_F(SoundVideoGraph, SoundIsReadAsTheMoviePlaysNotWhenItOpens) {
         PlayMovieToGraph(g, 1);
         EXPECT_GT(Play(2000), kHeard);
         UpdateMovie(g);
-        EXPECT_EQ(Shown(g), SoundMs(g) / 40);
+        EXPECT_EQ(Shown(g), Due(k, SoundMs(g)));
         EXPECT_LT(largest.Largest(), kPlaying);
         DeleteGraph(g, 0);
     }

@@ -1,6 +1,9 @@
-// Movie files shown in graphs, on the fake clock.
+// Movie files shown in graphs, on the fake clock, and with their sound
+// heard through the manual mixer.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -9,6 +12,9 @@
 #include "media/graphics/entries.h"
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
+#include "media/sound/sound_data.h"
+#include "media/sound/sound_play.h"
+#include "platform/audio/device.h"
 #include "platform/clock/clock.h"
 #include "platform/video/video.h"
 #include "tests/media/graphics/graphics_fixture.h"
@@ -65,6 +71,50 @@ protected:
     clock::ScopedClock useClock_{clock_};
     TempDir dir_;
     std::unique_ptr<ScopedCwd> cwd_;
+};
+
+// Loud enough to be a fixture's tone and not codec noise.
+constexpr int kHeard = 4000;
+
+class SoundVideoGraph : public VideoGraph {
+protected:
+    void SetUp() override {
+        VideoGraph::SetUp();
+        auto device = std::make_unique<audio::ManualAudioDevice>();
+        manual_ = device.get();
+        ASSERT_EQ(StartSoundDevice(std::move(device)), 0);
+    }
+    void TearDown() override {
+        ResetMovieTable();
+        DeleteAllSoundsBody(0);
+        EndSoundDevice();
+        VideoGraph::TearDown();
+    }
+    // Mixes ms milliseconds of output, the clock going with it and the
+    // streams pumped as the library's message step does, and answers its
+    // loudest sample.
+    int Play(int ms) {
+        int loudest = 0;
+        for (int i = 0; i < ms / 10; ++i) {
+            for (int16_t s : manual_->Advance(441)) loudest = std::max(loudest, std::abs(int(s)));
+            clock_.AdvanceMilliseconds(10);
+            ProcessStreamSounds();
+        }
+        return loudest;
+    }
+    // The same, the movie drawn after every 10 ms as a game draws it every
+    // frame.
+    int PlayDrawn(int graph, int ms) {
+        int loudest = 0;
+        for (int i = 0; i < ms / 10; ++i) {
+            loudest = std::max(loudest, Play(10));
+            UpdateMovie(graph);
+        }
+        return loudest;
+    }
+    static int SoundMs(int graph) { return GetSoundCurrentTimeBody(Movie(graph)->soundHandle); }
+
+    audio::ManualAudioDevice* manual_ = nullptr;
 };
 
 }  // namespace vorn::test

@@ -142,6 +142,7 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     std::unique_ptr<NumberedVideo> video;
     if (clip.withVideo) {
         video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames);
+        video->delayMicros = int64_t(clip.videoDelayMs) * 1000;
     }
     std::vector<std::unique_ptr<ToneTrack>> tones;
     for (int t = 0; clip.soundMilliseconds > 0 && t < clip.soundTracks; ++t)
@@ -156,8 +157,11 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     Check(header, "header");
     if (video) {
         for (int n = 0; n < clip.frames; ++n) {
-            video->Write(n, n);
-            for (auto& tone : tones) tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps);
+            video->Write(clip.number ? clip.number(n) : n, n);
+            for (auto& tone : tones) {
+                tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps +
+                                 int64_t(clip.videoDelayMs) * clip.soundRate / 1000);
+            }
         }
         video->Finish();
         video.reset();

@@ -76,6 +76,11 @@ struct FfmpegClip {
     int soundTracks = 1;  // tracks of the same tone
     bool withVideo = true;  // false: the sound track alone (give it a length)
     int bFrames = 0;        // B-frames between the others, at most
+    // The colour that numbers frame n (FrameYuv); unset, n itself.
+    std::function<int(int n)> number;
+    // The picture's times start this much after the sound's (its frames
+    // stay one a tick from there).
+    int videoDelayMs = 0;
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
 // Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 or

@@ -74,6 +74,9 @@ void NumberedVideo::Drain() {
             pkt_->duration = 1;
         }
         av_packet_rescale_ts(pkt_, enc_->time_base, st_->time_base);
+        const int64_t delay = av_rescale_q(delayMicros, AVRational{1, 1000000}, st_->time_base);
+        if (pkt_->pts != AV_NOPTS_VALUE) pkt_->pts += delay;
+        if (pkt_->dts != AV_NOPTS_VALUE) pkt_->dts += delay;
         pkt_->stream_index = st_->index;
         CheckAv(av_interleaved_write_frame(oc_, pkt_), "write frame");
     }

@@ -26,6 +26,8 @@ public:
     // How many ticks the frame at a tick lasts; unset, one tick (MP4 keeps
     // a last picture only with a duration).
     std::function<int64_t(int64_t tick)> lasts;
+    // Added to every packet's time: the picture starts this late in the file.
+    int64_t delayMicros = 0;
 
     // Encodes frame `number` at `tick` and writes what the encoder gives.
     void Write(int number, int64_t tick);
