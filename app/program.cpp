@@ -61,11 +61,14 @@ void ShowSystemBox(const std::string& text, const std::string& caption, MessageB
                                  window::MessageBoxIcon::kNone);
 }
 
-// Set by a termination signal, for the rest of the process; read where the
-// start-up could otherwise go on into the library or the game.
+// Set by a termination signal, for the rest of the process.
 std::atomic<bool> terminationRequested{false};
 
-bool Terminating() { return terminationRequested.load(); }
+// A termination signal, or the window closed from outside (its close
+// button): either ends the game as the player asked it to end. Read where
+// the start-up could otherwise go on into the library or the game, and
+// where what the game meets on its way out would set how it ends.
+bool Terminating() { return terminationRequested.load() || window::Current().Ending(); }
 
 // Why the media library did not start, as the box and standard error say it.
 struct StartFailure {
@@ -105,7 +108,7 @@ struct Run {
 
     // Records why the data ended the game, unless the player was already
     // ending: what the game meets on its way out (an event that runs on
-    // into a missing map) does not change how a termination signal ends it.
+    // into a missing map) does not change an end the player asked for.
     void EndByData(const char* why) {
         if (!Terminating()) endedByData = why;
     }
@@ -227,7 +230,7 @@ int Run::Start() {
     // every other end by the data has it.
     SetFatalEndHandler([this](int, const std::string& why) {
         Shutdown(false);
-        if (Terminating()) std::exit(0);  // met on the way out: the signal's end
+        if (Terminating()) std::exit(0);  // met on the way out: the player's end
         SayEnd(why);
     });
     if (basic.Setting(kSettingMidiUse) == 1) {
@@ -311,7 +314,7 @@ int RunProgram(const ProgramArguments& arguments) {
         Run run{arguments, {}, {}, 0, false, {}};
         status = run.Start();
         if (run.libraryStarted) {
-            // No screen: the start-up ended early, by a signal or the data.
+            // No screen: the start-up ended early, by the player or the data.
             if (status == 0 && run.screen) run.MainLoop();
             run.Shutdown(true);
             if (!run.endedByData.empty()) status = SayEnd(run.endedByData);

@@ -44,6 +44,10 @@ void FakeWindowSystem::UserActivate(bool active, bool minimised) {
 }
 
 void FakeWindowSystem::UserClose() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_.closedByUser = true;
+    }
     Post(MakeMessage(MessageType::kClose));
 }
 
@@ -120,6 +124,7 @@ bool FakeWindowSystem::Create(const WindowDesc& desc) {
     BeginWindowThread();
     std::lock_guard<std::mutex> lock(mutex_);
     state_.exists = true;
+    state_.closedByUser = false;
     ++state_.created;
     state_.desc = desc;
     state_.title = desc.title;
@@ -266,11 +271,11 @@ int FakeWindowSystem::MessageBox(const std::string& title, const std::string& te
     {
         std::lock_guard<std::mutex> lock(mutex_);
         state_.boxes.push_back({title, text, buttons, title.empty() ? state_.defaultBoxTitle : title});
-        if (!state_.boxesEnded) action = whileBoxShown_;
+        if (!EndingLocked()) action = whileBoxShown_;
     }
     if (action) action();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_.boxesEnded) return ClosedBoxAnswer(buttons);
+    if (EndingLocked()) return ClosedBoxAnswer(buttons);
     return desktop_.width > 0 ? answer_ : ConfirmedBoxAnswer(buttons);
 }
 
@@ -282,6 +287,11 @@ void FakeWindowSystem::SetDefaultBoxTitle(const std::string& title) {
 void FakeWindowSystem::EndMessageBoxes() {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.boxesEnded = true;
+}
+
+bool FakeWindowSystem::Ending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return EndingLocked();
 }
 
 }  // namespace vorn::window

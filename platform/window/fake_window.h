@@ -43,6 +43,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
         bool screenSaver = true;
         std::vector<ShownBox> boxes;
         bool boxesEnded = false;
+        bool closedByUser = false;  // since the window was made
         std::string defaultBoxTitle;
     };
 
@@ -62,6 +63,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
 
     // What a user does; queued for the window thread (any thread).
     void UserActivate(bool active, bool minimised = false);
+    // As a window manager asks: the program ends, and its boxes with it.
     void UserClose();
     void UserKey(int key);                    // down and up
     void UserType(const std::string& cp932);  // one kChar per byte
@@ -97,6 +99,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
                    MessageBoxIcon icon) override;
     void SetDefaultBoxTitle(const std::string& title) override;
     void EndMessageBoxes() override;
+    bool Ending() override;
     void* NativeHandle() override { return nullptr; }
 
   protected:
@@ -105,6 +108,7 @@ class FakeWindowSystem : public QueuedWindowSystem {
   private:
     // Places the client area and queues the notices a real window sends.
     void PlaceLocked(bool windowed, int left, int top, int width, int height);
+    bool EndingLocked() const { return state_.boxesEnded || state_.closedByUser; }
 
     std::mutex mutex_;
     State state_;

@@ -67,7 +67,7 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
         if (windowTitle.empty()) windowTitle = defaultTitle_;
         // Once the program is ending nobody is left to read the box, on
         // the screen or on the terminal.
-        if (ended_) return ClosedBoxAnswer(buttons);
+        if (Ended()) return ClosedBoxAnswer(buttons);
         // Every box also reaches standard error as it shows, so that its
         // words stay readable (and can be copied) once it is answered.
         const std::string echo = BoxEcho(title, text) + "\n";
@@ -78,7 +78,7 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
         if (mode == TestMode::Confirm || !seen) return ConfirmedBoxAnswer(buttons);
         up_ = true;
         if (mode == TestMode::Wait) {
-            changed_.wait(lock, [this] { return ended_.load(); });
+            changed_.wait(lock, [this] { return Ended(); });
             up_ = false;
             changed_.notify_all();
             return ClosedBoxAnswer(buttons);
@@ -88,7 +88,7 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
     int answer = -1;
     if (picture.Lay(font::Current(), text, buttons)) {
         BoxWindowCalls calls;
-        calls.ended = [this] { return ended_.load(); };
+        calls.ended = [this] { return Ended(); };
         calls.others = [&others](const void* e) {
             if (others) others(e);
         };
@@ -98,7 +98,7 @@ int SdlMessageBoxes::Show(const std::string& title, const std::string& text, Mes
     {
         std::lock_guard<std::mutex> lock(mutex_);
         up_ = false;
-        ended = ended_;
+        ended = Ended();
         changed_.notify_all();
     }
     if (ended) return ClosedBoxAnswer(buttons);
@@ -115,6 +115,12 @@ bool SdlMessageBoxes::Showing() {
 void SdlMessageBoxes::SetDefaultTitle(const std::string& title) {
     std::lock_guard<std::mutex> lock(mutex_);
     defaultTitle_ = title;
+}
+
+void SdlMessageBoxes::SetWindowClosed(bool closed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    windowClosed_ = closed;
+    changed_.notify_all();
 }
 
 void SdlMessageBoxes::EndAll() {

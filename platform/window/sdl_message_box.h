@@ -1,6 +1,6 @@
 // The system message boxes of the SDL backend, and their end: once the
-// program is ending (a termination signal), a box that waits closes and no
-// later box waits.
+// program is ending (a termination signal, or the close of the window behind
+// them), a box that waits closes and no later box waits.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,12 @@ class SdlMessageBoxes {
     // Any thread: whether a box is up now, and the end of all boxes.
     bool Showing();
     void EndAll();
+    // Any thread, the waiting box's own too (it does not wait for the box to
+    // go): the window behind the boxes was asked to close, which ends them
+    // as EndAll does until a new window clears it.
+    void SetWindowClosed(bool closed);
+    // Whether the boxes have ended, by EndAll or by the window's close.
+    bool Ended() const { return ended_ || windowClosed_; }
     // Any thread: the window title (CP932) of a box shown without one.
     void SetDefaultTitle(const std::string& title);
 
@@ -32,6 +38,7 @@ class SdlMessageBoxes {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> ended_{false};
+    std::atomic<bool> windowClosed_{false};
     bool up_ = false;
     std::string defaultTitle_;
 };

@@ -81,6 +81,8 @@ class SdlWindowSystem : public QueuedWindowSystem {
             return false;
         }
         className_ = desc.className;
+        // The close of an earlier window does not end this one's boxes.
+        boxes_.SetWindowClosed(false);
         // A new window counts as active (the library assumes so) until told otherwise.
         active_ = true;
         composing_ = false;
@@ -241,6 +243,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
     }
     void SetDefaultBoxTitle(const std::string& title) override { boxes_.SetDefaultTitle(title); }
     void EndMessageBoxes() override { boxes_.EndAll(); }
+    bool Ending() override { return boxes_.Ended(); }
 
     void* NativeHandle() override { return window_; }
 
@@ -293,6 +296,14 @@ class SdlWindowSystem : public QueuedWindowSystem {
         Enqueue(MakeMessage(MessageType::kActivate, active, minimised));
     }
 
+    // The window was asked to close from outside: the program ends, and no
+    // box waits for it any more, one that waits now included (this may run
+    // inside that box's own loop, which hands the window's events on).
+    void Closed() {
+        boxes_.SetWindowClosed(true);
+        Enqueue(MakeMessage(MessageType::kClose));
+    }
+
     void Chars(const std::string& cp932) {
         for (unsigned char c : cp932) Enqueue(MakeMessage(MessageType::kChar, c));
     }
@@ -301,7 +312,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
         Uint32 id = SDL_GetWindowID(window_);
         switch (e.type) {
             case SDL_QUIT:
-                Enqueue(MakeMessage(MessageType::kClose));
+                Closed();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != id) break;
@@ -331,7 +342,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
                         Enqueue(MakeMessage(MessageType::kPaint));
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
-                        Enqueue(MakeMessage(MessageType::kClose));
+                        Closed();
                         break;
                     default:
                         break;

@@ -203,6 +203,12 @@ class WindowSystem {
     // Any thread, once the program is ending: a box that waits closes as
     // though closed without a choice, and every later box returns so at once.
     virtual void EndMessageBoxes() = 0;
+    // Any thread: whether the program is ending, by EndMessageBoxes or by a
+    // close of the window asked from outside the program (the window
+    // manager's close, what a close button sends). Such a close ends the
+    // boxes as EndMessageBoxes does, a box that waits among them, until a
+    // new window is made.
+    virtual bool Ending() = 0;
 
     // The backend's window (SDL_Window* for SDL; NULL for the double), for
     // the screen stand-ins that draw into it.

@@ -76,16 +76,18 @@ class PlayerProcess {
     bool traceStarted_ = false;
 };
 
-// Polls until `done` holds or the player has ended (or `tries` tenths of a
-// second passed); whether `done` holds at the end.
+// Polls until `done` holds or the player has ended, a tenth of a second
+// apart, for `tenths` tenths of a second at most, however long each look
+// takes; whether `done` holds at the end.
 template <typename Done>
-bool PollUntil(PlayerProcess& player, Done done, int tries = 600) {
-    for (int i = 0; i < tries; ++i) {
+bool PollUntil(PlayerProcess& player, Done done, int tenths = 600) {
+    const Deadline deadline(std::chrono::milliseconds(100) * tenths);
+    for (;;) {
         if (done()) return true;
         if (!player.Running()) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (deadline.passed()) return false;
+        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(100), deadline.left()));
     }
-    return done();
 }
 
 // Gives the window (an id as xdotool gives it) the keyboard focus, and
@@ -113,12 +115,12 @@ void ClickIn(const std::string& window, int x, int y);
 // before the player ended.
 template <typename Done>
 bool PressUntil(PlayerProcess& player, const std::string& key, Done done, int tenths = 600) {
-    for (int hold = 3, spent = 0; spent < tenths && player.Running(); hold = std::min(2 * hold, 32)) {
+    const Deadline deadline(std::chrono::milliseconds(100) * tenths);
+    for (int hold = 3; !deadline.passed() && player.Running(); hold = std::min(2 * hold, 32)) {
         KeyDown(key);
         const bool seen = PollUntil(player, done, hold);
         KeyUp(key);
         if (seen || PollUntil(player, done, hold)) return true;
-        spent += 2 * hold;
     }
     return done();
 }

@@ -17,10 +17,6 @@ extern char** environ;
 namespace vorn::test {
 namespace {
 
-// How long the end of a wait that ran out may take before the program gives
-// up on it: closing a box or killing a process takes moments.
-constexpr std::chrono::seconds kEndGrace{20};
-
 // A limit as a message says it: whole seconds, or milliseconds below one
 // (a test of the limit itself makes it short).
 std::string Said(std::chrono::milliseconds d) {
@@ -41,8 +37,9 @@ void StopWaiting(const std::string& what, std::chrono::milliseconds limit) {
     std::abort();
 }
 
-WaitGuard::WaitGuard(std::string what, std::function<void()> end, std::chrono::milliseconds limit)
-    : what_(std::move(what)), end_(std::move(end)), limit_(limit), watcher_([this] { Watch(); }) {}
+WaitGuard::WaitGuard(std::string what, std::function<void()> end, std::chrono::milliseconds limit,
+                     std::chrono::milliseconds grace)
+    : what_(std::move(what)), end_(std::move(end)), limit_(limit), grace_(grace), watcher_([this] { Watch(); }) {}
 
 WaitGuard::~WaitGuard() {
     {
@@ -59,10 +56,22 @@ void WaitGuard::Watch() {
     if (changed_.wait_for(lock, limit_, [this] { return over_; })) return;
     expired_ = true;
     if (end_) {
-        lock.unlock();
-        end_();
-        lock.lock();
-        if (changed_.wait_for(lock, kEndGrace, [this] { return over_; })) return;
+        // On a thread of its own: the grace counts while the end action
+        // runs, and it must both return and release the wait in time.
+        bool ended = false;
+        std::thread ending([this, &ended] {
+            end_();
+            const std::lock_guard<std::mutex> endedLock(mutex_);
+            ended = true;
+            changed_.notify_all();
+        });
+        if (changed_.wait_for(lock, grace_, [&] { return over_ && ended; })) {
+            lock.unlock();
+            ending.join();
+            return;
+        }
+        // The program stops below, with the end action still in it.
+        ending.detach();
     }
     StopWaiting(what_, limit_);
 }

@@ -82,16 +82,22 @@ inline void KillAndReap(pid_t pid, bool group = false) {
     }
 }
 
+// How long the end of a wait that ran out may take before the program gives
+// up on it: closing a box or killing a process takes moments.
+inline constexpr std::chrono::milliseconds kEndGrace{std::chrono::seconds(20)};
+
 // Watches a wait that blocks (a box shown on the test's thread, a thread
 // joined) while it lives. Once `limit` has passed it calls `end` on a
 // thread of its own, to make the wait return (close the box, let the
 // thread go), and its own end then fails the test naming `what`. Where
-// `end` does not release the wait (or there is none), the program stops a
-// little later with that message: nothing else would end it.
+// `end` does not release the wait within `grace`, or does not return
+// itself (it may block on the very lock that holds the wait), or there is
+// no `end`, the program stops then with that message: nothing else would
+// end it.
 class WaitGuard {
   public:
     explicit WaitGuard(std::string what, std::function<void()> end = {},
-                       std::chrono::milliseconds limit = kWaitLimit);
+                       std::chrono::milliseconds limit = kWaitLimit, std::chrono::milliseconds grace = kEndGrace);
     ~WaitGuard();
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
@@ -105,6 +111,7 @@ class WaitGuard {
     const std::string what_;
     const std::function<void()> end_;
     const std::chrono::milliseconds limit_;
+    const std::chrono::milliseconds grace_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool over_ = false;

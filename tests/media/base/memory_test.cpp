@@ -12,6 +12,7 @@
 #include "media/base/log.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORN_TEST_ASAN 1
@@ -219,7 +220,12 @@ TEST(Memory, ConcurrentAllocationsKeepTheListConsistent) {
             }
             for (void* b : blocks) VORN_FREE(b);
         });
-    for (auto& t : threads) t.join();
+    {
+        // They contend for the block list's lock: one that is never let go
+        // stops the program at the limit.
+        const test::WaitGuard limit("the allocating threads to finish");
+        for (auto& t : threads) t.join();
+    }
     EXPECT_EQ(GetAllocCount(), count);
     EXPECT_EQ(CheckMemory(), 0);
 }

@@ -26,9 +26,12 @@ namespace {
 
 using test::RandomBytes;
 
-void WaitIdle(StreamHandle h) {
-    ASSERT_TRUE(test::HoldsWithin([&] { return RawFileIdleCheck(h) != 0; }, std::chrono::milliseconds(0)))
-        << "the file's thread to finish its work";
+// Whether the file's thread finished its work within `limit`; past it the
+// test fails naming the wait.
+bool WaitIdle(StreamHandle h, std::chrono::milliseconds limit = test::kWaitLimit) {
+    if (test::HoldsWithin([&] { return RawFileIdleCheck(h) != 0; }, std::chrono::milliseconds(0), limit)) return true;
+    test::FailWaiting("the file's thread to finish its work", limit);
+    return false;
 }
 
 // A game folder in a temporary directory, made current.
@@ -63,13 +66,22 @@ TEST_F(GameFolder, PlainReadsInEveryModeEqualTheSource) {
         }
         std::string got;
         size_t c = 0;
-        for (;;) {
-            std::vector<char> buf(chunks[c++ % std::size(chunks)]);
-            size_t n = RawFileRead(buf.data(), 1, buf.size(), h);
-            WaitIdle(h);
-            if (n == 0) break;
-            got.append(buf.data(), n);
-            EXPECT_EQ(RawFileTell(h), int64_t(got.size()));
+        {
+            // One limit for the whole file, however many reads it takes; a
+            // read that blocks on the thread, which nothing ends, stops the
+            // program a little after it.
+            const test::Deadline deadline;
+            const test::WaitGuard blocked("a read of the file's thread to return", {},
+                                          test::kWaitLimit + test::kEndGrace);
+            for (;;) {
+                std::vector<char> buf(chunks[c++ % std::size(chunks)]);
+                size_t n = RawFileRead(buf.data(), 1, buf.size(), h);
+                ASSERT_TRUE(WaitIdle(h, deadline.left()));
+                if (n == 0) break;
+                got.append(buf.data(), n);
+                ASSERT_LE(got.size(), source.size()) << "reads past the end of the file";
+                EXPECT_EQ(RawFileTell(h), int64_t(got.size()));
+            }
         }
         EXPECT_EQ(got.size(), source.size());
         EXPECT_TRUE(got == source);
@@ -80,7 +92,7 @@ TEST_F(GameFolder, PlainReadsInEveryModeEqualTheSource) {
         EXPECT_EQ(RawFileEof(h), 0);
         std::vector<char> buf(50'000);
         EXPECT_EQ(RawFileRead(buf.data(), 50'000, 1, h), 1u);
-        WaitIdle(h);
+        ASSERT_TRUE(WaitIdle(h));
         EXPECT_EQ(std::memcmp(buf.data(), source.data() + 200'000, buf.size()), 0);
         EXPECT_EQ(RawFileClose(h), 0);
         EXPECT_EQ(RawFileClose(h), -1);
@@ -95,7 +107,7 @@ TEST_F(GameFolder, ReadCountsWholeElements) {
         ASSERT_NE(h, 0u);
         char buf[16] = {};
         EXPECT_EQ(RawFileRead(buf, 4, 3, h), 2u);
-        WaitIdle(h);
+        ASSERT_TRUE(WaitIdle(h));
         EXPECT_EQ(std::string(buf, 8), "01234567");
         EXPECT_EQ(RawFileEof(h), 0);
         // Two bytes remain: not one whole element of four.
@@ -103,7 +115,7 @@ TEST_F(GameFolder, ReadCountsWholeElements) {
         EXPECT_EQ(RawFileEof(h), -1);
         EXPECT_EQ(RawFileTell(h), 8);
         EXPECT_EQ(RawFileRead(buf, 1, 10, h), 2u);
-        WaitIdle(h);
+        ASSERT_TRUE(WaitIdle(h));
         EXPECT_EQ(std::string(buf, 2), "89");
         EXPECT_EQ(RawFileRead(buf, 0, 10, h), 0u);
         EXPECT_EQ(RawFileClose(h), 0);
@@ -191,7 +203,7 @@ TEST_F(GameFolder, AFileThatShrinksReadsAsAFailureNotASuccess) {
         ASSERT_EQ(::truncate(disk.c_str(), 600), 0);
         std::vector<char> buf(1000, '\x55');
         size_t n = RawFileRead(buf.data(), 1000, 1, h);
-        WaitIdle(h);
+        ASSERT_TRUE(WaitIdle(h));
         // An asynchronous read learns the count later, from the position.
         EXPECT_EQ(n, m.async ? 1u : 0u);
         EXPECT_EQ(RawFileTell(h), 600);

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wait_limit.h"
+
 namespace vorn::text {
 namespace {
 
@@ -94,7 +96,12 @@ TEST(Text, SjisIsSafeFromManyThreads) {
         threads.emplace_back([&, i] {
             for (int k = 0; k < 200; ++k) got[i] = Sjis("ログ");
         });
-    for (auto& t : threads) t.join();
+    {
+        // They contend for the lock of the converted texts: one that is
+        // never let go stops the program at the limit.
+        const test::WaitGuard limit("the converting threads to finish");
+        for (auto& t : threads) t.join();
+    }
     for (auto* p : got) EXPECT_EQ(p, got[0]);
 }
 

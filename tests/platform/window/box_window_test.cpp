@@ -182,6 +182,36 @@ TEST_F(BoxWindowTest, TheEndClosesAShownBoxAndNoLaterOneWaits) {
               kAnswerCancel);
 }
 
+// The window behind a box closed as a window manager closes it: the box
+// closes as though closed without a choice, the program counts as ending,
+// and a later box neither waits nor prints itself; a new window starts
+// with its boxes.
+TEST_F(BoxWindowTest, TheWindowsCloseEndsItsBoxesUntilANewWindow) {
+    WindowSystem& w = SdlSystem();
+    WindowDesc desc;
+    desc.className = "BoxWindowTest";
+    desc.title = "Behind";
+    ASSERT_TRUE(w.Create(desc));
+    struct Destroyed {
+        WindowSystem& w;
+        ~Destroyed() { w.Destroy(); }
+    } destroyed{w};
+    EXPECT_FALSE(w.Ending());
+    const unsigned long behind = test::XWindowOfSdlWindow(w.NativeHandle());
+    EXPECT_EQ(Answer("Waits", MessageBoxButtons::kYesNo,
+                     [&](const std::string&) { server->RequestClose(behind); }),
+              kAnswerNo);
+    EXPECT_TRUE(w.Ending());
+    testing::internal::CaptureStderr();
+    const test::WaitGuard notShown("a box after the close to return", [] { CloseBox("Later"); });
+    EXPECT_EQ(w.MessageBox("Later", "later", MessageBoxButtons::kOkCancel, MessageBoxIcon::kNone), kAnswerCancel);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    w.Destroy();
+    EXPECT_TRUE(w.Ending()) << "until a new window";
+    ASSERT_TRUE(w.Create(desc));
+    EXPECT_FALSE(w.Ending());
+}
+
 // A box without a title takes the default one for its window, where a
 // window manager would otherwise name it for itself; its words on standard
 // error stay without it.

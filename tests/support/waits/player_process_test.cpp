@@ -1,5 +1,6 @@
 // A child the tests wait on that never comes as far as its start is killed
-// at the limit, whether traced or not.
+// at the limit, whether traced or not; a poll of a running child ends at its
+// limit however long each look takes.
 #include "tests/support/player_process.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/caught_failures.h"
@@ -40,6 +42,25 @@ TEST(PlayerProcess, OneThatNeverStartsIsKilledAtTheLimit) {
         EXPECT_EQ(status, -1);
         EXPECT_FALSE(child.Running());
     }
+}
+
+// Looks of half a second each, for a second: two looks, where a count of
+// ten tries made it ten and more.
+TEST(PollUntil, EndsAtItsLimitHoweverLongEachLookTakes) {
+    TempDir dir;
+    PlayerProcess child("/bin/sleep", "30", dir.path() + "/stderr");
+    int looks = 0;
+    const bool held = PollUntil(
+        child,
+        [&] {
+            ++looks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return false;
+        },
+        10);
+    EXPECT_FALSE(held);
+    EXPECT_LE(looks, 3);
+    EXPECT_TRUE(child.Running()) << "the child ran all along";
 }
 
 }  // namespace
