@@ -1,7 +1,7 @@
 // Pictures at the sizes the renderers once dropped, through the library's
 // public entries on a private X server: a picture of 4096 rows turned and
 // one 40000 pixels wide shown at its far end, plain, halved and turned, in
-// each of the three screen modes; one of 8191 x 1024 turned at a hundredth
+// each of the three screen modes; one of 8191 x 512 turned at a hundredth
 // of its size and about it; without OpenGL, pictures up to the 65535
 // pixels a side may have, and the refusal of larger ones. Memory surfaces
 // and software rendering agree pixel for pixel, OpenGL within a pixel's
@@ -181,8 +181,8 @@ TEST_F(LargePictures, WidePictureShownAtItsFarEnd) {
     ExpectAlike(gl, soft, 40);
 }
 
-// A flat 8191 x 1024 picture turned at a two-hundredth to a fiftieth of
-// its size, one in each quarter of the screen: each covers the pixels the
+// A flat 8191 x 512 picture turned at a two-hundredth to a fiftieth of its
+// size, one in each quarter of the screen: each covers the pixels the
 // mapping puts inside it, in every mode (OpenGL but for a pixel's rounding
 // along its edges).
 struct Shown {
@@ -193,7 +193,7 @@ constexpr Shown kShownSmall[] = {
     {160, 120, 0.01, 90}, {480, 120, 0.01, 100}, {160, 360, 0.02, 270.3}, {480, 360, 0.005, 90.2}};
 
 TEST_F(LargePictures, LargePictureTurnedSmallInEveryMode) {
-    constexpr int kW = 8191, kH = 1024;
+    constexpr int kW = 8191, kH = 512;
     const auto [gl, memory, soft] = DrawEveryMode([] {
         Background();
         const int flat = MakeGraph(kW, kH, 0);
@@ -208,7 +208,8 @@ TEST_F(LargePictures, LargePictureTurnedSmallInEveryMode) {
         SCOPED_TRACE(std::to_string(s.scale) + ", " + std::to_string(s.degrees) + " degrees");
         // The quarter of the screen it is shown in, the pixels whose point,
         // turned back and scaled up, lies inside the picture, and as many as
-        // its edges are long, which each renderer may round either way.
+        // its edges are long, which OpenGL may round either way (the
+        // software renderer maps the same points).
         const int x1 = s.x < 320 ? 0 : 320, y1 = s.y < 240 ? 0 : 240;
         const double c = std::cos(s.degrees * kPi / 180), n = std::sin(s.degrees * kPi / 180);
         int inside = 0;
@@ -223,7 +224,8 @@ TEST_F(LargePictures, LargePictureTurnedSmallInEveryMode) {
         for (const auto& [name, f] : {std::pair{"software", &soft}, std::pair{"OpenGL", &gl}}) {
             if (f->empty()) continue;
             SCOPED_TRACE(name);
-            EXPECT_NEAR(PixelsOtherThanIn(*f, kBackground, x1, y1, x1 + 320, y1 + 240), inside, edge);
+            EXPECT_NEAR(PixelsOtherThanIn(*f, kBackground, x1, y1, x1 + 320, y1 + 240), inside,
+                        f == &soft ? edge / 8 : edge);
         }
     }
 }
