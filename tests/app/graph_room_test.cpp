@@ -48,11 +48,11 @@ class GraphRoom : public test::PlayerOnXvfb {
 
 // The starting event shows a picture of 128 x 128 cells (16384, each made)
 // before the map's first frame. The tileset's water, an autotile cut into
-// quarters of 16 pixels, is 2048 x 4096 (128 x 256 cells): the frame cuts
+// quarters of 16 pixels, is 2048 x 2048 (128 x 128 cells): the frame cuts
 // the rows the table has room for. A second picture of 100 x 100 cells then
 // shows as one cell, and the event ends the game: status 0.
 TEST_F(GraphRoom, CellsPastTheTablesRoomAreNamedAndPlayGoesOn) {
-    Write("MapChip/Water.png", 2048, 4096);
+    Write("MapChip/Water.png", 2048, 2048);
     Write("Picture/Big.png", 1600, 1200);
     test::ReplaceCommonEventCommands(game(), 0,
                                      "set V[9] = 1\n"
@@ -66,7 +66,7 @@ TEST_F(GraphRoom, CellsPastTheTablesRoomAreNamedAndPlayGoesOn) {
     EXPECT_EQ(player.Wait(), 0) << Err();
     const std::string err = Err();
     const auto water = Lines(err, Quoted("MapChip/Water.png") +
-                                      R"(128 x 256 cells, more than the (\d+) the graph table has room for; )"
+                                      R"(128 x 128 cells, more than the (\d+) the graph table has room for; )"
                                       R"(its first (\d+) rows are cut, the others draw nothing)");
     ASSERT_EQ(water.size(), 1u) << err;
     // What the first picture left, less the few hundred graphs of the start.
