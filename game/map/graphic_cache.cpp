@@ -1,6 +1,8 @@
 #include "game/map/graphic_cache.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "game/core/base_utils.h"
 #include "game/core/game_services.h"
@@ -31,16 +33,31 @@ DataPath JoinDataPath(const std::string& fileName) {
 }
 
 
-// Appends the cells of `whole`, row by row. Counts that leave no whole pixel
-// per cell make none.
-void AppendCells(std::vector<int32_t>& list, int32_t whole, int32_t columns, int32_t rows) {
+// Appends the cells of `whole` (read from `fileName`), row by row, as many
+// rows as the graph table has room for; the rows cut. Counts that leave no
+// whole pixel per cell make none.
+int32_t AppendCells(std::vector<int32_t>& list, int32_t whole, int32_t columns, int32_t rows,
+                    const std::string& fileName) {
     int w = 0, h = 0;
-    if (columns <= 0 || rows <= 0 || !Graphics().GetGraphSize(whole, w, h)) return;
+    if (columns <= 0 || rows <= 0 || !Graphics().GetGraphSize(whole, w, h)) return 0;
     const int cellW = w / columns, cellH = h / rows;
-    if (cellW <= 0 || cellH <= 0) return;
-    for (int32_t r = 0; r < rows; ++r)
+    if (cellW <= 0 || cellH <= 0) return 0;
+    const int32_t room = CellRoom();
+    int32_t cut = rows;
+    if (int64_t(columns) * rows > room) {
+        cut = room / columns;
+        // A window or sheet loaded again at every use is named once.
+        LoadReportOnce once;
+        ReportLoadFailure(LoadedKind::kPicture, JoinDataPath(fileName).shown,
+                          CellsOverRoom(columns, rows, room) +
+                              (cut == 0 ? std::string("; none are cut, they draw nothing")
+                                        : "; its first " + std::to_string(cut) +
+                                              " rows are cut, the others draw nothing"));
+    }
+    for (int32_t r = 0; r < cut; ++r)
         for (int32_t c = 0; c < columns; ++c)
             list.push_back(Graphics().DerivationGraph(c * cellW, r * cellH, cellW, cellH, whole));
+    return cut;
 }
 
 void DeleteAll(const std::vector<int32_t>& list) {
@@ -83,6 +100,15 @@ GraphicCache& TheGraphicCache() {
     return cache;
 }
 
+int32_t CellRoom() {
+    return std::max(0, kMaxGraphCount - kGraphsKeptFree - Graphics().GraphCount());
+}
+
+std::string CellsOverRoom(int32_t columns, int32_t rows, int32_t room) {
+    return std::to_string(columns) + " x " + std::to_string(rows) + " cells, more than the " +
+           std::to_string(room) + " the graph table has room for";
+}
+
 bool LoadGraphic(const std::string& fileName, int32_t across, int32_t down, int32_t mode) {
     GraphicCache& cache = TheGraphicCache();
     if (fileName.empty() || cache.names.count(fileName) != 0) return true;
@@ -101,7 +127,7 @@ bool LoadGraphic(const std::string& fileName, int32_t across, int32_t down, int3
         rows = down > 0 ? h / down : 0;
     }
     std::vector<int32_t> list{whole};
-    AppendCells(list, whole, columns, rows);
+    rows = AppendCells(list, whole, columns, rows, fileName);
     // Counts that made no cells are stored as none, so a reload makes none either.
     if (list.size() == 1) columns = rows = 0;
     cache.names.emplace(fileName, static_cast<int32_t>(cache.handles.size()));
@@ -141,7 +167,7 @@ int32_t LoadGraphicSP(const std::string& fileName, int32_t columns, int32_t rows
     if (cellList && (columns > 1 || rows > 1)) {
         cellList->clear();
         cellList->push_back(whole);
-        AppendCells(*cellList, whole, columns, rows);
+        AppendCells(*cellList, whole, columns, rows, fileName);
     }
     return whole;
 }
@@ -165,7 +191,7 @@ bool ReLoadGraphic() {
         list.clear();
         const int32_t whole = load.graph;
         list.push_back(whole);
-        if (whole != -1) AppendCells(list, whole, cache.columns[index], cache.rows[index]);
+        if (whole != -1) AppendCells(list, whole, cache.columns[index], cache.rows[index], name);
     }
     return true;
 }

@@ -34,11 +34,24 @@ PictureLoad LoadPictureGraph(const std::string& fileName);
 // The run's one cache.
 GraphicCache& TheGraphicCache();
 
+// Graphs of the table kept free for what a game makes as it plays besides
+// cells (each picture's whole image, fonts, windows, the pieces a frame
+// draws): cells are cut only while the table has room for them beyond
+// these, so that no set of pictures and graphics fills it.
+constexpr int32_t kGraphsKeptFree = 1024;
+// The cells the graph table has room for now.
+int32_t CellRoom();
+// "C x R cells, more than the N the graph table has room for", for the line
+// that names a picture cut into fewer cells than asked.
+std::string CellsOverRoom(int32_t columns, int32_t rows, int32_t room);
+
 // mode 1: across and down are the cell size in pixels; otherwise the numbers
 // of columns and rows. True when the graphic is cached afterwards (or the
 // name is empty); false, with the missing-file box, when the file could not
 // be read or did not decode. A count or cell size that gives no cells makes
-// only the whole image.
+// only the whole image. Where the graph table has no room for every cell,
+// the rows of cells it has room for are cut (the others draw nothing), and
+// standard error says so once.
 bool LoadGraphic(const std::string& fileName, int32_t across, int32_t down, int32_t mode);
 // The graphic number of a cached file, -1 when it is not cached.
 int32_t FindGraphic(const std::string& fileName);

@@ -22,6 +22,10 @@ int GraphicMedia::DerivationGraph(int x, int y, int width, int height, int graph
     return vorn::DerivationGraph(x, y, width, height, graph);
 }
 
+int GraphicMedia::GraphCount() {
+    return vorn::GetGraphNum();
+}
+
 void GraphicMedia::DeleteGraph(int graph) {
     vorn::DeleteGraph(graph, 0);
 }

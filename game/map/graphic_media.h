@@ -26,6 +26,8 @@ class GraphicMedia {
     // False for a handle that names no graph.
     virtual bool GetGraphSize(int graph, int& width, int& height);
     virtual int DerivationGraph(int x, int y, int width, int height, int graph);
+    // The graphs that live now, of the kMaxGraphCount the table holds.
+    virtual int GraphCount();
     virtual void DeleteGraph(int graph);
     virtual int LoadAlphaTextureGraph(const std::string& path);
     virtual int MakeGraph(int width, int height);

@@ -43,22 +43,27 @@ int32_t LoadImageGraph(const std::string& fileName, const char* notFound) {
 }
 
 // Cuts the entry's image into its cells; a division finer than the image,
-// or into more cells than are made, gives one cell. Answers the columns and
-// rows used.
+// into more cells than are made, or into more than the graph table has room
+// for, gives one cell. Answers the columns and rows used.
 std::pair<int32_t, int32_t> CutCells(PictureImageEntry& e, bool notice) {
     int w = 0, h = 0;
     if (!Graphics().GetGraphSize(e.image, w, h)) w = h = 0;
     int32_t columns = std::max(e.requestedColumns, 1), rows = std::max(e.requestedRows, 1);
     const bool finer = columns > w || rows > h;
-    if (finer || int64_t(columns) * rows > kMaxCells) {
+    const int64_t cells = int64_t(columns) * rows;
+    const int32_t room = CellRoom();
+    if (finer || cells > kMaxCells || (cells > 1 && cells > room)) {
         if (notice && finer)
             ShowErrorBox(FormatText(text::Sjis("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
                                     e.requestedColumns, e.requestedRows, w, h),
                          GetProcessingLocationText(), "");
         else if (notice)
             ReportLoadFailure(LoadedKind::kPicture, DataFolderPath + e.fileName,
-                              std::to_string(columns) + " x " + std::to_string(rows) + " cells, more than the " +
-                                  std::to_string(kMaxCells) + " the player cuts a picture into; shown as one cell");
+                              (cells > kMaxCells ? std::to_string(columns) + " x " + std::to_string(rows) +
+                                                       " cells, more than the " + std::to_string(kMaxCells) +
+                                                       " the player cuts a picture into"
+                                                 : CellsOverRoom(columns, rows, room)) +
+                                  "; shown as one cell");
         columns = rows = 1;
     }
     e.cellWidth = w / columns;

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "media/base/log.h"
 #include "media/file/file.h"
@@ -63,7 +64,10 @@ void DecideFlags(GraphData& g, int textureRequest, int alphaRequest, int palette
 int AddGraphHandle(int width, int height, int textureRequest, GraphData** out, int alphaRequest,
                    int paletteRequest) {
     SlotTable<GraphData>& table = Table();
-    if (table.Full()) FatalErrorExit(text::Sjis("グラフィックの数が許容量を越えました終了します"));
+    if (table.Full())
+        FatalLimitExit(text::Sjis("グラフィックの数が許容量を越えました終了します"),
+                       "the graph table is full (" + std::to_string(kGraphTableSize) +
+                           " graphs: pictures and their cells, tiles, characters, windows)");
     auto record = std::make_unique<GraphData>();
     GraphData& g = *record;
     g.Width = width;

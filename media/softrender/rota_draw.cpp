@@ -12,10 +12,6 @@
 namespace vorn {
 namespace {
 
-int32_t Wrap(int64_t v) {
-    return int32_t(uint32_t(uint64_t(v)));
-}
-
 // Truncation of a float that must fit in an int; false when it does not.
 bool Truncate(float f, int32_t* out) {
     if (!(f > -2147483648.0f && f < 2147483648.0f)) return false;
@@ -89,38 +85,34 @@ bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float an
     const int64_t uCentre = int64_t(width >> 1) << kFixShift;
     const int64_t vCentre = int64_t(height >> 1) << kFixShift;
     // Source position of destination point (x, y), each product scaled by
-    // inv in single precision: in 32 bits with wrapping products, or exact in
-    // 64 bits.
+    // inv in single precision, exact in 64 bits. The 32-bit arithmetic gives
+    // the same values only while the products and positions stay in int32.
     auto at = [&](int32_t x, int32_t y, int64_t* u, int64_t* v) {
-        if (narrow) {
-            const int32_t dx = Wrap(int64_t(x) - cx), dy = Wrap(int64_t(y) - cy);
-            const int32_t pu = Wrap(int64_t(dx) * cN - int64_t(dy) * sN);
-            const int32_t pv = Wrap(int64_t(dx) * sN + int64_t(dy) * cN);
-            // Out of range: FloatToInt's INT_MIN, which the texel bounds test skips.
-            *u = uint32_t(FloatToInt(float(pu) * inv)) + uint32_t(uCentre);
-            *v = uint32_t(FloatToInt(float(pv) * inv)) + uint32_t(vCentre);
-            return true;
-        }
         const int64_t dx = int64_t(x) - cx, dy = int64_t(y) - cy;
+        const int64_t pu = dx * cN - dy * sN, pv = dx * sN + dy * cN;
         int64_t tu, tv;
-        if (!Truncate(float(dx * cN - dy * sN) * inv, &tu) ||
-            !Truncate(float(dx * sN + dy * cN) * inv, &tv))
-            return false;
+        if (!Truncate(float(pu) * inv, &tu) || !Truncate(float(pv) * inv, &tv)) return false;
+        narrow = narrow && Fits32(pu) && Fits32(pv) && Fits32(tu) && Fits32(tv);
         *u = tu + uCentre;
         *v = tv + vCentre;
         return true;
     };
-    int64_t u1, v1;
-    if (!at(box.left, box.top, &out->u0, &out->v0) || !at(box.left, box.bottom, &u1, &v1))
-        return false;
-    const int32_t rows = box.bottom - box.top;
-    if (narrow) {
-        out->durow = int32_t(uint32_t(u1) - uint32_t(out->u0)) / rows;
-        out->dvrow = int32_t(uint32_t(v1) - uint32_t(out->v0)) / rows;
-    } else {
-        out->durow = (u1 - out->u0) / rows;
-        out->dvrow = (v1 - out->v0) / rows;
-    }
+    int64_t u0, v0, u1, v1;
+    if (!at(box.left, box.top, &u0, &v0) || !at(box.left, box.bottom, &u1, &v1)) return false;
+    const int32_t rows = box.bottom - box.top, columns = box.right - box.left;
+    out->durow = (u1 - u0) / rows;
+    out->dvrow = (v1 - v0) / rows;
+    // A picture shown small spans many texels in a few pixels: its 32-bit
+    // row steps or walked positions would wrap. The walk is linear, so its
+    // four corners bound every position.
+    narrow = narrow && Fits32(u1 - u0) && Fits32(v1 - v0);
+    for (const int64_t j : {0, rows - 1})
+        for (const int64_t i : {0, columns - 1})
+            narrow = narrow && Fits32(u0 + j * out->durow + i * dudx) &&
+                     Fits32(v0 + j * out->dvrow + i * dvdx);
+    out->wide = !narrow;
+    out->u0 = narrow ? int64_t(uint32_t(u0)) : u0;
+    out->v0 = narrow ? int64_t(uint32_t(v0)) : v0;
     return true;
 }
 

@@ -1,9 +1,10 @@
 // Rotated drawing of sources whose texel positions the 32-bit fixed point
-// cannot hold (8192 pixels a side or more, or far from the origin): each row
-// walks its positions in 64 bits and is cut where it passes from one tile of
-// 4096 x 4096 texels into the next; each run is drawn by the span loop of
-// the call, its positions counted from its tile's corner. A pixel shows the
-// texel its exact position names, so tiles meet without seam or overlap.
+// cannot hold (8192 pixels a side or more, far from the origin, or shown so
+// small that a few pixels span 8192 texels and more): each row walks its
+// positions in 64 bits and is cut where it passes from one tile of 4096 x
+// 4096 texels into the next; each run is drawn by the span loop of the call,
+// its positions counted from its tile's corner. A pixel shows the texel its
+// exact position names, so tiles meet without seam or overlap.
 #include <algorithm>
 #include <cstdint>
 

@@ -49,10 +49,11 @@ int WalkTriangle(const Rect& area, const TriangleVertex vertices[3], TexelSpanSi
 // position of its top-left pixel, the steps along a row and down the box's
 // left column, and the four corners (fixed point, top-left, bottom-left,
 // bottom-right, top-right of the source). A source below 8192 pixels a side
-// centred within 8191 pixels of the origin, with corners inside the 32-bit
-// range, has 32-bit positions that wrap as the pictures expect (u0 and v0
-// then hold the unsigned 32-bit values, the row steps int32 values). Others
-// are wide: positions exact in 64 bits, drawn tile by tile.
+// centred within 8191 pixels of the origin, with corners, row steps and
+// every position of its box inside the 32-bit range, is walked in 32 bits
+// (u0 and v0 then hold the unsigned 32-bit values, the row steps int32
+// values). Others (a large source, or one shown so small that its box spans
+// 8192 texels) are wide: positions exact in 64 bits, drawn tile by tile.
 struct RotaGeometry {
     Rect box;
     int64_t u0, v0;

@@ -212,17 +212,30 @@ int LibraryEndBody() {
     return 0;
 }
 
-void FatalErrorExit(const char* message) {
+namespace {
+
+[[noreturn]] void EndProcess(const char* message, const char* said, int status) {
     // The end steps touch what the message thread touches: hold the lock
     // (a caller inside a body holds it already; the lock nests) and never
     // give it back.
     LockLibrary();
     LogAdd(message ? message : "");
     LogAdd("\n");
+    if (said) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vorn: the game ended: %s\n", said);
+        std::fflush(stderr);
+    }
     if (GetLibraryStartedFlag() || L().initialising) EndStartedParts();
     TearDownLibraryLock();
-    std::_Exit(-1);
+    std::_Exit(status);
 }
+
+}  // namespace
+
+void FatalErrorExit(const char* message) { EndProcess(message, nullptr, -1); }
+
+void FatalLimitExit(const char* message, const std::string& why) { EndProcess(message, why.c_str(), 1); }
 
 void FatalErrorExitFmt(const char* format, ...) {
     char buffer[1024];

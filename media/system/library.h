@@ -22,6 +22,11 @@ void SetLibraryInitFailure(LibraryInitFailure failure);
 // process with exit code -1 (255).
 [[noreturn]] void FatalErrorExit(const char* message);
 [[noreturn]] void FatalErrorExitFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same end where a game asked for more than the library holds (a full
+// graph table): standard error says why ("vorn: the game ended: " and
+// `why`, UTF-8) and the exit status is 1, as a game's other fatal data
+// errors have it.
+[[noreturn]] void FatalLimitExit(const char* message, const std::string& why);
 
 struct LibrarySystemInfo {
     std::string osText;    // CP932

@@ -36,11 +36,14 @@ class FakeGraphics : public GraphicMedia {
     std::vector<int> deleted;
     std::vector<std::string> calls;  // "read <path>", "reload", "enter", "alpha <path>", "make WxH"
     int nextHandle = 100;
+    // Graphs made elsewhere, counted with the live ones.
+    int otherGraphs = 0;
 
     DataFileRead ReadFile(const std::string& path) override;
     int CreateGraphFromMem(const std::vector<uint8_t>& image) override;
     bool GetGraphSize(int graph, int& width, int& height) override;
     int DerivationGraph(int x, int y, int width, int height, int graph) override;
+    int GraphCount() override { return int(graphs.size()) + otherGraphs; }
     void DeleteGraph(int graph) override;
     int LoadAlphaTextureGraph(const std::string& path) override;
     int MakeGraph(int width, int height) override;

@@ -4,6 +4,8 @@
 
 #include "game/core/game_services.h"
 #include "game/core/run_values.h"
+#include "media/base/load_report.h"
+#include "media/graphics/entries.h"
 #include "platform/text/text.h"
 #include "tests/support/graphic_double.h"
 #include "tests/support/quiet_services.h"
@@ -164,6 +166,56 @@ TEST_F(GraphicCacheTest, ReloadKeepsNumbersAndCountsAndReplacesHandles) {
         }
     EXPECT_EQ(TheGraphicCache().columns, (std::vector<int32_t>{2, 2}));
     EXPECT_EQ(TheGraphicCache().rows, (std::vector<int32_t>{1, 2}));
+}
+
+// Cells are cut only while the graph table has room for them beyond the
+// graphs kept free: a sheet whose cells would pass it keeps the whole rows
+// that fit (its other cells draw nothing), standard error says so once, and
+// a reload cuts as many.
+TEST_F(GraphicCacheTest, CellsBeyondTheTablesRoomAreCutByWholeRows) {
+    ForgetReportedLines();
+    fake->AddFile("Data\\MapChip\\Big.png", 256, 1024);  // 8 x 32 tiles of 32
+    fake->AddFile("Data\\Chara.png", 96, 128);
+    // Room for 100 cells once the whole image is made.
+    fake->otherGraphs = kMaxGraphCount - kGraphsKeptFree - 101;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadGraphic("MapChip\\Big.png", 32, 32, 1));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vorn: picture \"Data/MapChip/Big.png\": 8 x 32 cells, more than the 100 the graph table has "
+                   "room for; its first 12 rows are cut, the others draw nothing\n");
+    const int32_t big = FindGraphic("MapChip\\Big.png");
+    EXPECT_EQ(TheGraphicCache().handles[size_t(big)].size(), 1u + 96u);
+    EXPECT_EQ(fake->graphs[GraphicHandle(big, 96)].y, 11 * 32);
+    EXPECT_EQ(GraphicHandle(big, 97), -1);
+    EXPECT_EQ(TheGraphicCache().rows[size_t(big)], 12);
+    EXPECT_EQ(CellRoom(), 4);
+
+    // A sheet within the room is cut whole.
+    fake->otherGraphs -= 9;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadGraphic("Chara.png", 32, 32, 1));
+    EXPECT_EQ(TheGraphicCache().handles[size_t(FindGraphic("Chara.png"))].size(), 13u);
+    EXPECT_EQ(CellRoom(), 0);
+
+    // A reload cuts as many rows; a load with the same room does not say
+    // the same line again.
+    ASSERT_TRUE(ReLoadGraphic());
+    EXPECT_EQ(TheGraphicCache().handles[size_t(big)].size(), 1u + 96u);
+    EXPECT_EQ(TheGraphicCache().handles[size_t(FindGraphic("Chara.png"))].size(), 13u);
+    ReleaseAllGraphics();
+    fake->otherGraphs += 9;
+    ASSERT_TRUE(LoadGraphic("MapChip\\Big.png", 32, 32, 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // No room: the whole image alone.
+    fake->otherGraphs = kMaxGraphCount;
+    std::vector<int32_t> list;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(LoadGraphicSP("Chara.png", 3, 4, &list), -1);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorn: picture \"Data/Chara.png\": 3 x 4 cells, more than the 0 the graph table has room for; none "
+              "are cut, they draw nothing\n");
 }
 
 TEST_F(GraphicCacheTest, ReloadStopsAtTheFirstMissingFileInNameOrder) {

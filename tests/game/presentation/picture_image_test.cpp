@@ -7,6 +7,7 @@
 #include "game/presentation/picture_image.h"
 #include "game/presentation/picture_list.h"
 #include "game/presentation/presentation_install.h"
+#include "media/graphics/entries.h"
 #include "platform/text/text.h"
 #include "tests/game/presentation/picture_fixture.h"
 
@@ -106,6 +107,28 @@ TEST_F(Images, MoreCellsThanThePlayerCutsAreNamedForThatBound) {
         EXPECT_FALSE(Find(number)->remove);
         ++number;
     }
+}
+
+// Cells are cut only while the graph table has room for them beyond the
+// graphs kept free: a picture whose cells would pass it shows as one cell,
+// and standard error names the room; one within it is cut whole.
+TEST_F(Images, CellsBeyondTheTablesRoomShowAsOneCellNamingTheRoom) {
+    fake->AddFile("Data\\big.png", 1600, 1200);
+    // Room for 16000 cells once a picture's whole image is made.
+    fake->otherGraphs = kMaxGraphCount - kGraphsKeptFree - 16001;
+    testing::internal::CaptureStderr();
+    Show(1, "big.png", 0, 0, 128, 126);
+    Show(2, "big.png", 0, 0, 100, 100);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorn: picture \"Data/big.png\": 128 x 126 cells, more than the 16000 the graph table has room for; "
+              "shown as one cell\n");
+    EXPECT_TRUE(reports.errorBoxes().empty());
+    EXPECT_EQ(Find(1)->cells.size(), 1u);
+    EXPECT_EQ(Find(1)->cellWidth, 1600);
+    EXPECT_FALSE(Find(1)->remove);
+    // The first picture's whole image and cell came out of the room.
+    EXPECT_EQ(Find(2)->cells.size(), 10000u);
+    EXPECT_EQ(CellRoom(), 16001 - 2 - 1 - 10000);
 }
 
 TEST_F(Images, ChangingTheFileFreesTheOldOneUnlessAnotherPictureShowsIt) {

@@ -1,12 +1,14 @@
 // Pictures at the sizes the renderers once dropped, through the library's
 // public entries on a private X server: a picture of 4096 rows turned and
 // one 40000 pixels wide shown at its far end, plain, halved and turned, in
-// each of the three screen modes; without OpenGL, pictures up to the 65535
+// each of the three screen modes; one of 8191 x 512 turned at a hundredth
+// of its size and about it; without OpenGL, pictures up to the 65535
 // pixels a side may have, and the refusal of larger ones. Memory surfaces
 // and software rendering agree pixel for pixel, OpenGL within a pixel's
 // rounding.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -177,6 +179,55 @@ TEST_F(LargePictures, WidePictureShownAtItsFarEnd) {
         EXPECT_GT(PixelsOtherThanIn(*f, kBackground, 0, 330, 100, 350), 300) << "turned";
     }
     ExpectAlike(gl, soft, 40);
+}
+
+// A flat 8191 x 512 picture turned at a two-hundredth to a fiftieth of its
+// size, one in each quarter of the screen: each covers the pixels the
+// mapping puts inside it, in every mode (OpenGL but for a pixel's rounding
+// along its edges).
+struct Shown {
+    int x, y;
+    double scale, degrees;
+};
+constexpr Shown kShownSmall[] = {
+    {160, 120, 0.01, 90}, {480, 120, 0.01, 100}, {160, 360, 0.02, 270.3}, {480, 360, 0.005, 90.2}};
+
+TEST_F(LargePictures, LargePictureTurnedSmallInEveryMode) {
+    constexpr int kW = 8191, kH = 512;
+    const auto [gl, memory, soft] = DrawEveryMode([] {
+        Background();
+        const int flat = MakeGraph(kW, kH, 0);
+        EXPECT_GE(flat, 0);
+        EXPECT_EQ(FillGraph(flat, 0xF0, 0xC0, 0x30, 255), 0);
+        for (const Shown& s : kShownSmall)
+            EXPECT_EQ(DrawRotaGraph(s.x, s.y, s.scale, s.degrees * kPi / 180, flat, 0, 0), 0);
+        return BackScreenShot();
+    });
+    if (HasFailure()) return;
+    for (const Shown& s : kShownSmall) {
+        SCOPED_TRACE(std::to_string(s.scale) + ", " + std::to_string(s.degrees) + " degrees");
+        // The quarter of the screen it is shown in, the pixels whose point,
+        // turned back and scaled up, lies inside the picture, and as many as
+        // its edges are long, which OpenGL may round either way (the
+        // software renderer maps the same points).
+        const int x1 = s.x < 320 ? 0 : 320, y1 = s.y < 240 ? 0 : 240;
+        const double c = std::cos(s.degrees * kPi / 180), n = std::sin(s.degrees * kPi / 180);
+        int inside = 0;
+        for (int y = y1; y < y1 + 240; ++y)
+            for (int x = x1; x < x1 + 320; ++x) {
+                const double dx = x - s.x, dy = y - s.y;
+                const double u = (dx * c + dy * n) / s.scale + (kW >> 1);
+                const double v = (dy * c - dx * n) / s.scale + (kH >> 1);
+                inside += u >= 0 && v >= 0 && u < kW && v < kH;
+            }
+        const double edge = 2 * (kW + kH) * s.scale + 4;
+        for (const auto& [name, f] : {std::pair{"software", &soft}, std::pair{"OpenGL", &gl}}) {
+            if (f->empty()) continue;
+            SCOPED_TRACE(name);
+            EXPECT_NEAR(PixelsOtherThanIn(*f, kBackground, x1, y1, x1 + 320, y1 + 240), inside,
+                        f == &soft ? edge / 8 : edge);
+        }
+    }
 }
 
 // Without OpenGL a picture's sides are 16-bit: one 65535 pixels wide loads

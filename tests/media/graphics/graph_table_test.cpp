@@ -86,12 +86,16 @@ TEST_F(GraphTable, FullMarkReusesTheLowestFreeSlot) {
     EXPECT_EQ(GetGraphNumBody(), kGraphTableSize);
 }
 
-TEST_F(GraphTable, FullTableEndsTheProcess) {
+// A full table ends the game as a game's other fatal data errors do: with
+// status 1, and standard error says why.
+TEST_F(GraphTable, FullTableEndsTheProcessAndSaysWhy) {
     EXPECT_EXIT(
         {
             for (int i = 0; i <= kGraphTableSize; ++i) AddRecord();
         },
-        ::testing::ExitedWithCode(255), "");
+        ::testing::ExitedWithCode(1),
+        "^vorn: the game ended: the graph table is full \\(32768 graphs: pictures and their cells, tiles, "
+        "characters, windows\\)\n$");
 }
 
 TEST_F(GraphTable, SizesOfZeroOrLessMakeNoGraph) {

@@ -2,10 +2,14 @@
 // and more, 40000 pixels wide, and centres far from the origin, against the
 // double-precision model on clean angles. Each case says whether its
 // positions fit the 32-bit fixed point or are drawn in 64 bits by tiles, so
-// that both ways are reached.
+// that both ways are reached. Then large sources shown small, where a few
+// pixels span thousands of texels.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "media/softrender/transform.h"
 #include "tests/media/softrender/blit_images.h"
@@ -15,10 +19,12 @@ namespace vorn {
 namespace {
 
 using test::DestImage;
+using test::InitMemImg;
 using test::kPi;
 using test::kUntouched;
 using test::Labelled;
 using test::ModelRota;
+using test::ModelRotaPosition;
 
 constexpr int kDestW = 64, kDestH = 48;
 
@@ -89,6 +95,110 @@ TEST(RotaLarge, LargeSourcesMatchTheModel) {
         EXPECT_EQ(mismatched, 0);
         EXPECT_GT(drawn, 0);
         EXPECT_TRUE(farShown) << "texel " << c.farU << "," << c.farV;
+        EXPECT_TRUE(dest.Pixels().GuardIntact());
+    }
+}
+
+// A 32-bit source of any size whose texels are all 0 but those a test
+// labels: anonymous memory, so that only the pages it writes are held.
+class SparseSource {
+  public:
+    SparseSource(int w, int h) : bytes_(size_t(w) * size_t(h) * 4) {
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        pixels_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+        if (pixels_) InitMemImg(&image_, pixels_, w, h, w * 4, kMemImgXrgb32, false, false, 0);
+    }
+    ~SparseSource() {
+        if (pixels_) munmap(pixels_, bytes_);
+    }
+    SparseSource(const SparseSource&) = delete;
+    SparseSource& operator=(const SparseSource&) = delete;
+
+    bool ok() const { return pixels_ != nullptr; }
+    MemImg* Image() { return &image_; }
+    void Set(int x, int y, uint32_t v) {
+        std::memcpy(pixels_ + (size_t(y) * size_t(image_.Width) + size_t(x)) * 4, &v, 4);
+    }
+
+  private:
+    size_t bytes_;
+    uint8_t* pixels_ = nullptr;
+    MemImg image_{};
+};
+
+struct SmallCase {
+    int w, h;
+    float scale, degrees;
+    // -1: the picture whole in the middle of the destination; else the
+    // corner of the source (0 top-left, 1 top-right, 2 bottom-left, 3
+    // bottom-right) put there, for pictures larger than the destination.
+    int corner;
+};
+
+// Sources of 4096 to 8191 a side at a two-hundredth to a tenth of their
+// size. Once the box around a picture spans 8192 texels (about 90 pixels at
+// a hundredth), its positions leave 32 bits. Every pixel the model puts
+// inside the picture shows it, at the texel the model names where the pixel
+// is one of those labelled; none outside.
+TEST(RotaLarge, LargeSourcesShownSmallMatchTheModel) {
+    constexpr int kW = 240, kH = 200, kLabelStep = 4;
+    const SmallCase cases[] = {
+        {4096, 4096, 0.005f, 30, -1},  {6000, 6000, 0.01f, 0.1f, -1},  {7000, 7000, 0.01f, 30, -1},
+        {8191, 8191, 0.01f, 0.1f, -1}, {8191, 8191, 0.01f, 89.8f, -1}, {8191, 8191, 0.005f, 300, -1},
+        {8191, 4096, 0.02f, 90.3f, -1}, {5000, 8191, 0.01f, 200, -1},  {4096, 7000, 0.02f, 135, 3},
+        {8191, 8191, 0.05f, 45, 3},    {6000, 8191, 0.1f, -30, 1},
+    };
+    for (const SmallCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " +
+                     std::to_string(c.scale) + ", " + std::to_string(c.degrees) + " degrees");
+        const float radians = c.degrees * float(kPi) / 180.0f;
+        // The model turns by the drawing's own fixed-point cosine and sine
+        // (units of 2^-18), whose error would otherwise grow with the
+        // inverse scale; what is left (the steps' truncation, single
+        // precision) stays below a fiftieth of a texel. Pixels whose
+        // position lies nearer a texel's edge than that are not compared.
+        const double cosine = double(int32_t(std::cos(-radians) * 262144.0f)) / 262144.0;
+        const double sine = -double(int32_t(std::sin(-radians) * 262144.0f)) / 262144.0;
+        constexpr double kNear = 0.05;
+        auto edgeNear = [](double p) { return std::abs(p - std::round(p)) < kNear; };
+        const double ou = c.corner < 0 ? 0 : (c.corner & 1 ? c.w : 0) - (c.w >> 1);
+        const double ov = c.corner < 0 ? 0 : (c.corner & 2 ? c.h : 0) - (c.h >> 1);
+        const int cx = int(std::lround(kW / 2 - c.scale * (ou * cosine - ov * sine)));
+        const int cy = int(std::lround(kH / 2 - c.scale * (ou * sine + ov * cosine)));
+        auto at = [&](int x, int y) { return ModelRotaPosition(x, y, cx, cy, cosine, sine, c.scale, c.w, c.h); };
+        auto inPicture = [&](double u, double v) { return u >= 0 && v >= 0 && u < c.w && v < c.h; };
+
+        SparseSource source(c.w, c.h);
+        ASSERT_TRUE(source.ok());
+        for (int y = 0; y < kH; y += kLabelStep)
+            for (int x = 0; x < kW; x += kLabelStep)
+                if (const auto [u, v] = at(x, y); inPicture(u, v))
+                    source.Set(int(u), int(v), Labelled::Label(int(u), int(v)));
+        DestImage dest(kW, kH);
+        dest.Fill(kUntouched);
+        SoftDrawState state;
+        state.DrawArea = {0, 0, kW, kH};
+        ASSERT_EQ(DrawMemImgRota(state, dest.Image(), source.Image(), cx, cy, radians, c.scale, 0,
+                                 0, nullptr),
+                  kDrawDone);
+        int inside = 0, compared = 0, mismatched = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto [u, v] = at(x, y);
+                const bool in = inPicture(u, v);
+                inside += in;
+                if (edgeNear(u) || edgeNear(v)) continue;
+                ++compared;
+                const bool labelled = x % kLabelStep == 0 && y % kLabelStep == 0;
+                const uint32_t want = !in ? kUntouched : labelled ? Labelled::Label(int(u), int(v)) : 0;
+                if (dest.Get(x, y) != want && ++mismatched <= 5)
+                    ADD_FAILURE() << "at " << x << "," << y << std::hex << ": got " << dest.Get(x, y)
+                                  << " want " << want;
+            }
+        EXPECT_EQ(mismatched, 0) << "of " << compared << " pixels compared, " << inside << " inside";
+        EXPECT_GT(inside, 300);
+        EXPECT_GT(compared, kW * kH / 2);
         EXPECT_TRUE(dest.Pixels().GuardIntact());
     }
 }

@@ -31,11 +31,17 @@ struct Labelled {
 // about (cx, cy), divided by the scale, from the integer half size.
 // The angle comes as its exact cosine and sine (the library's cos(pi / 2) is
 // not 0 and would move the model, not the drawing).
+struct ModelPosition {
+    double u, v;
+};
+inline ModelPosition ModelRotaPosition(int x, int y, int cx, int cy, double cosine, double sine,
+                                       double scale, int w, int h) {
+    const double dx = double(x) - cx, dy = double(y) - cy;
+    return {(dx * cosine + dy * sine) / scale + (w >> 1), (-dx * sine + dy * cosine) / scale + (h >> 1)};
+}
 inline std::optional<uint32_t> ModelRota(int x, int y, int cx, int cy, double cosine, double sine,
                                          double scale, int w, int h) {
-    const double dx = double(x) - cx, dy = double(y) - cy;
-    const double u = (dx * cosine + dy * sine) / scale + (w >> 1);
-    const double v = (-dx * sine + dy * cosine) / scale + (h >> 1);
+    const auto [u, v] = ModelRotaPosition(x, y, cx, cy, cosine, sine, scale, w, h);
     if (u < 0 || v < 0 || u >= w || v >= h) return std::nullopt;
     return Labelled::Label(int(std::floor(u)), int(std::floor(v)));
 }
