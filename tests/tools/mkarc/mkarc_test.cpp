@@ -80,6 +80,15 @@ TEST(MkarcCompression, BlocksDecodeToTheirData) {
     }
 }
 
+// Lines of a script, some 400 KB, that pack to a fraction.
+std::string ScriptText() {
+    std::mt19937 rng(3);
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "Message " + std::to_string(rng() % 1000) + ", wait " + std::to_string(rng() % 60) + "\r\n";
+    return text;
+}
+
 // Data that yields no match is passed over more and more sparsely (a
 // search of every byte took minutes for tens of megabytes), while every
 // byte stays indexed: what repeats it later is found whole, and text after
@@ -95,10 +104,7 @@ TEST(MkarcCompression, NoiseIsSearchedSparinglyAndRepeatsOfItAreFound) {
     const std::string repeated = noise + noise.substr(noise.size() - 200'000, 500'000);
     EXPECT_LT(mkarc::CompressBlock(repeated).size(), block.size() + 4096);
 
-    std::mt19937 rng(3);
-    std::string text;
-    for (int i = 0; i < 20000; ++i)
-        text += "Message " + std::to_string(rng() % 1000) + ", wait " + std::to_string(rng() % 60) + "\r\n";
+    const std::string text = ScriptText();
     const size_t alone = mkarc::CompressBlock(text).size();
     ASSERT_LT(alone, text.size() / 2);
     EXPECT_LT(mkarc::CompressBlock(noise + text).size(), block.size() + alone + 1024);
@@ -113,10 +119,7 @@ TEST(MkarcCompression, MusicIsSearchedSparinglyWhateverItsShortMatches) {
     const std::vector<int16_t> music = test::MusicLike(44100 * 20, 44100);
     const test::Bytes ogg = test::EncodeVorbis(music, 2, 44100);
     const test::Bytes pcm = test::SampleBytes(music);
-    std::mt19937 rng(4);
-    std::string text;
-    for (int i = 0; i < 20000; ++i)
-        text += "Picture " + std::to_string(rng() % 1000) + ", fade " + std::to_string(rng() % 60) + "\r\n";
+    const std::string text = ScriptText();
     const size_t textAlone = mkarc::CompressBlock(text).size();
     ASSERT_LT(textAlone, text.size() / 2);
     const struct {
