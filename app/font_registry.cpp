@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/font/freetype_font.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace vorn::app {
@@ -42,7 +43,7 @@ void FontRegistry::RegisterFolder(const std::string& folder, const std::string& 
         const std::string path = (sfs::path(folder) / name).string();
         font::AddFontResourceFile(path);
         paths_.push_back(path);
-        names_.push_back(prefix + text::Utf8ToCp932(name));
+        names_.push_back(prefix + fs::DiskToCp932(name));
     }
 }
 

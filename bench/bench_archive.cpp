@@ -3,9 +3,10 @@
 // zlib's inflate of the same files, reading every file whole from an
 // archive (compressed and stored) against reading the plain files, and
 // writing an archive of a folder with the default compression against
-// storing it, for that content and for 50 MB of noise (as PNG and Ogg files
-// are to the compression). Times are of the whole process (the archive's
-// file-access thread included).
+// storing it, for that content, for 50 MB of noise, for Ogg Vorbis music
+// and for PNG pictures (packed already: they yield short matches, noise
+// none). Times are of the whole process (the archive's file-access thread
+// included).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "media/file/archive_format.h"
 #include "media/file/file.h"
 #include "media/file/stream.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/sound/sound_fixtures.h"
 #include "tools/mkarc/archive_writer.h"
 
 namespace {
@@ -101,13 +105,38 @@ std::string MakeSound(std::mt19937& rng, size_t samples) {
     return out;
 }
 
+// A photograph's worth of colour: gradients, soft shapes and grain.
+std::vector<uint32_t> PhotoPixels(std::mt19937& rng, int width, int height) {
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    const double cx = rng() % width, cy = rng() % height;
+    std::normal_distribution<double> grain(0.0, 6.0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x - cx, y - cy) / width;
+            uint32_t c = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double v = 128 + 90 * std::sin(d * (5 + k) + k) + 30 * std::cos((x + 2 * y) * 0.01 * (k + 1)) +
+                                 grain(rng);
+                c = c << 8 | uint32_t(std::clamp(v, 0.0, 255.0));
+            }
+            out[size_t(y) * size_t(width) + size_t(x)] = c;
+        }
+    }
+    return out;
+}
+
+void WriteFile(const sfs::path& path, const std::string& bytes) {
+    sfs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 struct Content {
     std::vector<File> files;
     size_t totalBytes = 0;
     std::vector<std::string> ours;   // CompressBlock of each file
     std::vector<std::string> zlibs;  // compress2 of each file
     sfs::path root;
-    size_t noiseBytes = 0;
+    std::map<std::string, size_t> folderBytes;  // of each folder written as an archive
     std::vector<std::string> plainPaths, compressedPaths, storedPaths;  // absolute, CP932 = ASCII
 
     Content() {
@@ -159,17 +188,31 @@ struct Content {
         };
         write("compressed", vorn::mkarc::Compression::kAuto);
         write("stored", vorn::mkarc::Compression::kStore);
-        // Noise in files of 2 MB, as packed pictures and sounds.
+        folderBytes["plain"] = totalBytes;
+        // Noise in files of 2 MB.
         for (int i = 0; i < 25 / tenth; ++i) {
             std::string noise(2 << 20, '\0');
             for (size_t k = 0; k < noise.size(); k += 4) {
                 const uint32_t v = rng();
                 std::memcpy(&noise[k], &v, 4);
             }
-            noiseBytes += noise.size();
-            sfs::create_directories(root / "noise" / "Data");
-            std::ofstream(root / "noise" / "Data" / ("n" + std::to_string(i) + ".png"), std::ios::binary)
-                .write(noise.data(), std::streamsize(noise.size()));
+            folderBytes["noise"] += noise.size();
+            WriteFile(root / "noise" / "Data" / ("n" + std::to_string(i) + ".bin"), noise);
+        }
+        // Music of a minute a file (the smoke run: one of ten seconds), some
+        // 800 KB each, and pictures of 512 x 512.
+        const int seconds = tenth == 1 ? 60 : 10;
+        for (int i = 0; i < std::max(1, 8 / tenth); ++i) {
+            const vorn::test::Bytes ogg =
+                vorn::test::EncodeVorbis(vorn::test::MusicLike(44100 * seconds, 44100, uint32_t(i + 1)), 2, 44100);
+            folderBytes["ogg"] += ogg.size();
+            WriteFile(root / "ogg" / "Data" / ("bgm" + std::to_string(i) + ".ogg"),
+                      std::string(ogg.begin(), ogg.end()));
+        }
+        for (int i = 0; i < 20 / tenth; ++i) {
+            const std::string png = vorn::test::BuildPngRgb(512, 512, PhotoPixels(rng, 512, 512));
+            folderBytes["png"] += png.size();
+            WriteFile(root / "png" / "Data" / ("pic" + std::to_string(i) + ".png"), png);
         }
         // As a game installed a while ago: folders whose entries changed
         // moments ago are not trusted to hold still, and would be searched
@@ -289,7 +332,7 @@ BENCHMARK(BM_ReadArchiveStored)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 // archive file, as mkarc writes it.
 void BM_WriteFolder(benchmark::State& state, const char* folder, vorn::mkarc::Compression compression) {
     Content& c = Data();
-    const size_t bytes = std::string(folder) == "noise" ? c.noiseBytes : c.totalBytes;
+    const size_t bytes = c.folderBytes.at(folder);
     vorn::mkarc::ArchiveOptions o;
     o.compression = compression;
     o.keyString = "BenchKey";
@@ -312,6 +355,14 @@ BENCHMARK_CAPTURE(BM_WriteFolder, noise_compressed, "noise", vorn::mkarc::Compre
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteFolder, noise_stored, "noise", vorn::mkarc::Compression::kStore)
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, ogg_compressed, "ogg", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, ogg_stored, "ogg", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, png_compressed, "png", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, png_stored, "png", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
@@ -321,6 +372,12 @@ VORN_BENCH_RATIO("BM_WriteFolder/game_compressed/process_time/real_time",
 VORN_BENCH_RATIO("BM_WriteFolder/noise_compressed/process_time/real_time",
                  "BM_WriteFolder/noise_stored/process_time/real_time",
                  "archive of noise written with the default compression / stored");
+VORN_BENCH_RATIO("BM_WriteFolder/ogg_compressed/process_time/real_time",
+                 "BM_WriteFolder/ogg_stored/process_time/real_time",
+                 "archive of Ogg Vorbis music written with the default compression / stored");
+VORN_BENCH_RATIO("BM_WriteFolder/png_compressed/process_time/real_time",
+                 "BM_WriteFolder/png_stored/process_time/real_time",
+                 "archive of PNG pictures written with the default compression / stored");
 VORN_BENCH_RATIO("BM_ArcDecode", "BM_ZlibInflate", "archive block decode / zlib inflate, same files");
 VORN_BENCH_RATIO("BM_ReadArchiveCompressed/process_time/real_time",
                  "BM_ReadPlainFiles/process_time/real_time", "compressed archive read / plain files");

@@ -1,7 +1,8 @@
 // Sound: mixing 32 looping voices at mixed rates into 44.1 kHz stereo
 // against SDL_MixAudioFormat of the same voices already at the output rate,
 // whole decoding against the libraries' own read loops on the same files,
-// and the load of a long Ogg Vorbis stream sound against a short one.
+// and the load of a long Ogg Vorbis stream sound against a short one, from
+// memory and as the game loads its BGM from a file.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
@@ -9,17 +10,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "bench/support/ogg_memory.h"
 #include "bench/support/ratio.h"
+#include "game/data/data_file.h"
 #include "media/sound/decoder.h"
+#include "media/sound/entries.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
 #include "platform/audio/device.h"
+#include "tests/support/sound/ogg_pages.h"
 #include "tests/support/sound/sound_fixtures.h"
 
 namespace {
@@ -177,6 +184,64 @@ void BM_LoadOggStreamShort(benchmark::State& state) { LoadStreamSound(state, Ogg
 BENCHMARK(BM_LoadOggStreamShort)->Unit(benchmark::kMicrosecond);
 VORN_BENCH_RATIO("BM_LoadOggStreamLong", "BM_LoadOggStreamShort",
                  "load of a 10-minute Ogg stream sound against a 10-second one");
+
+// A BGM changed as the game changes it: the file read whole from disk, then
+// loaded as a stream sound from those bytes, and deleted. An hour of music
+// (37 MB) against a minute and a half (1 MB), the same music over and over
+// (the smoke run: a tenth of each): a load that handled the bytes only once
+// would cost the long one what it takes to read it.
+struct BgmFiles {
+    std::string folder, shortPath, longPath;
+    size_t shortBytes = 0, longBytes = 0;
+    BgmFiles() {
+        char tmpl[] = "/tmp/vorn-bench-bgm-XXXXXX";
+        if (!::mkdtemp(tmpl)) std::abort();
+        folder = tmpl;
+        const int seconds = bench::SmokeRun() ? 8 : 80;
+        const test::Bytes minute = test::EncodeVorbis(test::MusicLike(44100 * seconds, 44100), 2, 44100);
+        const test::Bytes hour = test::Repeated(minute, 37);
+        shortPath = Write("short.ogg", minute);
+        longPath = Write("long.ogg", hour);
+        shortBytes = minute.size();
+        longBytes = hour.size();
+    }
+    ~BgmFiles() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::string Write(const char* name, const test::Bytes& bytes) const {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+        return path;
+    }
+};
+
+const BgmFiles& Bgms() {
+    static const BgmFiles files;
+    return files;
+}
+
+void LoadBgm(benchmark::State& state, const std::string& path, size_t bytes) {
+    StartSoundDevice(std::make_unique<audio::ManualAudioDevice>(44100));
+    SetCreateSoundType(2);
+    for (auto _ : state) {
+        DataFileRead file = ReadDataFile(path);
+        const int h = LoadSoundFromImageHandedOver(std::move(file.bytes), 1, -1);
+        if (h == -1) state.SkipWithError("load failed");
+        DeleteSound(h, 0);
+    }
+    EndSoundDevice();
+    state.counters["file_MB"] = double(bytes) / 1e6;
+}
+
+void BM_LoadBgmLong(benchmark::State& state) { LoadBgm(state, Bgms().longPath, Bgms().longBytes); }
+BENCHMARK(BM_LoadBgmLong)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBgmShort(benchmark::State& state) { LoadBgm(state, Bgms().shortPath, Bgms().shortBytes); }
+BENCHMARK(BM_LoadBgmShort)->Unit(benchmark::kMillisecond);
+VORN_BENCH_RATIO("BM_LoadBgmLong", "BM_LoadBgmShort",
+                 "BGM read and loaded as the game changes it, 37 MB against 1 MB");
 
 void BM_DecodeMp3Ours(benchmark::State& state) { DecodeOurs(state, Mp3File()); }
 BENCHMARK(BM_DecodeMp3Ours)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -69,8 +70,8 @@ std::string ProgramFolderOf(std::string_view programFile) {
 std::string GetProgramFolder() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ProgramFolderOf(text::Utf8ToCp932(std::filesystem::current_path(ec).string() + "/"));
-    return ProgramFolderOf(text::Utf8ToCp932(exe.string()));
+    if (ec) return ProgramFolderOf(fs::DiskToCp932(std::filesystem::current_path(ec).string() + "/"));
+    return ProgramFolderOf(fs::DiskToCp932(exe.string()));
 }
 
 }  // namespace vorn

@@ -1,8 +1,29 @@
 #include "game/data/data_file.h"
 
+#include <algorithm>
+
 #include "media/media.h"
 
 namespace vorn {
+namespace {
+
+// The file's `size` bytes into `bytes`, a stretch at a time: reserved whole
+// but written only by the reads, so that a file of tens of megabytes (a
+// BGM) is not first filled with zeros.
+bool ReadStretches(StreamHandle stream, size_t size, std::vector<uint8_t>& bytes) {
+    bytes.reserve(size);
+    uint8_t stretch[1 << 16];
+    while (bytes.size() < size) {
+        const int want = static_cast<int>(std::min(sizeof stretch, size - bytes.size()));
+        // A plain file answers in whole elements (1), a file inside an archive in bytes.
+        const int read = FileRead(stretch, want, stream);
+        if (read != 1 && read != want) return false;
+        bytes.insert(bytes.end(), stretch, stretch + want);
+    }
+    return true;
+}
+
+}  // namespace
 
 DataFileRead ReadDataFile(const std::string& path, size_t maxBytes) {
     DataFileRead result;
@@ -13,11 +34,8 @@ DataFileRead ReadDataFile(const std::string& path, size_t maxBytes) {
     if (size >= 0 && static_cast<size_t>(size) > maxBytes) {
         result.size = static_cast<uint64_t>(size);
         result.limit = maxBytes;
-    } else if (size >= 0) {
-        result.bytes.assign(static_cast<size_t>(size), 0);
-        int read = size == 0 ? 0 : FileRead(result.bytes.data(), size, stream);
-        // A plain file answers in whole elements (1), a file inside an archive in bytes.
-        if (size == 0 || read == 1 || read == size) result.status = DataFileStatus::Ok;
+    } else if (size >= 0 && ReadStretches(stream, static_cast<size_t>(size), result.bytes)) {
+        result.status = DataFileStatus::Ok;
     }
     FileReadClose(stream);
     if (result.status != DataFileStatus::Ok) result.bytes.clear();

@@ -222,6 +222,7 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
         return;
     }
     const int size = int(file.bytes.size());
+    const std::string refused = RefusedDataReason(LoadedKind::kSound, file.bytes);
     TakeLoadRefusal();
     if (kind == kSoundSe) {
         handle = LoadSoundFromMemoryImage(file.bytes.data(), size, 5, -1);
@@ -230,12 +231,12 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
         seLoadOrder.push_back(id);
         TrimSoundEffects(id);
     } else {
-        handle = LoadSoundFromMemoryImageSingle(file.bytes.data(), size, -1);
+        // Streamed from the file's bytes: the sound keeps these, no copy.
+        handle = LoadSoundFromImageHandedOver(std::move(file.bytes), 1, -1);
     }
     // Without a sound device the game runs silently, with nothing to report.
     if (const std::string why = TakeLoadRefusal(); handle == -1 && why != kNoSoundDevice) {
-        ReportLoadFailure(LoadedKind::kSound, path,
-                          why.empty() ? RefusedDataReason(LoadedKind::kSound, file.bytes) : why);
+        ReportLoadFailure(LoadedKind::kSound, path, why.empty() ? refused : why);
     }
 }
 

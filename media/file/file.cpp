@@ -329,7 +329,7 @@ int CreateTemporaryFile(std::string* path) {
     buffer.push_back(0);
     int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    if (path) *path = text::Utf8ToCp932(buffer.data());
+    if (path) *path = fs::DiskToCp932(buffer.data());
     return fd;
 }
 

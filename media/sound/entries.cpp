@@ -15,6 +15,9 @@ int LoadSoundFromMemoryImage(const void* image, int size, int bufferCount, int o
 int LoadSoundFromMemoryImageSingle(const void* image, int size, int ownerHandle) {
     return Locked(LoadSoundFromMemoryImageSingleBody, image, size, ownerHandle);
 }
+int LoadSoundFromImageHandedOver(std::vector<uint8_t> image, int bufferCount, int ownerHandle) {
+    return Locked(LoadSoundFromImageHandedOverBody, &image, bufferCount, ownerHandle);
+}
 int PlaySoundHandle(int handle, int playType, int fromTop) {
     return Locked(PlaySoundHandleBody, handle, playType, fromTop);
 }

@@ -2,6 +2,9 @@
 // an entry runs). Without a sound device every entry answers -1.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace vorn {
 
 // How the next sounds are loaded: 0 decoded whole, 2 streamed from the file
@@ -17,6 +20,9 @@ int GetSoundTotalTime(int handle);
 // sound whose play buffer a new stream sound of the same format may share.
 int LoadSoundFromMemoryImage(const void* image, int size, int bufferCount, int ownerHandle);
 int LoadSoundFromMemoryImageSingle(const void* image, int size, int ownerHandle);
+// The same from an image handed over: a stream sound holds these very bytes
+// (the file held once, not copied), a whole sound frees them once decoded.
+int LoadSoundFromImageHandedOver(std::vector<uint8_t> image, int bufferCount, int ownerHandle);
 // Play types: 0 plays and waits for the end, 1 in the background, 3 looping.
 // fromTop 0 leaves a playing sound alone and resumes a stopped one.
 int PlaySoundHandle(int handle, int playType, int fromTop);

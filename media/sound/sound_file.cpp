@@ -44,18 +44,27 @@ int BuildWaveFileImage(std::vector<uint8_t>* image, const void* format, int form
 
 namespace {
 
-// The stream from its start to its end into data.
+// The stream from its start to its end into data, a stretch at a time: the
+// block is reserved whole but written only by the read (a file of tens of
+// megabytes is not first filled with zeros).
 int ReadAll(const SoundSource& s, std::vector<uint8_t>* data, const char* failure, const char* path) {
-    const int64_t size = SourceSize(s);
+    const size_t size = size_t(std::max<int64_t>(SourceSize(s), 0));
+    data->clear();
     try {
-        data->assign(size_t(size), 0);
+        data->reserve(size);
     } catch (const std::bad_alloc&) {
         if (path) LogFmtAdd(failure, path);
         else LogFmtAdd("%s", failure);
         return -1;
     }
     SourceSeek(s, 0);
-    data->resize(size_t(std::max(0, SourceRead(s, data->data(), data->size()))));
+    uint8_t stretch[1 << 16];
+    while (data->size() < size) {
+        const size_t want = std::min(sizeof stretch, size - data->size());
+        const int got = SourceRead(s, stretch, want);
+        if (got <= 0) break;
+        data->insert(data->end(), stretch, stretch + got);
+    }
     return 0;
 }
 

@@ -48,21 +48,21 @@ int CopyPcm(SoundData& d) {
     return 0;
 }
 
-}  // namespace
-
-int SamplesOfTime(uint32_t rate, int milliseconds) {
-    return int(std::clamp(double(rate) * milliseconds * 0.001, -2147483648.0, 2147483647.0));
-}
-
-int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, int ownerHandle) {
+// A sound from a whole file image; `handedOver`, when given, holds the
+// image, and a stream sound keeps it rather than a copy.
+int LoadFromImage(const void* image, int size, std::vector<uint8_t>* handedOver, int bufferCount, int ownerHandle) {
     SoundState& s = GetSoundState();
     if (!s.device) SetLoadRefusal(std::string(kNoSoundDevice));
     if (!s.device || bufferCount > kSoundBuffersPerHandle || bufferCount < 1 || !image || size < 0) return -1;
     const int handle = AddSoundData(-1);
     if (handle < 0) return -1;
     if (s.createType != 0) {
-        if (AddStreamSoundMemory(image, size, 0, handle, s.createType, ownerHandle) != 0)
-            return Refuse(handle, image, size);
+        // Its first bytes tell why it is no sound, also once handed over.
+        const auto* bytes = static_cast<const uint8_t*>(image);
+        const std::vector<uint8_t> head(bytes, bytes + std::min(size, 16));
+        if ((handedOver ? AddStreamSoundImage(std::move(*handedOver), 0, handle, s.createType, ownerHandle)
+                        : AddStreamSoundMemory(image, size, 0, handle, s.createType, ownerHandle)) != 0)
+            return Refuse(handle, head.data(), int(head.size()));
         PrefillStreamSound(handle);
         return handle;
     }
@@ -89,6 +89,23 @@ int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, i
     d->pcmData = std::move(pcm);
     if (CopyPcm(*d) != 0) return Fail(handle);
     return handle;
+}
+
+}  // namespace
+
+int SamplesOfTime(uint32_t rate, int milliseconds) {
+    return int(std::clamp(double(rate) * milliseconds * 0.001, -2147483648.0, 2147483647.0));
+}
+
+int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, int ownerHandle) {
+    return LoadFromImage(image, size, nullptr, bufferCount, ownerHandle);
+}
+
+int LoadSoundFromImageHandedOverBody(std::vector<uint8_t>* image, int bufferCount, int ownerHandle) {
+    std::vector<uint8_t> taken = std::move(*image);
+    image->clear();
+    if (taken.size() > 0x7FFFFFFF) return -1;
+    return LoadFromImage(taken.data(), int(taken.size()), &taken, bufferCount, ownerHandle);
 }
 
 int LoadSoundFromMemoryImageSingleBody(const void* image, int size, int ownerHandle) {

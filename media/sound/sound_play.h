@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "media/sound/sound_data.h"
 
@@ -29,6 +30,9 @@ int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKin
                   int ownerHandle);
 int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, int ownerHandle);
 int AddStreamSoundMemory(const void* image, int size, int repeat, int handle, int partKind, int ownerHandle);
+// As AddStreamSoundMemory, taking the image over: a part of kind 2 keeps
+// these very bytes, one of kind 0 frees them once decoded.
+int AddStreamSoundImage(std::vector<uint8_t> image, int repeat, int handle, int partKind, int ownerHandle);
 // A part of kind 3 read from the feed as the sound plays (the part owns it).
 int AddStreamSoundFeed(std::unique_ptr<PcmFeed> feed, int repeat, int handle, int ownerHandle);
 int ProcessStreamSound(int handle);  // 0, or -1 when there was no room to write
@@ -49,6 +53,8 @@ void UpdateStreamPlayPosition(int handle, int cursor);  // cursor -1: read it
 // Loading, playing, deleting.
 int LoadSoundFromMemoryImageBody(const void* image, int size, int bufferCount, int ownerHandle);
 int LoadSoundFromMemoryImageSingleBody(const void* image, int size, int ownerHandle);
+// As LoadSoundFromMemoryImageBody, taking *image over (left empty).
+int LoadSoundFromImageHandedOverBody(std::vector<uint8_t>* image, int bufferCount, int ownerHandle);
 int LoadSoundFromFileBody(const char* path, int bufferCount, int ownerHandle);
 int PlaySoundHandleBody(int handle, int playType, int fromTop);
 // Runs message steps (and the stream pump, also without a window) until the

@@ -124,6 +124,34 @@ int JoinStreamPart(SoundData* d, StreamSoundPart& p, int repeat, int handle, int
     return 0;
 }
 
+// The part (kind 0 or 2) over a source's whole bytes: kept as they are
+// (kind 2), or decoded once and kept as a WAVE image of the PCM (kind 0).
+// 0, or -1 (logged).
+int MakePartOfBytes(StreamSoundPart& p, std::vector<uint8_t> bytes) {
+    if (p.partKind == 2) {
+        p.image = std::move(bytes);
+    } else {
+        SoundDecoder whole;
+        const StreamHandle ms = MemStreamOpen(bytes.data(), bytes.size());
+        WaveFormat format{};
+        std::vector<uint8_t> pcm;
+        const bool ok = ms && OpenSoundDecoder(SoundSource{*GetMemStreamOps(), ms}, &whole) == 0 &&
+                        DecodeWholeSound(&whole, &format, &pcm) == 0;
+        if (whole.isOpen) CloseSoundDecoder(&whole);
+        if (ms) MemStreamClose(ms);
+        if (!ok || BuildWaveFileImage(&p.image, &format, int(acm::kWaveFormatBytes), pcm.data(),
+                                      int(pcm.size())) != 0) {
+            Log("音声データの変換に失敗しました");
+            return -1;
+        }
+    }
+    if (OpenPartOverImage(p) != 0) {
+        Log("音声データのオープンに失敗しました");
+        return -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKind, int* sourceReleased,
@@ -146,28 +174,7 @@ int AddSreamSound(const SoundSource& source, int repeat, int handle, int partKin
             Log("音声データの読み込みに失敗しました");
             return -1;
         }
-        if (partKind == 2) {
-            p.image = std::move(bytes);
-        } else {
-            // Decoded once, kept as a WAVE image of the PCM.
-            SoundDecoder whole;
-            const StreamHandle ms = MemStreamOpen(bytes.data(), bytes.size());
-            WaveFormat format{};
-            std::vector<uint8_t> pcm;
-            const bool ok = ms && OpenSoundDecoder(SoundSource{*GetMemStreamOps(), ms}, &whole) == 0 &&
-                            DecodeWholeSound(&whole, &format, &pcm) == 0;
-            if (whole.isOpen) CloseSoundDecoder(&whole);
-            if (ms) MemStreamClose(ms);
-            if (!ok || BuildWaveFileImage(&p.image, &format, int(acm::kWaveFormatBytes), pcm.data(),
-                                          int(pcm.size())) != 0) {
-                Log("音声データの変換に失敗しました");
-                return -1;
-            }
-        }
-        if (OpenPartOverImage(p) != 0) {
-            Log("音声データのオープンに失敗しました");
-            return -1;
-        }
+        if (MakePartOfBytes(p, std::move(bytes)) != 0) return -1;
         *sourceReleased = 1;
     }
     if (JoinStreamPart(d, p, repeat, handle, ownerHandle) != 0) {
@@ -225,6 +232,18 @@ int AddStreamSoundMemory(const void* image, int size, int repeat, int handle, in
         return -1;
     }
     SoundData* d = GetSoundData(handle);
+    d->partOpenedHere[size_t(d->partCount - 1)] = 1;
+    return 0;
+}
+
+int AddStreamSoundImage(std::vector<uint8_t> image, int repeat, int handle, int partKind, int ownerHandle) {
+    SoundData* d = GetSoundData(handle);
+    StreamSoundPart* part = d ? NextStreamPart(d, handle, partKind != 0 ? 2 : 0) : nullptr;
+    if (!part || MakePartOfBytes(*part, std::move(image)) != 0 ||
+        JoinStreamPart(d, *part, repeat, handle, ownerHandle) != 0) {
+        Log("ＷＡＶファイルのストリームイメージのセットアップに失敗しました \n");
+        return -1;
+    }
     d->partOpenedHere[size_t(d->partCount - 1)] = 1;
     return 0;
 }

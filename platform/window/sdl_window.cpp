@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/display_lock.h"
 #include "platform/window/queue.h"
@@ -415,7 +416,7 @@ class SdlWindowSystem : public QueuedWindowSystem {
                 if (!acceptFiles_ || !e.drop.file) break;
                 Message m;
                 m.type = MessageType::kDropFiles;
-                m.files.push_back(text::Utf8ToCp932(e.drop.file));
+                m.files.push_back(fs::DiskToCp932(e.drop.file));
                 Enqueue(std::move(m));
                 break;
             }

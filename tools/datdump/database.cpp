@@ -143,7 +143,7 @@ bool PrintDatabase(DataFileCursor& cursor, std::ostream& out) {
     out << "closing version byte: " << HexByte(info.closingVersion)
         << (status == DbDatStatus::Ok ? " (ok)\n" : " (no version: the game reports the file as damaged)\n");
 
-    const std::string shown = text::PrintableUtf8(path);
+    const std::string shown = fs::ShownPath(path);
     if (!project) {
         out << "definitions: " << shown << " not found (the game ends with its missing-file notice)\n";
     } else {

@@ -86,7 +86,7 @@ int DumpDataFile(std::vector<uint8_t> file, const std::string& fileName, const D
         return fail(why);
     }
     out << "header: " << Hex(std::span(file.data(), layout.headerLength)) << "\n";
-    DataFileCursor cursor(std::move(file), layout, text::Utf8ToCp932(fileName));
+    DataFileCursor cursor(std::move(file), layout, fs::DiskToCp932(fileName));
     const auto& seeds = cursor.seeds();
     out << "seeds at " << layout.seedOffsets[0] << ", " << layout.seedOffsets[1] << ", "
         << layout.seedOffsets[2] << ": " << Hex(seeds)

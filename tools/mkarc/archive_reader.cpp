@@ -9,6 +9,7 @@
 #include "media/file/archive_format.h"
 #include "media/file/file.h"
 #include "media/file/stream.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tools/cli/cli.h"
 #include "tools/mkarc/archive_writer.h"
@@ -37,16 +38,12 @@ bool Prepare(const std::string& archivePath, const std::optional<std::string>& k
         *error = archivePath + ": an archive is named after its folder with an extension";
         return false;
     }
-    bool ok = true;
-    const std::string cp932 = text::Utf8ToCp932(p.string(), &ok);
-    source->folder = text::Utf8ToCp932((p.parent_path() / p.stem()).string());
-    if (!ok) {
-        *error = archivePath + ": the path has no Shift-JIS form";
-        return false;
-    }
+    // In the form the player gives every name on disk, whatever its letters.
+    const std::string cp932 = fs::DiskToCp932(p.string());
+    source->folder = fs::DiskToCp932((p.parent_path() / p.stem()).string());
     SetUseArchiveFlagBody(1);
     SetFileFunctionTable(nullptr);
-    ArcSetExtension(extension.substr(1).c_str());
+    ArcSetExtension(fs::DiskToCp932(extension.substr(1)).c_str());
     ArcSetKeyString(keyString ? keyString->c_str() : nullptr);
     ArcFault fault = ArcFault::kNone;
     if (ArcCheckArchive(cp932.c_str(), &fault) != 0) {

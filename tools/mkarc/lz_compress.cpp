@@ -4,15 +4,16 @@
 // bounded depth find the matches; one step of lazy evaluation lets a longer
 // match win.
 //
-// Where the data yields no match for long (noise, or data packed already:
-// PNG, Ogg), bytes are passed over unsearched, more of them the longer the
-// misses last, and what is searched then looks at few candidates: such data
-// goes through hundreds of times faster than a search of every byte would
-// take it. Every byte is still indexed, so a later
-// repeat of what was passed over is found, and a match found there is
-// extended back over the bytes passed over; the first match searches every
-// byte again. (Sounds in PCM find their matches far apart: indexing what is
-// passed over keeps them packed as small as a search of every byte.)
+// Where the data packs too little over a stretch (noise, or data packed
+// already: PNG, Ogg, which still yield a short match of a byte or two of gain
+// every hundred bytes or so), bytes are passed over unsearched, more of them
+// the longer it lasts, and what is searched then looks at few candidates:
+// such data goes through hundreds of times faster than a search of every
+// byte would take it. Every byte is still indexed, so a later repeat of what
+// was passed over is found, and a match found there is extended back over
+// the bytes passed over; once matches save enough again, every byte is
+// searched again. (Sounds in PCM find their matches far apart: indexing what
+// is passed over keeps them packed as small as a search of every byte.)
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -31,12 +32,23 @@ constexpr int kHashBits = 16;
 constexpr size_t kWindowBits = 20;  // chain memory; distances up to 1 MB are searched
 constexpr size_t kWindow = size_t(1) << kWindowBits;
 constexpr int kChainDepth = 32;
-// After kSkipAfter searches in a row without a match, one byte more is
-// passed over after every 2^kSkipRamp searches, up to kMaxSkip, and a
-// search looks at kSkipDepth candidates.
-constexpr size_t kSkipAfter = 4096;
-constexpr size_t kSkipRamp = 4;
-constexpr size_t kMaxSkip = 256;
+// How well the data packs lately, the balance: kShare for every byte a match
+// saves, less one for every byte a search passed (a search that finds no
+// match passes one byte, one that finds a match passes the match), at most
+// 0. Below -kSkipAfter (4 KB without a match, or longer stretches that save
+// less than one byte in kShare) the data packs too little: a search looks at
+// kSkipDepth candidates, and after one that finds no match bytes are passed
+// over unsearched, twice as many for every kDoubling the balance lies
+// further below, up to kMaxSkip. Bytes passed over do not count: what the
+// searches find is a sample of the data, so that data that packs again
+// raises the balance and is searched more densely, and every byte again
+// once it is back above -kSkipAfter.
+constexpr long kShare = 12;
+constexpr long kSkipAfter = 4096;
+constexpr long kDoubling = 256;
+constexpr size_t kMaxSkipBits = 8;
+constexpr size_t kMaxSkip = (size_t(1) << kMaxSkipBits) - 1;
+constexpr long kFloor = -kSkipAfter - long(kMaxSkipBits) * kDoubling;
 constexpr int kSkipDepth = 4;
 constexpr uint32_t kNone = 0xFFFFFFFF;  // no position: block data stays under 4 GB
 
@@ -76,7 +88,7 @@ struct BlockCompressor::Tables {
     std::vector<uint32_t> head, prev;
     size_t mask = 0;  // prev is a ring of a power of two
     size_t inserted = 0;
-    size_t misses = 0;  // searches in a row that found no match
+    long balance = 0;
     size_t searches = 0;
     uint8_t escape = 0;
     std::string* out = nullptr;
@@ -94,7 +106,7 @@ struct BlockCompressor::Tables {
         if (i + kMinMatch > n) return best;
         ++searches;
         const size_t limit = std::min(kMaxMatch, n - i);
-        const int depthLimit = misses < kSkipAfter ? kChainDepth : kSkipDepth;
+        const int depthLimit = PacksTooLittle() ? kSkipDepth : kChainDepth;
         uint32_t j = head[Hash4(in + i, hashBits)];
         for (int depth = 0; depth < depthLimit && j != kNone; ++depth) {
             const size_t distance = i - size_t(j);
@@ -120,6 +132,21 @@ struct BlockCompressor::Tables {
             j = prev[j & mask];
         }
         return best;
+    }
+
+    bool PacksTooLittle() const { return balance < -kSkipAfter; }
+
+    // Bytes a search passed, of which a match saved `saved`.
+    void Account(size_t passed, long saved) {
+        balance = std::clamp(balance + saved * kShare - long(passed), kFloor, 0L);
+    }
+
+    // Bytes to pass over unsearched after a search that found no match.
+    size_t Skip() const {
+        if (!PacksTooLittle()) return 0;
+        const long below = -kSkipAfter - balance;  // 0 up to kMaxSkipBits * kDoubling
+        const size_t step = size_t(kDoubling + below % kDoubling) << size_t(below / kDoubling);
+        return std::min(step / size_t(kDoubling) - 1, kMaxSkip);
     }
 
     // Each escape byte among them doubled.
@@ -155,23 +182,22 @@ struct BlockCompressor::Tables {
             haveNext = false;
             if (m.Gain() <= 0) {
                 Insert(i++);
-                const size_t skip =
-                    ++misses < kSkipAfter
-                        ? 0
-                        : std::min({(misses - kSkipAfter) >> kSkipRamp, kMaxSkip, n - i});
+                Account(1, 0);
+                const size_t skip = std::min(Skip(), n - i);
                 for (size_t k = 0; k < skip; ++k) Insert(i++);
                 continue;
             }
-            misses = 0;
             if (m.length < 128 && i + 1 < n) {
                 Insert(i);
                 next = Find(i + 1);
                 if (next.Gain() > m.Gain()) {
                     ++i;
+                    Account(1, 0);
                     haveNext = true;
                     continue;
                 }
             }
+            const size_t searched = i;
             // A match found after bytes passed over may start among them.
             while (i > anchor && i > m.distance && m.length < kMaxMatch &&
                    in[i - 1] == in[i - 1 - m.distance]) {
@@ -183,6 +209,7 @@ struct BlockCompressor::Tables {
             for (size_t k = 0; k < m.length; ++k) Insert(i + k);
             i += m.length;
             anchor = i;
+            Account(i - searched, m.Gain());
         }
         Literals(anchor, n);
     }
@@ -201,7 +228,7 @@ void BlockCompressor::Compress(std::string_view data, std::string* block) {
     t.prev.resize(std::min(kWindow, std::bit_ceil(t.n + 1)));
     t.mask = t.prev.size() - 1;
     t.inserted = 0;
-    t.misses = 0;
+    t.balance = 0;
     t.searches = 0;
     std::array<size_t, 256> counts{};
     for (size_t i = 0; i < t.n; ++i) ++counts[t.in[i]];

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "media/file/archive.h"
 #include "media/file/file.h"
 #include "media/media.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/sdl_message_box.h"
 #include "tools/cli/cli.h"
@@ -24,10 +26,10 @@ namespace vorn::scndump {
 
 namespace {
 
-// A text of the game's files as the player's standard error shows it: no
-// byte of it steers the terminal (a name given on the command line is
-// cli::Shown).
-std::string U(const std::string& cp932) { return text::PrintableUtf8(cp932); }
+// A text of the game's files as the player's standard error shows it: names
+// as the disk has them, and no byte of it steers the terminal (a name given
+// on the command line is cli::Shown).
+std::string U(const std::string& cp932) { return text::PrintableUtf8Line(fs::TextWithDiskNames(cp932)); }
 
 // Runs in the game folder and collects the boxes, for the life of the scope.
 class Session {
@@ -65,14 +67,20 @@ private:
     MessageBoxSink previousMessage_;
 };
 
-// A UTF-8 path below "Data" as the game names it: CP932, '\' between
-// folders, no leading "Data" and no trailing separator.
-std::string DataRelative(std::string file) {
-    for (char& c : file)
-        if (c == '/') c = '\\';
-    if (file.rfind("Data\\", 0) == 0) file.erase(0, 5);
-    while (!file.empty() && file.back() == '\\') file.pop_back();
-    return text::Utf8ToCp932(file);
+// A path below "Data" as the disk names it (folders apart by '/' or '\')
+// as the game names it: each name in its program form (fs::DiskToCp932),
+// '\' between them, no leading "Data" and no empty name.
+std::string DataRelative(const std::string& file) {
+    std::vector<std::string> names;
+    for (size_t from = 0; from <= file.size();) {
+        const size_t end = std::min(file.find_first_of("/\\", from), file.size());
+        if (end > from) names.push_back(file.substr(from, end - from));
+        from = end + 1;
+    }
+    if (names.size() > 1 && names.front() == "Data") names.erase(names.begin());
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : "\\") + fs::DiskToCp932(name);
+    return out;
 }
 
 void PrintEvent(const ScenarioEvent& e, std::ostringstream& out) {

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -479,6 +481,33 @@ TEST_F(GameFolder, FullPathFromTheTablesFolderOpens) {
     EXPECT_EQ(RawFileRead(b, 3, 1, h), 1u);
     EXPECT_EQ(std::string(b, 3), "map");
     RawFileClose(h);
+}
+
+// In a temporary folder the CP932 form of whose name is not Shift-JIS text:
+// the name given back finds the file (a movie copied there out of an
+// archive plays from it, and is removed by it).
+TEST(TemporaryFile, ItsNameFindsItInAnyFolder) {
+    test::TempDir dir;
+    struct KeepTmpdir {
+        const char* saved = std::getenv("TMPDIR");
+        const std::string value = saved ? saved : "";
+        ~KeepTmpdir() { saved ? ::setenv("TMPDIR", value.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } keep;
+    for (const char* name : {"jeu-é über", "jeu-\xE9 \xFC" "ber", "csi\x9B[31m"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = dir.MakeDir(name);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        std::string path;
+        const int fd = CreateTemporaryFile(&path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "abc", 3), 3);
+        ::close(fd);
+        const std::optional<std::string> disk = fs::Resolve(path);
+        ASSERT_TRUE(disk.has_value()) << path;
+        EXPECT_EQ(disk->substr(0, folder.size() + 1), folder + "/");
+        EXPECT_EQ(test::ReadFile(*disk), "abc");
+        EXPECT_TRUE(fs::RemoveFile(path));
+    }
 }
 
 TEST(TemporaryFile, NewEmptyWritableFile) {

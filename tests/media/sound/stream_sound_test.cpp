@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "tests/media/sound/playback_support.h"
 #include "tests/support/sound/sound_programs.h"
@@ -47,6 +48,44 @@ TEST_F(StreamSound, TwoSecondsPlayThenStopAtTheEndMark) {
     EXPECT_TRUE(std::all_of(heard.begin() + long(src.size()), heard.end(), [](int16_t v) { return v == 0; }));
     Run(100);
     EXPECT_EQ(GetSoundCurrentTimeBody(h), 2000) << "never past the total";
+}
+
+// A file image handed over is not copied: a stream sound of the file's
+// bytes keeps those very bytes, one decoded whole or into PCM frees them;
+// each plays as from a copy, and a refused one is named by its first bytes
+// as a copy is.
+TEST_F(StreamSound, AnImageHandedOverIsKeptNotCopied) {
+    const auto src = Distinct(kRate / 2);
+    const Bytes wave = PcmWave(2, kRate, 16, SampleBytes(src));
+    for (int type : {0, 2, 3}) {
+        SCOPED_TRACE(type);
+        SetCreateSoundTypeBody(type);
+        std::vector<uint8_t> image = wave;
+        const uint8_t* bytes = image.data();
+        const int h = LoadSoundFromImageHandedOverBody(&image, 1, -1);
+        ASSERT_GE(h, 0);
+        EXPECT_TRUE(image.empty());
+        const SoundData& d = *GetSoundData(h);
+        EXPECT_EQ(d.isStream != 0 && d.parts[0].image.data() == bytes, type != 0);
+        heard.clear();
+        ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
+        Run(50);
+        ExpectSame(heard, 0, src);
+        EXPECT_EQ(DeleteSoundBody(h, 0), 0);
+    }
+    Bytes damaged = wave;
+    damaged.resize(30);
+    for (int type : {0, 2}) {
+        SCOPED_TRACE(type);
+        SetCreateSoundTypeBody(type);
+        TakeLoadRefusal();
+        EXPECT_EQ(Load(damaged, type), -1);
+        const std::string copied = TakeLoadRefusal();
+        std::vector<uint8_t> image = damaged;
+        EXPECT_EQ(LoadSoundFromImageHandedOverBody(&image, 1, -1), -1);
+        EXPECT_EQ(TakeLoadRefusal(), copied);
+        EXPECT_NE(copied.find("WAVE data it cannot decode"), std::string::npos) << copied;
+    }
 }
 
 TEST_F(StreamSound, PlayTypeThreeWithALoopPointGoesOnFromItWithoutAGap) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/fs/fs.h"
 #include "platform/window/sdl_video.h"
 #include "platform/window/sdl_window.h"
 #include "tests/support/wait_limit.h"
@@ -139,6 +140,27 @@ TEST_F(SdlWindowTest, TypedKeyArrivesAsKeyAndCharacter) {
     Message m;
     ASSERT_TRUE(WaitFor([](const Message& x) { return x.type == MessageType::kChar; }, &m));
     EXPECT_EQ(m.a, 13);
+}
+
+// A file dropped from a folder of any name comes in the program's form of
+// that name, which finds it again.
+TEST_F(SdlWindowTest, DroppedFilesKeepTheirNames) {
+    WindowSystem& w = SdlSystem();
+    ASSERT_TRUE(w.Create(Desc()));
+    w.AcceptDroppedFiles(true);
+    for (const char* disk : {"/tmp/jeu-é über/café.png", "/tmp/jeu-\xE9 \xFC" "ber/a.png", "/tmp/csi\x9B[31m/a.png",
+                             "/tmp/日本語 フォルダ/絵.png"}) {
+        SCOPED_TRACE(disk);
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(disk);
+        e.drop.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(w.NativeHandle()));
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        Message m;
+        ASSERT_TRUE(WaitFor([](const Message& x) { return x.type == MessageType::kDropFiles; }, &m));
+        ASSERT_EQ(m.files.size(), 1u);
+        EXPECT_EQ(fs::Cp932ToDisk(m.files[0]), disk);
+    }
 }
 
 TEST_F(SdlWindowTest, FocusLossAndReturnAreActivation) {

@@ -58,6 +58,27 @@ Bytes WithGranule(const Bytes& page, int64_t granule) {
     return out;
 }
 
+Bytes Repeated(const Bytes& file, int times) {
+    const std::vector<OggPage> pages = OggPagesOf(file);
+    if (pages.size() < 3) return file;
+    Bytes out = Joined({pages[0].bytes, pages[1].bytes});
+    const int64_t length = pages.back().granule;
+    uint32_t number = 2;
+    for (int k = 0; k < times; ++k) {
+        for (size_t i = 2; i < pages.size(); ++i) {
+            Bytes page = pages[i].bytes;
+            std::memcpy(&page[18], &number, 4);
+            ++number;
+            page[5] = uint8_t(page[5] & ~4);  // only the last page ends the stream
+            if (k + 1 == times && i + 1 == pages.size()) page[5] = uint8_t(page[5] | 4);
+            const int64_t granule = pages[i].granule == -1 ? -1 : pages[i].granule + k * length;
+            page = WithGranule(page, granule);
+            out.insert(out.end(), page.begin(), page.end());
+        }
+    }
+    return out;
+}
+
 Bytes Joined(const std::vector<Bytes>& pieces) {
     Bytes out;
     for (const Bytes& p : pieces) out.insert(out.end(), p.begin(), p.end());

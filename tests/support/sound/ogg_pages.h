@@ -27,6 +27,12 @@ Bytes OtherStreamPage(int number, int bytes);
 // The page with another granule position, its checksum made anew.
 Bytes WithGranule(const Bytes& page, int64_t granule);
 
+// A long sound made fast out of a short one: the file's sound played
+// `times` over as one stream, its data pages again and again, each numbered
+// on in the stream with its granule position moved on (the seams are not
+// smooth).
+Bytes Repeated(const Bytes& file, int times);
+
 // The pieces one after the other.
 Bytes Joined(const std::vector<Bytes>& pieces);
 

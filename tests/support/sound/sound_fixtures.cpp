@@ -68,6 +68,67 @@ std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude) {
     return s;
 }
 
+std::vector<int16_t> MusicLike(int frames, int rate, uint32_t seed) {
+    uint32_t state = seed * 2654435761u + 1;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+    auto noise = [&next] { return double(next() % 65536) / 32768.0 - 1.0; };
+    const double kScale[] = {0, 2, 4, 7, 9, 12, 14, 16};  // pentatonic, in semitones
+    const int beat = rate / 2;
+    const int eighth = beat / 2;
+    auto pitch = [](double semitones) { return 220.0 * std::pow(2.0, semitones / 12.0); };
+    std::vector<double> left(size_t(frames), 0.0), right(size_t(frames), 0.0);
+    auto add = [&](int at, double l, double r) {
+        if (at >= 0 && at < frames) {
+            left[size_t(at)] += l;
+            right[size_t(at)] += r;
+        }
+    };
+    int step = 3;
+    double root = 0;
+    for (int start = 0; start < frames; start += eighth) {
+        const int index = start / eighth;
+        if (index % 16 == 0) root = kScale[next() % 4];  // a chord a bar
+        // Melody: a walk over the scale, notes of one or two eighths.
+        if (next() % 4 != 0) {
+            step = std::clamp(step + int(next() % 5) - 2, 0, 7);
+            const double f = pitch(kScale[step] + 12);
+            const int length = eighth * int(1 + next() % 2);
+            for (int k = 0; k < length; ++k) {
+                const double t = double(k) / rate;
+                const double env = std::min(1.0, t * 200) * std::exp(-t * 4);
+                const double vib = 1 + 0.004 * std::sin(2 * M_PI * 5 * t);
+                double v = 0;
+                for (int h = 1; h <= 4; ++h) v += std::sin(2 * M_PI * f * h * vib * t) / (h * h);
+                add(start + k, 0.6 * 2600 * env * v, 0.4 * 2600 * env * v);
+            }
+        }
+        const double t0 = double(start) / rate;
+        for (int k = 0; k < eighth; ++k) {
+            const double t = t0 + double(k) / rate, local = double(k) / rate;
+            // Bass on the beat's root, chords held under everything.
+            const double bass = 2200 * std::exp(-local * 3) * std::sin(2 * M_PI * pitch(root - 24) * t);
+            double pad = 0;
+            for (double n : {0.0, 4.0, 7.0}) pad += std::sin(2 * M_PI * pitch(root + n) * t);
+            double drum = 0;
+            if (index % 4 == 0) drum += 5000 * std::exp(-local * 25) * std::sin(2 * M_PI * (60 + 80 * std::exp(-local * 30)) * local);
+            if (index % 4 == 2) drum += 2500 * std::exp(-local * 18) * noise();
+            drum += 600 * std::exp(-local * 90) * noise();  // the hi-hat on every eighth
+            add(start + k, bass + 500 * pad + drum, bass + 500 * pad + 0.8 * drum);
+        }
+    }
+    // An echo from one side to the other, a third of a beat on.
+    const int delay = beat / 3;
+    for (int i = delay; i < frames; ++i) {
+        left[size_t(i)] += 0.3 * right[size_t(i - delay)];
+        right[size_t(i)] += 0.3 * left[size_t(i - delay)];
+    }
+    std::vector<int16_t> out;
+    out.reserve(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        for (double v : {left[size_t(i)], right[size_t(i)]}) out.push_back(int16_t(std::clamp(v, -32768.0, 32767.0)));
+    return out;
+}
+
 Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial, uint32_t statedRate) {
     Bytes out;
     vorbis_info vi;

@@ -30,6 +30,11 @@ std::vector<int16_t> Samples16(const Bytes& bytes);
 // A deterministic test tone: frames of channels, a different sine per channel.
 std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude = 12000);
 
+// A piece of music, as a game's BGM holds it: stereo frames at the rate, a
+// melody, bass, chords and drums at 120 beats a minute with an echo, the
+// notes chosen by the seed. Vorbis takes it at about 100 kbit a second.
+std::vector<int16_t> MusicLike(int frames, int rate, uint32_t seed = 1);
+
 // An Ogg Vorbis file of the interleaved samples (quality 0.4); files of
 // other serial numbers put one after the other make a chained stream. A
 // statedRate other than 0 goes into the header in place of the rate.

@@ -156,10 +156,12 @@ TEST_F(PrintedNames, NoToolPrintsAControlByte) {
     for (const NamedRun& run : runs) Expect(run);
 }
 
-// Folders named outside Shift-JIS: in UTF-8, in Latin-1, and with a byte an
-// 8-bit terminal obeys (CSI, 0x9B) in no UTF-8 character. Each holds
-// "café.png", "café.wav", a game and an archive of sounds as a game packs
-// its folders ("Sound.vorn" for "Sound").
+// Folders named outside Shift-JIS: in UTF-8, in Latin-1 (whose 0xE9 and 0xFC
+// are lead bytes in Shift-JIS, one alone and one before a byte that pairs
+// with it), and with a byte an 8-bit terminal obeys (CSI, 0x9B) in no UTF-8
+// character. Each holds "café.png", "café.wav", a game with a scenario file
+// "café.txt" and an archive of sounds as a game packs its folders
+// ("Sound.vorn" for "Sound").
 struct ForeignFolder {
     std::string name;   // on disk
     std::string shown;  // as every tool and the player print it
@@ -186,6 +188,8 @@ protected:
             ASSERT_EQ(packed.status, 0) << f.shown;
             sfs::remove_all(at + "/Sound");
             sfs::copy(d + "/plain", at + "/game", sfs::copy_options::recursive);
+            dir_->Write(f.name + "/game/Data/café.txt",
+                        text::Utf8ToCp932("イベント名,カフェ\r\n条件終了\r\nイベント終了\r\n"));
         }
     }
 };
@@ -209,6 +213,11 @@ TEST_F(ForeignNames, EveryToolReadsEveryFolderAndNamesItAsItIs) {
             {VORN_TEXTSHOT, {e + "/game", "テキスト", e + "/shot é.png"}, 0, {}, e + "/shot é.png"},
             {VORN_TEXTSHOT, {e + "/nowhere", "text", e + "/shot.png"}, 1, {shown + "/nowhere: No such file"}},
             {VORN_DATDUMP, {e + "/game/Game.dat"}, 0, {"file " + shown + "/game/Game.dat (game)"}},
+            {VORN_DATDUMP, {e + "/game/Data/BasicData/DataBase.dat"}, 0,
+             {"definitions: " + shown + "/game/Data/BasicData/DataBase.project in format"}},
+            {VORN_SCNDUMP, {e + "/game", "café.txt"}, 0, {"event: café.txt", "name: カフェ"}},
+            {VORN_MKARC, {"--list", e + "/Sound.vorn"}, 0, {"beep.wav"}},
+            {VORN_MKARC, {"--extract", e + "/Sound.vorn", e + "/out é"}, 0, {}, e + "/out é/beep.wav"},
             {VORN_PLAYER, {e + "/nowhere"}, 1, {"no game folder at " + shown + "/nowhere"}},
         };
         for (const NamedRun& run : runs) Expect(run);

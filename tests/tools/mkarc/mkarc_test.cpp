@@ -14,6 +14,7 @@
 #include "media/file/archive_key.h"
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_limit.h"
 #include "tools/mkarc/archive_writer.h"
@@ -79,6 +80,15 @@ TEST(MkarcCompression, BlocksDecodeToTheirData) {
     }
 }
 
+// Lines of a script, some 400 KB, that pack to a fraction.
+std::string ScriptText() {
+    std::mt19937 rng(3);
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "Message " + std::to_string(rng() % 1000) + ", wait " + std::to_string(rng() % 60) + "\r\n";
+    return text;
+}
+
 // Data that yields no match is passed over more and more sparsely (a
 // search of every byte took minutes for tens of megabytes), while every
 // byte stays indexed: what repeats it later is found whole, and text after
@@ -94,13 +104,44 @@ TEST(MkarcCompression, NoiseIsSearchedSparinglyAndRepeatsOfItAreFound) {
     const std::string repeated = noise + noise.substr(noise.size() - 200'000, 500'000);
     EXPECT_LT(mkarc::CompressBlock(repeated).size(), block.size() + 4096);
 
-    std::mt19937 rng(3);
-    std::string text;
-    for (int i = 0; i < 20000; ++i)
-        text += "Message " + std::to_string(rng() % 1000) + ", wait " + std::to_string(rng() % 60) + "\r\n";
+    const std::string text = ScriptText();
     const size_t alone = mkarc::CompressBlock(text).size();
     ASSERT_LT(alone, text.size() / 2);
     EXPECT_LT(mkarc::CompressBlock(noise + text).size(), block.size() + alone + 1024);
+}
+
+// Music packed already (Ogg Vorbis), or recorded so that nothing repeats
+// exactly (PCM), yields a short match of a byte or two of gain every hundred
+// bytes or so: it is searched as sparingly as noise all the same (a search
+// of nearly every byte took minutes for tens of megabytes), and what follows
+// it that packs is packed as it would be alone.
+TEST(MkarcCompression, MusicIsSearchedSparinglyWhateverItsShortMatches) {
+    const std::vector<int16_t> music = test::MusicLike(44100 * 20, 44100);
+    const test::Bytes ogg = test::EncodeVorbis(music, 2, 44100);
+    const test::Bytes pcm = test::SampleBytes(music);
+    const std::string text = ScriptText();
+    const size_t textAlone = mkarc::CompressBlock(text).size();
+    ASSERT_LT(textAlone, text.size() / 2);
+    const struct {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"Ogg Vorbis", std::string(ogg.begin(), ogg.end())},
+        {"PCM", std::string(pcm.begin(), pcm.begin() + (1 << 20))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.data.size(), 200'000u);
+        size_t searches = 0;
+        const std::string block = mkarc::CompressBlock(c.data, &searches);
+        EXPECT_LT(searches, c.data.size() / 16);
+        EXPECT_LT(block.size(), c.data.size() + c.data.size() / 128);
+        EXPECT_TRUE(Decompressed(block) == c.data);
+        const std::string then = c.data + text;
+        const std::string both = mkarc::CompressBlock(then);
+        EXPECT_LT(both.size(), block.size() + textAlone + 1024);
+        EXPECT_TRUE(Decompressed(both) == then);
+    }
 }
 
 TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
