@@ -36,10 +36,15 @@ bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut)
     const int type = GetCreateSoundType();
     SetCreateSoundTypeBody(3);
     {
-        // A movie without sound is no failure.
+        // A movie without sound is no failure; one whose sound is refused
+        // plays silently, and says why.
         LoadReportHold hold;
+        TakeLoadRefusal();
         m->soundHandle = LoadSoundFromFileBody(path, 1, -1);
     }
+    const std::string why = TakeLoadRefusal();
+    if (m->soundHandle < 0 && TheoraMovieHasVorbis(m->theora.get()) && !why.empty() && why != kNoSoundDevice)
+        ReportLoadFailure(LoadedKind::kMovie, path, "its sound could not be read (" + why + "), so it plays silently");
     if (m->soundHandle < 0) m->soundHandle = -1;
     SetCreateSoundTypeBody(type);
     TheoraMovieInfo info{};

@@ -1,31 +1,46 @@
 #include "tests/support/largest_allocation.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
                                                          void (*)(const volatile void*))
     __attribute__((weak));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*) __attribute__((weak));
 
 namespace vorn::test {
 namespace {
 
 std::atomic<bool> recording{false};
 std::atomic<size_t> largest{0};
+std::atomic<int64_t> held{0};
+std::atomic<int64_t> peakHeld{0};
+
+void Raise(std::atomic<int64_t>& most, int64_t value) {
+    int64_t seen = most.load(std::memory_order_relaxed);
+    while (value > seen && !most.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
 
 void OnAllocate(const volatile void*, size_t size) {
     if (!recording.load(std::memory_order_relaxed)) return;
     size_t seen = largest.load(std::memory_order_relaxed);
     while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
+    Raise(peakHeld, held.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size));
 }
 
-void OnFree(const volatile void*) {}
+void OnFree(const volatile void* block) {
+    if (!recording.load(std::memory_order_relaxed) || !block) return;
+    held.fetch_sub(int64_t(__sanitizer_get_allocated_size(block)), std::memory_order_relaxed);
+}
 
 // The runtime keeps a few hook slots and no way to remove one: installed once.
 bool Installed() {
     static const bool installed =
-        __sanitizer_install_malloc_and_free_hooks != nullptr &&
+        __sanitizer_install_malloc_and_free_hooks != nullptr && __sanitizer_get_allocated_size != nullptr &&
         __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
     return installed;
 }
@@ -35,7 +50,7 @@ bool Installed() {
 LargestAllocation::LargestAllocation() {
     if (!Installed()) return;
     if (recording.exchange(true)) std::abort();  // two recorders would mix their blocks
-    largest = 0;
+    Reset();
 }
 
 LargestAllocation::~LargestAllocation() {
@@ -46,6 +61,12 @@ bool LargestAllocation::Available() { return Installed(); }
 
 size_t LargestAllocation::Largest() const { return largest.load(); }
 
-void LargestAllocation::Reset() { largest = 0; }
+size_t LargestAllocation::PeakHeld() const { return size_t(std::max<int64_t>(peakHeld.load(), 0)); }
+
+void LargestAllocation::Reset() {
+    largest = 0;
+    held = 0;
+    peakHeld = 0;
+}
 
 }  // namespace vorn::test

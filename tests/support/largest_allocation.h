@@ -1,7 +1,8 @@
 // Records the largest single block the process allocates while a recorder
-// lives, through the sanitizer runtime's allocation hooks, so that a test
-// can tell a reader that reserves what its data could never fill. Every
-// thread's allocations count; one recorder at a time.
+// lives, and the most it holds at once, through the sanitizer runtime's
+// allocation hooks, so that a test can tell a reader that reserves what its
+// data could never fill, in one block or in many. Every thread's
+// allocations count; one recorder at a time.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,10 @@ class LargestAllocation {
     static bool Available();
     // The largest block allocated since the recorder was made or reset.
     size_t Largest() const;
+    // The most bytes held at once, above what was held when the recorder
+    // was made or reset (blocks freed meanwhile that were older count
+    // against it).
+    size_t PeakHeld() const;
     void Reset();
 };
 
