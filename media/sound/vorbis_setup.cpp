@@ -19,9 +19,9 @@ constexpr uint64_t kFirstTableBytes = 256 * 4;
 // libvorbis's _ilog: the bits of an unsigned int, 0 for 0.
 int BitsOf(long v) { return std::bit_width(uint32_t(v)); }
 
-class Bits {
+class SetupBits {
 public:
-    explicit Bits(std::span<const uint8_t> bytes) {
+    explicit SetupBits(std::span<const uint8_t> bytes) {
         oggpack_readinit(&b_, const_cast<unsigned char*>(bytes.data()), long(bytes.size()));
     }
     long Read(int bits) { return oggpack_read(&b_, bits); }
@@ -32,7 +32,7 @@ private:
     oggpack_buffer b_{};
 };
 
-struct Book {
+struct SetupBook {
     long dim = 0, entries = 0, mapType = 0;
 };
 
@@ -57,7 +57,7 @@ uint64_t LatticeValues(long entries, long dim) {
 
 // One codebook, as vorbis_staticbook_unpack reads it; what it holds as read
 // and as made into the decoder is added to the weight.
-bool ReadBook(Bits& b, Book* book, VorbisSetupWeight* w) {
+bool ReadBook(SetupBits& b, SetupBook* book, VorbisSetupWeight* w) {
     if (b.Read(24) != 0x564342) return false;
     const long dim = b.Read(16);
     const long entries = b.Read(24);
@@ -110,11 +110,11 @@ bool ReadBook(Bits& b, Book* book, VorbisSetupWeight* w) {
         w->bytes += used * (4 + 4 + 4 + 1) + vectors + kFirstTableBytes + 5 * kBlockBytes;
         w->largestBook = std::max(w->largestBook, used);
     }
-    *book = Book{dim, entries, mapType};
+    *book = SetupBook{dim, entries, mapType};
     return true;
 }
 
-bool ReadFloor0(Bits& b, const std::vector<Book>& books) {
+bool ReadFloor0(SetupBits& b, const std::vector<SetupBook>& books) {
     const long order = b.Read(8), rate = b.Read(16), barkMap = b.Read(16);
     b.Read(6);
     b.Read(8);
@@ -128,7 +128,7 @@ bool ReadFloor0(Bits& b, const std::vector<Book>& books) {
     return true;
 }
 
-bool ReadFloor1(Bits& b, const std::vector<Book>& books) {
+bool ReadFloor1(SetupBits& b, const std::vector<SetupBook>& books) {
     const long partitions = b.Read(5);
     std::vector<long> partitionClass;
     long maxClass = -1;
@@ -170,7 +170,7 @@ bool ReadFloor1(Bits& b, const std::vector<Book>& books) {
 
 // One residue, as res0_unpack reads it; the decoder's look at it holds a
 // map of every partition value, partitions^dim of them.
-bool ReadResidue(Bits& b, const std::vector<Book>& books, VorbisSetupWeight* w) {
+bool ReadResidue(SetupBits& b, const std::vector<SetupBook>& books, VorbisSetupWeight* w) {
     b.Read(24);
     b.Read(24);
     b.Read(24);
@@ -198,7 +198,7 @@ bool ReadResidue(Bits& b, const std::vector<Book>& books, VorbisSetupWeight* w) 
     if (groupBook >= bookCount) return false;
     for (const long book : stageBooks)
         if (book >= bookCount || books[size_t(book)].mapType == 0) return false;
-    const Book& group = books[size_t(groupBook)];
+    const SetupBook& group = books[size_t(groupBook)];
     if (group.dim < 1) return false;
     uint64_t partitionValues = 1;
     for (long d = 0; d < group.dim; ++d) {
@@ -219,9 +219,9 @@ bool IsSetupHeader(const ogg_packet& p) {
 VorbisSetupWeight WeighVorbisSetup(std::span<const uint8_t> packet) {
     VorbisSetupWeight w;
     if (packet.size() < 7 || packet[0] != 5 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return w;
-    Bits b(packet.subspan(7));
+    SetupBits b(packet.subspan(7));
     const long bookCount = b.Read(8) + 1;
-    std::vector<Book> books;
+    std::vector<SetupBook> books;
     for (long i = 0; i < bookCount; ++i) {
         books.emplace_back();
         if (!ReadBook(b, &books.back(), &w)) return w;
