@@ -102,13 +102,13 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     if (info->channels < 1 || info->channels > 2) {
         LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません"), info->channels);
         return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(info->channels) +
-                      " channels; the player plays mono and stereo");
+                         " channels; the player plays mono and stereo");
     }
     if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
         LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), info->rate);
         return RefuseOgg("an Ogg Vorbis sound at " + std::to_string(info->rate) + " Hz, outside the " +
-                      std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
-                      " Hz the player plays");
+                         std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
+                         " Hz the player plays");
     }
     const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
     WaveFormat f;
@@ -126,9 +126,9 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     if (samples > mostSamples) {
         LogFmtAdd(text::Sjis("Ogg Vorbis の音声が長すぎます（%lld サンプル）"), static_cast<long long>(samples));
         return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(samples) + " samples (" +
-                      OggDuration(samples, info->rate) + "), longer than the 2 GB of decoded sound one sound may have (" +
-                      std::to_string(mostSamples) + " samples " + (f.channels == 1 ? "in mono" : "in stereo") +
-                      ")");
+                         OggDuration(samples, info->rate) +
+                         "), longer than the 2 GB of decoded sound one sound may have (" +
+                         std::to_string(mostSamples) + " samples " + (f.channels == 1 ? "in mono" : "in stereo") + ")");
     }
     d->outputFormat = f;
     d->oggBytesPerSample = width;

@@ -90,7 +90,7 @@ VorbisHeaders VorbisHeadersOf(const VorbisSetup& setup, int channels, int rate) 
     BitWriter s;
     s.Put(5, 8).Text("vorbis").Put(uint32_t(setup.books.size() - 1), 8);
     for (const VorbisCodebook& book : setup.books) PutCodebook(s, book);
-    s.Put(0, 6).Put(0, 16);                         // one time entry, 0
+    s.Put(0, 6).Put(0, 16);                                // one time entry, 0
     s.Put(0, 6).Put(1, 16).Put(0, 5).Put(0, 2).Put(1, 4);  // one floor 1 of no partitions
     s.Put(uint32_t(setup.residues - 1), 6);
     for (int r = 0; r < setup.residues; ++r) {
