@@ -1,8 +1,10 @@
 // The Theora opener over arbitrary bytes: an accepted movie must answer a
 // sane size and frame count, seek anywhere, advance through its wrap and
-// close without hanging.
+// close without hanging. The same bytes then open as the movie's sound, as
+// the player opens it beside the video.
 #include <cstdlib>
 
+#include "fuzz/sound_fuzz.h"
 #include "media/file/stream.h"
 #include "media/image/base_image.h"
 #include "media/movie/theora_movie.h"
@@ -30,5 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CloseTheoraMovie(movie);
     }
     MemStreamClose(stream);
-    return 0;
+    return vorn::fuzz::FuzzSoundDecoder(data, size);
 }

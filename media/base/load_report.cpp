@@ -115,6 +115,10 @@ std::string MoreMemoryReason(LoadedKind kind, std::string_view format, uint64_t 
 
 void SetLoadRefusal(std::string reason) { lastRefusal = std::move(reason); }
 
+void SetLoadRefusalIfNone(std::string reason) {
+    if (lastRefusal.empty()) lastRefusal = std::move(reason);
+}
+
 std::string TakeLoadRefusal() { return std::exchange(lastRefusal, {}); }
 
 LoadReportHold::LoadReportHold() { ++holds; }

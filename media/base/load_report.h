@@ -43,6 +43,9 @@ std::string MoreMemoryReason(LoadedKind kind, std::string_view format, uint64_t 
 // The reason the last refused load of this thread left ("" when none); taking
 // it empties it, so an old reason never names a later failure.
 void SetLoadRefusal(std::string reason);
+// Leaves `reason` unless a loader below already left its own, which names
+// more than a reader above it can tell.
+void SetLoadRefusalIfNone(std::string reason);
 // The refusal of every sound while the library runs without a sound device.
 inline constexpr std::string_view kNoSoundDevice = "no sound device";
 std::string TakeLoadRefusal();

@@ -2,6 +2,7 @@
 // date by the movie's sound or the clock.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/base/load_report.h"
@@ -36,9 +37,16 @@ bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut)
     const int type = GetCreateSoundType();
     SetCreateSoundTypeBody(3);
     {
-        // A movie without sound is no failure.
+        // A movie without sound is no failure; one whose sound is refused
+        // plays silently, and says why.
         LoadReportHold hold;
+        TakeLoadRefusal();
         m->soundHandle = LoadSoundFromFileBody(path, 1, -1);
+    }
+    std::string why = TakeLoadRefusal();
+    if (m->soundHandle < 0 && TheoraMovieHasVorbis(m->theora.get()) && why != kNoSoundDevice) {
+        m->soundRefusal = std::move(why);
+        m->path = path;
     }
     if (m->soundHandle < 0) m->soundHandle = -1;
     SetCreateSoundTypeBody(type);
@@ -196,6 +204,11 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
         const int c = GetTheoraMovieFrame(m->theora.get());
         m->startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(c) / info.fps * 1000000.0);
         if (m->soundHandle != -1) PlaySoundHandleBody(m->soundHandle, playType, 0);
+        if (!m->soundRefusal.empty()) {
+            ReportLoadFailure(LoadedKind::kMovie, m->path,
+                              "its sound could not be read (" + std::exchange(m->soundRefusal, {}) +
+                                  "), so it plays silently");
+        }
     } else {
         StartMovieVideo(m);
     }

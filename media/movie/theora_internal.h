@@ -63,6 +63,7 @@ struct TheoraMovie {
     ogg_sync_state sync{};
     ogg_stream_state streamState{};
     bool streamReady = false;
+    bool vorbisBeside = false;  // a Vorbis stream begins among the first pages
     th_info info{};
     th_comment comment{};
     th_setup_info* setup = nullptr;

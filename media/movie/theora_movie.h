@@ -25,6 +25,8 @@ TheoraMovie* OpenTheoraMovie(const StreamOps& ops, StreamHandle stream, int stoc
 void CloseTheoraMovie(TheoraMovie* movie);
 
 int GetTheoraMovieInfo(const TheoraMovie* movie, TheoraMovieInfo* out);
+// Whether a Vorbis stream begins beside the video: the movie has a sound.
+bool TheoraMovieHasVorbis(const TheoraMovie* movie);
 int GetTheoraMovieFrame(const TheoraMovie* movie);
 const BaseImage* GetTheoraMovieImage(const TheoraMovie* movie);
 // No YUV overlay surfaces exist here: always NULL.

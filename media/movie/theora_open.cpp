@@ -9,6 +9,7 @@
 #include "media/image/image_reader.h"
 #include "media/movie/theora_internal.h"
 #include "media/screen/surface_2d.h"
+#include "media/sound/ogg_page_runs.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
 
@@ -39,6 +40,7 @@ int ReadTheoraHeaders(TheoraMovie* m) {
             ogg_stream_pagein(&m->streamState, &page);
             break;
         }
+        if (sound_detail::OggBeginsVorbis(page)) m->vorbisBeside = true;
         if (m->streamReady) continue;  // another stream's beginning
         ogg_stream_state candidate;
         if (ogg_stream_init(&candidate, ogg_page_serialno(&page)) != 0) return -1;
@@ -276,6 +278,8 @@ int GetTheoraMovieInfo(const TheoraMovie* m, TheoraMovieInfo* out) {
     out->height = static_cast<int32_t>(m->info.frame_height);
     return 0;
 }
+
+bool TheoraMovieHasVorbis(const TheoraMovie* m) { return m->vorbisBeside; }
 
 int GetTheoraMovieFrame(const TheoraMovie* m) {
     return m->currentFrame.load();

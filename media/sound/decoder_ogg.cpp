@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/sound/decoder_internal.h"
 #include "media/sound/ogg_view.h"
@@ -64,25 +66,49 @@ constexpr int kOggBlockBytes = 4096;
 // Holes in a row that a block read steps over before it calls the data ended.
 constexpr int kMaxHoles = 64;
 
+// A sound refused for what it states: the reason is left for whoever
+// names the file.
+int RefuseOgg(std::string reason) {
+    SetLoadRefusal(std::move(reason));
+    return -1;
+}
+
+// "2 h 5 min", "3 min 20 s".
+std::string OggDuration(int64_t samples, long rate) {
+    const int64_t s = rate > 0 ? samples / rate : 0;
+    if (s >= 3600) return std::to_string(s / 3600) + " h " + std::to_string(s / 60 % 60) + " min";
+    return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+}
+
 }  // namespace
 
 int OpenOggVorbisSound(SoundDecoder* d) {
     auto state = std::unique_ptr<OggState, OggStateDeleter>(new OggState());
     state->source = d->source;
     state->view.Begin(state->source);
-    const bool opened = OpenFile(state.get());
-    if (state->view.Damaged() ? !OpenMapped(state.get()) : !opened) return -1;
+    bool opened = OpenFile(state.get());
+    // A link past the codebooks' bounds was held back before libvorbis read
+    // its setup header: the sound is refused, whatever else opened.
+    if (state->view.Refusal().empty() && state->view.Damaged()) opened = OpenMapped(state.get());
+    if (!state->view.Refusal().empty()) {
+        LogAdd(text::Sjis("Ogg Vorbis のコードブックが大きすぎるため読み込めません"));
+        return RefuseOgg(state->view.Refusal());
+    }
+    if (!opened) return -1;
     const vorbis_info* info = ov_info(&state->file, -1);
     const int width = GetSoundState().decodedSampleWidth == 1 ? 1 : 2;
     if (!info) return -1;
     // The play buffers take mono and stereo at the rates the platform plays.
     if (info->channels < 1 || info->channels > 2) {
         LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません"), info->channels);
-        return -1;
+        return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(info->channels) +
+                         " channels; the player plays mono and stereo");
     }
     if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
         LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), info->rate);
-        return -1;
+        return RefuseOgg("an Ogg Vorbis sound at " + std::to_string(info->rate) + " Hz, outside the " +
+                         std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
+                         " Hz the player plays");
     }
     const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
     WaveFormat f;
@@ -93,7 +119,17 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     f.blockAlign = uint16_t(info->channels * width);
     f.avgBytesPerSec = f.blockAlign * f.samplesPerSec;
     f.extraSize = 0;
-    if (samples < 0 || (samples + 44100) * f.blockAlign > 0x7FFFFFFF) return -1;
+    if (samples < 0) return -1;
+    // Its positions count decoded bytes in an int, 44100 samples beyond the
+    // stream's length.
+    const int64_t mostSamples = 0x7FFFFFFF / f.blockAlign - 44100;
+    if (samples > mostSamples) {
+        LogFmtAdd(text::Sjis("Ogg Vorbis の音声が長すぎます（%lld サンプル）"), static_cast<long long>(samples));
+        return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(samples) + " samples (" +
+                         OggDuration(samples, info->rate) +
+                         "), longer than the 2 GB of decoded sound one sound may have (" +
+                         std::to_string(mostSamples) + " samples " + (f.channels == 1 ? "in mono" : "in stereo") + ")");
+    }
     d->outputFormat = f;
     d->oggBytesPerSample = width;
     d->blockSize = kOggBlockBytes;

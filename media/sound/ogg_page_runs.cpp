@@ -38,12 +38,31 @@ bool OggBeginsVorbis(const ogg_page& page) {
     return page.body_len >= 7 && page.body[0] == 1 && std::memcmp(page.body + 1, "vorbis", 6) == 0;
 }
 
-void OggPageRuns::Reset(int64_t fileSize) {
+void OggPageRuns::Reset(int64_t fileSize, VorbisLinkWeights* weights) {
     size_ = fileSize;
     runs_.clear();
+    weights_ = weights;
 }
 
 bool OggPageRuns::PageAt(const SoundSource& source, int64_t at, Page* page) {
+    return ReadPage(source, at, page) && (!page->vorbis || AdmitLink(source, *page));
+}
+
+// The pages vorbisfile could read after the beginning page, as it stands:
+// those that follow it in one run.
+bool OggPageRuns::AdmitLink(const SoundSource& source, const Page& bos) {
+    bool admitted = false;
+    if (weights_->Known(bos.at, &admitted)) return admitted;
+    VorbisLinkHeaders headers(page_);
+    Page last = bos, next;
+    while (!headers.Done() && ReadPage(source, last.at + last.length, &next) && !next.bos && Follows(last, next)) {
+        headers.Feed(page_);
+        last = next;
+    }
+    return weights_->Admit(bos.at, headers.Weight());
+}
+
+bool OggPageRuns::ReadPage(const SoundSource& source, int64_t at, Page* page) {
     if (at < 0 || at + kHeaderBytes > size_) return false;
     bytes_.resize(size_t(kOggMaxPageBytes));
     uint8_t* p = bytes_.data();
@@ -60,7 +79,8 @@ bool OggPageRuns::PageAt(const SoundSource& source, int64_t at, Page* page) {
     uint8_t stored[4];
     std::memcpy(stored, p + 22, 4);
     std::memset(p + 22, 0, 4);
-    ogg_page og{p, long(headerBytes), p + headerBytes, long(bodyBytes)};
+    ogg_page& og = page_;
+    og = ogg_page{p, long(headerBytes), p + headerBytes, long(bodyBytes)};
     ogg_page_checksum_set(&og);
     if (std::memcmp(stored, p + 22, 4) != 0) return false;
     page->at = at;

@@ -2,7 +2,8 @@
 // as it stands: whole pages with a right checksum, the file opening on a
 // Vorbis stream's beginning page, and each page fit to follow the one before
 // it (a data page of the same stream with a higher number, or the beginning
-// page of the next link's Vorbis stream). Pages are checked where they are
+// page of the next link's Vorbis stream), each link's header packets within
+// the bounds of a sound's codebooks. Pages are checked where they are
 // asked for, so a read near the end of a long file costs the pages there,
 // not the pages before them.
 #pragma once
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "media/sound/decoder.h"
+#include "media/sound/vorbis_setup.h"
 
 namespace vorn::sound_detail {
 
@@ -25,7 +27,8 @@ constexpr int64_t kOggMaxPageBytes = 27 + 255 + 255 * 255;
 
 class OggPageRuns {
   public:
-    void Reset(int64_t fileSize);
+    // Links are weighed into `weights`, which outlive the runs.
+    void Reset(int64_t fileSize, VorbisLinkWeights* weights);
     // How far from `from` on, up to `to`, the bytes are found fit to read:
     // `to`, or short of it where they are not (`from` when not even the
     // byte at `from` is).
@@ -46,7 +49,12 @@ class OggPageRuns {
     using Runs = std::map<int64_t, Run>;
 
     // A good page at `at`, whole within the file; false when there is none.
+    // It stays in page_ until the next page is read.
+    bool ReadPage(const SoundSource& source, int64_t at, Page* page);
+    // ReadPage, and for a Vorbis beginning page the link's headers weighed
+    // from the pages that follow it: false for a link past the bounds.
     bool PageAt(const SoundSource& source, int64_t at, Page* page);
+    bool AdmitLink(const SoundSource& source, const Page& bos);
     // The good page that holds `pos`, found by its capture pattern at most a
     // page before; false when `pos` lies in no good page.
     bool PageHolding(const SoundSource& source, int64_t pos, Page* page);
@@ -61,7 +69,9 @@ class OggPageRuns {
 
     int64_t size_ = 0;
     Runs runs_;
+    VorbisLinkWeights* weights_ = nullptr;
     std::vector<uint8_t> bytes_;  // the page or window being looked at
+    ogg_page page_{};             // the page read last, in bytes_
 };
 
 }  // namespace vorn::sound_detail

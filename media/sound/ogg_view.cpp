@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "media/sound/decoder_internal.h"
 
@@ -24,14 +25,16 @@ void OggVorbisView::Begin(const SoundSource& source) {
     spans_.clear();
     size_ = SourceSize(source);
     position_ = 0;
-    checked_.Reset(size_);
+    weights_.Reset();
+    checked_.Reset(size_, &weights_);
     SourceSeek(source, 0);
 }
 
 bool OggVorbisView::Map(const SoundSource& source) {
     mode_ = Mode::kPlain;
     damaged_ = false;
-    checked_.Reset(0);
+    weights_.Reset();
+    checked_.Reset(0, &weights_);
     spans_.clear();
     size_ = 0;
     position_ = 0;
@@ -44,6 +47,13 @@ bool OggVorbisView::Map(const SoundSource& source) {
     bool playing = false;    // the link's Vorbis stream has begun
     uint32_t serial = 0;
     long lastNumber = 0;
+    // The header packets of the link being kept, weighed as they complete.
+    std::optional<VorbisLinkHeaders> headers;
+    int64_t headersAt = 0;
+    const auto weigh = [&] {
+        if (headers) weights_.Admit(headersAt, headers->Weight());
+        headers.reset();
+    };
     for (;;) {
         ogg_page page;
         const long r = ogg_sync_pageseek(&sync, &page);
@@ -79,10 +89,26 @@ bool OggVorbisView::Map(const SoundSource& source) {
             keep = playing && pageSerial == serial && number > lastNumber;
             if (keep) lastNumber = number;
         }
+        if (keep && ogg_page_bos(&page)) {
+            weigh();
+            headers.emplace(page);
+            headersAt = offset;
+        } else if (keep && headers) {
+            headers->Feed(page);
+        }
+        if (headers && headers->Done()) weigh();
         if (keep) Keep(offset, r);
         offset += r;
     }
+    weigh();
     ogg_sync_clear(&sync);
+    if (!weights_.Refusal().empty()) {
+        // Not one page of a sound refused for its codebooks is handed on.
+        spans_.clear();
+        size_ = 0;
+        mode_ = Mode::kMapped;
+        return true;
+    }
     const int64_t fileSize = SourceSize(source);
     SourceSeek(source, 0);
     if (spans_.size() == 1 && spans_[0].from == 0 && spans_[0].length == fileSize) spans_.clear();

@@ -19,10 +19,16 @@
 // Bytes that fail the check are not handed on; the view is then Damaged(),
 // and the decoder walks every page once (Map) and opens vorbisfile again
 // over the view of the good pages alone.
+//
+// Each Vorbis link's header packets are weighed as its beginning page is
+// first met, in the pages vorbisfile would take after it: a link whose
+// codebooks pass a sound's bounds is never handed on, and the view tells
+// why (Refusal).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "media/sound/decoder.h"
@@ -41,6 +47,9 @@ public:
     // A read of the file as it is met bytes that are not whole good pages
     // of the sound's stream in order: they were held back, and Map is due.
     bool Damaged() const { return damaged_; }
+    // Why the sound's codebooks are refused ("" while they are not): the
+    // view then hands on none of a link past its bounds (after Map, nothing).
+    const std::string& Refusal() const { return weights_.Refusal(); }
 
     // The file operations over the view's own positions; a seek outside
     // the view is refused.
@@ -59,6 +68,7 @@ private:
 
     Mode mode_ = Mode::kPlain;
     bool damaged_ = false;
+    VorbisLinkWeights weights_;
     OggPageRuns checked_;
     std::vector<Span> spans_;
     int64_t size_ = 0;

@@ -21,10 +21,11 @@ int Fail(int handle) {
     return -1;
 }
 
-// Leaves why the image is no sound for whoever names its file.
+// Leaves why the image is no sound for whoever names its file: what its
+// decoder met, or else what its first bytes tell.
 int Refuse(int handle, const void* image, int size) {
     const auto* bytes = static_cast<const uint8_t*>(image);
-    SetLoadRefusal(RefusedDataReason(LoadedKind::kSound, std::span<const uint8_t>(bytes, size_t(std::min(size, 16)))));
+    SetLoadRefusalIfNone(RefusedDataReason(LoadedKind::kSound, std::span<const uint8_t>(bytes, size_t(std::min(size, 16)))));
     return Fail(handle);
 }
 
@@ -52,6 +53,7 @@ int CopyPcm(SoundData& d) {
 // image, and a stream sound keeps it rather than a copy.
 int LoadFromImage(const void* image, int size, std::vector<uint8_t>* handedOver, int bufferCount, int ownerHandle) {
     SoundState& s = GetSoundState();
+    TakeLoadRefusal();
     if (!s.device) SetLoadRefusal(std::string(kNoSoundDevice));
     if (!s.device || bufferCount > kSoundBuffersPerHandle || bufferCount < 1 || !image || size < 0) return -1;
     const int handle = AddSoundData(-1);
@@ -117,6 +119,7 @@ int LoadSoundFromFileBody(const char* path, int bufferCount, int ownerHandle) {
     if (!path) return -1;
     if (!s.device) {
         ReportLoadFailure(LoadedKind::kSound, path, kNoSoundDevice);
+        SetLoadRefusal(std::string(kNoSoundDevice));
         return -1;
     }
     bufferCount = std::clamp(bufferCount, 1, kSoundBuffersPerHandle);
@@ -139,7 +142,9 @@ int LoadSoundFromFileBody(const char* path, int bufferCount, int ownerHandle) {
         LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_2：%s"), path);
     }
     std::string why = TakeLoadRefusal();
-    ReportLoadFailure(LoadedKind::kSound, path, why.empty() ? "no such file, or it cannot be read" : why);
+    if (why.empty()) why = "no such file, or it cannot be read";
+    ReportLoadFailure(LoadedKind::kSound, path, why);
+    SetLoadRefusal(std::move(why));  // for a caller that names the file otherwise
     return -1;
 }
 

@@ -205,7 +205,7 @@ int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, i
     int released = 0;
     if (AddSreamSound(SoundSource{*GetFileStreamOps(), file}, repeat, handle, partKind, &released, ownerHandle) !=
         0) {
-        SetLoadRefusal(RefusedDataReason(LoadedKind::kSound, ReadStreamHead(*GetFileStreamOps(), file)));
+        SetLoadRefusalIfNone(RefusedDataReason(LoadedKind::kSound, ReadStreamHead(*GetFileStreamOps(), file)));
         FileReadCloseBody(file);
         LogFmtAdd(text::Sjis("右記のＷＡＶファイルのセットアップに失敗しました：%s \n"), path);
         return -1;

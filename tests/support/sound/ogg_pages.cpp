@@ -85,6 +85,17 @@ Bytes Joined(const std::vector<Bytes>& pieces) {
     return out;
 }
 
+Bytes WithSoundBeside(const Bytes& movie, const Bytes& sound) {
+    const std::vector<OggPage> video = OggPagesOf(movie), audio = OggPagesOf(sound);
+    std::vector<Bytes> pieces;
+    for (size_t i = 0; i < video.size(); ++i) {
+        pieces.push_back(video[i].bytes);
+        if (i == 0 && !audio.empty()) pieces.push_back(audio[0].bytes);
+    }
+    for (size_t i = 1; i < audio.size(); ++i) pieces.push_back(audio[i].bytes);
+    return Joined(pieces);
+}
+
 VorbisPieces VorbisPiecesOf(const Bytes& sound) {
     const std::vector<OggPage> pages = OggPagesOf(sound);
     VorbisPieces p;

@@ -36,6 +36,10 @@ Bytes Repeated(const Bytes& file, int times);
 // The pieces one after the other.
 Bytes Joined(const std::vector<Bytes>& pieces);
 
+// A movie's file with another sound beside its video: the sound's
+// beginning page after the movie's first page, its others after the last.
+Bytes WithSoundBeside(const Bytes& movie, const Bytes& sound);
+
 // Pieces of a Vorbis file (beginning page, one page of the other headers,
 // data pages) for damaged layouts. cut: the first data page cut to its
 // first 1024 bytes (its header claims all of it); stray: a page of another

@@ -7,9 +7,21 @@
 #include <cstring>
 
 
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace vorn::test {
 
 namespace {
+
+// libvorbisenc 1.3.7 loses a few blocks setting up 5.1 at 44.1 and 48 kHz:
+// the encoder's, not the player's, so the leak check passes over them.
+int EncoderSetUp(vorbis_info* vi, int channels, int rate, float quality) {
+    if (__lsan_disable) __lsan_disable();
+    const int r = vorbis_encode_init_vbr(vi, channels, rate, quality);
+    if (__lsan_enable) __lsan_enable();
+    return r;
+}
 
 void Put(Bytes& b, uint32_t v, int width) {
     for (int i = 0; i < width; ++i) b.push_back(uint8_t(v >> (8 * i)));
@@ -129,11 +141,12 @@ std::vector<int16_t> MusicLike(int frames, int rate, uint32_t seed) {
     return out;
 }
 
-Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial, uint32_t statedRate) {
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial, uint32_t statedRate,
+                   float quality) {
     Bytes out;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
+    if (EncoderSetUp(&vi, channels, rate, quality) != 0) {
         vorbis_info_clear(&vi);
         return out;
     }

@@ -35,11 +35,12 @@ std::vector<int16_t> Tone(int frames, int channels, int rate, int amplitude = 12
 // notes chosen by the seed. Vorbis takes it at about 100 kbit a second.
 std::vector<int16_t> MusicLike(int frames, int rate, uint32_t seed = 1);
 
-// An Ogg Vorbis file of the interleaved samples (quality 0.4); files of
-// other serial numbers put one after the other make a chained stream. A
-// statedRate other than 0 goes into the header in place of the rate.
+// An Ogg Vorbis file of the interleaved samples (libvorbis's quality -0.1
+// to 1, 0.4 unless said); files of other serial numbers put one after the
+// other make a chained stream. A statedRate other than 0 goes into the
+// header in place of the rate.
 Bytes EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, int serial = 1,
-                   uint32_t statedRate = 0);
+                   uint32_t statedRate = 0, float quality = 0.4f);
 
 // One silent MPEG-1 Layer III frame header + zero side info and data:
 // 128 kbps at 44100 Hz (417 bytes + padding), mono or stereo.
