@@ -108,54 +108,46 @@ Escape ReadDatabaseEscape(std::string_view rest, Kind kind) {
     return e;
 }
 
+// An escape of one number in brackets after its pattern: variable
+// `base` + n.
+Escape OneNumber(Kind kind, std::string_view rest, const char* notice, int64_t base) {
+    const size_t open = Pattern(kind).size();
+    Escape e;
+    e.numbers[0] = ReadEscapeNumber(rest, open);
+    e.length = LengthToClose(rest, open, notice);
+    e.id = WrapId(base + e.numbers[0]);
+    return e;
+}
+
 // Reads the escape of the kind that `rest` begins with; its notices are
 // shown here.
 Escape ReadEscape(Kind kind, std::string_view rest, const Caller& caller) {
-    Escape e;
     switch (kind) {
-        case Kind::Variable: {
-            const int32_t n = ReadEscapeNumber(rest, 3);
-            e.length = LengthToClose(rest, 3, "エラー：\\v[の「]」が見つかりません");
-            e.id = WrapId(2000000 + int64_t(n));
-            e.numbers[0] = n;
-            break;
-        }
+        case Kind::Variable: return OneNumber(kind, rest, "エラー：\\v[の「]」が見つかりません", 2000000);
         case Kind::BankVariable: {
+            Escape e;
             const int32_t bank = ReadEscapeNumber(rest, 2);
             const int32_t n = ReadEscapeNumber(rest, 4);
             e.length = LengthToClose(rest, 2, "エラー：\\v?の「]」が見つかりません");
             e.id = WrapId(2000000 + int64_t(bank) * 100000 + n);
             e.numbers[0] = bank;
             e.numbers[1] = n;
-            break;
+            return e;
         }
-        case Kind::Self: {
-            const int32_t n = ReadEscapeNumber(rest, 6);
-            e.length = LengthToClose(rest, 6, "エラー：\\selfの「]」が見つかりません");
-            e.id = WrapId(1000000 + int64_t(caller.eventId) * 10 + n);
-            e.numbers[0] = n;
-            break;
-        }
+        case Kind::Self:
+            return OneNumber(kind, rest, "エラー：\\selfの「]」が見つかりません", 1000000 + int64_t(caller.eventId) * 10);
         case Kind::CommonSelf: {
-            const int32_t n = ReadEscapeNumber(rest, 7);
-            e.length = LengthToClose(rest, 7, "エラー：\\cselfの「]」が見つかりません");
-            e.id = WrapId(15000000 + int64_t(caller.commonEventId) * 100 + n);
-            e.readAsText = n >= 5 && n <= 9;
-            e.numbers[0] = n;
-            break;
+            Escape e = OneNumber(kind, rest, "エラー：\\cselfの「]」が見つかりません",
+                                 15000000 + int64_t(caller.commonEventId) * 100);
+            e.readAsText = e.numbers[0] >= 5 && e.numbers[0] <= 9;
+            return e;
         }
         case Kind::UserDb:
         case Kind::VariableDb:
         case Kind::SystemDb: return ReadDatabaseEscape(rest, kind);
-        case Kind::String: {
-            const int32_t n = ReadEscapeNumber(rest, 3);
-            e.length = LengthToClose(rest, 3, "エラー：\\sの「]」が見つかりません");
-            e.id = WrapId(3000000 + int64_t(n));
-            e.numbers[0] = n;
-            break;
-        }
+        case Kind::String: break;
     }
-    return e;
+    return OneNumber(kind, rest, "エラー：\\sの「]」が見つかりません", 3000000);
 }
 
 std::string ReadAsText(int32_t id) {
