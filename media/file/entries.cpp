@@ -1,6 +1,5 @@
 #include "media/file/entries.h"
 
-
 #include "media/base/lock.h"
 #include "media/base/util.h"
 #include "media/file/archive.h"
