@@ -213,7 +213,7 @@ private:
             const std::string_view pattern = Pattern(kinds[k]);
             size_t at = from;
             for (size_t p; !cut_ && (p = text_.Find(pattern, at, ends_[level])) != std::string::npos;) {
-                Passed(p);
+                Passed(p, pattern.size());
                 const Escape e = ReadEscape(kinds[k], text_.From(p), caller_);
                 if (ComesBack(kinds[k], e.id)) {
                     Say("escape \"" + Shown(kinds[k], e) + "\" brings itself back through its value: where it comes back it "
@@ -248,11 +248,13 @@ private:
     // A game may show the text at every frame: each cut is said once a run.
     static void Say(const std::string& said) { ReportOnceToLogAndStderr(said, "vorn", said); }
 
-    // The walk is at `p`: the values it has left behind, and those that
-    // begin after it (it came back to an escape that reaches into them),
-    // hold no escape it will find.
-    void Passed(size_t p) {
-        while (!expanding_.empty() && (expanding_.back().end <= p || expanding_.back().start > p))
+    // The walk found an escape whose pattern takes `length` bytes at `p`:
+    // the values it has left behind, and those that begin behind the
+    // pattern (it came back to an escape that reaches into them), did not
+    // bring it. One that holds any byte of the pattern did: a value that
+    // completes an escape begun before it brings that escape too.
+    void Passed(size_t p, size_t length) {
+        while (!expanding_.empty() && (expanding_.back().end <= p || expanding_.back().start >= p + length))
             expanding_.pop_back();
     }
 
@@ -263,14 +265,19 @@ private:
     }
 
     // `replaced` bytes at `p` became `written`: the ends behind them move,
-    // and those inside them come to the end of what was written.
+    // and those inside them come to the end of what was written; a value
+    // whose first bytes were replaced now begins with what replaced them,
+    // which it brought.
     void Moved(size_t p, size_t replaced, size_t written) {
         auto move = [&](size_t& x) {
             if (x == std::string::npos || x <= p) return;
             x = x >= p + replaced ? x - replaced + written : p + written;
         };
         for (size_t& end : ends_) move(end);
-        for (Expanding& x : expanding_) move(x.end);
+        for (Expanding& x : expanding_) {
+            move(x.end);
+            if (x.start > p) x.start = x.start >= p + replaced ? x.start - replaced + written : p;
+        }
     }
 
     EditText text_;

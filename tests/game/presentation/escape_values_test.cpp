@@ -95,6 +95,8 @@ TEST_F(EscapeTest, AnEscapeThatComesBackIsLeftAsTextWhereItDoesAndSaidOnce) {
     SystemDatabase().types[0].rows[1].strings[0] = R"(s\udb[0:0:1])";
     UserDatabase().types[0].rows[0].strings[0] = R"(u\sdb[0:1:1])";
     Variables().WriteStringVariable(15000405, R"(\cself[5]!)");
+    // A value that completes an escape begun before it brings that escape.
+    SetS(5, "s[5]!");
     const struct {
         const char* text;
         const char* expanded;
@@ -109,6 +111,7 @@ TEST_F(EscapeTest, AnEscapeThatComesBackIsLeftAsTextWhereItDoesAndSaidOnce) {
         {R"(\udb[0:1:1])", R"(<\udb[0:1:1]>)", R"(\udb[0:1:1])"},
         {R"(\sdb[0:1:1])", R"(su\sdb[0:1:1])", R"(\sdb[0:1:1])"},
         {R"(\cself[5])", R"(\cself[5]!)", R"(\cself[5])"},
+        {R"(\\s[5])", R"(\s[5]!)", R"(\s[5])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
