@@ -209,9 +209,10 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
     DataFileRead file = ReadDataFile(path);
     int32_t& handle = entryHandles[size_t(kind)][id];
     if (file.status != DataFileStatus::Ok) {
-        // A file over its cap stays over it: refused for the run, as an MP3
-        // is, so that the map's music and an event playing it again do not
-        // name it again (nor, once the player is ending, after its box).
+        // A file over its cap stays over it: refused until the channels are
+        // rebuilt, as an MP3 is, so that the map's music and an event
+        // playing it again do not name it again (nor, once the player is
+        // ending, after its box).
         if (file.limit != 0) handle = -1;
         ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file));
         char line[1024];
