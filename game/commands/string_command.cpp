@@ -65,9 +65,9 @@ std::string ReadTextFile(const std::string& name) {
     if (!InsideGameFolder(name)) return kNoFile;
     const StreamHandle stream = FileReadOpen(name.c_str(), 0);
     if (stream == 0) return kNoFile;
-    // A file that opened but has no size is 2 GB or more.
-    const int fileSize = FileReadSize(name.c_str());
-    const int size = fileSize < 0 ? kMaxReadBytes : std::min(fileSize, kMaxReadBytes);
+    // A file that opened but tells no size is read as far as the cut.
+    const int64_t fileSize = FileReadSize(name.c_str());
+    const int size = fileSize < 0 ? kMaxReadBytes : int(std::min<int64_t>(fileSize, kMaxReadBytes));
     if (fileSize < 0 || fileSize > kMaxReadBytes) {
         // A game may read it at every frame: the cut is told once a run.
         const std::string said = "text file \"" + name + "\" is over 16 MB: a string variable takes its first " +

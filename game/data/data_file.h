@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/data/record_io.h"
+#include "media/base/load_report.h"
 #include "media/image/entries.h"
 
 namespace vorn {
@@ -63,11 +65,20 @@ public:
     // program (it does not return).
     void VerifyCheck();
 
+    // Why the file could not be read whole, as DataFileFailure says it
+    // ("" when it was); the cursor has failed then.
+    const std::string& readFailure() const { return readFailure_; }
+    void MarkUnread(std::string why) {
+        readFailure_ = std::move(why);
+        MarkFailed();
+    }
+
 private:
     ScrambledLayout layout_{};
     std::array<uint8_t, 3> seeds_{};
     std::array<uint8_t, 3> checkBytes_{};
     std::string displayName_;
+    std::string readFailure_;
 };
 
 // A whole file read through the media library's file functions, so it may
@@ -97,10 +108,14 @@ inline const char* DataFileFailure(DataFileStatus status) {
 
 // Reads a scrambled data file whole and unscrambles its body: nullopt when it
 // cannot be opened (each format reports that in its own words); a file that
-// could not be read gives a cursor that has already failed. `displayName`
-// (CP932) is the name its tamper message shows.
+// could not be read whole (one over the cap, say) is named on standard error
+// as a file of `kind` and gives a cursor that has already failed.
+// `displayName` (CP932) is the name its tamper message shows.
 std::optional<DataFileCursor> LoadScrambledDataFile(const std::string& path, const ScrambledLayout& layout,
-                                                    std::string displayName);
+                                                    std::string displayName, LoadedKind kind = LoadedKind::kData);
+// Names on standard error a file the game needs that opened but could not be
+// read whole: "vorn: data file "…": a file of N bytes, larger than ...".
+void ReportUnreadFile(LoadedKind kind, const std::string& path, const DataFileRead& read);
 
 // The image of a save file being read: every read bounded, a read past the
 // end reported by overrun(); section readers look at the version of the save

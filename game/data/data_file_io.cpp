@@ -30,8 +30,8 @@ DataFileRead ReadDataFile(const std::string& path, size_t maxBytes) {
     StreamHandle stream = FileReadOpen(path.c_str(), 0);
     if (!stream) return result;
     result.status = DataFileStatus::Damaged;
-    int size = FileReadSize(path.c_str());
-    if (size >= 0 && static_cast<size_t>(size) > maxBytes) {
+    const int64_t size = FileReadSize(path.c_str());
+    if (size >= 0 && static_cast<uint64_t>(size) > maxBytes) {
         result.size = static_cast<uint64_t>(size);
         result.limit = maxBytes;
     } else if (size >= 0 && ReadStretches(stream, static_cast<size_t>(size), result.bytes)) {
@@ -48,12 +48,17 @@ std::string DataFileFailure(const DataFileRead& read) {
            " MB the player reads whole";
 }
 
+void ReportUnreadFile(LoadedKind kind, const std::string& path, const DataFileRead& read) {
+    if (read.status == DataFileStatus::Damaged) ReportLoadFailure(kind, path, DataFileFailure(read));
+}
+
 std::optional<DataFileCursor> LoadScrambledDataFile(const std::string& path, const ScrambledLayout& layout,
-                                                    std::string displayName) {
+                                                    std::string displayName, LoadedKind kind) {
     DataFileRead file = ReadDataFile(path);
     if (file.status == DataFileStatus::Missing) return std::nullopt;
+    ReportUnreadFile(kind, path, file);
     DataFileCursor cursor(std::move(file.bytes), layout, std::move(displayName));
-    if (file.status == DataFileStatus::Damaged) cursor.MarkFailed();
+    if (file.status == DataFileStatus::Damaged) cursor.MarkUnread(DataFileFailure(file));
     return cursor;
 }
 

@@ -90,6 +90,7 @@ DbLoadResult LoadProject(const std::string& name, int32_t version, std::vector<D
     const std::string path = "Data\\" + name + ".project";
     DataFileRead file = ReadDataFile(path);
     if (file.status == DataFileStatus::Missing) return ReportMissing(path);
+    ReportUnreadFile(LoadedKind::kData, path, file);
     RecordReader reader(std::move(file.bytes));
     if (file.status != DataFileStatus::Ok) reader.MarkFailed();
     std::vector<DbTypeDef> read;

@@ -128,6 +128,7 @@ bool LoadGameDat(const std::string& fileName) {
                        text::Sjis("読み込みエラー"), MessageBoxButtons::OkCancel);
         return false;
     }
+    ReportUnreadFile(LoadedKind::kData, fileName, file);
     GameBasicData read = BasicData();
     GameDatStatus status = file.status == DataFileStatus::Ok ? ParseGameDat(std::move(file.bytes), read)
                                                                : GameDatStatus::Damaged;

@@ -218,7 +218,7 @@ bool LoadMapFile(MapData& map, const std::string& dataFolder, const std::string&
     }
     std::optional<std::string> path = fs::ConfineToFolder(dataFolder, fileName);
     std::optional<DataFileCursor> cursor;
-    if (path) cursor = LoadScrambledDataFile(*path, kMapLayout, fileName);
+    if (path) cursor = LoadScrambledDataFile(*path, kMapLayout, fileName, LoadedKind::kMap);
     if (!cursor) {
         ReportLoadFailure(LoadedKind::kMap, dataFolder + fileName,
                           path ? DataFileFailure(DataFileStatus::Missing) : "the name leaves the game's data folder");
@@ -227,9 +227,12 @@ bool LoadMapFile(MapData& map, const std::string& dataFolder, const std::string&
         return false;
     }
     if (const MapFileStatus status = ReadMapRecords(*cursor, map); status != MapFileStatus::Ok) {
-        ReportLoadFailure(LoadedKind::kMap, dataFolder + fileName,
-                          status == MapFileStatus::NotAMap ? "not a map file (no map marker after its format number)"
-                                                           : "damaged (it cannot hold what it states)");
+        // One the read named already.
+        if (cursor->readFailure().empty())
+            ReportLoadFailure(LoadedKind::kMap, dataFolder + fileName,
+                              status == MapFileStatus::NotAMap
+                                  ? "not a map file (no map marker after its format number)"
+                                  : "damaged (it cannot hold what it states)");
         ShowMessageBox(FormatText(text::Sjis("エラー：マップデータ %s が破損しているか、\r\nマップファイル形式ではありません。"),
                                   fileName.c_str()),
                        text::Sjis("マップ移動エラー"), MessageBoxButtons::Ok);

@@ -47,20 +47,24 @@ constexpr std::array<FormatEscape, 19> kEscapes{{
     {"\\i[", kCodeIcon, Arg::Icon, "エラー：\\iの「]」が見つかりません"},
 }};
 
-// Replaces the escape at `at` by its code sequence; the lengths of the span
-// replaced and of the sequence written.
-std::pair<size_t, size_t> Convert(std::string& text, const FormatEscape& e, size_t at) {
+// The code sequence of the escape that `rest` begins with, and how many of
+// its bytes it replaces.
+struct Conversion {
+    size_t replaced;
+    std::string code;
+};
+Conversion Convert(std::string_view rest, const FormatEscape& e) {
     const size_t length = std::char_traits<char>::length(e.pattern);
-    size_t last = at + length - 1;
+    size_t last = length - 1;
     std::string code;
     if (e.arg == Arg::None) {
         code = EncodeCode(e.code);
     } else {
-        const int32_t n = ReadEscapeNumber(text, at + length);
-        const size_t close = text.find(']', at + length);
-        if (close == std::string::npos) {
+        const int32_t n = ReadEscapeNumber(rest, length);
+        const size_t close = rest.find(']', length);
+        if (close == std::string_view::npos) {
             Notice(e.missingClose);
-            last = at + 1;
+            last = 1;
         } else {
             last = close;
         }
@@ -70,7 +74,7 @@ std::pair<size_t, size_t> Convert(std::string& text, const FormatEscape& e, size
                     ShowErrorBox(text::Sjis("エラー：\\cの[]内は200以下までしか受け付けません"),
                                  FormatText(text::Sjis("指定色 > %d"), n), GetProcessingLocationText());
                     // Only "\c" goes, so the number stays visible.
-                    last = at + 1;
+                    last = 1;
                 }
                 code = EncodeByteCode(e.code, StoredColour(n));
                 break;
@@ -86,16 +90,14 @@ std::pair<size_t, size_t> Convert(std::string& text, const FormatEscape& e, size
             case Arg::None: break;
         }
     }
-    const size_t replaced = std::min(last, text.size() - 1) - at + 1;
-    text.replace(at, replaced, code);
-    return {replaced, code.size()};
+    return {std::min(last + 1, rest.size()), std::move(code)};
 }
 
 // GetSjisByteKind of positions of a text that changes behind a point,
 // computed forward from the last position known.
 class KindCache {
 public:
-    int At(const std::string& text, size_t at) {
+    int At(const EditText& text, size_t at) {
         kinds_.resize(text.size());
         for (; known_ <= at && known_ < text.size(); ++known_) {
             const unsigned char c = uint8_t(text[known_]);
@@ -130,8 +132,9 @@ private:
 // occurrence of every kind is kept and, after a conversion, looked for again
 // only around the bytes that changed, so long texts with many escapes take
 // time in proportion to their length.
-void ConvertFormattingEscapes(std::string& text) {
-    std::erase(text, '\r');
+void ConvertFormattingEscapes(std::string& input) {
+    std::erase(input, '\r');
+    EditText text(std::move(input));
     std::vector<std::string_view> patterns;
     for (const FormatEscape& e : kEscapes) patterns.push_back(e.pattern);
     Occurrences found(text, patterns);
@@ -147,12 +150,14 @@ void ConvertFormattingEscapes(std::string& text) {
             // Left as text for the rest of the expansion.
             found.Drop(k);
         }
-        if (k == kEscapes.size()) return;
+        if (k == kEscapes.size()) break;
         const size_t at = found.First(k);
-        const auto [replaced, written] = Convert(text, kEscapes[k], at);
+        const Conversion c = Convert(text.From(at), kEscapes[k]);
+        text.Replace(at, c.replaced, c.code);
         kinds.ChangedFrom(at);
-        found.Changed(text, at, replaced, written);
+        found.Changed(text, at, c.replaced, c.code.size());
     }
+    input = std::move(text).Take();
 }
 
 void ConvertFormattingEscapesReference(std::string& text) {
@@ -169,7 +174,8 @@ void ConvertFormattingEscapesReference(std::string& text) {
                 leftAsText[k] = true;
                 continue;
             }
-            Convert(text, kEscapes[k], at);
+            const Conversion c = Convert(std::string_view(text).substr(at), kEscapes[k]);
+            text.replace(at, c.replaced, c.code);
             converted = true;
         }
         if (!converted) return;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/presentation/edit_text.h"
+
 namespace vorn {
 
 // The signed decimal number at text[at] as the C library reads one: leading
@@ -25,7 +27,7 @@ std::vector<uint8_t> SjisKinds(std::string_view text);
 // again, so a pass over a long text with many escapes stays linear.
 class Occurrences {
 public:
-    Occurrences(const std::string& text, std::vector<std::string_view> patterns);
+    Occurrences(const EditText& text, std::vector<std::string_view> patterns);
     // npos when there is none (or the pattern was dropped).
     size_t First(size_t k) const { return first_[k]; }
     void Drop(size_t k) {
@@ -33,7 +35,7 @@ public:
         dropped_[k] = true;
     }
     // `replaced` bytes at `at` became `written` bytes.
-    void Changed(const std::string& text, size_t at, size_t replaced, size_t written);
+    void Changed(const EditText& text, size_t at, size_t replaced, size_t written);
 
 private:
     std::vector<std::string_view> patterns_;
@@ -41,8 +43,15 @@ private:
     std::vector<bool> dropped_;
 };
 
-// Pass 3: the value escapes, each kind until none is left (bounded).
+// Pass 3: the value escapes, each kind until none is left; an escape that
+// comes back through its own value is left as text there, and the values
+// put in stop at kEscapeValueBytes (each cut said once a run).
 void ExpandValueEscapes(std::string& text, int32_t eventId, int32_t commonEventId, int32_t mapId);
+// The same by the plain walk that searches every kind from the start after
+// each replacement: the oracle the walk above is checked against, for texts
+// that come to an end within `replacements` (false when they do not).
+bool ExpandValueEscapesReference(std::string& text, int32_t eventId, int32_t commonEventId, int32_t mapId,
+                                 size_t replacements);
 
 // Pass 6: carriage returns removed, then the formatting escapes converted
 // one at a time in their order of precedence.

@@ -26,10 +26,11 @@ std::string RestoreEscapeText(const std::string& text);
 // or a blank line), page 1 the text from there; other pages are empty.
 std::string SplitMessagePage(int page, const std::string& text);
 
-// Replacements of one value escape kind stop after this many, and no value
-// is put in once the text has grown to kExpandedTextLimit bytes: a string
-// that holds its own escape would otherwise expand without end.
-inline constexpr int kValueReplacementLimit = 4096;
-inline constexpr size_t kExpandedTextLimit = size_t(1) << 20;
+// The values that the escapes of one text put in add up to at most this
+// many bytes, four times the 16 MB a string variable takes from a file:
+// beyond, the escapes left stay as text. Only strings that bring their
+// escapes in again and again without repeating one (each doubling the
+// next) come near it.
+inline constexpr uint64_t kEscapeValueBytes = uint64_t(64) << 20;
 
 }  // namespace vorn

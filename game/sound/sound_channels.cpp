@@ -207,7 +207,13 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
     if (name.empty()) return;  // no file to open, and nothing to report
     const std::string path = DataFolderPath + name;
     DataFileRead file = ReadDataFile(path);
+    int32_t& handle = entryHandles[size_t(kind)][id];
     if (file.status != DataFileStatus::Ok) {
+        // A file over its cap stays over it: refused until the channels are
+        // rebuilt, as an MP3 is, so that the map's music and an event
+        // playing it again do not name it again (nor, once the player is
+        // ending, after its box).
+        if (file.limit != 0) handle = -1;
         ReportLoadFailure(LoadedKind::kSound, path, DataFileFailure(file));
         char line[1024];
         std::snprintf(line, sizeof line, text::Sjis("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません\n"), kind + 1, id,
@@ -215,7 +221,6 @@ void SoundChannels::LoadSoundEntry(int kind, int32_t id) {
         ShowErrorBox(text::Sjis("音声ファイル読み込みエラー"), line, "");
         return;
     }
-    int32_t& handle = entryHandles[size_t(kind)][id];
     if (LooksLikeMp3(file.bytes)) {
         handle = -1;  // MP3 files are not played
         ReportLoadFailure(LoadedKind::kSound, path, "MP3 files are not played as BGM, BGS or sound effects");

@@ -67,6 +67,7 @@ KindFacts Facts(LoadedKind kind) {
         case LoadedKind::kMovie:
             return {"movie", "not a movie the player plays", "no Ogg Theora, MPEG, AVI, ASF or MP4 data",
                     kMovieSignatures};
+        case LoadedKind::kData: return {"data file", "not a data file", "damaged, or written by something else", {}};
         case LoadedKind::kMap: break;
     }
     return {"map", "not a map file", "damaged, or written by something else", {}};

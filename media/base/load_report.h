@@ -11,7 +11,8 @@
 
 namespace vorn {
 
-enum class LoadedKind { kPicture, kSound, kMap, kMovie };
+// kData: a file of the game's data other than a map (a database, "Game.dat").
+enum class LoadedKind { kPicture, kSound, kMap, kMovie, kData };
 
 // One UTF-8 line: `vorn: picture "Data/Picture/x.png": REASON`, the file
 // (CP932, as the game holds it) in its shown name. Nothing while

@@ -1,7 +1,5 @@
 #include "media/file/entries.h"
 
-#include <climits>
-
 #include "media/base/lock.h"
 #include "media/base/util.h"
 #include "media/file/archive.h"
@@ -53,13 +51,13 @@ int ReadLine(char* buffer, int size, StreamHandle stream) {
     return int(i);
 }
 
-int ReadSize(const char* path) {
+int64_t ReadSize(const char* path) {
     StreamHandle h = FileReadOpenBody(path, 0, 1, 0);
     if (h == 0) return -1;
     FileFuncSeek(h, 0, 2);
-    int64_t size = FileFuncTell(h);
+    const int64_t size = FileFuncTell(h);
     FileReadCloseBody(h);
-    return (size < 0 || size > INT_MAX) ? -1 : int(size);
+    return size < 0 ? -1 : size;
 }
 
 }  // namespace
@@ -68,7 +66,7 @@ StreamHandle FileReadOpen(const char* path, int asyncFlag) {
     return Locked(FileReadOpenBody, path, 0, 1, asyncFlag ? 1 : 0);
 }
 
-int FileReadSize(const char* path) { return Locked(ReadSize, path); }
+int64_t FileReadSize(const char* path) { return Locked(ReadSize, path); }
 
 int FileReadClose(StreamHandle stream) { return Locked(FileReadCloseBody, stream); }
 

@@ -9,9 +9,8 @@ namespace vorn {
 // Opens a file for reading through the installed file function table;
 // asyncFlag non-zero gives the file a file-access thread. 0 on failure.
 StreamHandle FileReadOpen(const char* path, int asyncFlag);
-// The file's size in bytes, -1 when it cannot be opened (or is 2 GB or
-// more, which the result cannot express).
-int FileReadSize(const char* path);
+// The file's size in bytes, -1 when it cannot be opened.
+int64_t FileReadSize(const char* path);
 int FileReadClose(StreamHandle stream);
 // Reads size bytes as one element: for a plain file 1 when all were read and
 // 0 when fewer remain (nothing is read then); inside an archive the bytes

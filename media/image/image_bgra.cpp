@@ -16,8 +16,9 @@ int LoadBgraImage(const ImageStream& source, BaseImage* image) {
     const bool wide = channels == 0x10101010;
     if (channels != 0x08080808 && !wide) return -1;
     const int32_t width = int32_t(Le32(h + 8)), height = int32_t(Le32(h + 12));
-    if (width <= 0 || height <= 0 || int64_t(width) * 4 > INT32_MAX) return -1;
+    if (width <= 0 || height <= 0) return -1;
     if (!PictureWithinLimit("BGRA", uint64_t(width), uint64_t(height), 0)) return -1;
+    if (int64_t(width) * 4 > INT32_MAX) return -1;
     const int pitch = width * 4;
     // The pixels must all be there before anything is allocated for them.
     const int64_t size = r.Size();

@@ -75,11 +75,13 @@ int LoadDdsImage(const ImageStream& source, BaseImage* image) {
         return -1;
     }
     if ((f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32) || !MasksUsable(f)) return -1;
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return -1;
+    if (width == 0 || height == 0) return -1;
     const int bytes = f.bits / 8;
     const uint64_t pitch = flags & kFlagPitch ? headerPitch : uint64_t(bytes) * width;
-    if (pitch < uint64_t(bytes) * width || pitch > INT32_MAX) return -1;
+    if (pitch < uint64_t(bytes) * width) return -1;
+    // Named for the bound before the sizes an int holds, which it keeps far within.
     if (!PictureWithinLimit("DDS", width, height, pitch)) return -1;
+    if (width > INT32_MAX || height > INT32_MAX || pitch > INT32_MAX) return -1;
     const int64_t size = r.Size();
     if (size < 128 || uint64_t(size - 128) / pitch < height) return -1;
 

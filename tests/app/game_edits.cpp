@@ -83,6 +83,13 @@ void SetSystemDatabaseNumber(const std::string& game, int32_t type, int32_t data
     });
 }
 
+void SetSystemDatabaseString(const std::string& game, int32_t type, int32_t data, int32_t content,
+                             const std::string& value) {
+    EditSystemDatabase(game, [&](Database& db) {
+        ASSERT_TRUE(db.SetDbStringValue(type, data, content, value)) << type << " " << data << " " << content;
+    });
+}
+
 void ReplaceCommonEventCommands(const std::string& game, int32_t number, const std::string& source) {
     const std::string path = game + "/Data/BasicData/CommonEvent.dat";
     CommonEventTable table;

@@ -25,6 +25,9 @@ void AddMapRows(const std::string& game, const std::vector<std::string>& fileNam
 
 // Sets a number cell of "Data/BasicData/SysDataBase.dat".
 void SetSystemDatabaseNumber(const std::string& game, int32_t type, int32_t data, int32_t content, int32_t value);
+// Sets a string cell of it (CP932).
+void SetSystemDatabaseString(const std::string& game, int32_t type, int32_t data, int32_t content,
+                             const std::string& value);
 
 // Replaces the commands of one common event of "Data/BasicData/CommonEvent.dat"
 // by those of mkgame's source text (e.g. "move-to 1 10 11").

@@ -3,6 +3,7 @@
 // where no box says more than that the file was not found.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,43 @@ TEST_F(LoadReports, EachFailedLoadNamesItsFileAndTheReasonOnce) {
              "map \"" + game() + "/Data/MapData/House.map\": damaged (it cannot hold what it states)",
          })
         EXPECT_EQ(test::CountOf(err, "vorn: " + line + "\n"), 1u) << line << "\nin:\n" << err;
+}
+
+// The village's music is a WAVE of 2.6 GB and the house's map a file of
+// 268,435,457 bytes (holes on disk): each is named for the cap it met, once,
+// the music though the map starts it and the starting event asks for it
+// again (its box shows once); the map ends the game.
+TEST_F(LoadReports, FilesOverTheirCapAreNamedForItOnce) {
+    test::ReplaceCommonEventCommands(game(), 0, "set V[9] = 1\nsound bgm 0\nwait 5\nmove-to 1 10 11\n");
+    std::filesystem::resize_file(game() + "/Data/BGM/Village.wav", 2'600'000'000);
+    std::filesystem::resize_file(game() + "/Data/MapData/House.map", 268'435'457);
+    Player player(game(), errFile(), {.arguments = {"Test_Of_Main"}, .environment = {}});
+    ASSERT_TRUE(PollUntil(player, [&] { return Err().find("error box: ") != std::string::npos; })) << Said();
+    ASSERT_TRUE(ConfirmUntilEnded(player)) << Said();
+    EXPECT_EQ(player.Wait(), 1) << Err();
+    const std::string err = Err();
+    for (const std::string& line : {
+             "vorn: sound \"" + game() + "/Data/BGM/Village.wav\": a file of 2600000000 bytes, larger than the 256 MB the player reads whole\n",
+             "vorn: map \"" + game() + "/Data/MapData/House.map\": a file of 268435457 bytes, larger than the 256 MB the player reads whole\n",
+         })
+        EXPECT_EQ(test::CountOf(err, line), 1u) << line << "in:\n" << err;
+    EXPECT_EQ(test::CountOf(err, "vorn: "), 2u) << err;
+    EXPECT_EQ(test::CountOf(err, "音声ファイル読み込みエラー"), 1u) << err;
+}
+
+// A termination signal while the music's box waits: what the game meets on
+// its way out (the event asking for the music again) names nothing more.
+TEST_F(LoadReports, AMusicOverItsCapIsNamedOnceWhenThePlayerEndsAtItsBox) {
+    test::ReplaceCommonEventCommands(game(), 0, "set V[9] = 1\nsound bgm 0\nwait 5\nraw 175\n");
+    std::filesystem::resize_file(game() + "/Data/BGM/Village.wav", 268'435'457);
+    Player player(game(), errFile(), {.arguments = {"Test_Of_Main"}, .environment = {}});
+    ASSERT_TRUE(PollUntil(player, [&] { return Err().find("error box: ") != std::string::npos; })) << Said();
+    kill(player.pid(), SIGTERM);
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    EXPECT_EQ(test::CountOf(Err(), "vorn: sound \"" + game() + "/Data/BGM/Village.wav\": a file of 268435457 bytes, "
+                                   "larger than the 256 MB the player reads whole\n"),
+              1u)
+        << Err();
 }
 
 // An event shows at every frame a picture named by a string variable that

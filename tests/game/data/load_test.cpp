@@ -1,11 +1,17 @@
 // Loading through the media library's file functions, over a temporary game folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/data/common_event.h"
 #include "game/data/data_file.h"
+#include "game/data/database.h"
 #include "game/data/game_basic_data.h"
+#include "game/data/tileset.h"
+#include "media/base/load_report.h"
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/game_dat_fixture.h"
@@ -140,6 +146,11 @@ TEST_F(GameFolder, FilesOverTheirCapAreNamedForIt) {
          "a file of 268435457 bytes, larger than the 256 MB the player reads whole"},
         {"Data/Picture/Huge.png", kMaxPictureFileSize + 1, kMaxPictureFileSize,
          "a file of 553648129 bytes, larger than the 528 MB the player reads whole"},
+        // 2 GB and more: sizes are 64-bit.
+        {"Data/BGM/Hours.wav", 2'600'000'000, kMaxDataFileSize,
+         "a file of 2600000000 bytes, larger than the 256 MB the player reads whole"},
+        {"Data/Picture/Wide.png", 2'200'000'000, kMaxPictureFileSize,
+         "a file of 2200000000 bytes, larger than the 528 MB the player reads whole"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +160,45 @@ TEST_F(GameFolder, FilesOverTheirCapAreNamedForIt) {
         EXPECT_TRUE(read.bytes.empty());
         EXPECT_EQ(DataFileFailure(read), c.reason);
     }
+}
+
+// Data files over their cap are taken as damaged, each with its box, and
+// standard error names the cap; one at the cap is read.
+TEST_F(GameFolder, DataFilesOverTheCapAreNamedForIt) {
+    const struct {
+        const char* file;
+        uint64_t size;
+        std::function<void()> load;
+    } cases[] = {
+        {"Game.dat", kMaxDataFileSize + 1, [] { EXPECT_FALSE(LoadGameDat("Game.dat")); }},
+        {"Game.dat", 2'200'000'000, [] { EXPECT_FALSE(LoadGameDat("Game.dat")); }},
+        {"Data/BasicData/DataBase.dat", kMaxDataFileSize + 1,
+         [] { EXPECT_NE(Database().LoadDatabase("BasicData\\DataBase"), DbLoadResult::Loaded); }},
+        {"Data/BasicData/CommonEvent.dat", kMaxDataFileSize + 1,
+         [] { EXPECT_FALSE(CommonEventTable().LoadCommonEventFile("BasicData\\CommonEvent.dat")); }},
+        {"Data/BasicData/TileSetData.dat", kMaxDataFileSize + 1, [] {
+             TilesetList list;
+             EXPECT_FALSE(LoadTilesetData(list, "Data\\", "BasicData\\TileSetData.dat"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.WriteSized(c.file, "", c.size);
+        test::ReportRecorder boxes;
+        ForgetReportedLines();
+        testing::internal::CaptureStderr();
+        c.load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "vorn: data file \"" + std::string(c.file) + "\": a file of " + std::to_string(c.size) +
+                           " bytes, larger than the 256 MB the player reads whole\n");
+        EXPECT_EQ(boxes.errorBoxes().size() + boxes.messageBoxes().size(), 1u);
+        std::filesystem::remove(dir.path() + "/" + c.file);
+    }
+    // At the cap: read whole (its zeros read as a Game.dat of defaults).
+    dir.WriteSized("Game.dat", "", kMaxDataFileSize);
+    testing::internal::CaptureStderr();
+    LoadGameDat("Game.dat");
+    EXPECT_EQ(test::CountOf(testing::internal::GetCapturedStderr(), "data file"), 0u);
 }
 
 }  // namespace

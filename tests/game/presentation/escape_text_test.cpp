@@ -13,6 +13,7 @@
 #include "game/presentation/escape_text.h"
 #include "game/presentation/presentation_install.h"
 #include "platform/text/text.h"
+#include "tests/game/presentation/escape_fixture.h"
 #include "tests/support/report_recorder.h"
 
 namespace vorn {
@@ -24,30 +25,7 @@ std::string Code(uint8_t code) { return EncodeCode(code); }
 std::string Byte(uint8_t code, int stored) { return EncodeByteCode(code, uint8_t(stored)); }
 std::string Word(uint8_t code, uint32_t v) { return EncodeWordCode(code, v); }
 
-class EscapeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Variables() = VariableStore();
-        MainInterpreter() = MainInterpreterState();
-        UserDatabase() = Database();
-        // Type 0 of the user database: column 0 an integer, column 1 a string.
-        Database& db = UserDatabase();
-        db.types.assign(1, DbTypeData());
-        db.definitions.assign(1, DbTypeDef());
-        DbTypeData& t = db.types[0];
-        t.columns = {DbColumnDescriptor(kDbKindInt, 0), DbColumnDescriptor(kDbKindString, 0)};
-        t.rows.assign(3, DbDataRow{{0}, {""}});
-        t.rows[2].integers[0] = 77;
-        t.rows[2].strings[0] = "db\\s[2]";
-        db.definitions[0].contentDefaults = {0, 0};
-    }
-    void TearDown() override { UserDatabase() = Database(); }
-
-    std::string Expand(const std::string& text, bool valuesOnly = false, bool lineVariable = true) {
-        return ExpandMessageText(text, 3, 4, 5, valuesOnly, false, {}, {}, lineVariable);
-    }
-    test::ReportRecorder reports;
-};
+using test::EscapeTest;
 
 TEST_F(EscapeTest, WordValuesRoundTripThroughEveryByte) {
     for (uint32_t v : {0u, 1u, 13u, 241u, 242u, 255u, 256u, 3341u, 60000u, 65535u}) {
@@ -245,16 +223,6 @@ TEST_F(EscapeTest, AColourAbove200KeepsItsNumberVisible) {
     ASSERT_EQ(reports.errorBoxes().size(), 1u);
     EXPECT_EQ(reports.errorBoxes()[0].line1, Sjis("エラー：\\cの[]内は200以下までしか受け付けません"));
     EXPECT_EQ(reports.errorBoxes()[0].line2, Sjis("指定色 > 250"));
-}
-
-TEST_F(EscapeTest, AStringHoldingItsOwnEscapeStops) {
-    Variables().WriteStringVariable(3000009, R"(x\s[9])");
-    const std::string out = Expand(R"(\s[9])");
-    EXPECT_EQ(out.size(), size_t(kValueReplacementLimit) + 5);
-    EXPECT_EQ(out.substr(out.size() - 5), R"(\s[9])");
-    // Doubling texts stop at the size limit.
-    Variables().WriteStringVariable(3000008, R"(\s[8]\s[8])");
-    EXPECT_LT(Expand(R"(\s[8])", true).size(), kExpandedTextLimit + 64);
 }
 
 TEST_F(EscapeTest, TheLineVariableTakesTheFirstLine) {

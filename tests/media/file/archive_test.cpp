@@ -86,7 +86,7 @@ ArchiveOptions Keyed(int version = 3, Compression c = Compression::kAuto, const 
 
 // The whole file through the public entries, as the game reads it.
 std::optional<std::string> ReadEntries(const std::string& path) {
-    const int size = FileReadSize(path.c_str());
+    const int64_t size = FileReadSize(path.c_str());
     StreamHandle h = FileReadOpen(path.c_str(), 0);
     if (size < 0 || h == 0) {
         EXPECT_EQ(size < 0, h == 0) << path;
@@ -97,7 +97,7 @@ std::optional<std::string> ReadEntries(const std::string& path) {
     if (size > 0) {
         // Inside an archive the result counts bytes, for a plain file whole
         // elements.
-        int n = FileRead(out.data(), size, h);
+        int n = FileRead(out.data(), int(size), h);
         EXPECT_TRUE(n == size || n == 1) << path << " read " << n;
     }
     EXPECT_EQ(FileReadEof(h), 1);

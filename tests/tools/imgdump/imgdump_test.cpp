@@ -98,6 +98,13 @@ TEST(Imgdump, RefusedPicturesNameTheBoundTheyMet) {
         dds[12 + size_t(i)] = char(h >> (8 * i));
         dds[16 + size_t(i)] = char(w >> (8 * i));
     }
+    // As wide as 2^29 pixels, one row: rows of more bytes than an int holds.
+    const uint32_t wide = uint32_t(1) << 29;
+    std::string wideDds = dds;
+    for (int i = 0; i < 4; ++i) {
+        wideDds[12 + size_t(i)] = char(1 >> (8 * i));
+        wideDds[16 + size_t(i)] = char(wide >> (8 * i));
+    }
     test::TgaLayout tga;
     tga.width = 4096;
     tga.height = 2;
@@ -113,6 +120,8 @@ TEST(Imgdump, RefusedPicturesNameTheBoundTheyMet) {
         {dir.WriteSized("argb.dds", dds, 128 + pixels * 4), "an 8193 x 8192 DDS" + over},
         {dir.WriteSized("argb.bgra", test::BuildBgra8(int(w), int(h), {}), 16 + pixels * 4),
          "an 8193 x 8192 BGRA" + over},
+        {dir.Write("wide.dds", wideDds), "a 536870912 x 1 DDS" + over},
+        {dir.Write("wide.bgra", test::BuildBgra8(int(wide), 1, {})), "a 536870912 x 1 BGRA" + over},
         {dir.Write("wide.tga", test::BuildTga(tga)),
          "a 4096 x 2 TGA picture, wider or taller than the 4095 pixels a TGA may be"},
     };
