@@ -22,6 +22,4 @@ bool LiveHeapWatched();
 // LLVMFuzzerTestOneInput under this name, and the watching entry, which
 // libFuzzer and the seed replays call, calls it.
 extern "C" int VornFuzzTargetInput(const uint8_t* data, size_t size);
-#ifndef LLVMFuzzerTestOneInput
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-#endif
