@@ -95,10 +95,11 @@ function(vorn_test name)
   add_executable(${name} ${srcs})
   vorn_unity_in_order(${name})
   # A layer's tests use that layer and those below: the platform and media
-  # tests do without the game fixtures (tests/support), and so without the
-  # game's libraries and the main that fills the game's services.
+  # tests (and those of the fuzz support) do without the game fixtures
+  # (tests/support), and so without the game's libraries and the main that
+  # fills the game's services.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  if(folder MATCHES "^(platform|media)/")
+  if(folder MATCHES "^(platform|media|fuzz)/")
     set(support test_support GTest::gtest_main)
   else()
     set(support test_game_support test_main)
@@ -135,11 +136,14 @@ endfunction()
 
 # vorn_fuzz(NAME SOURCE [DEPS targets...]): a libFuzzer target when VORN_FUZZ
 # is on; otherwise the same entry linked to a driver that replays the seed
-# corpus in fuzz/corpus/NAME, run as a test.
+# corpus in fuzz/corpus/NAME, run as a test. Either way the target's entry
+# is compiled under another name and called through fuzz_support's, which
+# fails an input that holds too much live heap.
 function(vorn_fuzz name source)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(fuzz_${name} ${source})
-  target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+  target_compile_definitions(fuzz_${name} PRIVATE LLVMFuzzerTestOneInput=VornFuzzTargetInput)
+  target_link_libraries(fuzz_${name} PRIVATE fuzz_support ${A_DEPS})
   vorn_require_targets(fuzz_${name} ${A_DEPS})
   if(VORN_FUZZ)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)

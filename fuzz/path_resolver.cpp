@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz/support/scratch.h"
 #include "platform/fs/fs.h"
@@ -32,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorn::fs::EndsInFileName(a);
     vorn::fs::ShownPath(a);
     // Any name on disk comes back from its program form byte for byte, and
-    // that form stays one component of a program path.
+    // that form stays one component of a program path, itself.
     const std::string program = vorn::fs::DiskToCp932(a);
     if (vorn::fs::Cp932ToDisk(program) != a) std::abort();
     const bool oneName = !a.empty() && a != "." && a != ".." && a.find('/') == std::string::npos &&
                          a.find('\0') == std::string::npos && !(a.size() >= 2 && a[1] == ':');
-    if (oneName && vorn::fs::ParseWindowsPath(program + "\\x").parts.size() != 2) std::abort();
+    if (oneName && vorn::fs::ParseWindowsPath(program + "\\x").parts != std::vector<std::string>{program, "x"})
+        std::abort();
     for (auto join : {vorn::fs::ConfineToFolder, vorn::fs::JoinInsideFolder}) {
         vorn::fs::NameRefusal why = vorn::fs::NameRefusal::None;
         auto confined = join(root, a, &why);

@@ -71,12 +71,13 @@ int EscapedByte(std::string_view text, size_t at) {
     return byte >= 0x80 || NeedsEscape(static_cast<char>(byte)) ? byte : -1;
 }
 
-// Whether the last character of CP932 text is a lead byte alone, which would
-// take a separator joined after it as its trail.
-bool EndsInLoneLeadByte(std::string_view cp932) {
-    size_t last = 0;
-    for (size_t i = 0; i < cp932.size(); i += text::CharSize(cp932, i)) last = i;
-    return !cp932.empty() && last + 1 == cp932.size() && text::IsLeadByte(static_cast<unsigned char>(cp932[last]));
+// Whether a program path reads CP932 text as one component of its own: a
+// lead byte kept alone pairs with whatever trail byte follows it there (the
+// first byte of the next character, or a separator joined after it), which
+// can leave a 0x5C that ended a character standing as a separator.
+bool StaysOneComponent(const std::string& cp932) {
+    const ParsedPath parsed = ParseWindowsPath(cp932 + "\\x");
+    return parsed.parts.size() == 2 && parsed.parts[0] == cp932;
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ std::string DiskToCp932(std::string_view disk) {
     // its trail) comes back as those bytes, so the game finds its own name
     // in a listing; anything else that would not read back is escaped.
     std::string bare = Spelled(disk, true);
-    if (!EndsInLoneLeadByte(bare) && Cp932ToDisk(bare) == disk) return bare;
+    if (StaysOneComponent(bare) && Cp932ToDisk(bare) == disk) return bare;
     return Spelled(disk, false);
 }
 

@@ -344,16 +344,19 @@ TEST(DiskNames, NamesThatDifferFindDifferentFiles) {
 }
 
 // Disk names in any bytes come back byte for byte from their CP932 form, and
-// that form still splits where a program path should.
+// that form still splits where a program path should, into itself. "Ы" is
+// 0x84 0x5C in CP932: a lone 0x85 before it would take its 0x84 as a trail.
 TEST(DiskNames, AnyDiskNameComesBackAndSplitsAsOne) {
     const std::string names[] = {
         "pic\x81", "x\xE3", "\x81\x81", "\x85\\x", "\x85|41", "\xEF\x80\x80", "\xE3" "A", "caf\xE9-\x81.png",
-        "\xC0\xAF", "\xED\xA0\x80", "\x9B[31m",
+        "\xC0\xAF", "\xED\xA0\x80", "\x9B[31m", "\x85Ы", "\x85Ыa", "\x85Ы\\*", "\xE0表示",
+        "\x85\xD0\xAB\\*.*\x85\xD0\xBB\\*.*\\\\\xFF\xFF\xFF\xFF\xFF\xFFL",  // found by the path fuzz target
     };
     for (const std::string& disk : names) {
         const std::string cp932 = DiskToCp932(disk);
         EXPECT_EQ(Cp932ToDisk(cp932), disk) << text::PrintableUtf8Line(disk);
-        EXPECT_EQ(ParseWindowsPath(cp932 + "\\x").parts.size(), 2u) << text::PrintableUtf8Line(disk);
+        EXPECT_EQ(ParseWindowsPath(cp932 + "\\x").parts, (std::vector<std::string>{cp932, "x"}))
+            << text::PrintableUtf8Line(disk);
     }
 }
 
