@@ -1,9 +1,5 @@
 // The SDL backend on a private X server.
 #include <gtest/gtest.h>
-// After gtest: the X11 headers behind it define macros that gtest's names clash with.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <chrono>
 #include <functional>
@@ -15,6 +11,12 @@
 #include "platform/window/sdl_window.h"
 #include "tests/support/wait_limit.h"
 #include "tests/support/xvfb.h"
+
+// Last: the X11 headers behind these define macros (None, Status, ...) that
+// gtest's and our own names clash with.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace vorn::window {
 namespace {
