@@ -51,21 +51,27 @@ class MemDecoder {
     int result_ = -1;
 };
 
-// The library's own loop over the same bytes.
-inline std::vector<int16_t> OvReadAll(const Bytes& file) {
+// vorbisfile over the bytes, which must outlive it.
+inline bool OvOpen(const Bytes& file, OggVorbis_File* vf) {
+    return ov_open_callbacks(nullptr, vf, reinterpret_cast<const char*>(file.data()), long(file.size()),
+                             OV_CALLBACKS_NOCLOSE) == 0;
+}
+
+// The library's own loop over the same bytes: samples of width bytes,
+// unsigned when 1.
+inline Bytes OvReadBytes(const Bytes& file, int width) {
     OggVorbis_File vf;
-    std::vector<int16_t> out;
-    if (ov_open_callbacks(nullptr, &vf, reinterpret_cast<const char*>(file.data()), long(file.size()),
-                          OV_CALLBACKS_NOCLOSE) != 0)
-        return out;
+    Bytes bytes;
+    if (!OvOpen(file, &vf)) return bytes;
     char buf[4096];
     int section;
     long got;
-    Bytes bytes;
-    while ((got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0) bytes.insert(bytes.end(), buf, buf + got);
+    while ((got = ov_read(&vf, buf, sizeof buf, 0, width, width == 1 ? 0 : 1, &section)) > 0)
+        bytes.insert(bytes.end(), buf, buf + got);
     ov_clear(&vf);
-    return Samples16(bytes);
+    return bytes;
 }
+inline std::vector<int16_t> OvReadAll(const Bytes& file) { return Samples16(OvReadBytes(file, 2)); }
 
 // Each channel's part of the left and right side in a standard downmix to
 // stereo of Vorbis's channel order for that many channels (1 to 8): -3 dB
@@ -105,9 +111,7 @@ inline std::vector<std::pair<double, double>> StandardStereoShares(int channels)
 inline std::vector<int16_t> OvMixedToStereo(const Bytes& file) {
     OggVorbis_File vf;
     std::vector<int16_t> out;
-    if (ov_open_callbacks(nullptr, &vf, reinterpret_cast<const char*>(file.data()), long(file.size()),
-                          OV_CALLBACKS_NOCLOSE) != 0)
-        return out;
+    if (!OvOpen(file, &vf)) return out;
     float** pcm = nullptr;
     int section = 0;
     long got;

@@ -120,18 +120,7 @@ TEST(OggVorbisSurround, MoreThanEightChannelsAreRefusedNamingTheirCount) {
 // The library's 8-bit output takes vorbisfile's own rounding too.
 TEST(OggVorbisSurround, EightBitSamplesAreVorbisfilesOwn) {
     const Bytes file = test::EncodeVorbis(test::Tone(kSurroundRate / 4, 2, kSurroundRate), 2, kSurroundRate);
-    std::vector<uint8_t> want;
-    {
-        OggVorbis_File vf;
-        ASSERT_EQ(ov_open_callbacks(nullptr, &vf, reinterpret_cast<const char*>(file.data()), long(file.size()),
-                                    OV_CALLBACKS_NOCLOSE),
-                  0);
-        char buf[4096];
-        int section = 0;
-        for (long got; (got = ov_read(&vf, buf, sizeof buf, 0, 1, 0, &section)) > 0;)
-            want.insert(want.end(), buf, buf + got);
-        ov_clear(&vf);
-    }
+    const Bytes want = test::OvReadBytes(file, 1);
     GetSoundState().decodedSampleWidth = 1;
     test::MemDecoder m(file);
     const Bytes whole = m.ok() ? m.Whole() : Bytes();
@@ -141,17 +130,7 @@ TEST(OggVorbisSurround, EightBitSamplesAreVorbisfilesOwn) {
     EXPECT_EQ(whole, want);
 }
 
-class OggVorbisSurroundBgm : public test::ManualSound {
-  protected:
-    static std::vector<int16_t> Frames(const std::vector<int16_t>& src, int from, int count) {
-        return {src.begin() + 2 * from, src.begin() + 2 * (from + count)};
-    }
-    static void ExpectSame(const std::vector<int16_t>& got, size_t at, const std::vector<int16_t>& want) {
-        ASSERT_LE(at + want.size(), got.size());
-        for (size_t i = 0; i < want.size(); ++i)
-            ASSERT_EQ(got[at + i], want[i]) << "sample " << at + i << " (frame " << (at + i) / 2 << ")";
-    }
-};
+class OggVorbisSurroundBgm : public test::ManualSound {};
 
 // A 5.1 BGM streamed as the game streams its music: a seek and a loop land
 // on the stereo frame of a whole decode.
@@ -160,11 +139,7 @@ TEST_F(OggVorbisSurroundBgm, SeeksAndLoopsLandOnTheFramesOfAWholeDecode) {
     const Bytes ogg = test::EncodeVorbis(test::Tone(2 * rate, 6, rate), 6, rate);
     const int h = Load(ogg, 2);
     ASSERT_GE(h, 0) << TakeLoadRefusal();
-    const int whole = Load(ogg, 0);
-    ASSERT_GE(whole, 0);
-    const auto& pcm = GetSoundData(whole)->pcmData;
-    std::vector<int16_t> ref(pcm.size() / 2);
-    std::memcpy(ref.data(), pcm.data(), pcm.size());
+    const std::vector<int16_t> ref = DecodedWhole(ogg);
     ASSERT_EQ(ref.size(), size_t(4) * rate);
     // 3 ms past a second: frame 44100 + 132.
     ASSERT_EQ(SetSoundCurrentTimeBody(1003, h), 0);
