@@ -11,6 +11,7 @@
 #include "media/sound/decoder_internal.h"
 #include "media/sound/ogg_view.h"
 #include "media/sound/sound_data.h"
+#include "media/sound/vorbis_pcm.h"
 #include "platform/audio/mixer.h"
 #include "platform/text/text.h"
 
@@ -73,6 +74,16 @@ int RefuseOgg(std::string reason) {
     return -1;
 }
 
+// The channels of the first link whose channels do not play, 0 when every
+// link's do.
+int UnplayedChannels(OggVorbis_File* file) {
+    for (long link = 0; link < ov_streams(file); ++link) {
+        const vorbis_info* info = ov_info(file, int(link));
+        if (info && !VorbisChannelsPlay(info->channels)) return info->channels;
+    }
+    return 0;
+}
+
 // "2 h 5 min", "3 min 20 s".
 std::string OggDuration(int64_t samples, long rate) {
     const int64_t s = rate > 0 ? samples / rate : 0;
@@ -98,11 +109,12 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     const vorbis_info* info = ov_info(&state->file, -1);
     const int width = GetSoundState().decodedSampleWidth == 1 ? 1 : 2;
     if (!info) return -1;
-    // The play buffers take mono and stereo at the rates the platform plays.
-    if (info->channels < 1 || info->channels > 2) {
-        LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません"), info->channels);
-        return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(info->channels) +
-                         " channels; the player plays mono and stereo");
+    // Each link is mixed to the first one's output as it plays; past 8
+    // channels no order says where a channel stands.
+    if (const int channels = UnplayedChannels(&state->file); channels != 0) {
+        LogFmtAdd(text::Sjis("Ogg Vorbis の %d チャンネルの音声には対応していません"), channels);
+        return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(channels) + " channels; the player plays up to " +
+                         std::to_string(kMostVorbisChannels) + ", mixed to stereo");
     }
     if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
         LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), info->rate);
@@ -113,10 +125,10 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
     WaveFormat f;
     f.formatTag = acm::kTagPcm;
-    f.channels = uint16_t(info->channels);
+    f.channels = uint16_t(VorbisOutputChannels(info->channels));
     f.samplesPerSec = uint32_t(info->rate);
     f.bitsPerSample = uint16_t(8 * width);
-    f.blockAlign = uint16_t(info->channels * width);
+    f.blockAlign = uint16_t(f.channels * width);
     f.avgBytesPerSec = f.blockAlign * f.samplesPerSec;
     f.extraSize = 0;
     if (samples < 0) return -1;
@@ -147,15 +159,22 @@ int OpenOggVorbisSound(SoundDecoder* d) {
 
 namespace {
 
-// Up to `bytes` decoded bytes; 0 or less at the end of the data.
+// Up to `bytes` decoded bytes of the output's format, whatever channels the
+// link that gives them has; 0 or less at the end of the data.
 long ReadOggBytes(SoundDecoder* d, uint8_t* out, int bytes) {
-    const int width = d->oggBytesPerSample;
+    const int frames = bytes / d->outputFormat.blockAlign;
+    if (frames <= 0) return 0;
     for (int holes = 0; holes < kMaxHoles; ++holes) {
+        float** pcm = nullptr;
         int section = 0;
-        const long got = ov_read(&d->ogg->file, reinterpret_cast<char*>(out), bytes, 0, width, width == 1 ? 0 : 1,
-                                 &section);
+        const long got = ov_read_float(&d->ogg->file, &pcm, frames, &section);
         // A hole is skipped; any other failure ends the data like its end.
-        if (got != OV_HOLE) return got;
+        if (got == OV_HOLE) continue;
+        if (got <= 0) return got;
+        const vorbis_info* info = ov_info(&d->ogg->file, section);
+        if (!info || !VorbisChannelsPlay(info->channels)) return -1;
+        PackVorbisPcm(pcm, info->channels, int(got), d->outputFormat.channels, d->oggBytesPerSample, out);
+        return got * d->outputFormat.blockAlign;
     }
     return -1;
 }
@@ -183,7 +202,8 @@ int SeekWithin(SoundDecoder* d, int sample) {
 bool ReopenMapped(SoundDecoder* d, int64_t sample) {
     OggState& s = *d->ogg;
     const vorbis_info* info = OpenMapped(&s) ? ov_info(&s.file, -1) : nullptr;
-    const bool same = info && info->channels == d->outputFormat.channels &&
+    const bool same = info && UnplayedChannels(&s.file) == 0 &&
+                      VorbisOutputChannels(info->channels) == d->outputFormat.channels &&
                       uint32_t(info->rate) == d->outputFormat.samplesPerSec;
     if (same && sample >= 0 && sample <= INT_MAX && SeekWithin(d, int(sample)) == 0) return true;
     d->ogg.reset();

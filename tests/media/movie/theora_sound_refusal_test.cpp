@@ -1,15 +1,13 @@
 // A Theora movie whose Vorbis sound is refused plays silently and says why
 // on standard error as it first plays: codebooks past a sound's bounds are
 // refused before libvorbis holds them, also from inside an archive; a movie
-// without sound says nothing.
+// without sound says nothing. One with 5.1 sound plays it, mixed to stereo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "media/sound/sound_play.h"
-#include "platform/audio/device.h"
 #include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/sound/ogg_pages.h"
@@ -19,18 +17,8 @@
 namespace vorn::test {
 namespace {
 
-class TheoraSoundRefusal : public VideoGraph {
+class TheoraSoundRefusal : public SoundVideoGraph {
 protected:
-    void SetUp() override {
-        VideoGraph::SetUp();
-        ASSERT_EQ(StartSoundDevice(std::make_unique<audio::ManualAudioDevice>()), 0);
-    }
-    void TearDown() override {
-        ResetMovieTable();
-        DeleteAllSoundsBody(0);
-        EndSoundDevice();
-        VideoGraph::TearDown();
-    }
     // A movie of 20 frames at 10 a second, with the sound beside its video.
     static std::string MovieWith(const Bytes& sound) {
         TheoraClip clip;
@@ -63,9 +51,9 @@ TEST_F(TheoraSoundRefusal, ARefusedSoundIsNamedAndTheMoviePlaysSilently) {
     } cases[] = {
         {"4 codebooks of 131071 x 127", VorbisOfSetup(LargeCodebooks(4)), 4 * book, ""},
         {"16 codebooks of 131071 x 127", VorbisOfSetup(LargeCodebooks(16)), 16 * book, ""},
-        {"5.1", EncodeVorbis(Tone(44100, 6, 44100), 6, 44100), 0,
-         ": its sound could not be read (an Ogg Vorbis sound of 6 channels; the player plays mono and stereo), so "
-         "it plays silently\n"},
+        {"9 channels", EncodeVorbis(Tone(44100, 9, 44100), 9, 44100), 0,
+         ": its sound could not be read (an Ogg Vorbis sound of 9 channels; the player plays up to 8, mixed to "
+         "stereo), so it plays silently\n"},
         {"no sound", {}, 0, ""},
     };
     for (const bool archived : {false, true}) {
@@ -92,10 +80,10 @@ TEST_F(TheoraSoundRefusal, ARefusedSoundIsNamedAndTheMoviePlaysSilently) {
             const int g = LoadGraph(archived ? "Movie\\m.ogv" : "m.ogv");
             EXPECT_LT(held.PeakHeld(), size_t{8} << 20);
             // Said as it first plays, once; on the clock: frame 5 half a
-            // second on.
+            // second on, with nothing heard.
             if (g >= 0) {
                 PlayMovieToGraph(g, 1);
-                clock_.AdvanceMilliseconds(550);
+                EXPECT_EQ(Play(550), 0);
                 UpdateMovie(g);
                 PauseMovieToGraph(g, 0);
                 PlayMovieToGraph(g, 1);
@@ -114,6 +102,28 @@ TEST_F(TheoraSoundRefusal, ARefusedSoundIsNamedAndTheMoviePlaysSilently) {
             DeleteGraph(g, 0);
         }
     }
+}
+
+// 5.1, each channel a tone of its own, plays mixed to stereo: heard, the
+// frames following it, nothing said.
+TEST_F(TheoraSoundRefusal, A51SoundPlaysWithTheMovie) {
+    dir_.Write("m.ogv", MovieWith(EncodeVorbis(Tone(2 * 44100, 6, 44100), 6, 44100)));
+    ::testing::internal::CaptureStderr();
+    const int g = LoadGraph("m.ogv");
+    int loudest = 0;
+    if (g >= 0) {
+        PlayMovieToGraph(g, 1);
+        loudest = Play(550);
+        UpdateMovie(g);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_GE(g, 0);
+    ASSERT_NE(Movie(g)->soundHandle, -1);
+    EXPECT_EQ(GetSoundData(Movie(g)->soundHandle)->format.channels, 2);
+    EXPECT_GT(loudest, kHeard);
+    EXPECT_EQ(Shown(g), SoundMs(g) / 100);
+    EXPECT_GE(Shown(g), 5);
+    DeleteGraph(g, 0);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(OggVorbisCodebooks, AHeaderPastTheBoundsIsRefusedBeforeAnyOfItIsHeld) {
 // A sound of each libvorbis mode: 8 to 48 kHz, mono to 5.1, its lowest,
 // middle and highest quality (5.1 at 44.1 kHz and quality 1 holds the most,
 // some 660 KB). Mono and stereo play as vorbisfile itself decodes them; 5.1
-// is refused for its channels, never for its codebooks.
+// plays whole in stereo frames, each channel's tone mixed to its sides as a
+// standard downmix of vorbisfile's own float samples puts it.
 TEST(OggVorbisCodebooks, EveryEncoderModePlays) {
     for (const int channels : {1, 2, 6})
         for (const int rate : {8000, 22050, 44100, 48000})
@@ -107,13 +108,20 @@ TEST(OggVorbisCodebooks, EveryEncoderModePlays) {
                 ASSERT_FALSE(file.empty());
                 TakeLoadRefusal();
                 test::MemDecoder m(file);
-                if (channels == 6) {
-                    EXPECT_FALSE(m.ok());
-                    EXPECT_EQ(TakeLoadRefusal(), "an Ogg Vorbis sound of 6 channels; the player plays mono and stereo");
+                ASSERT_TRUE(m.ok()) << TakeLoadRefusal();
+                const std::vector<int16_t> whole = test::Samples16(m.Whole());
+                if (channels < 6) {
+                    EXPECT_EQ(whole, test::OvReadAll(file));
                     continue;
                 }
-                ASSERT_TRUE(m.ok());
-                EXPECT_EQ(test::Samples16(m.Whole()), test::OvReadAll(file));
+                EXPECT_EQ(m.d().outputFormat.channels, 2);
+                EXPECT_EQ(m.d().outputFormat.blockAlign, 4);
+                const std::vector<int16_t> mixed = test::OvMixedToStereo(file);
+                ASSERT_GE(mixed.size(), size_t(rate / 10) * 2);
+                EXPECT_EQ(m.d().dataSize, int64_t(mixed.size()) * 2);
+                const int apart = test::LargestDifference(whole, mixed);
+                EXPECT_GE(apart, 0) << whole.size() << " samples, the reference " << mixed.size();
+                EXPECT_LE(apart, 1) << "no more than rounding apart";
             }
 }
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "media/base/log.h"
+#include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
 #include "platform/text/text.h"
 #include "tests/support/sound/sound_fixtures.h"
@@ -61,9 +63,28 @@ class ManualSound : public ::testing::Test {
             ProcessStreamSounds();
         }
     }
+    // Frames [from, from + count) of src, stereo.
+    static std::vector<int16_t> Frames(const std::vector<int16_t>& src, int from, int count) {
+        return {src.begin() + 2 * from, src.begin() + 2 * (from + count)};
+    }
+    static void ExpectSame(const std::vector<int16_t>& got, size_t at, const std::vector<int16_t>& want) {
+        ASSERT_LE(at + want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(got[at + i], want[i]) << "sample " << at + i << " (frame " << (at + i) / 2 << ")";
+    }
     int Load(const Bytes& image, int createType, int buffers = 1) {
         SetCreateSoundTypeBody(createType);
         return LoadSoundFromMemoryImageBody(image.data(), int(image.size()), buffers, -1);
+    }
+    // The 16-bit samples a sound of the image holds decoded whole (none
+    // when it does not load).
+    std::vector<int16_t> DecodedWhole(const Bytes& image) {
+        const int whole = Load(image, 0);
+        if (whole < 0) return {};
+        const std::vector<uint8_t>& pcm = GetSoundData(whole)->pcmData;
+        std::vector<int16_t> samples(pcm.size() / 2);
+        std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+        return samples;
     }
 
     audio::ManualAudioDevice* manual = nullptr;

@@ -78,9 +78,9 @@ TEST_F(SoundLog, EveryDistinctRefusedRateOfASoundIsLoggedOnce) {
 // Each line of our own ends in one line feed: no empty line after it, and
 // the next line not run on.
 TEST_F(SoundLog, OurLinesAreOneLineEach) {
-    const Bytes threeChannels = test::EncodeVorbis(test::Tone(4410, 3, kLogRate), 3, kLogRate);
+    const Bytes nineChannels = test::EncodeVorbis(test::Tone(4410, 9, kLogRate), 9, kLogRate);
     const Bytes tooFast = test::EncodeVorbis(test::Tone(4410, 2, kLogRate), 2, kLogRate, 1, 300000);
-    ASSERT_FALSE(threeChannels.empty());
+    ASSERT_FALSE(nineChannels.empty());
     ASSERT_FALSE(tooFast.empty());
     const char* font = std::getenv("VORN_SOUNDFONT");
     const std::optional<std::string> savedFont = font ? std::optional<std::string>(font) : std::nullopt;
@@ -90,7 +90,7 @@ TEST_F(SoundLog, OurLinesAreOneLineEach) {
     } cases[] = {
         {"再生周波数 99 Hz は範囲外です（100 から 200000 Hz まで） in SetSoundFrequency",
          [&] { EXPECT_EQ(SetSoundFrequencyBody(99, LoadWave()), -1); }},
-        {"Ogg Vorbis の 3 チャンネルの音声には対応していません", [&] { EXPECT_EQ(Load(threeChannels, 2), -1); }},
+        {"Ogg Vorbis の 9 チャンネルの音声には対応していません", [&] { EXPECT_EQ(Load(nineChannels, 2), -1); }},
         {"Ogg Vorbis のサンプリングレート 300000 Hz には対応していません", [&] { EXPECT_EQ(Load(tooFast, 2), -1); }},
         {"ＭＩＤＩデバイスのオープンに失敗しました no General MIDI SoundFont found (install timgm6mb-soundfont or "
          "set VORN_SOUNDFONT)",

@@ -21,18 +21,7 @@ using test::SampleBytes;
 
 constexpr int kRate = 44100;
 
-class StreamSound : public test::ManualSound {
-  protected:
-    // Frames [from, from + count) of src, stereo.
-    static std::vector<int16_t> Frames(const std::vector<int16_t>& src, int from, int count) {
-        return {src.begin() + 2 * from, src.begin() + 2 * (from + count)};
-    }
-    static void ExpectSame(const std::vector<int16_t>& got, size_t at, const std::vector<int16_t>& want) {
-        ASSERT_LE(at + want.size(), got.size());
-        for (size_t i = 0; i < want.size(); ++i)
-            ASSERT_EQ(got[at + i], want[i]) << "sample " << at + i << " (frame " << (at + i) / 2 << ")";
-    }
-};
+class StreamSound : public test::ManualSound {};
 
 TEST_F(StreamSound, TwoSecondsPlayThenStopAtTheEndMark) {
     const auto src = Distinct(2 * kRate);
@@ -220,10 +209,7 @@ TEST_F(StreamSound, OggLoopContinuesAtTheLoopPoint) {
     const int h = Load(ogg, 2);
     ASSERT_GE(h, 0);
     // The decoded sound the stream must give, from a whole decode.
-    const int whole = Load(ogg, 0);
-    const auto& pcm = GetSoundData(whole)->pcmData;
-    std::vector<int16_t> ref(pcm.size() / 2);
-    std::memcpy(ref.data(), pcm.data(), pcm.size());
+    const std::vector<int16_t> ref = DecodedWhole(ogg);
     ASSERT_EQ(ref.size(), size_t(4) * kRate);
     ASSERT_EQ(SetSoundLoopTimeBody(1000, h), 0);
     ASSERT_EQ(PlaySoundHandleBody(h, 3, 1), 0);

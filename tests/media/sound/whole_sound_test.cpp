@@ -88,17 +88,27 @@ TEST_F(WholeSound, FrequencyOutsideThePlayableRangeIsRefusedWithALogLine) {
     for (int f : {100, 200000}) EXPECT_EQ(SetSoundFrequencyBody(f, h), 0) << f;
 }
 
-TEST_F(WholeSound, OggVorbisOfMoreThanTwoChannelsIsRefusedWithALogLine) {
+// Up to 8 channels load mixed to stereo, whole and streamed; more are
+// refused with a log line.
+TEST_F(WholeSound, OggVorbisOfMoreThanEightChannelsIsRefusedWithALogLine) {
     CaptureLog();
-    const Bytes three = test::EncodeVorbis(test::Tone(4410, 3, kWholeRate), 3, kWholeRate);
-    ASSERT_FALSE(three.empty());
-    for (int type : {0, 2}) {
-        LogText().clear();
-        EXPECT_EQ(Load(three, type), -1) << type;
-        EXPECT_TRUE(Logged("Ogg Vorbis の 3 チャンネルの音声には対応していません")) << LogText();
+    for (const int channels : {8, 9}) {
+        const Bytes file = test::EncodeVorbis(test::Tone(4410, channels, kWholeRate), channels, kWholeRate);
+        ASSERT_FALSE(file.empty());
+        for (int type : {0, 2}) {
+            SCOPED_TRACE(::testing::Message() << channels << " channels, type " << type);
+            LogText().clear();
+            const int h = Load(file, type);
+            EXPECT_EQ(Logged("チャンネルの音声には対応していません"), channels == 9) << LogText();
+            if (channels == 9) {
+                EXPECT_EQ(h, -1);
+                EXPECT_TRUE(Logged("Ogg Vorbis の 9 チャンネルの音声には対応していません")) << LogText();
+                continue;
+            }
+            ASSERT_GE(h, 0);
+            EXPECT_EQ(GetSoundData(h)->format.channels, 2);
+        }
     }
-    const Bytes two = test::EncodeVorbis(test::Tone(4410, 2, kWholeRate), 2, kWholeRate);
-    EXPECT_GE(Load(two, 0), 0);
 }
 
 TEST_F(WholeSound, PlayStopAndTheCurrentTime) {
