@@ -36,6 +36,51 @@ struct SetupBook {
     long dim = 0, entries = 0, mapType = 0;
 };
 
+// Whether a codebook's lengths, taken in entry order, make a prefix code, as
+// libvorbis's _make_words decides when it makes the decoder: a tree that
+// is overfull or left with an open branch makes none (one codeword of one
+// bit is the exception). libvorbis reads such a header, fails to make its
+// decoder, and keeps the books it made before the failure: a later attempt
+// decodes with the broken one.
+class CodeTree {
+public:
+    void Take(int length) {
+        if (over_) return;
+        uint32_t entry = marker_[length];
+        if (length < 32 && (entry >> length) != 0) {
+            over_ = true;
+            return;
+        }
+        ++count_;
+        for (int j = length; j > 0; --j) {
+            if (marker_[j] & 1) {
+                if (j == 1)
+                    ++marker_[1];
+                else
+                    marker_[j] = marker_[j - 1] << 1;
+                break;
+            }
+            ++marker_[j];
+        }
+        for (int j = length + 1; j < 33 && (marker_[j] >> 1) == entry; ++j) {
+            entry = marker_[j];
+            marker_[j] = marker_[j - 1] << 1;
+        }
+    }
+    bool MakesCode() const {
+        if (over_) return false;
+        if (count_ == 1 && marker_[2] == 2) return true;
+        for (int i = 1; i < 33; ++i)
+            if (marker_[i] & (0xFFFFFFFFu >> (32 - i))) return false;
+        return true;
+    }
+
+private:
+    uint32_t marker_[33] = {};
+    uint64_t count_ = 0;
+    bool over_ = false;
+};
+
 uint64_t PowerUpTo(uint64_t base, long exponent, uint64_t cap) {
     uint64_t r = 1;
     for (long i = 0; i < exponent; ++i) {
@@ -64,13 +109,16 @@ bool ReadBook(SetupBits& b, SetupBook* book, VorbisSetupWeight* w) {
     if (entries == -1 || BitsOf(dim) + BitsOf(entries) > 24) return false;
     w->bytes += kRecordBytes + kBlockBytes + uint64_t(entries) + kBlockBytes;  // the lengths, a byte each
     uint64_t used = 0;
+    CodeTree tree;
     switch (b.Read(1)) {
     case 0: {
         const long sparse = b.Read(1);
         if ((entries * (sparse ? 1 : 5) + 7) >> 3 > b.BytesLeft()) return false;
         for (long i = 0; i < entries; ++i) {
             if (sparse && !b.Read(1)) continue;
-            if (b.Read(5) == -1) return false;
+            const long length = b.Read(5);
+            if (length == -1) return false;
+            tree.Take(int(length) + 1);
             ++used;
         }
         break;
@@ -78,9 +126,12 @@ bool ReadBook(SetupBits& b, SetupBook* book, VorbisSetupWeight* w) {
     case 1: {
         long length = b.Read(5) + 1;
         if (length == 0) return false;
+        // A book past the entry bound is refused for it: its tree is not walked.
+        const bool walk = uint64_t(entries) <= kMaxVorbisCodebookEntries;
         for (long i = 0; i < entries; ++length) {
             const long n = b.Read(BitsOf(entries - i));
             if (n == -1 || length > 32 || n > entries - i || (n > 0 && (n - 1) >> (length - 1) > 1)) return false;
+            for (long k = 0; walk && k < n; ++k) tree.Take(int(length));
             i += n;
         }
         used = uint64_t(entries);
@@ -88,6 +139,7 @@ bool ReadBook(SetupBits& b, SetupBook* book, VorbisSetupWeight* w) {
     }
     default: return false;
     }
+    if (used > 0 && !tree.MakesCode()) w->codesMade = false;
     const long mapType = b.Read(4);
     if (mapType == 1 || mapType == 2) {
         b.Read(32);
@@ -273,6 +325,7 @@ void VorbisLinkHeaders::TakePackets() {
             const VorbisSetupWeight w = WeighVorbisSetup(std::span<const uint8_t>(p.packet, size_t(p.bytes)));
             weight_.bytes += w.bytes;
             weight_.largestBook = std::max(weight_.largestBook, w.largestBook);
+            weight_.codesMade = weight_.codesMade && w.codesMade;
         }
         done_ = packets_ == 3;
     }
@@ -307,6 +360,8 @@ bool VorbisLinkWeights::Admit(int64_t at, const VorbisSetupWeight& weight) {
     } else if (refusal_.empty() && weight.largestBook > kMaxVorbisCodebookEntries) {
         refusal_ = "an Ogg Vorbis sound with a codebook of " + std::to_string(weight.largestBook) +
                    " entries, more than the " + std::to_string(kMaxVorbisCodebookEntries) + " a codebook may have";
+    } else if (refusal_.empty() && !weight.codesMade) {
+        refusal_ = "an Ogg Vorbis sound with a damaged codebook (its code lengths make no prefix code)";
     }
     admitted = refusal_.empty();
     links_[at] = admitted;

@@ -31,6 +31,9 @@ struct VorbisSetupWeight {
     uint64_t bytes = 0;
     // The used entries of the largest codebook.
     uint64_t largestBook = 0;
+    // False when a codebook's lengths make no prefix code: libvorbis reads
+    // the header but cannot decode with it.
+    bool codesMade = true;
 };
 
 // Weighs a setup header packet ("\x05vorbis" ...) up to where libvorbis

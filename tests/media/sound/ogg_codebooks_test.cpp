@@ -3,6 +3,7 @@
 // with the bound it met, before any of it is held, wherever the header lies
 // in the file; every file libvorbis's encoder writes plays as before.
 #include <gtest/gtest.h>
+#include <vorbis/codec.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +90,71 @@ TEST(OggVorbisCodebooks, AHeaderPastTheBoundsIsRefusedBeforeAnyOfItIsHeld) {
             }
             EXPECT_LT(held.PeakHeld(), kRefusalHolds);
             ExpectRefused(h, TakeLoadRefusal());
+        }
+    }
+}
+
+// Whether libvorbis itself reads the headers and makes a decoder of them.
+bool LibvorbisMakesADecoder(const test::VorbisSetup& setup) {
+    const test::VorbisHeaders h = test::VorbisHeadersOf(setup, 1, 44100);
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    bool read = true;
+    long number = 0;
+    for (const Bytes* header : {&h.identification, &h.comment, &h.setup}) {
+        ogg_packet p{};
+        p.packet = const_cast<unsigned char*>(header->data());
+        p.bytes = long(header->size());
+        p.b_o_s = number == 0;
+        p.packetno = number++;
+        read = read && vorbis_synthesis_headerin(&info, &comment, &p) == 0;
+    }
+    vorbis_dsp_state dsp;
+    // A failed attempt clears the decoder itself.
+    const bool made = read && vorbis_synthesis_init(&dsp, &info) == 0;
+    if (made) vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return made;
+}
+
+// libvorbis reads a header whose codebook lengths make no prefix code, fails
+// to make its decoder, and keeps the codebooks it made before the broken
+// one: the next attempt (a rewind, the next read) decodes with a broken
+// book and divides by zero. Such a sound is refused as damaged before
+// libvorbis sees it; one whose lengths make a code, a single codeword of one
+// bit included, plays.
+TEST(OggVorbisCodebooks, ABookWhoseLengthsMakeNoCodeIsRefusedAsDamaged) {
+    using Tree = test::VorbisCodebook::Tree;
+    const struct {
+        const char* name;
+        test::VorbisCodebook book;
+        bool plays;
+    } cases[] = {
+        {"one codeword of one bit", {1, 1, 0, Tree::kFull}, true},
+        {"a full tree of 5", {5, 1, 0, Tree::kFull}, true},
+        {"a full tree of 64", {64, 1, 1, Tree::kFull}, true},
+        {"one codeword past a full tree of 4", {5, 1, 0, Tree::kOverfull}, false},
+        {"one codeword past a full tree of 64", {65, 1, 1, Tree::kOverfull}, false},
+        {"a tree of 6 with a branch left open", {5, 1, 0, Tree::kOpen}, false},
+        {"a tree of 3 with a branch left open", {2, 1, 0, Tree::kOpen}, false},
+    };
+    const Bytes good = test::EncodeVorbis(test::Tone(4410, 1, 44100), 1, 44100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::VorbisSetup setup;
+        setup.books.push_back(c.book);  // book 0 stays the residues' partition book
+        ASSERT_EQ(LibvorbisMakesADecoder(setup), c.plays) << "the case is not the one named";
+        const Bytes sound = test::VorbisOfSetup(setup);
+        for (const Bytes& file : {sound, test::Joined({good, sound})}) {
+            TakeLoadRefusal();
+            test::MemDecoder m(file);
+            EXPECT_EQ(m.ok(), c.plays);
+            if (m.ok()) m.Whole();
+            EXPECT_EQ(TakeLoadRefusal(),
+                      c.plays ? "" : "an Ogg Vorbis sound with a damaged codebook (its code lengths make no prefix code)");
         }
     }
 }

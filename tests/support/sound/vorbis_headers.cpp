@@ -2,8 +2,10 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace vorn::test {
 
@@ -47,20 +49,26 @@ uint32_t LatticeValues(uint32_t entries, uint32_t dimensions) {
 }
 
 void PutCodebook(BitWriter& w, const VorbisCodebook& book) {
+    using Tree = VorbisCodebook::Tree;
     w.Put(0x564342, 24).Put(book.dimensions, 16).Put(book.entries, 24);
-    // A full tree: the first 2^L - entries codewords one bit shorter than
-    // the rest, L the bits that number every entry.
-    const int longest = std::max(1, BitsOf(book.entries - 1));
-    const uint32_t shorter = (uint32_t{1} << longest) - book.entries;
+    // A full tree: the first 2^L - n codewords one bit shorter than the
+    // rest, L the bits that number n entries (one codeword takes one bit). Runs of each length, from the
+    // shortest, one bit longer each.
+    const uint32_t full = book.entries + (book.tree == Tree::kOpen ? 1 : 0) - (book.tree == Tree::kOverfull ? 1 : 0);
+    const int longest = std::max(1, BitsOf(full - 1));
+    const uint32_t shorter = full == 1 ? 0 : (uint32_t{1} << longest) - full;  // one codeword: one bit
+    std::vector<uint32_t> runs;
+    if (shorter > 0) runs.push_back(shorter);
+    runs.push_back(full - shorter);
+    if (book.tree == Tree::kOverfull) runs.push_back(1);
+    if (book.tree == Tree::kOpen && --runs.back() == 0) runs.pop_back();
     w.Put(1, 1);  // ordered
+    w.Put(uint32_t(longest - (shorter > 0 ? 2 : 1)), 5);
     uint32_t done = 0;
-    if (shorter > 0) {
-        w.Put(uint32_t(longest - 2), 5).Put(shorter, BitsOf(book.entries));
-        done = shorter;
-    } else {
-        w.Put(uint32_t(longest - 1), 5);
+    for (const uint32_t run : runs) {
+        w.Put(run, BitsOf(book.entries - done));
+        done += run;
     }
-    w.Put(book.entries - done, BitsOf(book.entries - done));
     w.Put(uint32_t(book.lookup), 4);
     if (book.lookup == 1) {
         w.Put(0, 32).Put(0, 32).Put(0, 4).Put(0, 1);  // minimum, delta, 1-bit values, no sequence

@@ -12,13 +12,16 @@
 
 namespace vorn::test {
 
-// A codebook of `entries` codewords of ordered lengths that fill the tree,
-// each standing for `dimensions` values; lookup 0 holds no values, 1 a
+// A codebook of `entries` codewords of ordered lengths that fill the tree
+// (unless told otherwise), each standing for `dimensions` values; lookup 0 holds no values, 1 a
 // lattice of 1-bit values (as few bytes as the header can state).
 struct VorbisCodebook {
     uint32_t entries = 2;
     uint32_t dimensions = 1;
     int lookup = 0;
+    // Lengths that make no prefix code: one codeword past a full tree, or
+    // a full tree's last codeword left out (entries of 3 or more).
+    enum class Tree { kFull, kOverfull, kOpen } tree = Tree::kFull;
 };
 
 // Book 0 is the partition book of every residue.
