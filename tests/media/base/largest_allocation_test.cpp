@@ -15,7 +15,6 @@ namespace {
 constexpr size_t kBig = size_t(48) << 20;
 
 TEST(LargestAllocation, SeesTheLargestBlockOfAnyThreadAndForgetsItOnReset) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     LargestAllocation largest;
     auto small = std::make_unique<char[]>(1000);
     EXPECT_LT(largest.Largest(), kBig);
@@ -28,7 +27,6 @@ TEST(LargestAllocation, SeesTheLargestBlockOfAnyThreadAndForgetsItOnReset) {
 // Many blocks under the size of a large one add up while they are held;
 // blocks taken and freed one after the other do not.
 TEST(LargestAllocation, PeakHeldAddsTheBlocksHeldAtOnce) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kPart = size_t(16) << 20;
     LargestAllocation largest;
     {
@@ -44,7 +42,6 @@ TEST(LargestAllocation, PeakHeldAddsTheBlocksHeldAtOnce) {
 }
 
 TEST(LargestAllocation, RecordsNothingOutsideItsLife) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     { auto big = std::make_unique<char[]>(kBig); }
     LargestAllocation largest;
     EXPECT_LT(largest.Largest(), kBig);

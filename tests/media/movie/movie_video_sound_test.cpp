@@ -217,7 +217,6 @@ TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
 // seconds of it in its play buffer, not the whole track: thirty seconds of
 // 44.1 kHz stereo are 5.3 MB.
 TEST_F(SoundVideoGraph, SoundIsReadAsTheMoviePlaysNotWhenItOpens) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kOpening = size_t(1) << 20;
     constexpr size_t kPlaying = size_t(2) << 20;  // the play buffer: six seconds, 1 MB
     for (const Kind& k : kKinds) {
@@ -262,9 +261,7 @@ TEST_F(SoundVideoGraph, SoundOfAnyLengthPlaysWithItsPicture) {
         EXPECT_EQ(Movie(g)->stopped, 0);
     }
     EXPECT_GE(SoundMs(g), 194000);
-    if (LargestAllocation::Available()) {
-        EXPECT_LT(largest.Largest(), size_t(8) << 20);
-    }
+    EXPECT_LT(largest.Largest(), size_t(8) << 20);
 }
 
 // A sound track that cannot be read is named on standard error when the

@@ -165,9 +165,7 @@ TEST(VideoStream, FramesLargerThanTheFileCouldCodeAreNeverMade) {
         LargestAllocation largest;
         auto stream = video::OpenMediaFile(dir.Write(movie.name, movie.bytes), &error, &kind);
         if (movie.what == StatedMovie::kTag) {
-            if (LargestAllocation::Available()) {
-                EXPECT_LT(largest.Largest(), size_t(1) << 20);
-            }
+            EXPECT_LT(largest.Largest(), size_t(1) << 20);
         } else if (movie.what == StatedMovie::kFrameByContainer) {
             EXPECT_EQ(stream, nullptr);
             EXPECT_EQ(kind, video::Refusal::kTooLarge) << error;
@@ -212,9 +210,7 @@ TEST(VideoStream, StreamsThePlayerDoesNotUseAreNeverRead) {
         int frames = 0;
         while (stream->NextFrame(pixels.data(), 32 * 4, nullptr)) ++frames;
         EXPECT_EQ(frames, 2);
-        if (LargestAllocation::Available()) {
-            EXPECT_LT(largest.Largest(), size_t(1) << 20);
-        }
+        EXPECT_LT(largest.Largest(), size_t(1) << 20);
     }
 }
 
