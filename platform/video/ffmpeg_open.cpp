@@ -40,14 +40,33 @@ void ReadAhead(AVFormatContext* format, Take take) {
     const int flags = format->flags;
     format->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
     int64_t read = 0;
+    // The earliest packet read: its stream and its time, in its own base
+    // and in microseconds.
+    int first = -1;
+    int64_t firstTime = 0, firstMicros = 0;
     while (read <= format->probesize && av_read_frame(format, packet.get()) >= 0) {
         read += packet->size;
+        const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (time != AV_NOPTS_VALUE) {
+            const int64_t micros = av_rescale_q(time, format->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
+            if (first < 0 || micros < firstMicros) {
+                first = packet->stream_index;
+                firstTime = time;
+                firstMicros = micros;
+            }
+        }
         const bool more = take(*packet);
         av_packet_unref(packet.get());
         if (!more) break;
     }
     format->flags = flags;
-    if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+    // A container that seeks by time alone (MP4) seeks the stream asked for
+    // and sets the others to its time: by default that is its sound, which
+    // may start after the picture, whose frames before it would be passed
+    // over. The stream that starts first is sought instead.
+    if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) return;
+    if (first >= 0 && av_seek_frame(format, first, firstTime, AVSEEK_FLAG_BACKWARD) >= 0) return;
+    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
 }
 
 // The stream of a kind FFmpeg would take (av_find_best_stream), among those

@@ -68,8 +68,14 @@ double FfmpegTrack::StartSeconds(int streamIndex) const {
 }
 
 double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
-    constexpr double kMaxLeadSeconds = 10.0;
+    // Time stamps this far apart are taken as damage where following them
+    // would hold the picture back: a player would not wait that long for it.
+    constexpr double kMaxPictureLeadSeconds = 10.0;
+    // A late sound holds nothing back, the picture plays while it waits:
+    // it keeps its time up to where a sound's time stops counting.
+    constexpr double kMaxSoundLeadSeconds = INT_MAX / 1000.0;
     if (otherIndex < 0) return 0;
+    const bool sound = format->streams[streamIndex]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     // A sound stamped before 0 starts with priming its decoder drops (an
     // AAC track's): what it gives starts at 0.
     auto start = [&](int i) {
@@ -77,7 +83,9 @@ double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
         return format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? std::max(0.0, s) : s;
     };
     const double lead = start(streamIndex) - start(otherIndex);
-    return lead > 0 && lead < kMaxLeadSeconds ? lead : 0;
+    if (!(lead > 0)) return 0;
+    if (sound) return std::min(lead, kMaxSoundLeadSeconds);
+    return lead < kMaxPictureLeadSeconds ? lead : 0;
 }
 
 }  // namespace vorn::video
