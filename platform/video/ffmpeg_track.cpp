@@ -28,6 +28,9 @@ int FfmpegTrack::MakeDecoder() {
     int made = codec ? 0 : AVERROR(ENOMEM);
     if (made >= 0 && options_) made = av_dict_copy(&options, options_.get(), 0);
     if (made >= 0) made = avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar);
+    // The decoder keeps the times of samples it drops (an MP3's priming)
+    // only knowing their base.
+    if (made >= 0) codec->pkt_timebase = format->streams[index]->time_base;
     if (made >= 0) made = avcodec_open2(codec.get(), decoder_, &options);
     av_dict_free(&options);
     return made;

@@ -119,5 +119,38 @@ TEST(VideoTimeLine, OnlyAPictureTenSecondsLateIsTakenAsDamage) {
     }
 }
 
+// In files: a picture up to 10 s after its sound, past the 5 s FFmpeg's
+// analysis reads by default, opens and keeps its time; one later starts
+// with its sound.
+TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
+    const struct {
+        const char* name;
+        FfmpegKind kind;
+        int delayMs;
+        int64_t firstFrame;
+    } cases[] = {{"MP4, 6 s", FfmpegKind::Mp4, 6000, 150},
+                 {"MP4, 9.9 s", FfmpegKind::Mp4, 9900, 248},
+                 {"MPEG-1, 9 s", FfmpegKind::Mpeg1, 9000, 225},
+                 {"MP4, 12 s", FfmpegKind::Mp4, 12000, 0},
+                 {"MPEG-1, 30 s", FfmpegKind::Mpeg1, 30000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FfmpegClip clip;
+        clip.kind = c.kind;
+        clip.frames = 5;
+        clip.soundMilliseconds = c.delayMs + 1000;
+        clip.videoDelayMs = c.delayMs;
+        const std::string path = dir.path() + "/late.movie";
+        EncodeWithFfmpeg(clip, path);
+        std::string error;
+        auto stream = video::OpenMediaFile(path, &error);
+        ASSERT_NE(stream, nullptr) << error;
+        int64_t first = -1;
+        ASSERT_TRUE(stream->TakeFrame(&first));
+        EXPECT_EQ(first, c.firstFrame);
+    }
+}
+
 }  // namespace
 }  // namespace vorn::test
