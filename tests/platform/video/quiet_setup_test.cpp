@@ -2,12 +2,11 @@
 // its warnings and errors are kept for files that earn them.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/video/video.h"
+#include "tests/platform/video/sunk_lines.h"
 #include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,27 +17,14 @@ extern "C" {
 namespace vorn::test {
 namespace {
 
-std::mutex g_quietMutex;
-std::string g_quietLines;
-
-void KeepLine(const char* utf8) {
-    std::lock_guard<std::mutex> lock(g_quietMutex);
-    g_quietLines += utf8;
-}
-
-std::string TakeLines() {
-    std::lock_guard<std::mutex> lock(g_quietMutex);
-    return std::exchange(g_quietLines, std::string());
-}
-
 // FFmpeg's warnings and errors alone reach the sink.
 class QuietSetup : public testing::Test {
 protected:
     void SetUp() override {
         level_ = av_log_get_level();
         av_log_set_level(AV_LOG_WARNING);
-        video::SetLogSink(KeepLine);
-        TakeLines();
+        video::SetLogSink(Sink);
+        TakeSunk();
     }
     void TearDown() override {
         video::SetLogSink(nullptr);
@@ -104,9 +90,9 @@ TEST_F(QuietSetup, AValidMovieOfEveryKindMakesNoFfmpegLine) {
         clip.soundCodec = c.soundCodec;
         const std::string path = dir.path() + "/clip.movie";
         EncodeWithFfmpeg(clip, path);
-        TakeLines();  // the encoder's own words
+        TakeSunk();  // the encoder's own words
         PlayThrough(path);
-        EXPECT_EQ(TakeLines(), "");
+        EXPECT_EQ(TakeSunk(), "");
     }
 }
 
@@ -120,9 +106,9 @@ TEST_F(QuietSetup, ADamagedFileIsStillNamed) {
     std::string bytes = ReadFile(path);
     bytes.resize(bytes.size() / 2);
     const std::string cut = dir.Write("cut.mp4", bytes);
-    TakeLines();
+    TakeSunk();
     EXPECT_EQ(video::OpenMediaFile(cut, nullptr), nullptr);
-    EXPECT_NE(TakeLines(), "");
+    EXPECT_NE(TakeSunk(), "");
 }
 
 }  // namespace

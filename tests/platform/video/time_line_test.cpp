@@ -47,6 +47,31 @@ Heard Listen(const std::string& path) {
     return heard;
 }
 
+// A picture of `frames` at 25 a second beside a tone of soundMs, one of
+// them starting late; its path, in dir.
+std::string EncodeLate(const TempDir& dir, FfmpegKind kind, int frames, int soundMs, int soundDelayMs,
+                       int videoDelayMs) {
+    FfmpegClip clip;
+    clip.kind = kind;
+    clip.frames = frames;
+    clip.soundMilliseconds = soundMs;
+    clip.soundDelayMs = soundDelayMs;
+    clip.videoDelayMs = videoDelayMs;
+    const std::string path = dir.path() + "/late.movie";
+    EncodeWithFfmpeg(clip, path);
+    return path;
+}
+
+// The numbers from their times of the picture's first frames, up to most.
+std::vector<int64_t> FrameNumbers(const std::string& path, size_t most) {
+    std::string error;
+    auto stream = video::OpenMediaFile(path, &error);
+    EXPECT_NE(stream, nullptr) << error;
+    std::vector<int64_t> taken;
+    for (int64_t index = 0; stream && taken.size() < most && stream->TakeFrame(&index);) taken.push_back(index);
+    return taken;
+}
+
 TEST(VideoTimeLine, ASoundThatStartsAfterItsPictureKeepsItsTimeHoweverLate) {
     const struct {
         const char* name;
@@ -59,22 +84,12 @@ TEST(VideoTimeLine, ASoundThatStartsAfterItsPictureKeepsItsTimeHoweverLate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        FfmpegClip clip;
-        clip.kind = c.kind;
-        clip.frames = 50;  // 2 s
-        clip.soundMilliseconds = 3000;
-        clip.soundDelayMs = c.delayMs;
-        const std::string path = dir.path() + "/late.movie";
-        EncodeWithFfmpeg(clip, path);
-        // Every frame from the first, at its time: none passed over to
-        // where the sound starts.
-        std::string error;
-        auto stream = video::OpenMediaFile(path, &error);
-        ASSERT_NE(stream, nullptr) << error;
-        std::vector<int64_t> taken, expected(50);
+        const std::string path = EncodeLate(dir, c.kind, 50, 3000, c.delayMs, 0);
+        // Every frame of the 2 s from the first, at its time: none passed
+        // over to where the sound starts.
+        std::vector<int64_t> expected(50);
         std::iota(expected.begin(), expected.end(), 0);
-        for (int64_t index = 0; taken.size() <= expected.size() && stream->TakeFrame(&index);) taken.push_back(index);
-        EXPECT_EQ(taken, expected);
+        EXPECT_EQ(FrameNumbers(path, 51), expected);
         const Heard heard = Listen(path);
         ASSERT_GT(heard.rate, 0);
         const double perMs = heard.rate / 1000.0;
@@ -136,19 +151,8 @@ TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        FfmpegClip clip;
-        clip.kind = c.kind;
-        clip.frames = 5;
-        clip.soundMilliseconds = c.delayMs + 1000;
-        clip.videoDelayMs = c.delayMs;
-        const std::string path = dir.path() + "/late.movie";
-        EncodeWithFfmpeg(clip, path);
-        std::string error;
-        auto stream = video::OpenMediaFile(path, &error);
-        ASSERT_NE(stream, nullptr) << error;
-        int64_t first = -1;
-        ASSERT_TRUE(stream->TakeFrame(&first));
-        EXPECT_EQ(first, c.firstFrame);
+        const std::string path = EncodeLate(dir, c.kind, 5, c.delayMs + 1000, 0, c.delayMs);
+        EXPECT_EQ(FrameNumbers(path, 1), std::vector<int64_t>{c.firstFrame});
     }
 }
 
