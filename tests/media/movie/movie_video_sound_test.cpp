@@ -158,7 +158,7 @@ TEST_F(SoundVideoGraph, SoundKeepsItsPlaceOverADisplayChange) {
 }
 
 // Each container plays with the sounds it comes with, each sound heard and
-// pacing the picture.
+// pacing the picture, and FFmpeg says nothing of any of them in the log.
 TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
     const struct {
         const char* name;
@@ -198,12 +198,14 @@ TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
         clip.soundCodec = c.codec;
         clip.soundRate = c.rate;
         EncodeWithFfmpeg(clip, dir_.path() + "/made.movie");
+        Lines().clear();
         const int g = LoadGraph("made.movie");
         ASSERT_GE(g, 0);
         PlayMovieToGraph(g, 1);
         ASSERT_NE(Movie(g)->soundHandle, -1);
         EXPECT_GT(Play(500), kHeard);
         UpdateMovie(g);
+        EXPECT_EQ(Lines(), "") << "FFmpeg says nothing of a valid movie";
         EXPECT_GE(SoundMs(g), 450);
         EXPECT_LE(SoundMs(g), 520);
         // By the frames' own times: some muxers start the second frame a

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/video/video.h"
+#include "tests/platform/video/sunk_lines.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/http/http_server.h"
 #include "tests/support/largest_allocation.h"
@@ -446,20 +445,6 @@ TEST(VideoStream, FilesNamingOtherFilesAreRefusedAndOpenNothing) {
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(server.Requests().empty());
     }
-}
-
-std::mutex g_sunkMutex;
-std::string g_sunk;
-
-void Sink(const char* utf8) {
-    std::lock_guard<std::mutex> lock(g_sunkMutex);
-    g_sunk += utf8;
-}
-
-// What the sink took since the last call.
-std::string TakeSunk() {
-    std::lock_guard<std::mutex> lock(g_sunkMutex);
-    return std::exchange(g_sunk, std::string());
 }
 
 // FFmpeg's own words go to the sink set, whole lines with their prefix, and
