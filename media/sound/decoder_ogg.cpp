@@ -12,7 +12,7 @@
 #include "media/sound/ogg_view.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/vorbis_pcm.h"
-#include "platform/audio/mixer.h"
+#include "platform/audio/rates.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -116,11 +116,9 @@ int OpenOggVorbisSound(SoundDecoder* d) {
         return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(channels) + " channels; the player plays up to " +
                          std::to_string(kMostVorbisChannels) + ", mixed to stereo");
     }
-    if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
+    if (!audio::RatePlays(info->rate)) {
         LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), info->rate);
-        return RefuseOgg("an Ogg Vorbis sound at " + std::to_string(info->rate) + " Hz, outside the " +
-                         std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
-                         " Hz the player plays");
+        return RefuseOgg(audio::RateRefusal("an Ogg Vorbis sound", info->rate));
     }
     const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
     WaveFormat f;
