@@ -74,11 +74,18 @@ private:
 bool WriteArchive(const std::string& diskFolder, const std::string& archivePath,
                   const ArchiveOptions& options, std::string* error);
 
+// How the compressor looks for matches.
+enum class Search {
+    kAdaptive,   // data that packs too little is searched ever more sparsely
+    kEveryByte,  // every byte, however little the data packs: slow on such data
+};
+
 // The archive's compressed block of data (header, escape byte, tokens), for
 // data under 4 GB. Data that yields no match for long is searched ever more
 // sparsely, so a block of noise costs little more than a copy; `searches`
-// (when given) receives the number of match searches made.
-std::string CompressBlock(std::string_view data, size_t* searches = nullptr);
+// (when given) receives the number of positions a match was looked for at.
+std::string CompressBlock(std::string_view data, size_t* searches = nullptr,
+                          Search search = Search::kAdaptive);
 
 // ---- reading back through the library's own reader ----
 // These install the default (archive-aware) file function table and set the
