@@ -41,17 +41,26 @@ struct ArchiveNode {
     std::vector<ArchiveNode> children;
 };
 
+// A path relative to a folder on disk ('/' separated, each name as the
+// file system holds it) in the form the archive keeps it: the player and the
+// tools look a file on disk up by this form (fs::DiskToCp932 of its path),
+// and what the archive lists comes back to disk as the same name.
+std::string ArchivePathOf(std::string_view diskRelative);
+
 class ArchiveBuilder {
 public:
     // Paths are CP932, relative to the archive's root, '\' or '/'
     // separated; missing folders are made. False for an empty, "." or ".."
-    // component, a file over 4 GB, or a name already taken (the reader
-    // compares names in upper case) by the other kind.
+    // component, one longer than the 259 bytes a listing of the archive
+    // holds, a file over 4 GB, or a name already taken (the reader compares
+    // names in upper case) by the other kind.
     bool AddFolder(std::string_view path, uint64_t fileTime = 0);
     bool AddFile(std::string_view path, std::string contents, uint64_t fileTime = 0);
     // Adds the tree below a folder on disk (UTF-8 path): every regular file
-    // and folder, names turned into CP932, last-write times kept. The files
-    // are read when the archive is written.
+    // and folder, each name in the form ArchivePathOf gives it, last-write
+    // times kept. Refused, naming the files, when two names of a folder
+    // differ in letter case only, or a name takes more bytes than a listing
+    // holds. The files are read when the archive is written.
     bool AddTree(const std::string& diskFolder, std::string* error);
 
     // The enciphered archive; empty (and *error set) when it would exceed

@@ -243,13 +243,13 @@ TEST_F(MkarcTool, WritesListsAndExtractsEveryVersion) {
     const std::string src = dir.path() + "/Data";
     const std::string archive = dir.path() + "/Data.vorn";
     const std::string expected =
-        "    <folder>  BasicData\\\n"
-        "    <folder>  Nothing\\\n"
-        "    <folder>  Sound\\\n"
-        "    <folder>  ピクチャ\\\n"
-        "          14  BasicData\\Text.txt\n"
-        "           0  Sound\\Empty.wav\n"
-        "      200000  ピクチャ\\表示.png\n";
+        "    <folder>  BasicData/\n"
+        "    <folder>  Nothing/\n"
+        "    <folder>  Sound/\n"
+        "    <folder>  ピクチャ/\n"
+        "          14  BasicData/Text.txt\n"
+        "           0  Sound/Empty.wav\n"
+        "      200000  ピクチャ/表示.png\n";
     const char* variants[] = {"--version 0", "--version 1", "--version 2 --store", "--version 2 --compress-all",
                               "--version 3", "--version 3 --compress-all"};
     for (const char* v : variants) {
@@ -383,9 +383,9 @@ TEST_F(MkarcTool, NamesAreShownWithoutControlBytes) {
         std::pair<int, std::string> printed;
     } cases[] = {
         {"the listing", archive, false,
-         {0, "    <folder>  Red?[31m\\\n        5000  Red?[31m\\Bell??.txt\n"}},
+         {0, "    <folder>  Red?[31m/\n        5000  Red?[31m/Bell??.txt\n"}},
         {"a damaged file", Changed(archive, "k", kFirstBlockSizeAt, kBlockSizePastTheData), true,
-         {1, "mkarc: Red?[31m\\Bell??.txt: damaged: its data lies outside the archive or does not decompress\n"}},
+         {1, "mkarc: Red?[31m/Bell??.txt: damaged: its data lies outside the archive or does not decompress\n"}},
     };
     int n = 0;
     for (const auto& c : cases) {
