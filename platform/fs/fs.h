@@ -71,7 +71,6 @@ struct NameTooLong {
 std::optional<NameTooLong> NameTooLongToWrite(std::string_view path);
 // Appends to a file, creating it when missing.
 bool AppendFile(std::string_view path, const void* data, size_t size);
-std::optional<std::string> ReadWholeFile(std::string_view path);
 
 // A name or path as the file system holds it (any bytes) in the program's
 // CP932 form and back, without loss: a character with a CP932 form of its

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/fs/whole_file.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
@@ -391,7 +392,10 @@ TEST_F(FsTest, NamesDifferingInALoneLeadByteAreDifferentFiles) {
     const std::string names[] = {"pic\x81.png", "pic\x9F.png", "pic\xE0.png", "pic\x80.png", "pic\x85\x40.png",
                                  "pic\x85\x41.png"};
     for (const std::string& name : names) ASSERT_TRUE(WriteFileAtomic("Save\\" + name, name.data(), name.size()));
-    for (const std::string& name : names) EXPECT_EQ(ReadWholeFile("save\\" + name), name);
+    for (const std::string& name : names) {
+        const WholeFile read = ReadWholeFile("save\\" + name, name.size());
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), name);
+    }
     const auto list = ListDirectory("Save");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), std::size(names));
