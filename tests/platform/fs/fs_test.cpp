@@ -265,6 +265,8 @@ TEST(DiskNames, RoundTripAnyBytesAndKeepWhatCp932Spells) {
         {"表|示", Sj("表") + "|7C" + Sj("示")},  // "表" ends in 0x5C itself
         {"〜～∥‖－−", ""},                      // characters CP932 maps together
         {"😀 emoji", "|F0|9F|98|80 emoji"},
+        // Windows takes no byte below 0x20 into a name; DEL it does.
+        {"line\nfeed\ttab\x1B[2J\x7F", "line|0Afeed|09tab|1B[2J\x7F"},
     };
     for (const Case& c : cases) {
         const std::string cp932 = DiskToCp932(c.disk);
@@ -384,6 +386,10 @@ TEST(DiskNames, TextsNameFilesAsTheDiskDoes) {
         {"", ""},
     };
     for (const auto& t : texts) EXPECT_EQ(TextWithDiskNames(t.cp932), t.utf8) << text::PrintableLine(t.cp932);
+    // A byte below 0x20 of a name shows as '?': a line feed there never
+    // breaks the text's line. The text's own line feeds stay.
+    EXPECT_EQ(TextWithDiskNames(DiskToCp932("/a\nb\tc\x1B[2J") + Sj("\\d.png が\r\nない")),
+              "/a?b?c?[2J\\d.png が\r\nない");
 }
 
 TEST_F(FsTest, NamesDifferingInALoneLeadByteAreDifferentFiles) {
