@@ -98,7 +98,7 @@ void DecodeOurs(benchmark::State& state, const test::Bytes& file) {
         SoundDecoder d;
         OpenSoundDecoder(SoundSource{*GetMemStreamOps(), s}, &d);
         WaveFormat f;
-        std::vector<uint8_t> pcm;
+        audio::PcmBlock pcm;
         DecodeWholeSound(&d, &f, &pcm);
         benchmark::DoNotOptimize(pcm.data());
         CloseSoundDecoder(&d);

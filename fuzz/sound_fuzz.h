@@ -3,10 +3,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "media/base/load_report.h"
 #include "media/sound/decoder.h"
 
 // libvorbisfile 1.3.7 loses a serial-number list of a few bytes, and on a
@@ -25,17 +27,21 @@ inline int FuzzSoundDecoder(const uint8_t* data, size_t size) {
     if (OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &d) == 0) {
         if (d.outputFormat.blockAlign == 0 || d.blockSize <= 0) std::abort();
         WaveFormat format;
-        std::vector<uint8_t> pcm;
-        if (DecodeWholeSound(&d, &format, &pcm) != 0) std::abort();
-        // Whole WAVE data never decodes to more than its claimed length.
-        if (d.kind == kDecoderPcmWave && pcm.size() > size_t(GetSoundDecoderLength(&d))) std::abort();
-        // A seek of less than 16 bytes is no seek at all.
-        if (pcm.size() < 16) pcm.clear();
-        SeekSoundDecoder(&d, 0);
-        std::vector<uint8_t> again(std::min<size_t>(pcm.size(), 4096));
-        const int got = ReadSoundDecoder(&d, again.data(), int(again.size()));
-        if (got != int(again.size()) || (!again.empty() && std::memcmp(again.data(), pcm.data(), again.size()) != 0))
+        audio::PcmBlock pcm;
+        TakeLoadRefusal();
+        const int decoded = DecodeWholeSound(&d, &format, &pcm);
+        // A sound decoded whole is refused only for a bound, which it names.
+        if (decoded != 0 && TakeLoadRefusal().empty()) std::abort();
+        // Never more than the length its source states, a converter's
+        // estimate aside.
+        if (!(d.kind == kDecoderAcm && d.totalSamples < 0) && int64_t(pcm.size()) > GetSoundDecoderLength(&d))
             std::abort();
+        // A seek of less than 16 bytes is no seek at all.
+        const size_t first = pcm.size() < 16 ? 0 : std::min<size_t>(pcm.size(), 4096);
+        SeekSoundDecoder(&d, 0);
+        std::vector<uint8_t> again(first);
+        const int got = ReadSoundDecoder(&d, again.data(), int(again.size()));
+        if (got != int(again.size()) || (first && std::memcmp(again.data(), pcm.data(), first) != 0)) std::abort();
         CloseSoundDecoder(&d);
     }
     MemStreamClose(stream);

@@ -112,12 +112,20 @@ int64_t GetSoundDecoderLength(const SoundDecoder* d) {
     case kDecoderPcmWave:
     case kDecoderFeed: return d->dataSize;
     case kDecoderAcm:
-        if (d->totalSamples >= 0)
-            return int(std::min<int64_t>(int64_t(d->totalSamples) * d->outputFormat.blockAlign, 0x7FFFFFFF));
-        return d->mainConverter ? int(std::min<size_t>(d->mainConverter->EstimateOutput(size_t(d->dataSize)), 0x7FFFFFFF))
+        if (d->totalSamples >= 0) return int64_t(d->totalSamples) * d->outputFormat.blockAlign;
+        return d->mainConverter ? int64_t(std::min<size_t>(d->mainConverter->EstimateOutput(size_t(d->dataSize)),
+                                                           size_t(INT64_MAX / 2)))
                                 : 0;
-    default:
-        return int(std::min<int64_t>((GetOggVorbisSampleCount(d) + 44100) * d->outputFormat.blockAlign, 0x7FFFFFFF));
+    default: return (GetOggVorbisSampleCount(d) + 44100) * d->outputFormat.blockAlign;
+    }
+}
+
+const char* SoundDecoderKindName(const SoundDecoder& d) {
+    switch (d.kind) {
+    case kDecoderPcmWave: return "PCM WAVE";
+    case kDecoderOggVorbis: return "Ogg Vorbis";
+    case kDecoderFeed: return "fed PCM";
+    default: return d.totalSamples >= 0 ? "MP3" : "compressed WAVE";
     }
 }
 
@@ -166,36 +174,6 @@ int SeekSoundDecoder(SoundDecoder* d, int64_t sample) {
     // The seeks that decode their way there set atEnd themselves when they
     // ran out; every other seek clears it.
     d->atEnd = 0;
-    return 0;
-}
-
-int DecodeWholeSound(SoundDecoder* d, WaveFormat* format, std::vector<uint8_t>* data) {
-    if (!d->isOpen) return -1;
-    const int64_t length = GetSoundDecoderLength(d);
-    data->clear();
-    SeekSoundDecoder(d, 0);
-    if (d->kind == kDecoderPcmWave) {
-        data->resize(size_t(length));
-        SourceSeek(d->source, d->dataStart);
-        data->resize(size_t(std::max(0, SourceRead(d->source, data->data(), size_t(length)))));
-        // The decoder stands where the source now stands, so a later seek
-        // back to the start is not taken for a no-op.
-        d->outputPosition = int64_t(data->size());
-        EmptyBlock(d);
-    } else {
-        // Claimed lengths of damaged files can be huge: grow as data comes.
-        data->reserve(size_t(std::min<int64_t>(length, 16 << 20)));
-        constexpr size_t kStep = 65536;
-        for (;;) {
-            const size_t have = data->size();
-            data->resize(have + kStep);
-            const int got = ReadSoundDecoder(d, data->data() + have, int(kStep));
-            data->resize(have + size_t(std::max(got, 0)));
-            if (got <= 0) break;
-        }
-        data->shrink_to_fit();
-    }
-    *format = d->outputFormat;
     return 0;
 }
 

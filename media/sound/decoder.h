@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "media/file/stream.h"
 #include "platform/acm/acm.h"
+#include "platform/audio/pcm_block.h"
 
 namespace vorn {
 
@@ -83,15 +86,28 @@ int OpenSoundDecoder(const SoundSource& source, SoundDecoder* decoder);
 int OpenFeedDecoder(std::unique_ptr<PcmFeed> feed, SoundDecoder* decoder);
 int CloseSoundDecoder(SoundDecoder* decoder);
 int GetSoundDecoderFormat(const SoundDecoder* decoder, WaveFormat* format);
-// Decoded length in bytes (Ogg Vorbis: 44100 samples more than the stream).
+// Decoded length in bytes (Ogg Vorbis: 44100 samples more than the stream),
+// as the source states it; a converter's estimate for compressed WAVE.
 int64_t GetSoundDecoderLength(const SoundDecoder* decoder);
+// What the decoder reads, as the player names it: "PCM WAVE",
+// "compressed WAVE", "MP3", "Ogg Vorbis" (or "fed PCM").
+const char* SoundDecoderKindName(const SoundDecoder& decoder);
 // To a sample of the output; past 2^31 bytes for a feed only.
 int SeekSoundDecoder(SoundDecoder* decoder, int64_t sample);
 // Bytes delivered: fewer at the end of the data, then 0 until a seek; -1
 // when not open.
 int ReadSoundDecoder(SoundDecoder* decoder, void* destination, int bytes);
-// The whole sound from its start: data gets exactly the bytes obtained.
-int DecodeWholeSound(SoundDecoder* decoder, WaveFormat* format, std::vector<uint8_t>* data);
+// The most bytes a sound decoded whole may have: 2^31 - 1.
+constexpr int64_t kMostWholeSoundBytes = 0x7FFFFFFF;
+// The whole sound from its start, at most the length its source states (a
+// converter's estimate aside, which the decode may pass): data gets exactly
+// the bytes obtained, in one block reserved once. -1, the reason left as
+// the load's refusal (media/base/load_report.h), when the sound passes
+// kMostWholeSoundBytes or its memory cannot be had.
+int DecodeWholeSound(SoundDecoder* decoder, WaveFormat* format, audio::PcmBlock* data);
+// Why a source given to the decoder was refused: what the decoder left as
+// the load's refusal (taken), or else what its first bytes tell.
+std::string TakeSoundRefusal(std::span<const uint8_t> source);
 
 // A RIFF/WAVE file image of formatSize format bytes and the PCM.
 int BuildWaveFileImage(std::vector<uint8_t>* image, const void* format, int formatSize, const void* pcm,

@@ -17,7 +17,7 @@ int SoundBufferCreate(SoundBuffer* buffer, const SoundBufferDesc& desc) {
     audio::PcmFormat f{desc.format.channels, int(desc.format.samplesPerSec), desc.format.bitsPerSample};
     if (desc.format.samplesPerSec > uint32_t(audio::kMaxFrequency) || f.BlockAlign() != desc.format.blockAlign)
         return -1;
-    const int id = mixer->Create(f, desc.bytes);
+    const int id = desc.contents ? mixer->Adopt(f, desc.contents) : mixer->Create(f, desc.bytes);
     if (id < 0) return -1;
     buffer->platformBuffer = id;
     buffer->inUse = 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/sound/sound_data.h"
+#include "platform/audio/pcm_block.h"
 
 namespace vorn {
 
@@ -14,6 +15,9 @@ struct SoundBufferDesc {
     uint32_t flags = 0;
     int bytes = 0;
     WaveFormat format{};
+    // When given, the buffer's memory: taken over (bytes aside) once the
+    // buffer is made, so a decoded sound is held once.
+    audio::PcmBlock* contents = nullptr;
 };
 
 int SoundBufferCreate(SoundBuffer* buffer, const SoundBufferDesc& desc);

@@ -14,6 +14,7 @@
 #include "media/sound/decoder.h"
 #include "platform/acm/acm.h"
 #include "platform/audio/device.h"
+#include "platform/audio/pcm_block.h"
 
 namespace vorn {
 
@@ -95,9 +96,9 @@ struct SoundData {
     // decoding had got to.
     std::deque<StreamDecodeMark> decodeMarks;
     HandleListNode listNode;
-    // Whole sounds.
+    // Whole sounds: the PCM is the first play buffer's memory, held once.
     int pcmSize = 0;
-    std::vector<uint8_t> pcmData;
+    std::shared_ptr<const audio::PcmBlock> pcmData;
     int bufferCount = 0;
     int currentBuffer = 0;
     // Rates refused so far, sorted, each logged once: a game may ask for

@@ -33,7 +33,8 @@ bool FirstRefusal(SoundData* d, int hz) {
 
 }  // namespace
 
-int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle) {
+int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle,
+                       audio::PcmBlock* pcm) {
     SoundData* d = GetSoundData(handle);
     if (!d) return -1;
     const int align = std::max<int>(format.blockAlign, 1);
@@ -49,7 +50,7 @@ int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int cou
     } else {
         // An empty sound still gets one silent frame to play.
         const int bytes = std::max(size, align);
-        SoundBufferDesc desc{36, kSoundBufferFlags, bytes, format};
+        SoundBufferDesc desc{36, kSoundBufferFlags, bytes, format, pcm};
         if (SoundBufferCreate(&d->buffers[0], desc) != 0) {
             desc.flags = kPlainBufferFlags;
             if (SoundBufferCreate(&d->buffers[0], desc) != 0) {

@@ -1,6 +1,5 @@
 // Loading sounds whole or as stream sounds, playing and deleting them.
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <string>
 
@@ -25,28 +24,8 @@ int Fail(int handle) {
 // decoder met, or else what its first bytes tell.
 int Refuse(int handle, const void* image, int size) {
     const auto* bytes = static_cast<const uint8_t*>(image);
-    SetLoadRefusalIfNone(RefusedDataReason(LoadedKind::kSound, std::span<const uint8_t>(bytes, size_t(std::min(size, 16)))));
+    SetLoadRefusal(TakeSoundRefusal(std::span<const uint8_t>(bytes, size_t(std::max(size, 0)))));
     return Fail(handle);
-}
-
-// Copies the PCM into the first buffer; the duplicates share its memory.
-int CopyPcm(SoundData& d) {
-    SoundBuffer& b = d.buffers[0];
-    const int bytes = std::max<int>(d.pcmSize, std::max<int>(d.format.blockAlign, 1));
-    uint8_t *first = nullptr, *second = nullptr;
-    int firstLen = 0, secondLen = 0;
-    if (SoundBufferLock(0, &b, bytes, &first, &firstLen, &second, &secondLen) != 0) {
-        Log("サウンドデータの転送に失敗しました_1");
-        return -1;
-    }
-    const int n = std::min(firstLen, d.pcmSize);
-    if (n > 0) std::memcpy(first, d.pcmData.data(), size_t(n));
-    if (second && d.pcmSize > n) std::memcpy(second, d.pcmData.data() + n, size_t(std::min(secondLen, d.pcmSize - n)));
-    if (SoundBufferUnlock(&b, first, firstLen, second, secondLen) != 0) {
-        Log("サウンドデータの転送に失敗しました_2");
-        return -1;
-    }
-    return 0;
 }
 
 // A sound from a whole file image; `handedOver`, when given, holds the
@@ -76,20 +55,21 @@ int LoadFromImage(const void* image, int size, std::vector<uint8_t>* handedOver,
         return Refuse(handle, image, size);
     }
     WaveFormat format{};
-    std::vector<uint8_t> pcm;
+    audio::PcmBlock pcm;
     const int decoded = DecodeWholeSound(&decoder, &format, &pcm);
     CloseSoundDecoder(&decoder);
     MemStreamClose(ms);
-    if (decoded != 0 || pcm.size() > 0x7FFFFFFF) {
+    if (decoded != 0) {
         Log("音声ファイルを格納するメモリ領域の確保に失敗しました");
         return Refuse(handle, image, size);
     }
-    if (CreateSoundBuffers(format, int(pcm.size()), 0, bufferCount, handle) != 0) return Fail(handle);
+    // The play buffer takes the decoded block over: the sound is held once.
+    const int bytes = int(pcm.size());
+    if (CreateSoundBuffers(format, bytes, 0, bufferCount, handle, &pcm) != 0) return Fail(handle);
     SoundData* d = GetSoundData(handle);
     d->format = format;
-    d->pcmSize = int(pcm.size());
-    d->pcmData = std::move(pcm);
-    if (CopyPcm(*d) != 0) return Fail(handle);
+    d->pcmSize = bytes;
+    d->pcmData = SoundMixer()->Contents(d->buffers[0].platformBuffer);
     return handle;
 }
 
@@ -188,7 +168,7 @@ int DeleteSoundBody(int handle, int flag) {
     if (!d->isStream) {
         for (SoundBuffer& b : d->buffers)
             if (b.inUse) SoundBufferRelease(&b);
-        d->pcmData.clear();
+        d->pcmData.reset();
     } else {
         if (d->bufferOwner != -1) {
             SoundData* owner = GetSoundData(d->bufferOwner);

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "media/sound/sound_data.h"
+#include "platform/audio/pcm_block.h"
 
 namespace vorn {
 
-// Buffers of a whole sound (count copies of size bytes) or the six-second
-// buffer of a stream sound. 0, or -1 for a bad handle or a refused creation
-// (logged).
-int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle);
+// Buffers of a whole sound (count copies of size bytes; of the PCM itself,
+// taken over, when given) or the six-second buffer of a stream sound. 0, or
+// -1 for a bad handle or a refused creation (logged).
+int CreateSoundBuffers(const WaveFormat& format, int size, int isStream, int count, int handle,
+                       audio::PcmBlock* pcm = nullptr);
 // Hundredths of a decibel for a volume of 0..255 (floor -10000).
 int SoundVolumeAttenuation(int volume);
 int SetSoundVolumeBody(int volume, int handle);        // 0..255

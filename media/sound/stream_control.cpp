@@ -120,8 +120,8 @@ int SetStreamSoundLoopPoint(int loopSample, int handle) {
     if (!d->isStream) {
         // The same handle becomes a stream sound of the PCM it holds.
         std::vector<uint8_t> image;
-        if (BuildWaveFileImage(&image, &d->format, int(acm::kWaveFormatBytes), d->pcmData.data(), d->pcmSize) !=
-            0) {
+        if (!d->pcmData ||
+            BuildWaveFileImage(&image, &d->format, int(acm::kWaveFormatBytes), d->pcmData->data(), d->pcmSize) != 0) {
             LogAdd(text::Sjis("ストリームサウンドハンドルの作成に失敗しました\n"));
             return -1;
         }

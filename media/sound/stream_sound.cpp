@@ -137,7 +137,7 @@ int MakePartOfBytes(StreamSoundPart& p, std::vector<uint8_t> bytes) {
         SoundDecoder whole;
         const StreamHandle ms = MemStreamOpen(bytes.data(), bytes.size());
         WaveFormat format{};
-        std::vector<uint8_t> pcm;
+        audio::PcmBlock pcm;
         const bool ok = ms && OpenSoundDecoder(SoundSource{*GetMemStreamOps(), ms}, &whole) == 0 &&
                         DecodeWholeSound(&whole, &format, &pcm) == 0;
         if (whole.isOpen) CloseSoundDecoder(&whole);

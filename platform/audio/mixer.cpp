@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vorn::audio {
@@ -56,15 +57,51 @@ Mixer::Voice* Mixer::Find(int id) {
     return it == voices_.end() ? nullptr : &it->second;
 }
 
-int Mixer::Create(const PcmFormat& format, int bytes) {
-    if (!format.Valid() || bytes < format.BlockAlign()) return -1;
-    auto memory = std::make_shared<Memory>();
-    memory->format = format;
-    memory->bytes.assign(size_t(bytes - bytes % format.BlockAlign()), format.bits == 8 ? 0x80 : 0);
+namespace {
+
+uint8_t SilenceOf(const PcmFormat& format) { return format.bits == 8 ? 0x80 : 0; }
+
+}  // namespace
+
+int Mixer::Add(std::shared_ptr<Memory> memory) {
     std::lock_guard<std::mutex> lock(mutex_);
     int id = nextId_++;
     voices_[id].memory = std::move(memory);
     return id;
+}
+
+int Mixer::Create(const PcmFormat& format, int bytes) {
+    if (!format.Valid() || bytes < format.BlockAlign()) return -1;
+    auto memory = std::make_shared<Memory>();
+    memory->format = format;
+    const size_t size = size_t(bytes - bytes % format.BlockAlign());
+    if (!memory->bytes.Reserve(size)) return -1;
+    std::memset(memory->bytes.data(), SilenceOf(format), size);
+    memory->bytes.SetSize(size);
+    return Add(std::move(memory));
+}
+
+int Mixer::Adopt(const PcmFormat& format, PcmBlock* pcm) {
+    // Cursors count bytes in ints.
+    if (!format.Valid() || !pcm || pcm->size() > size_t(INT32_MAX)) return -1;
+    const size_t align = size_t(format.BlockAlign());
+    if (pcm->size() < align) {
+        if (!pcm->Reserve(align)) return -1;
+        std::memset(pcm->data(), SilenceOf(format), align);
+        pcm->SetSize(align);
+    }
+    pcm->SetSize(pcm->size() - pcm->size() % align);
+    auto memory = std::make_shared<Memory>();
+    memory->format = format;
+    memory->bytes = std::move(*pcm);
+    return Add(std::move(memory));
+}
+
+std::shared_ptr<const PcmBlock> Mixer::Contents(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Voice* v = Find(id);
+    if (!v) return nullptr;
+    return std::shared_ptr<const PcmBlock>(v->memory, &v->memory->bytes);
 }
 
 int Mixer::Duplicate(int source) {
@@ -165,7 +202,7 @@ int Mixer::Lock(int id, int offset, int bytes, LockedRegion* region) {
     std::lock_guard<std::mutex> lock(mutex_);
     Voice* v = Find(id);
     if (!v || v->locked) return -1;
-    const std::vector<uint8_t>& mem = v->memory->bytes;
+    const PcmBlock& mem = v->memory->bytes;
     const int size = int(mem.size());
     if (offset < 0 || offset >= size || bytes <= 0 || bytes > size) return -1;
     const int first = std::min(bytes, size - offset);
@@ -186,7 +223,7 @@ int Mixer::Unlock(int id, const LockedRegion& region) {
         size_t(region.firstBytes) + size_t(region.secondBytes) != v->staging.size() ||
         (region.secondBytes && region.second != v->staging.data() + region.firstBytes))
         return -1;
-    std::vector<uint8_t>& mem = v->memory->bytes;
+    PcmBlock& mem = v->memory->bytes;
     std::memcpy(mem.data() + v->lockOffset, region.first, size_t(region.firstBytes));
     if (region.secondBytes) std::memcpy(mem.data(), region.second, size_t(region.secondBytes));
     v->locked = false;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/pcm_block.h"
 #include "platform/audio/rates.h"
 
 namespace vorn::audio {
@@ -61,6 +62,12 @@ class Mixer {
     // A new buffer is silent (zero for 16 bits, 0x80 for 8 bits); its size
     // is rounded down to whole frames and must hold at least one frame.
     int Create(const PcmFormat& format, int bytes);
+    // A buffer whose memory is the block itself, taken over (and left empty)
+    // only when the buffer is made: its bytes are never copied. Rounded down
+    // to whole frames; one of less than a frame gets a silent frame.
+    int Adopt(const PcmFormat& format, PcmBlock* pcm);
+    // The buffer's memory, shared with it, for reading; null for an unknown id.
+    std::shared_ptr<const PcmBlock> Contents(int id);
     // Shares the source's memory; own cursor (at 0), volume and frequency.
     int Duplicate(int source);
     int Release(int id);
@@ -93,7 +100,7 @@ class Mixer {
 
   private:
     struct Memory {
-        std::vector<uint8_t> bytes;
+        PcmBlock bytes;
         PcmFormat format;
     };
     struct Voice {
@@ -110,6 +117,7 @@ class Mixer {
     };
 
     Voice* Find(int id);
+    int Add(std::shared_ptr<Memory> memory);
     void MixVoice(Voice& v, int32_t* acc, int frames);
 
     const int outputRate_;

@@ -19,7 +19,7 @@
 namespace vorn::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& file) {
+std::vector<uint8_t> FileBytes(const std::string& file) {
     const std::string s = ReadFile(file);
     return {s.begin(), s.end()};
 }
@@ -32,7 +32,7 @@ void WriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void XorByteFromEnd(const std::string& file, size_t fromEnd, uint8_t mask) {
-    std::vector<uint8_t> bytes = Bytes(file);
+    std::vector<uint8_t> bytes = FileBytes(file);
     ASSERT_GT(bytes.size(), fromEnd) << file;
     bytes[bytes.size() - 1 - fromEnd] ^= mask;
     WriteBytes(file, bytes);
@@ -53,7 +53,7 @@ namespace {
 template <typename Edit>
 void EditSystemDatabase(const std::string& game, Edit edit) {
     const std::string path = game + "/Data/BasicData/SysDataBase.dat";
-    DataFileCursor cursor(Bytes(path), kDatabaseLayout, "SysDataBase.dat");
+    DataFileCursor cursor(FileBytes(path), kDatabaseLayout, "SysDataBase.dat");
     Database db;
     ASSERT_EQ(ReadDbDat(cursor, db.types, db.formatVersion), DbDatStatus::Ok) << path;
     edit(db);
@@ -93,7 +93,7 @@ void SetSystemDatabaseString(const std::string& game, int32_t type, int32_t data
 void ReplaceCommonEventCommands(const std::string& game, int32_t number, const std::string& source) {
     const std::string path = game + "/Data/BasicData/CommonEvent.dat";
     CommonEventTable table;
-    ASSERT_EQ(ParseCommonEventFile(Bytes(path), table), CommonEventFileStatus::Ok) << path;
+    ASSERT_EQ(ParseCommonEventFile(FileBytes(path), table), CommonEventFileStatus::Ok) << path;
     ASSERT_LT(number, table.count());
     table.events[static_cast<size_t>(number)].commands =
         mkgame::BuildCommandList(mkgame::ParseSource(source, "test.txt"));

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "media/base/load_report.h"
 #include "media/sound/decoder.h"
@@ -14,23 +17,14 @@ namespace vorn::snddump {
 
 namespace {
 
-const char* KindName(const SoundDecoder& d) {
-    switch (d.kind) {
-    case kDecoderPcmWave: return "PCM WAVE";
-    case kDecoderOggVorbis: return "Ogg Vorbis";
-    default: break;
-    }
-    return d.totalSamples >= 0 ? "MP3" : "compressed WAVE";
-}
-
 // 8-bit unsigned samples become 16-bit; 16-bit ones stay.
-std::vector<uint8_t> To16(const WaveFormat& f, const std::vector<uint8_t>& pcm, WaveFormat* out) {
+std::vector<uint8_t> To16(const WaveFormat& f, std::span<const uint8_t> pcm, WaveFormat* out) {
     *out = f;
     out->bitsPerSample = 16;
     out->blockAlign = uint16_t(f.channels * 2);
     out->avgBytesPerSec = f.samplesPerSec * out->blockAlign;
     out->extraSize = 0;
-    if (f.bitsPerSample == 16) return pcm;
+    if (f.bitsPerSample == 16) return std::vector<uint8_t>(pcm.begin(), pcm.end());
     std::vector<uint8_t> wide;
     wide.reserve(pcm.size() * 2);
     for (uint8_t b : pcm) {
@@ -61,19 +55,20 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     }
     const StreamHandle stream = MemStreamOpen(file.data(), file.size());
     SoundDecoder decoder;
-    if (!stream || OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &decoder) != 0) {
+    WaveFormat format{};
+    audio::PcmBlock pcm;
+    // Refused in the library's own words, as a game that loads it is told.
+    const bool decoded = stream && OpenSoundDecoder(SoundSource{*GetMemStreamOps(), stream}, &decoder) == 0 &&
+                         DecodeWholeSound(&decoder, &format, &pcm) == 0;
+    if (!decoded) {
+        if (decoder.isOpen) CloseSoundDecoder(&decoder);
         if (stream) MemStreamClose(stream);
-        errors << "snddump: " << shown
-               << (file.empty() ? ": an empty file" : ": not a sound file the library decodes (WAVE, MP3, Ogg Vorbis)")
-               << "\n";
+        errors << "snddump: " << shown << ": " << TakeSoundRefusal(file) << "\n";
         return cli::kFailed;
     }
-    WaveFormat format;
-    std::vector<uint8_t> pcm;
-    DecodeWholeSound(&decoder, &format, &pcm);
     const int64_t frames = format.blockAlign ? int64_t(pcm.size()) / format.blockAlign : 0;
     const std::string damage = FindDamage(file, decoder, frames);
-    const char* kind = KindName(decoder);
+    const char* kind = SoundDecoderKindName(decoder);
     CloseSoundDecoder(&decoder);
     MemStreamClose(stream);
 
@@ -86,7 +81,7 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     }
 
     WaveFormat wide;
-    const std::vector<uint8_t> pcm16 = To16(format, pcm, &wide);
+    const std::vector<uint8_t> pcm16 = To16(format, std::span<const uint8_t>(pcm.data(), pcm.size()), &wide);
     uint8_t record[acm::kWaveFormatBytes];
     acm::WriteWaveFormat(wide, record);
     if (pcm16.size() > size_t(INT32_MAX) - 64) {

@@ -33,9 +33,9 @@ class MemDecoder {
     SoundDecoder& d() { return decoder_; }
     Bytes Whole() {
         WaveFormat f;
-        Bytes out;
+        audio::PcmBlock out;
         EXPECT_EQ(DecodeWholeSound(&decoder_, &f, &out), 0);
-        return out;
+        return Bytes(out.data(), out.data() + out.size());
     }
     Bytes Read(int bytes) {
         Bytes out(size_t(std::max(bytes, 0)));

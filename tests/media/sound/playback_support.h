@@ -76,15 +76,18 @@ class ManualSound : public ::testing::Test {
         SetCreateSoundTypeBody(createType);
         return LoadSoundFromMemoryImageBody(image.data(), int(image.size()), buffers, -1);
     }
+    // The PCM bytes a whole sound holds.
+    static Bytes WholePcm(int handle) {
+        const SoundData* d = GetSoundData(handle);
+        if (!d || !d->pcmData) return {};
+        return Bytes(d->pcmData->data(), d->pcmData->data() + d->pcmSize);
+    }
     // The 16-bit samples a sound of the image holds decoded whole (none
     // when it does not load).
     std::vector<int16_t> DecodedWhole(const Bytes& image) {
         const int whole = Load(image, 0);
         if (whole < 0) return {};
-        const std::vector<uint8_t>& pcm = GetSoundData(whole)->pcmData;
-        std::vector<int16_t> samples(pcm.size() / 2);
-        std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
-        return samples;
+        return Samples16(WholePcm(whole));
     }
 
     audio::ManualAudioDevice* manual = nullptr;

@@ -243,7 +243,7 @@ TEST_F(StreamSound, Mp3PlaysAsLongAsItsFramesAndLoopsOnTheirSamples) {
     ASSERT_GT(frames, 0);
     const int whole = Load(file, 0);
     ASSERT_GE(whole, 0);
-    const std::vector<int16_t> pcm = test::Samples16(GetSoundData(whole)->pcmData);
+    const std::vector<int16_t> pcm = test::Samples16(WholePcm(whole));
     ASSERT_EQ(pcm.size(), size_t(frames) * 1152 * 2);
 
     const int h = Load(file, 2);

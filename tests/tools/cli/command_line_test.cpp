@@ -100,7 +100,7 @@ TEST_F(CommandLine, Snddump) {
         {VORN_SNDDUMP, {"--bogus", "@/sound/tone.wav", out}, 2, Stream::kErr, "unknown option --bogus"},
         {VORN_SNDDUMP, {"@/nowhere.wav", out}, 1, Stream::kErr, "nowhere.wav: " + std::string(kNoFile)},
         {VORN_SNDDUMP, {"@/empty/file", out}, 1, Stream::kErr, "file: an empty file"},
-        {VORN_SNDDUMP, {"@/plain/Game.dat", out}, 1, Stream::kErr, "Game.dat: not a sound file the library decodes"},
+        {VORN_SNDDUMP, {"@/plain/Game.dat", out}, 1, Stream::kErr, "Game.dat: not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)"},
         {VORN_SNDDUMP, {"@/sound/empty.wav", out}, 1, Stream::kErr, "empty.wav: damaged: it decodes to no sound"},
         {VORN_SNDDUMP, {"@/sound/nothing.mp3", out}, 1, Stream::kErr, "nothing.mp3: damaged: it decodes to no sound"},
         {VORN_SNDDUMP, {"@/sound/cut.wav", out}, 1, Stream::kErr,

@@ -124,7 +124,7 @@ TEST_F(PrintedNames, NoToolPrintsAControlByte) {
         {VORN_IMGDUMP, {e + "/Title.png", e + "/no/out.png"}, 1, {shown + "/no/out.png: cannot be written"}},
         {VORN_IMGDUMP, {"--bogus" + kMark}, 2, {"--bogus" + kShown}},
         {VORN_SNDDUMP, {e + "/tone.wav", wav}, 0, {shown + "/tone.wav: PCM WAVE"}},
-        {VORN_SNDDUMP, {e + "/Game.dat", wav}, 1, {shown + "/Game.dat: not a sound file"}},
+        {VORN_SNDDUMP, {e + "/Game.dat", wav}, 1, {shown + "/Game.dat: not a sound the player plays"}},
         {VORN_SNDDUMP, {e + "/empty.wav", wav}, 1, {shown + "/empty.wav: damaged"}},
         {VORN_SNDDUMP, {e + "/cut.wav", wav}, 1, {shown + "/cut.wav: damaged", shown + "/out.wav holds the"}},
         {VORN_SNDDUMP, {e + "/nowhere.wav", wav}, 1, {shown + "/nowhere.wav: No such file"}},

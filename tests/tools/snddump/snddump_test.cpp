@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "media/file/archive.h"
 #include "media/file/file.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/sound/ogg_pages.h"
+#include "tests/support/sound/silent_vorbis.h"
 #include "tests/support/sound/sound_fixtures.h"
+#include "tests/support/sound/vorbis_headers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limit.h"
 #include "tools/mkarc/archive_writer.h"
 #include "tools/snddump/snddump.h"
 
@@ -73,7 +79,9 @@ TEST_F(Snddump, ReportsFilesItCannotReadDecodeOrWrite) {
     dir.Write("ok.wav", Str(test::PcmWave(1, 8000, 16, Bytes(8, 0))));
     EXPECT_EQ(snddump::DumpSound("ok.wav", dir.path() + "/no/such/folder/x.wav", report, report), 1);
     EXPECT_NE(report.str().find("none.wav: No such file or directory"), std::string::npos);
-    EXPECT_NE(report.str().find("not a sound file"), std::string::npos);
+    EXPECT_NE(report.str().find("text.wav: not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)"),
+              std::string::npos)
+        << report.str();
     EXPECT_NE(report.str().find("cannot be written"), std::string::npos);
 }
 
@@ -95,6 +103,79 @@ TEST_F(Snddump, AFileOverTheCapIsRefusedUnreadAndNamed) {
         EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.wav"));
         EXPECT_LT(heap.PeakHeld(), size_t{16} << 20);
     }
+}
+
+// The file stating a length in its last page.
+Bytes Stating(const Bytes& sound, int64_t samples) {
+    std::vector<test::OggPage> pages = test::OggPagesOf(sound);
+    std::vector<Bytes> pieces;
+    for (const test::OggPage& p : pages) pieces.push_back(p.bytes);
+    pieces.back() = test::WithGranule(pieces.back(), samples);
+    return test::Joined(pieces);
+}
+
+// Every refusal is named as the library names it to a game that loads the
+// file, not as a file of no sound.
+TEST_F(Snddump, NamesEachRefusalAsTheLibraryDoes) {
+    // Pages of sound before the last, so the last one alone states the length.
+    const Bytes tone = test::EncodeVorbis(test::Tone(3 * 44100, 1, 44100), 1, 44100);
+    const struct {
+        const char* file;
+        Bytes bytes;
+        std::string said;  // the whole line, or its start ending in "..."
+    } cases[] = {
+        {"nine.ogg", test::EncodeVorbis(test::Tone(4410, 9, 44100), 9, 44100),
+         "an Ogg Vorbis sound of 9 channels; the player plays up to 8, mixed to stereo"},
+        {"fast.ogg", test::EncodeVorbis(test::Tone(4410, 1, 44100), 1, 44100, 1, 250000),
+         "an Ogg Vorbis sound at 250000 Hz..."},
+        {"books.ogg", test::VorbisOfSetup(test::LargeCodebooks(16)), "an Ogg Vorbis sound with codebooks of ..."},
+        {"long.ogg", Stating(tone, 3000000000),
+         "an Ogg Vorbis sound of 3000000000 samples (18 h 53 min), longer than the 2 GB of decoded sound one sound "
+         "may have (1073697723 samples in mono)"},
+        {"text.wav", Bytes{'n', 'o', ' ', 's', 'o', 'u', 'n', 'd'},
+         "not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)"},
+        {"empty.wav", {}, "an empty file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.Write(c.file, Str(c.bytes));
+        std::ostringstream report, errors;
+        EXPECT_EQ(snddump::DumpSound(c.file, dir.path() + "/out.wav", report, errors), 1);
+        const std::string lead = std::string("snddump: ") + c.file + ": ", said = errors.str();
+        if (c.said.ends_with("...")) {
+            EXPECT_EQ(said.rfind(lead + c.said.substr(0, c.said.size() - 3), 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, lead + c.said + "\n");
+        }
+        EXPECT_EQ(report.str(), "");
+    }
+}
+
+// A sound whose memory the system will not give is refused in those words,
+// not ended by an uncaught failure: snddump on its own, held to 64 MB a
+// block (by the sanitizer) or 128 MB of data (without one), given 25
+// minutes of stereo, 265 MB of PCM, in a file of 34 KB.
+TEST_F(Snddump, MemoryTheSystemWillNotGiveIsARefusal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string limit =
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:allocator_may_return_null=1:max_allocation_size_mb=64\" "
+        "TSAN_OPTIONS=\"$TSAN_OPTIONS:allocator_may_return_null=1:max_allocation_size_mb=64\" ";
+#else
+    const std::string limit = "ulimit -d 131072 && ";
+#endif
+    const int64_t samples = int64_t{25} * 60 * 44100;
+    dir.Write("long.ogg", Str(test::SilentVorbis(2, 44100, samples)));
+    const test::CommandResult r =
+        test::RunCommand(limit + "'" VORN_SNDDUMP_PATH "' '" + dir.path() + "/long.ogg' '" + dir.path() + "/out.wav' 2>&1");
+    // The sanitizer says what it refused as it returns nothing.
+    std::string said;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Sanitizer failed to allocate") == std::string::npos) said += line + "\n";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(said, "snddump: " + dir.path() + "/long.ogg: an Ogg Vorbis sound of 66150000 samples (25 min 0 s), "
+                     "more memory than the system would give (264776400 bytes decoded)\n");
 }
 
 }  // namespace
