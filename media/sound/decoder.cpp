@@ -1,6 +1,7 @@
 #include "media/sound/decoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "media/sound/decoder_internal.h"
@@ -19,6 +20,11 @@ int SourceRead(const SoundSource& s, void* buffer, size_t bytes) {
 int64_t SourceSize(const SoundSource& s) {
     // The decoder's positions are ints.
     return std::clamp<int64_t>(StreamSize(s.ops, s.stream), 0, 0x7FFFFFFF);
+}
+
+int64_t MostTimedBytes(const WaveFormat& f) {
+    const int64_t align = std::max<int>(f.blockAlign, 1);
+    return int64_t(f.avgBytesPerSec) * (INT_MAX / 1000) / align * align;
 }
 
 }  // namespace sound_detail
@@ -154,8 +160,6 @@ int ReadSoundDecoder(SoundDecoder* d, void* destination, int bytes) {
 int SeekSoundDecoder(SoundDecoder* d, int64_t sample) {
     if (!d->isOpen || sample < 0 || sample > INT64_MAX / 8) return -1;
     const int64_t t = sample * d->outputFormat.blockAlign;
-    // Only a feed's output passes 2^31 bytes: every other source is held to that.
-    if (t > 0x7FFFFFFF && d->kind != kDecoderFeed) return -1;
     if (t > d->outputPosition - 16 && t < d->outputPosition + 16) return 0;
     switch (d->kind) {
     case kDecoderPcmWave:
@@ -166,7 +170,7 @@ int SeekSoundDecoder(SoundDecoder* d, int64_t sample) {
     case kDecoderAcm: SeekAcmDecoder(d, t); return 0;
     case kDecoderFeed: SeekFeedDecoder(d, t); return 0;
     default:
-        SeekOggVorbis(d, int(sample));
+        SeekOggVorbis(d, sample);
         d->outputPosition = t;
         EmptyBlock(d);
         break;

@@ -62,7 +62,8 @@ struct SoundDecoder {
     int sourceSize = 0;
     int mainSourcePos = 0;
     int totalSamples = -1;  // MP3: the frames' sum
-    int loopSourcePos = 0, loopOutputPos = 0;
+    int loopSourcePos = 0;
+    int64_t loopOutputPos = 0;
     std::vector<uint8_t> loopBlock;
     // Ogg Vorbis.
     std::unique_ptr<OggState, OggStateDeleter> ogg;
@@ -74,7 +75,7 @@ struct SoundDecoder {
     int blockSize = 0;
     int blockValid = 0;
     int blockOffset = 0;
-    // Output bytes: a fed sound's pass 2^31.
+    // Output bytes: a stream sound's pass 2^31.
     int64_t outputPosition = 0;
     int64_t loopTarget = 0;
 };
@@ -92,7 +93,7 @@ int64_t GetSoundDecoderLength(const SoundDecoder* decoder);
 // What the decoder reads, as the player names it: "PCM WAVE",
 // "compressed WAVE", "MP3", "Ogg Vorbis" (or "fed PCM").
 const char* SoundDecoderKindName(const SoundDecoder& decoder);
-// To a sample of the output; past 2^31 bytes for a feed only.
+// To a sample of the output.
 int SeekSoundDecoder(SoundDecoder* decoder, int64_t sample);
 // Bytes delivered: fewer at the end of the data, then 0 until a seek; -1
 // when not open.

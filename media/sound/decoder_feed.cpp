@@ -27,8 +27,7 @@ int OpenFeedDecoder(std::unique_ptr<PcmFeed> feed, SoundDecoder* d) {
     d->feed = std::move(feed);
     d->kind = kDecoderFeed;
     d->outputFormat = f;
-    // The sound's times are milliseconds in ints: so far a sound can be timed.
-    d->dataSize = rate * (INT_MAX / 1000) / align * align;
+    d->dataSize = sound_detail::MostTimedBytes(f);
     d->blockSize = std::max<int>(align, int(rate / kFeedBlocksPerSecond / align * align));
     d->block.assign(size_t(d->blockSize), 0);
     d->isOpen = 1;

@@ -13,6 +13,11 @@ int SourceSeek(const SoundSource& s, int64_t offset);
 int SourceRead(const SoundSource& s, void* buffer, size_t bytes);  // bytes read
 int64_t SourceSize(const SoundSource& s);  // keeps the position
 
+// Bytes of the longest time a sound's milliseconds count, 2^31 - 1 ms (some
+// 596 hours) of the format, in whole frames: a stream sound's length ends
+// there.
+int64_t MostTimedBytes(const WaveFormat& f);
+
 int OpenPcmWaveDecoder(SoundDecoder* d);
 int OpenAcmWaveDecoder(SoundDecoder* d);
 int OpenMp3Decoder(SoundDecoder* d);
@@ -29,7 +34,7 @@ int DecodeOnTo(SoundDecoder* d, int64_t target, int (*decodeBlock)(SoundDecoder*
 int DecodeFeedBlock(SoundDecoder* d);
 int SeekFeedDecoder(SoundDecoder* d, int64_t target);
 int DecodeOggVorbisBlock(SoundDecoder* d);
-int SeekOggVorbis(SoundDecoder* d, int sample);
+int SeekOggVorbis(SoundDecoder* d, int64_t sample);
 int64_t GetOggVorbisSampleCount(const SoundDecoder* d);
 void CloseOggVorbis(SoundDecoder* d);
 

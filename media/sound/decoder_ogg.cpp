@@ -96,13 +96,6 @@ const vorbis_info* UnplayedRate(OggVorbis_File* file) {
     return nullptr;
 }
 
-// "2 h 5 min", "3 min 20 s".
-std::string OggDuration(int64_t samples, long rate) {
-    const int64_t s = rate > 0 ? samples / rate : 0;
-    if (s >= 3600) return std::to_string(s / 3600) + " h " + std::to_string(s / 60 % 60) + " min";
-    return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
-}
-
 }  // namespace
 
 int OpenOggVorbisSound(SoundDecoder* d) {
@@ -144,20 +137,12 @@ int OpenOggVorbisSound(SoundDecoder* d) {
     f.avgBytesPerSec = f.blockAlign * f.samplesPerSec;
     f.extraSize = 0;
     if (samples < 0) return -1;
-    // Its positions count decoded bytes in an int, 44100 samples beyond the
-    // stream's length.
-    const int64_t mostSamples = 0x7FFFFFFF / f.blockAlign - 44100;
-    if (samples > mostSamples) {
-        LogFmtAdd(text::Sjis("Ogg Vorbis の音声が長すぎます（%lld サンプル）"), static_cast<long long>(samples));
-        return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(samples) + " samples (" +
-                         OggDuration(samples, info->rate) +
-                         "), longer than the 2 GB of decoded sound one sound may have (" +
-                         std::to_string(mostSamples) + " samples " + (f.channels == 1 ? "in mono" : "in stereo") + ")");
-    }
+    // A stream sound plays it to its end, where a sound's time stops
+    // counting; one decoded whole is held to its own bound.
     d->outputFormat = f;
     d->oggBytesPerSample = width;
     d->blockSize = kOggBlockBytes;
-    d->dataSize = int(samples * f.blockAlign);
+    d->dataSize = std::min<int64_t>(samples, MostTimedBytes(f) / f.blockAlign) * f.blockAlign;
     d->ogg = std::move(state);
     d->kind = kDecoderOggVorbis;
     // The first pass starts where every later seek to the start lands: an
@@ -226,7 +211,7 @@ bool ReopenMapped(SoundDecoder* d, int64_t sample) {
                       VorbisOutputChannels(info->channels) == d->outputFormat.channels &&
                       uint32_t(info->rate) == d->outputFormat.samplesPerSec &&
                       s.links.Plan(&s.file, int(info->rate), d->outputFormat.channels, d->oggBytesPerSample);
-    if (same && sample >= 0 && sample <= INT_MAX && SeekWithin(d, sample) == 0) return true;
+    if (same && sample >= 0 && SeekWithin(d, sample) == 0) return true;
     d->ogg.reset();
     return false;
 }
@@ -247,7 +232,7 @@ int DecodeOggVorbisBlock(SoundDecoder* d) {
     return 0;
 }
 
-int SeekOggVorbis(SoundDecoder* d, int sample) {
+int SeekOggVorbis(SoundDecoder* d, int64_t sample) {
     if (!d->ogg) return -1;
     const int result = SeekWithin(d, sample);
     if (!d->ogg->view.Damaged()) return result;

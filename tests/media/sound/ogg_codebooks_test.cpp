@@ -190,38 +190,6 @@ TEST(OggVorbisCodebooks, EveryEncoderModePlays) {
             }
 }
 
-// 2 GB of decoded sound, less the 44100 samples its length adds, is the
-// most one sound may state in its last granule position.
-TEST(OggVorbisLength, ALengthPastTwoGigabytesIsNamed) {
-    // Pages of sound before the last: the first tells where the sound starts.
-    const Bytes sound = test::EncodeVorbis(test::Tone(3 * 44100, 1, 44100), 1, 44100);
-    const std::vector<test::OggPage> pages = test::OggPagesOf(sound);
-    ASSERT_GT(pages.size(), 3u);
-    const int64_t most = 0x7FFFFFFF / 2 - 44100;
-    const auto stating = [&](int64_t samples) {
-        std::vector<Bytes> pieces;
-        for (const test::OggPage& p : pages) pieces.push_back(p.bytes);
-        pieces.back() = test::WithGranule(pieces.back(), samples);
-        return test::Joined(pieces);
-    };
-    {
-        test::MemDecoder m(stating(most));
-        ASSERT_TRUE(m.ok());
-        EXPECT_EQ(m.d().dataSize, most * 2);
-    }
-    for (const int64_t samples : {most + 1, int64_t{3000000000}}) {
-        TakeLoadRefusal();
-        test::MemDecoder m(stating(samples));
-        EXPECT_FALSE(m.ok());
-        const std::string reason = TakeLoadRefusal();
-        EXPECT_EQ(reason.rfind("an Ogg Vorbis sound of " + std::to_string(samples) + " samples (", 0), 0u) << reason;
-        EXPECT_NE(reason.find("), longer than the 2 GB of decoded sound one sound may have (1073697723 samples in "
-                              "mono)"),
-                  std::string::npos)
-            << reason;
-    }
-}
-
 class OggVorbisBgm : public test::ManualSound {};
 
 // The game's BGM path: a stream sound from the file's bytes in memory.

@@ -12,6 +12,7 @@
 #include "tests/media/sound/decoder_support.h"
 #include "tests/media/sound/playback_support.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/sound/ogg_pages.h"
 #include "tests/support/sound/silent_vorbis.h"
 
 namespace vorn {
@@ -110,6 +111,59 @@ TEST_F(WholeDecode, ALongSoundIsHeldOnce) {
     ASSERT_EQ(PlaySoundHandleBody(h, 1, 1), 0);
     Run(10);
     EXPECT_EQ(GetSoundCurrentTimeBody(h), 100);
+}
+
+// 2 GB of decoded sound, less the 44100 samples its length adds, is the
+// most a sound decoded whole may state in its last granule position; a
+// stream sound plays a longer one.
+TEST_F(WholeDecode, ALengthPastTwoGigabytesIsNamed) {
+    // Pages of sound before the last: the first tells where the sound starts.
+    const Bytes sound = test::EncodeVorbis(test::Tone(3 * kEffectRate, 1, kEffectRate), 1, kEffectRate);
+    const std::vector<test::OggPage> pages = test::OggPagesOf(sound);
+    ASSERT_GT(pages.size(), 3u);
+    const int64_t most = 0x7FFFFFFF / 2 - kEffectRate;
+    const auto stating = [&](int64_t samples) {
+        std::vector<Bytes> pieces;
+        for (const test::OggPage& p : pages) pieces.push_back(p.bytes);
+        pieces.back() = test::WithGranule(pieces.back(), samples);
+        return test::Joined(pieces);
+    };
+    {
+        const Bytes file = stating(most);
+        test::MemDecoder m(file);
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m.d().dataSize, most * 2);
+        EXPECT_EQ(m.Whole(), test::OvReadBytes(file, 2)) << "at the bound it decodes what it holds";
+    }
+    const test::TempDir dir;
+    for (const int64_t samples : {most + 1, int64_t{3000000000}}) {
+        SCOPED_TRACE(samples);
+        const Bytes file = stating(samples);
+        test::MemDecoder m(file);
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m.d().dataSize, samples * 2);
+        WaveFormat format;
+        audio::PcmBlock pcm;
+        TakeLoadRefusal();
+        test::LargestAllocation held;
+        EXPECT_EQ(DecodeWholeSound(&m.d(), &format, &pcm), -1);
+        EXPECT_LT(held.Largest(), size_t{1} << 20) << "refused before a sample is decoded";
+        const std::string reason = "an Ogg Vorbis sound of " + std::to_string(samples) + " samples (" +
+                                   (samples == most + 1 ? "6 h 45 min" : "18 h 53 min") +
+                                   "), longer than the 2 GB of decoded sound one sound may have (1073697723 samples "
+                                   "in mono)";
+        EXPECT_EQ(TakeLoadRefusal(), reason);
+        // As a sound effect it is named; as a BGM it plays.
+        const std::string path = dir.Write("long.ogg", std::string(file.begin(), file.end()));
+        SetCreateSoundTypeBody(0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSoundFromFileBody(path.c_str(), 1, -1), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorn: sound \"" + path + "\": " + reason + "\n");
+        const int bgm = Load(file, 2);
+        ASSERT_GE(bgm, 0) << TakeLoadRefusal();
+        EXPECT_EQ(GetSoundSampleCount(bgm), std::min<int64_t>(samples + kEffectRate, INT32_MAX));
+        DeleteSoundBody(bgm, 0);
+    }
 }
 
 // A converter's estimate of its output is no statement of the sound's
