@@ -36,6 +36,8 @@ int SeekFeedDecoder(SoundDecoder* d, int64_t target);
 int DecodeOggVorbisBlock(SoundDecoder* d);
 int SeekOggVorbis(SoundDecoder* d, int64_t sample);
 int64_t GetOggVorbisSampleCount(const SoundDecoder* d);
+// The most output samples `bytes` of the source could decode to.
+int64_t MostOggVorbisFrames(const SoundDecoder* d, int64_t bytes);
 void CloseOggVorbis(SoundDecoder* d);
 
 }  // namespace vorn::sound_detail

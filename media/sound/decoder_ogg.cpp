@@ -243,6 +243,19 @@ int64_t GetOggVorbisSampleCount(const SoundDecoder* d) {
     return d->outputFormat.blockAlign ? d->dataSize / d->outputFormat.blockAlign : 0;
 }
 
+int64_t MostOggVorbisFrames(const SoundDecoder* d, int64_t bytes) {
+    // A packet takes a byte at least and decodes to 4096 samples at most
+    // (half the longest block); a link below the output's rate is
+    // resampled up to it.
+    constexpr int64_t kMostPerByte = 4096;
+    const int64_t rate = d->outputFormat.samplesPerSec;
+    int64_t lowest = rate;
+    for (long link = 0; d->ogg && link < ov_streams(&d->ogg->file); ++link)
+        if (const vorbis_info* info = ov_info(&d->ogg->file, int(link)); info && info->rate > 0)
+            lowest = std::min<int64_t>(lowest, info->rate);
+    return bytes * kMostPerByte * ((rate + lowest - 1) / std::max<int64_t>(lowest, 1));
+}
+
 void CloseOggVorbis(SoundDecoder* d) { d->ogg.reset(); }
 
 }  // namespace sound_detail

@@ -15,9 +15,6 @@ using namespace sound_detail;
 
 namespace {
 
-// A Vorbis packet takes at least a byte and decodes to at most 4096 sample
-// frames (half its longest block): more than that its source cannot fill.
-constexpr int64_t kMostVorbisFramesPerByte = 4096;
 // Bytes asked of the decoder at a time.
 constexpr int kReadStep = 1 << 20;
 // Past a converter's estimate the block grows by half, by this at least.
@@ -80,7 +77,7 @@ int RefuseMemory(const SoundDecoder& d, int64_t bytes) {
 // The bytes the source could fill at most, as far as its length says.
 int64_t MostDecodedBytes(const SoundDecoder& d, int64_t length) {
     if (d.kind != kDecoderOggVorbis) return length;
-    return std::min(length, SourceSize(d.source) * kMostVorbisFramesPerByte * Align(d));
+    return std::min(length, MostOggVorbisFrames(&d, SourceSize(d.source)) * Align(d));
 }
 
 int DecodeInto(SoundDecoder* d, audio::PcmBlock* data) {

@@ -83,6 +83,11 @@ TEST_F(WholeDecode, EveryValidFileLoadsToItsEnd) {
                      test::EncodeVorbis(test::MusicLike(30 * kEffectRate, kEffectRate), 2, kEffectRate),
                      30 * kEffectRate});
     files.push_back({"two minutes of silence", test::SilentVorbis(2, kEffectRate, 2 * kEffectMinute), 2 * kEffectMinute});
+    // Each byte of its second link, resampled from 8 kHz, makes 24 times the
+    // samples it would at its own rate.
+    files.push_back({"a chain of a few bytes at 192 kHz and 30 s at 8 kHz",
+                     test::Joined({test::SilentVorbis(2, 192000, 8192, -1, 1), test::SilentVorbis(2, 8000, 30 * 8000, -1, 2)}),
+                     8192 + 30 * 192000});
     for (const Valid& v : files) {
         SCOPED_TRACE(v.name);
         const int h = Load(v.file, 0);

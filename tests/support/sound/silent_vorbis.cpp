@@ -20,13 +20,13 @@ constexpr int64_t kPacketsPerPage = 64;
 
 }  // namespace
 
-Bytes SilentVorbis(int channels, int rate, int64_t samples, int64_t statedSamples) {
+Bytes SilentVorbis(int channels, int rate, int64_t samples, int64_t statedSamples, int serial) {
     const int64_t stated = statedSamples < 0 ? samples : statedSamples;
     // The first packet only primes the window; each after it gives its
     // samples, the last cut to the length.
     const int64_t packets = (samples + kSamplesPerPacket - 1) / kSamplesPerPacket + 1;
     std::vector<OggPage> pages =
-        OggPagesOf(VorbisOfSetup(VorbisSetup{}, channels, rate, int(packets), -1, 0x51e7));
+        OggPagesOf(VorbisOfSetup(VorbisSetup{}, channels, rate, int(packets), -1, serial));
     std::vector<Bytes> pieces;
     for (size_t i = 0; i < pages.size(); ++i) {
         Bytes page = pages[i].bytes;

@@ -12,7 +12,8 @@ namespace vorn::test {
 
 // A silent sound of `samples` frames, whose pages state a length of
 // `statedSamples` (the true one when -1): a stated length shorter than the
-// packets leaves them decoding on past it.
-Bytes SilentVorbis(int channels, int rate, int64_t samples, int64_t statedSamples = -1);
+// packets leaves them decoding on past it. Files of other serial numbers
+// put one after the other make a chained stream.
+Bytes SilentVorbis(int channels, int rate, int64_t samples, int64_t statedSamples = -1, int serial = 0x51e7);
 
 }  // namespace vorn::test
