@@ -17,7 +17,9 @@ namespace {
 
 // What the heap holds now; 0 in a build without a sanitizer runtime, where
 // nothing is weighed against it.
-size_t HeapHeld() { return __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0; }
+size_t HeapHeld() {
+    return __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
+}
 
 void Within(size_t before, uint64_t weight) {
     const size_t now = HeapHeld();

@@ -10,7 +10,9 @@ VorbisLinkHeaders::VorbisLinkHeaders(const ogg_page& bos) {
     Feed(bos);
 }
 
-VorbisLinkHeaders::~VorbisLinkHeaders() { ogg_stream_clear(&stream_); }
+VorbisLinkHeaders::~VorbisLinkHeaders() {
+    ogg_stream_clear(&stream_);
+}
 
 bool VorbisLinkHeaders::Feed(const ogg_page& page) {
     if (done_ || ogg_page_serialno(&page) != stream_.serialno) return done_;

@@ -9,7 +9,7 @@
 namespace vorn::sound_detail {
 
 class VorbisLinkHeaders {
-public:
+  public:
     // From the link's beginning page on.
     explicit VorbisLinkHeaders(const ogg_page& bos);
     ~VorbisLinkHeaders();
@@ -22,7 +22,7 @@ public:
     bool Done() const { return done_; }
     const vorbis::HeaderWeight& Weight() const { return weigher_.Weight(); }
 
-private:
+  private:
     void TakePackets();
 
     ogg_stream_state stream_{};

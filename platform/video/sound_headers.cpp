@@ -16,7 +16,8 @@ extern "C" {
 namespace vorn::video {
 
 std::string StatedHeaderRefusal(const AVCodecParameters& sound) {
-    if (sound.codec_id != AV_CODEC_ID_VORBIS || !sound.extradata || sound.extradata_size <= 0) return "";
+    if (sound.codec_id != AV_CODEC_ID_VORBIS || !sound.extradata || sound.extradata_size <= 0)
+        return "";
     std::span<const uint8_t> headers[3];
     if (!vorbis::SplitHeaders({sound.extradata, size_t(sound.extradata_size)}, headers)) return "";
     vorbis::LinkWeights weights;

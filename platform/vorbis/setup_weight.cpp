@@ -23,11 +23,15 @@ constexpr uint64_t kResidueLookBytes = 80 + 2 * kBlockBytes;
 constexpr uint64_t kMappingBytes = 3208 + kBlockBytes;
 constexpr uint64_t kModeBytes = 16 + kBlockBytes;
 // libvorbis's ov_ilog: the bits of an unsigned int, 0 for 0.
-int BitsOf(long v) { return std::bit_width(uint32_t(v)); }
+int BitsOf(long v) {
+    return std::bit_width(uint32_t(v));
+}
 
 // A decoder codebook's first-lookup table: 2^5 to 2^8 entries of 4 bytes,
 // by its used entries.
-uint64_t FirstTableBytes(uint64_t used) { return uint64_t{4} << std::clamp(BitsOf(long(used)) - 4, 5, 8); }
+uint64_t FirstTableBytes(uint64_t used) {
+    return uint64_t{4} << std::clamp(BitsOf(long(used)) - 4, 5, 8);
+}
 
 struct SetupBook {
     long dim = 0, entries = 0, mapType = 0;
@@ -40,7 +44,7 @@ struct SetupBook {
 // decoder, and keeps the books it made before the failure: a later attempt
 // decodes with the broken one.
 class CodeTree {
-public:
+  public:
     void Take(int length) {
         if (over_) return;
         uint32_t entry = marker_[length];
@@ -72,7 +76,7 @@ public:
         return true;
     }
 
-private:
+  private:
     uint32_t marker_[33] = {};
     uint64_t count_ = 0;
     bool over_ = false;
@@ -91,14 +95,15 @@ uint64_t PowerUpTo(uint64_t base, long exponent, uint64_t cap) {
 uint64_t LatticeValues(long entries, long dim) {
     if (entries < 1 || dim < 1) return 0;
     const uint64_t e = uint64_t(entries);
-    uint64_t v = std::max<uint64_t>(1, uint64_t(std::floor(std::pow(double(e), 1.0 / double(dim)))));
+    uint64_t v =
+        std::max<uint64_t>(1, uint64_t(std::floor(std::pow(double(e), 1.0 / double(dim)))));
     while (v > 1 && PowerUpTo(v, dim, e) > e) --v;
     while (PowerUpTo(v + 1, dim, e) <= e) ++v;
     return v;
 }
 
 class SetupReader {
-public:
+  public:
     SetupReader(HeaderBits& b, const LinkShape& shape) : b_(b), shape_(shape) {}
 
     void Read() {
@@ -141,7 +146,7 @@ public:
         w->codesMade = w->codesMade && codesMade_;
     }
 
-private:
+  private:
     // One codebook, as vorbis_staticbook_unpack reads it, and as
     // vorbis_book_init_decode makes it.
     bool ReadBook() {
@@ -149,38 +154,41 @@ private:
         const long dim = b_.Read(16);
         const long entries = b_.Read(24);
         if (entries == -1 || BitsOf(dim) + BitsOf(entries) > 24) return false;
-        staticBooks_ += kStaticBookBytes + uint64_t(entries) + kBlockBytes;  // the lengths, a byte each
+        staticBooks_ +=
+            kStaticBookBytes + uint64_t(entries) + kBlockBytes;  // the lengths, a byte each
         uint64_t used = 0;
         CodeTree tree;
         switch (b_.Read(1)) {
-        case 0: {
-            const long sparse = b_.Read(1);
-            if ((entries * (sparse ? 1 : 5) + 7) >> 3 > b_.BytesLeft()) return false;
-            for (long i = 0; i < entries; ++i) {
-                if (sparse && !b_.Read(1)) continue;
-                const long length = b_.Read(5);
-                if (length == -1) return false;
-                tree.Take(int(length) + 1);
-                ++used;
+            case 0: {
+                const long sparse = b_.Read(1);
+                if ((entries * (sparse ? 1 : 5) + 7) >> 3 > b_.BytesLeft()) return false;
+                for (long i = 0; i < entries; ++i) {
+                    if (sparse && !b_.Read(1)) continue;
+                    const long length = b_.Read(5);
+                    if (length == -1) return false;
+                    tree.Take(int(length) + 1);
+                    ++used;
+                }
+                break;
             }
-            break;
-        }
-        case 1: {
-            long length = b_.Read(5) + 1;
-            if (length == 0) return false;
-            // A book past the entry bound is refused for it: its tree is not walked.
-            const bool walk = uint64_t(entries) <= kMaxCodebookEntries;
-            for (long i = 0; i < entries; ++length) {
-                const long n = b_.Read(BitsOf(entries - i));
-                if (n == -1 || length > 32 || n > entries - i || (n > 0 && (n - 1) >> (length - 1) > 1))
-                    return false;
-                for (long k = 0; walk && k < n; ++k) tree.Take(int(length));
-                i += n;
+            case 1: {
+                long length = b_.Read(5) + 1;
+                if (length == 0) return false;
+                // A book past the entry bound is refused for it: its tree is not walked.
+                const bool walk = uint64_t(entries) <= kMaxCodebookEntries;
+                for (long i = 0; i < entries; ++length) {
+                    const long n = b_.Read(BitsOf(entries - i));
+                    if (n == -1 || length > 32 || n > entries - i ||
+                        (n > 0 && (n - 1) >> (length - 1) > 1))
+                        return false;
+                    for (long k = 0; walk && k < n; ++k) tree.Take(int(length));
+                    i += n;
+                }
+                used = uint64_t(entries);
+                break;
             }
-            used = uint64_t(entries);
-            break;
-        }
-        default: return false;
+            default:
+                return false;
         }
         if (used > 0 && !tree.MakesCode()) codesMade_ = false;
         const long mapType = b_.Read(4);
@@ -189,8 +197,8 @@ private:
             b_.Read(32);
             const long quantBits = b_.Read(4) + 1;
             if (b_.Read(1) == -1) return false;
-            const uint64_t values =
-                mapType == 1 ? LatticeValues(entries, dim) : uint64_t(entries) * uint64_t(std::max(dim, 0L));
+            const uint64_t values = mapType == 1 ? LatticeValues(entries, dim)
+                                                 : uint64_t(entries) * uint64_t(std::max(dim, 0L));
             if (long((values * uint64_t(quantBits) + 7) >> 3) > b_.BytesLeft()) return false;
             staticBooks_ += values * 8 + kBlockBytes;
             b_.Skip(values * uint64_t(quantBits));
@@ -225,7 +233,8 @@ private:
                 return false;
         }
         // Its lookup maps each block's half to the bark scale, once it decodes.
-        looks_ += kFloor0LookBytes + (shape_.shortBlock / 2 + 1 + shape_.longBlock / 2 + 1) * 4 + 2 * kBlockBytes;
+        looks_ += kFloor0LookBytes + (shape_.shortBlock / 2 + 1 + shape_.longBlock / 2 + 1) * 4 +
+                  2 * kBlockBytes;
         return true;
     }
 
@@ -335,8 +344,8 @@ private:
             const int bits = BitsOf(shape_.channels - 1);
             for (long i = 0; i < steps; ++i) {
                 const long magnitude = b_.Read(bits), angle = b_.Read(bits);
-                if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= shape_.channels ||
-                    angle >= shape_.channels)
+                if (magnitude < 0 || angle < 0 || magnitude == angle ||
+                    magnitude >= shape_.channels || angle >= shape_.channels)
                     return false;
             }
         }

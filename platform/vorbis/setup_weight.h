@@ -4,6 +4,7 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -22,15 +23,22 @@ struct LinkShape {
 
 // libvorbis's reading of a packet's bits after its type and "vorbis".
 class HeaderBits {
-public:
+  public:
     explicit HeaderBits(std::span<const uint8_t> bytes) {
         oggpack_readinit(&b_, const_cast<unsigned char*>(bytes.data()), long(bytes.size()));
     }
     long Read(int bits) { return oggpack_read(&b_, bits); }
     long BytesLeft() { return b_.storage - oggpack_bytes(&b_); }
-    void Skip(uint64_t bits) { oggpack_adv(&b_, int(bits)); }
+    void Skip(uint64_t bits) {
+        while (bits > 0) {
+            const uint64_t step = std::min(bits, kStep);
+            oggpack_adv(&b_, int(step));
+            bits -= step;
+        }
+    }
 
-private:
+  private:
+    static constexpr uint64_t kStep = uint64_t{1} << 30;  // libogg counts bits in an int
     oggpack_buffer b_{};
 };
 

@@ -1,7 +1,9 @@
 #include "platform/vorbis/vorbis_weight.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "platform/vorbis/setup_weight.h"
 
@@ -60,7 +62,9 @@ void WeighComment(HeaderBits& b, HeaderWeight* w) {
     }
 }
 
-std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (uint64_t{1} << 20) - 1) >> 20) + " MB"; }
+std::string Megabytes(uint64_t bytes) {
+    return std::to_string((bytes + (uint64_t{1} << 20) - 1) >> 20) + " MB";
+}
 
 // What headers of `stated` bytes may make libvorbis hold.
 uint64_t Allowed(uint64_t stated) {
@@ -68,9 +72,10 @@ uint64_t Allowed(uint64_t stated) {
 }
 
 std::string PastAllowance(uint64_t bytes, uint64_t stated) {
-    return "an Ogg Vorbis sound with codebooks of " + Megabytes(bytes) + " from " + std::to_string(stated) +
-           " bytes of headers, more than headers may take (" + Megabytes(kFreeHeaderBytes) + " and " +
-           std::to_string(kHeldPerHeaderByte) + " bytes for each of their bytes)";
+    return "an Ogg Vorbis sound with codebooks of " + Megabytes(bytes) + " from " +
+           std::to_string(stated) + " bytes of headers, more than headers may take (" +
+           Megabytes(kFreeHeaderBytes) + " and " + std::to_string(kHeldPerHeaderByte) +
+           " bytes for each of their bytes)";
 }
 
 // Why one link, holding `own` while it plays, passes a bound; "" when it
@@ -80,9 +85,11 @@ std::string LinkRefusal(uint64_t own, const HeaderWeight& w) {
         return "an Ogg Vorbis sound with codebooks of " + Megabytes(own) + ", more than the " +
                Megabytes(kMaxCodebookBytes) + " a sound's codebooks may take";
     if (w.largestBook > kMaxCodebookEntries)
-        return "an Ogg Vorbis sound with a codebook of " + std::to_string(w.largestBook) + " entries, more than the " +
-               std::to_string(kMaxCodebookEntries) + " a codebook may have";
-    if (!w.codesMade) return "an Ogg Vorbis sound with a damaged codebook (its code lengths make no prefix code)";
+        return "an Ogg Vorbis sound with a codebook of " + std::to_string(w.largestBook) +
+               " entries, more than the " + std::to_string(kMaxCodebookEntries) +
+               " a codebook may have";
+    if (!w.codesMade)
+        return "an Ogg Vorbis sound with a damaged codebook (its code lengths make no prefix code)";
     if (own > Allowed(w.stated)) return PastAllowance(own, w.stated);
     return "";
 }
@@ -95,18 +102,21 @@ void HeaderWeigher::Take(std::span<const uint8_t> packet) {
     HeaderBits b(packet.subspan(7));
     detail::LinkShape shape;
     switch (packet[0]) {
-    case 1:
-        WeighIdentification(b, &shape, &weight_);
-        channels_ = shape.channels;
-        shortBlock_ = shape.shortBlock;
-        longBlock_ = shape.longBlock;
-        break;
-    case 3: WeighComment(b, &weight_); break;
-    case 5:
-        shape = {channels_, shortBlock_, longBlock_};
-        detail::WeighSetup(b, shape, &weight_);
-        break;
-    default: break;
+        case 1:
+            WeighIdentification(b, &shape, &weight_);
+            channels_ = shape.channels;
+            shortBlock_ = shape.shortBlock;
+            longBlock_ = shape.longBlock;
+            break;
+        case 3:
+            WeighComment(b, &weight_);
+            break;
+        case 5:
+            shape = {channels_, shortBlock_, longBlock_};
+            detail::WeighSetup(b, shape, &weight_);
+            break;
+        default:
+            break;
     }
 }
 

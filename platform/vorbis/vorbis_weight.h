@@ -56,11 +56,11 @@ struct HeaderWeight {
 // order: the identification, the comment and the setup header, each known
 // by its type byte and weighed up to where libvorbis would stop reading it.
 class HeaderWeigher {
-public:
+  public:
     void Take(std::span<const uint8_t> packet);
     const HeaderWeight& Weight() const { return weight_; }
 
-private:
+  private:
     HeaderWeight weight_;
     int channels_ = 0;
     uint64_t shortBlock_ = 0, longBlock_ = 0;
@@ -80,7 +80,7 @@ bool SplitHeaders(std::span<const uint8_t> data, std::span<const uint8_t> header
 // The weights of a sound's links, each counted once by where it lies,
 // against the bounds of one sound.
 class LinkWeights {
-public:
+  public:
     void Reset();
     // Whether the link at `at` was weighed already; its admission then.
     bool Known(int64_t at, bool* admitted) const;
@@ -90,7 +90,7 @@ public:
     // "" while no link passed a bound.
     const std::string& Refusal() const { return refusal_; }
 
-private:
+  private:
     std::map<int64_t, bool> links_;
     uint64_t held_ = 0, stated_ = 0, mostPlaying_ = 0;
     std::string refusal_;

@@ -171,10 +171,13 @@ TEST_F(SoundBounds, AVorbisSoundOutsideOggIsWeighedAsInOgg) {
     const struct {
         VorbisContainer container;
         const char* extension;
-    } containers[] = {{VorbisContainer::kMp4, "mp4"}, {VorbisContainer::kAsf, "wmv"}, {VorbisContainer::kAvi, "avi"}};
+    } containers[] = {{VorbisContainer::kMp4, "mp4"},
+                      {VorbisContainer::kAsf, "wmv"},
+                      {VorbisContainer::kAvi, "avi"}};
     for (const auto& c : containers) {
         SCOPED_TRACE(c.extension);
-        const std::string plain = std::string("plain.") + c.extension, large = std::string("books.") + c.extension;
+        const std::string plain = std::string("plain.") + c.extension,
+                          large = std::string("books.") + c.extension;
         EncodeVorbisBesideMpeg4(c.container, VorbisSetup{}, dir_.path() + "/" + plain);
         EncodeVorbisBesideMpeg4(c.container, books, dir_.path() + "/" + large);
         bool heard = false;
@@ -184,13 +187,19 @@ TEST_F(SoundBounds, AVorbisSoundOutsideOggIsWeighedAsInOgg) {
         testing::internal::CaptureStderr();
         const Held held = LoadAndHear(large.c_str(), &heard);
         const std::string said = testing::internal::GetCapturedStderr();
-        const std::string lead = "vorn: movie \"" + large + "\": its sound could not be read (an Ogg Vorbis sound with codebooks of ";
+        const std::string lead =
+            "vorn: movie \"" + large +
+            "\": its sound could not be read (an Ogg Vorbis sound with codebooks of ";
         EXPECT_EQ(said.rfind(lead, 0), 0u) << said;
-        EXPECT_NE(said.find(" MB, more than the 16 MB a sound's codebooks may take), so it plays silently\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            said.find(
+                " MB, more than the 16 MB a sound's codebooks may take), so it plays silently\n"),
+            std::string::npos)
             << said;
-        EXPECT_LT(held.opening, small.opening + kSoundHolds) << held.opening << " bytes, small codebooks " << small.opening;
-        EXPECT_LT(held.playing, small.playing + kSoundHolds) << held.playing << " bytes, small codebooks " << small.playing;
+        EXPECT_LT(held.opening, small.opening + kSoundHolds)
+            << held.opening << " bytes, small codebooks " << small.opening;
+        EXPECT_LT(held.playing, small.playing + kSoundHolds)
+            << held.playing << " bytes, small codebooks " << small.playing;
     }
 }
 

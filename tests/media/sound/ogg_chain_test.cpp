@@ -41,8 +41,9 @@ std::vector<int16_t> ChainSamples(int links) {
 // The ratio refusal's words, up to the numbers they give.
 bool PastHeaderAllowance(const std::string& reason) {
     return reason.rfind("an Ogg Vorbis sound with codebooks of ", 0) == 0 &&
-           reason.find(" bytes of headers, more than headers may take (1 MB and 256 bytes for each of their bytes)") !=
-               std::string::npos;
+           reason.find(
+               " bytes of headers, more than headers may take (1 MB and 256 bytes for each of "
+               "their bytes)") != std::string::npos;
 }
 
 // Chains of 124 and of 199 links passed the bound the links' codebooks had
@@ -93,7 +94,8 @@ class OggVorbisChainBgm : public test::ManualSound {};
 // its end.
 TEST_F(OggVorbisChainBgm, AChainOfManyLinksPlaysToItsEnd) {
     const Bytes file = test::Chained(std::vector<Bytes>(199, Link()));
-    ASSERT_TRUE(test::EndsWithin([&] { Load(file, 2); }, "the load of a BGM of a chain of 199 links"));
+    ASSERT_TRUE(
+        test::EndsWithin([&] { Load(file, 2); }, "the load of a BGM of a chain of 199 links"));
     const int h = Load(file, 2);
     ASSERT_GE(h, 0) << TakeLoadRefusal();
     const std::vector<int16_t> whole = ChainSamples(199);
@@ -156,7 +158,8 @@ TEST(OggVorbisChain, WhatEveryLinkKeepsIsWeighedAgainstItsBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(test::EndsWithin([&] { MemDecoder m(c.file); }, std::string("the open of ") + c.name));
+        ASSERT_TRUE(
+            test::EndsWithin([&] { MemDecoder m(c.file); }, std::string("the open of ") + c.name));
         TakeLoadRefusal();
         test::LargestAllocation held;
         {

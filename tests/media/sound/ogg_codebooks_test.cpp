@@ -65,9 +65,9 @@ void ExpectRefused(const Hostile& h, const std::string& reason) {
                           "may have");
         return;
     }
-    const char* bound = h.pastItsBytes
-                            ? " bytes of headers, more than headers may take (1 MB and 256 bytes for each of their bytes)"
-                            : ", more than the 16 MB a sound's codebooks may take";
+    const char* bound = h.pastItsBytes ? " bytes of headers, more than headers may take (1 MB and "
+                                         "256 bytes for each of their bytes)"
+                                       : ", more than the 16 MB a sound's codebooks may take";
     EXPECT_NE(reason.find(bound), std::string::npos) << reason;
     EXPECT_GE(StatedMegabytes(reason), (long long)h.leastMegabytes) << reason;
 }

@@ -3,6 +3,8 @@
 // stays once the link has played, and the most it holds while it plays are
 // all within the weight, and the weight is not far above them. Then the
 // bounds a sound's links are held to, and their words.
+#include "platform/vorbis/vorbis_weight.h"
+
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/vorbis/vorbis_weight.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/sound/vorbis_headers.h"
 
@@ -36,7 +37,8 @@ std::vector<Bytes> PacketsOf(const Bytes& file) {
         if (ogg_page_serialno(&page) != stream.serialno) break;
         ogg_stream_pagein(&stream, &page);
         ogg_packet p;
-        while (ogg_stream_packetout(&stream, &p) == 1) packets.emplace_back(p.packet, p.packet + p.bytes);
+        while (ogg_stream_packetout(&stream, &p) == 1)
+            packets.emplace_back(p.packet, p.packet + p.bytes);
     }
     if (begun) ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
@@ -101,10 +103,12 @@ std::vector<Case> Cases() {
         for (const int rate : {8000, 44100})
             for (const float quality : {-0.1f, 1.0f}) {
                 const int frames = rate / 2;
-                const std::vector<int16_t> samples =
-                    channels == 2 ? test::MusicLike(frames, rate) : test::Tone(frames, channels, rate);
-                cases.push_back({"the encoder's " + std::to_string(channels) + " channels at " + std::to_string(rate) +
-                                     " Hz, quality " + std::to_string(quality),
+                const std::vector<int16_t> samples = channels == 2
+                                                         ? test::MusicLike(frames, rate)
+                                                         : test::Tone(frames, channels, rate);
+                cases.push_back({"the encoder's " + std::to_string(channels) + " channels at " +
+                                     std::to_string(rate) + " Hz, quality " +
+                                     std::to_string(quality),
                                  test::EncodeVorbis(samples, channels, rate, 1, 0, quality)});
             }
     using Shape = void (*)(test::VorbisSetup&);
@@ -119,15 +123,37 @@ std::vector<Case> Cases() {
         {"64 mappings", [](test::VorbisSetup& s) { s.mappings = 64; }, 1},
         {"64 modes", [](test::VorbisSetup& s) { s.modes = 64; }, 1},
         {"1000 empty comments", [](test::VorbisSetup& s) { s.comments = 1000; }, 1},
-        {"10 comments of 1000 bytes", [](test::VorbisSetup& s) { s.comments = 10, s.commentBytes = 1000; }, 1},
-        {"blocks of 8192", [](test::VorbisSetup& s) { s.shortBlockBits = s.longBlockBits = 13; }, 1},
-        {"8 channels of blocks of 8192", [](test::VorbisSetup& s) { s.shortBlockBits = s.longBlockBits = 13; }, 8},
-        {"a codebook of 65536 entries", [](test::VorbisSetup& s) { s.books.push_back({65536, 1, 0}); }, 1},
-        {"a lattice of 65536 values", [](test::VorbisSetup& s) { s.books.push_back({65536, 1, 1}); }, 1},
-        {"65536 entries of 4 dimensions", [](test::VorbisSetup& s) { s.books.push_back({65536, 4, 1}); }, 1},
-        {"256 codebooks of 2 entries", [](test::VorbisSetup& s) { s.books.assign(256, {2, 1, 0}); }, 1},
+        {"10 comments of 1000 bytes",
+         [](test::VorbisSetup& s) { s.comments = 10, s.commentBytes = 1000; }, 1},
+        {"blocks of 8192", [](test::VorbisSetup& s) { s.shortBlockBits = s.longBlockBits = 13; },
+         1},
+        {"8 channels of blocks of 8192",
+         [](test::VorbisSetup& s) { s.shortBlockBits = s.longBlockBits = 13; }, 8},
+        {"a codebook of 65536 entries",
+         [](test::VorbisSetup& s) {
+             s.books.push_back({65536, 1, 0});
+         },
+         1},
+        {"a lattice of 65536 values",
+         [](test::VorbisSetup& s) {
+             s.books.push_back({65536, 1, 1});
+         },
+         1},
+        {"65536 entries of 4 dimensions",
+         [](test::VorbisSetup& s) {
+             s.books.push_back({65536, 4, 1});
+         },
+         1},
+        {"256 codebooks of 2 entries",
+         [](test::VorbisSetup& s) {
+             s.books.assign(256, {2, 1, 0});
+         },
+         1},
         {"a residue of 50^3 partition values",
-         [](test::VorbisSetup& s) { s.books[0] = {125000, 3, 0}, s.residuePartitions = 50; }, 1},
+         [](test::VorbisSetup& s) {
+             s.books[0] = {125000, 3, 0}, s.residuePartitions = 50;
+         },
+         1},
     };
     for (const auto& b : built) {
         test::VorbisSetup setup;
@@ -167,7 +193,8 @@ vorbis::HeaderWeight Weight(uint64_t held, uint64_t playing, uint64_t stated) {
 // may make them hold, with the link that holds the most playing.
 TEST(VorbisWeight, LinksAreHeldToTheirBytesAndTheCap) {
     constexpr uint64_t kMB = uint64_t{1} << 20;
-    const std::string ratio = "more than headers may take (1 MB and 256 bytes for each of their bytes)";
+    const std::string ratio =
+        "more than headers may take (1 MB and 256 bytes for each of their bytes)";
     const struct {
         const char* name;
         std::vector<vorbis::HeaderWeight> links;
@@ -180,9 +207,10 @@ TEST(VorbisWeight, LinksAreHeldToTheirBytesAndTheCap) {
         {"a link at the cap", {Weight(8 * kMB, 8 * kMB, kMB)}, ""},
         {"a link past the cap and its allowance",
          {Weight(16 * kMB, 1, 100)},
-         "an Ogg Vorbis sound with codebooks of 17 MB, more than the 16 MB a sound's codebooks may take"},
-        {"a thousand links within their bytes", std::vector<vorbis::HeaderWeight>(1000, Weight(256 * 4000, 0, 4000)),
-         ""},
+         "an Ogg Vorbis sound with codebooks of 17 MB, more than the 16 MB a sound's codebooks may "
+         "take"},
+        {"a thousand links within their bytes",
+         std::vector<vorbis::HeaderWeight>(1000, Weight(256 * 4000, 0, 4000)), ""},
         {"links each within its own, past them together",
          std::vector<vorbis::HeaderWeight>(20, Weight(kMB / 8 + 256 * 100, 0, 100)),
          "an Ogg Vorbis sound with codebooks of 2 MB from 900 bytes of headers, " + ratio},

@@ -24,11 +24,13 @@ Bytes XiphLaced(const VorbisHeaders& headers) {
     return out;
 }
 
-void EncodeVorbisBesideMpeg4(VorbisContainer container, const VorbisSetup& setup, const std::string& path) {
+void EncodeVorbisBesideMpeg4(VorbisContainer container, const VorbisSetup& setup,
+                             const std::string& path) {
     constexpr int kRate = 44100;
     const char* const formats[] = {"mp4", "asf", "avi"};
     AVFormatContext* oc = nullptr;
-    CheckAv(avformat_alloc_output_context2(&oc, nullptr, formats[int(container)], path.c_str()), "output");
+    CheckAv(avformat_alloc_output_context2(&oc, nullptr, formats[int(container)], path.c_str()),
+            "output");
     oc->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;  // Vorbis in MP4
     NumberedVideo video(oc, AV_CODEC_ID_MPEG4, 64, 64, 12, 0);
     AVStream* sound = avformat_new_stream(oc, nullptr);
@@ -38,7 +40,8 @@ void EncodeVorbisBesideMpeg4(VorbisContainer container, const VorbisSetup& setup
     p->sample_rate = kRate;
     av_channel_layout_default(&p->ch_layout, 1);
     const Bytes extradata = XiphLaced(VorbisHeadersOf(setup, 1, kRate));
-    p->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    p->extradata =
+        static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     std::copy(extradata.begin(), extradata.end(), p->extradata);
     p->extradata_size = int(extradata.size());
     sound->time_base = AVRational{1, kRate};
@@ -49,7 +52,8 @@ void EncodeVorbisBesideMpeg4(VorbisContainer container, const VorbisSetup& setup
     // One-byte packets of short blocks: 128 samples each, every channel unused.
     const int half = 1 << (setup.shortBlockBits - 1);
     const uint8_t silence = 0;
-    for (int n = 0; n * half < kRate; ++n) WriteKeyPacket(oc, sound->index, &silence, 1, int64_t(n) * half, half);
+    for (int n = 0; n * half < kRate; ++n)
+        WriteKeyPacket(oc, sound->index, &silence, 1, int64_t(n) * half, half);
     CheckAv(av_write_trailer(oc), "trailer");
     avio_closep(&oc->pb);
     avformat_free_context(oc);

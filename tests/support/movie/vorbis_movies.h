@@ -18,6 +18,7 @@ Bytes XiphLaced(const VorbisHeaders& headers);
 
 // Twelve 64 x 64 frames beside a second of the setup's silent mono sound at
 // 44100 Hz, written at path.
-void EncodeVorbisBesideMpeg4(VorbisContainer container, const VorbisSetup& setup, const std::string& path);
+void EncodeVorbisBesideMpeg4(VorbisContainer container, const VorbisSetup& setup,
+                             const std::string& path);
 
 }  // namespace vorn::test
