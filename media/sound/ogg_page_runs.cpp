@@ -38,7 +38,7 @@ bool OggBeginsVorbis(const ogg_page& page) {
     return page.body_len >= 7 && page.body[0] == 1 && std::memcmp(page.body + 1, "vorbis", 6) == 0;
 }
 
-void OggPageRuns::Reset(int64_t fileSize, VorbisLinkWeights* weights) {
+void OggPageRuns::Reset(int64_t fileSize, vorbis::LinkWeights* weights) {
     size_ = fileSize;
     runs_.clear();
     weights_ = weights;
@@ -175,6 +175,12 @@ OggPageRuns::Runs::iterator OggPageRuns::RunHolding(const SoundSource& source, i
     Page page;
     if (!PageHolding(source, pos, &page)) return runs_.end();
     return Insert(page);
+}
+
+bool OggPageRuns::EndsInAnotherStream(const SoundSource& source) {
+    Page first, last;
+    if (!ReadPage(source, 0, &first) || !first.vorbis) return false;
+    return !PageHolding(source, size_ - 1, &last) || last.serial != first.serial;
 }
 
 int64_t OggPageRuns::CheckedUpTo(const SoundSource& source, int64_t from, int64_t to) {

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "media/sound/decoder.h"
-#include "media/sound/vorbis_setup.h"
+#include "media/sound/vorbis_link_headers.h"
+#include "platform/vorbis/vorbis_weight.h"
 
 namespace vorn::sound_detail {
 
@@ -28,11 +29,15 @@ constexpr int64_t kOggMaxPageBytes = 27 + 255 + 255 * 255;
 class OggPageRuns {
   public:
     // Links are weighed into `weights`, which outlive the runs.
-    void Reset(int64_t fileSize, VorbisLinkWeights* weights);
+    void Reset(int64_t fileSize, vorbis::LinkWeights* weights);
     // How far from `from` on, up to `to`, the bytes are found fit to read:
     // `to`, or short of it where they are not (`from` when not even the
     // byte at `from` is).
     int64_t CheckedUpTo(const SoundSource& source, int64_t from, int64_t to);
+    // Whether a file that opens on a Vorbis stream's beginning page ends in
+    // a page of another stream, or in no good page: a chain whose links
+    // vorbisfile searches for as it opens (or a stream beside another).
+    bool EndsInAnotherStream(const SoundSource& source);
 
   private:
     struct Page {
@@ -69,7 +74,7 @@ class OggPageRuns {
 
     int64_t size_ = 0;
     Runs runs_;
-    VorbisLinkWeights* weights_ = nullptr;
+    vorbis::LinkWeights* weights_ = nullptr;
     std::vector<uint8_t> bytes_;  // the page or window being looked at
     ogg_page page_{};             // the page read last, in bytes_
 };

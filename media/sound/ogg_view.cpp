@@ -27,6 +27,11 @@ void OggVorbisView::Begin(const SoundSource& source) {
     position_ = 0;
     weights_.Reset();
     checked_.Reset(size_, &weights_);
+    // vorbisfile finds a chain's links as it opens, reading each one's
+    // headers deep in a search that, failing at a link past the bounds,
+    // loses the links it had read: a chain is walked and weighed whole
+    // before vorbisfile reads any of it.
+    if (checked_.EndsInAnotherStream(source)) Map(source);
     SourceSeek(source, 0);
 }
 
@@ -131,7 +136,7 @@ void OggVorbisView::Keep(int64_t from, int64_t length) {
 
 size_t OggVorbisView::Read(const SoundSource& source, void* buffer, size_t bytes) {
     auto* out = static_cast<uint8_t*>(buffer);
-    if (position_ < 0 || position_ >= size_) return 0;
+    if (HeldBack() || position_ < 0 || position_ >= size_) return 0;
     if (mode_ == Mode::kMapped) return ReadMapped(source, out, bytes);
     int64_t want = std::min<int64_t>(int64_t(bytes), size_ - position_);
     if (mode_ == Mode::kChecked) {
@@ -165,6 +170,7 @@ size_t OggVorbisView::ReadMapped(const SoundSource& source, uint8_t* out, size_t
 }
 
 int OggVorbisView::Seek(int64_t offset, int whence) {
+    if (HeldBack()) return -1;
     const int64_t base = whence == SEEK_CUR ? position_ : whence == SEEK_END ? size_ : 0;
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
     // vorbisfile's own seeks stay within the file; its seek search, led

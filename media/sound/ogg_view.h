@@ -24,6 +24,10 @@
 // first met, in the pages vorbisfile would take after it: a link whose
 // codebooks pass a sound's bounds is never handed on, and the view tells
 // why (Refusal).
+//
+// Once bytes were held back, for damage or for a refusal, the view gives
+// nothing more and refuses every seek: vorbisfile's searches, finding pages
+// missing where the file goes on, would search the same bytes for ever.
 #pragma once
 
 #include <cstddef>
@@ -33,12 +37,14 @@
 
 #include "media/sound/decoder.h"
 #include "media/sound/ogg_page_runs.h"
+#include "platform/vorbis/vorbis_weight.h"
 
 namespace vorn::sound_detail {
 
 class OggVorbisView {
 public:
-    // The file as it is, its pages checked as they are first read.
+    // The file as it is, its pages checked as they are first read; a
+    // chain's, walked whole (Map) first.
     void Begin(const SoundSource& source);
     // Walks the file's pages; false (the file as it is, unchecked) when the
     // file is that view already, or is no Ogg Vorbis file at all, so that it
@@ -52,7 +58,7 @@ public:
     const std::string& Refusal() const { return weights_.Refusal(); }
 
     // The file operations over the view's own positions; a seek outside
-    // the view is refused.
+    // the view is refused, and so is every one after bytes were held back.
     size_t Read(const SoundSource& source, void* buffer, size_t bytes);
     int Seek(int64_t offset, int whence);
     int64_t Tell() const { return position_; }
@@ -64,11 +70,12 @@ private:
         int64_t at, from, length;
     };
     void Keep(int64_t from, int64_t length);
+    bool HeldBack() const { return damaged_ || !Refusal().empty(); }
     size_t ReadMapped(const SoundSource& source, uint8_t* out, size_t bytes);
 
     Mode mode_ = Mode::kPlain;
     bool damaged_ = false;
-    VorbisLinkWeights weights_;
+    vorbis::LinkWeights weights_;
     OggPageRuns checked_;
     std::vector<Span> spans_;
     int64_t size_ = 0;

@@ -43,6 +43,11 @@ struct SoundNeed {
 // (longer than the frames of the other codecs), for its channels.
 SoundNeed StatedSoundNeed(const AVCodecParameters& sound);
 
+// Why the headers in the sound's extradata would make its decoder build
+// more than a sound may (a Vorbis stream's codebooks, weighed as an Ogg
+// file's are and refused in the same words); "" when they would not.
+std::string StatedHeaderRefusal(const AVCodecParameters& sound);
+
 // The most samples a sound's decoder of a file of fileBytes may hold, as a
 // frame is weighed: 2^20 (16 channels of 65536-sample blocks, more than the
 // largest of ALS or FLAC in 7.1) whatever the file holds, beyond that

@@ -240,6 +240,9 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
             const std::string why = "a decoder of " + SoundNeedText(movie->soundNeed) + ", more than its data could code";
             return Fail(error, refusal, Refusal::kTooLarge, why.c_str());
         }
+        // The analysis below opens the sound's decoder.
+        const std::string headers = StatedHeaderRefusal(*f->streams[movie->audio]->codecpar);
+        if (!headers.empty()) return Fail(error, refusal, Refusal::kTooLarge, headers.c_str());
         movie->blockBytes = std::max(recordBytes, SoundBlockBytes(movie->soundNeed.Samples()));
     }
     movie->maxPixels = maxPixels;

@@ -48,6 +48,8 @@ size_t LargestAllocation::Largest() const { return largest.load(); }
 
 size_t LargestAllocation::PeakHeld() const { return size_t(std::max<int64_t>(peakHeld.load(), 0)); }
 
+size_t LargestAllocation::Held() const { return size_t(std::max<int64_t>(held.load(), 0)); }
+
 void LargestAllocation::Reset() {
     largest = 0;
     held = 0;

@@ -22,6 +22,8 @@ class LargestAllocation {
     // The most the heap held at once since the recorder was made or reset,
     // beyond what it held then.
     size_t PeakHeld() const;
+    // What the heap holds now beyond what it held then (0 when less).
+    size_t Held() const;
     void Reset();
 };
 

@@ -77,6 +77,32 @@ void WaitGuard::Watch() {
     StopWaiting(what_, limit_);
 }
 
+bool EndsWithin(const std::function<void()>& work, const std::string& what, std::chrono::milliseconds limit) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "no child process for " << what;
+        return false;
+    }
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = -1;
+    const bool ended =
+        HoldsWithin([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::milliseconds(10), limit);
+    if (!ended) {
+        KillAndReap(child);
+        FailWaiting(what, limit, ", and ended it");
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << what << " did not end as it should (status " << status << ")";
+        return false;
+    }
+    return true;
+}
+
 CommandResult RunCommand(const std::string& command, std::chrono::milliseconds limit) {
     CommandResult result;
     int fds[2];

@@ -119,6 +119,13 @@ class WaitGuard {
     std::thread watcher_;
 };
 
+// Runs `work` in a child process, the one way to end work that may never
+// return (a loop inside a library): true when it returned within `limit`.
+// One still running then is killed, and one that ended otherwise (a crash,
+// an exit of its own), fails the test naming `what`.
+bool EndsWithin(const std::function<void()>& work, const std::string& what,
+                std::chrono::milliseconds limit = kWaitLimit);
+
 struct CommandResult {
     int status = -1;  // the exit status; -1 after a signal or the limit
     std::string out;  // its standard output

@@ -9,6 +9,7 @@
 #include "tests/media/movie/video_graph_fixture.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/movie/als_movies.h"
+#include "tests/support/movie/vorbis_movies.h"
 
 namespace vorn::test {
 namespace {
@@ -155,6 +156,49 @@ TEST_F(SoundBounds, ADecoderThatMeetsItsBoundIsNamedForIt) {
               "of 2 channels of 44100 samples may take), so it plays silently\n");
     EXPECT_EQ(Movie(g)->soundHandle, -1);
     EXPECT_EQ(Play(200), 0);
+}
+
+// A Vorbis sound outside Ogg goes to FFmpeg's own decoder, which builds
+// its codebooks from the headers the container holds: 255 codebooks of
+// 16384 x 15 in some 5 KB of them took 258 MB of live heap and seconds at
+// the first play. They are weighed as an Ogg file's headers are, before
+// FFmpeg reads them: the sound is refused in the same words, and the movie
+// plays silently, holding what it holds with a sound of small codebooks.
+TEST_F(SoundBounds, AVorbisSoundOutsideOggIsWeighedAsInOgg) {
+    const VorbisSetup books = LargeCodebooks(255, 16384, 15);
+    const struct {
+        VorbisContainer container;
+        const char* extension;
+    } containers[] = {{VorbisContainer::kMp4, "mp4"},
+                      {VorbisContainer::kAsf, "wmv"},
+                      {VorbisContainer::kAvi, "avi"}};
+    for (const auto& c : containers) {
+        SCOPED_TRACE(c.extension);
+        const std::string plain = std::string("plain.") + c.extension,
+                          large = std::string("books.") + c.extension;
+        EncodeVorbisBesideMpeg4(c.container, VorbisSetup{}, dir_.path() + "/" + plain);
+        EncodeVorbisBesideMpeg4(c.container, books, dir_.path() + "/" + large);
+        bool heard = false;
+        testing::internal::CaptureStderr();
+        const Held small = LoadAndHear(plain.c_str(), &heard);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "its sound plays";
+        testing::internal::CaptureStderr();
+        const Held held = LoadAndHear(large.c_str(), &heard);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string lead =
+            "vorn: movie \"" + large +
+            "\": its sound could not be read (an Ogg Vorbis sound with codebooks of ";
+        EXPECT_EQ(said.rfind(lead, 0), 0u) << said;
+        EXPECT_NE(
+            said.find(
+                " MB, more than the 16 MB a sound's codebooks may take), so it plays silently\n"),
+            std::string::npos)
+            << said;
+        EXPECT_LT(held.opening, small.opening + kSoundHolds)
+            << held.opening << " bytes, small codebooks " << small.opening;
+        EXPECT_LT(held.playing, small.playing + kSoundHolds)
+            << held.playing << " bytes, small codebooks " << small.playing;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // An Ogg Vorbis setup header is weighed before libvorbis reads it: one whose
-// codebooks (or residue maps) would take more than a sound may is refused
-// with the bound it met, before any of it is held, wherever the header lies
-// in the file; every file libvorbis's encoder writes plays as before.
+// codebooks (or residue maps) would take more than a sound may, or many
+// times more than its bytes, is refused with the bound it met, before any
+// of it is held, wherever the header lies in the file; every file
+// libvorbis's encoder writes plays as before.
 #include <gtest/gtest.h>
 #include <vorbis/codec.h>
 
@@ -29,6 +30,8 @@ struct Hostile {
     // The memory libvorbis would fill for it, in MB: what the refusal states
     // at least.
     uint64_t leastMegabytes;
+    // Refused for what its few bytes may take, not for the 16 MB.
+    bool pastItsBytes = false;
 };
 
 std::vector<Hostile> HostileSetups() {
@@ -44,6 +47,8 @@ std::vector<Hostile> HostileSetups() {
         {"16 codebooks of 131071 x 127", test::LargeCodebooks(16), 16 * book},
         {"64 residues of 125000 partition values", residues, uint64_t{64} * 125000 * 20 >> 20},
         {"a codebook of 2^20 entries", wide, 0},
+        // 16.8 MB of live heap for some 400 bytes of headers.
+        {"13 codebooks of 16384 x 16", test::LargeCodebooks(13, 16384, 16), 15, true},
     };
 }
 
@@ -60,7 +65,10 @@ void ExpectRefused(const Hostile& h, const std::string& reason) {
                           "may have");
         return;
     }
-    EXPECT_NE(reason.find(", more than the 16 MB a sound's codebooks may take"), std::string::npos) << reason;
+    const char* bound = h.pastItsBytes ? " bytes of headers, more than headers may take (1 MB and "
+                                         "256 bytes for each of their bytes)"
+                                       : ", more than the 16 MB a sound's codebooks may take";
+    EXPECT_NE(reason.find(bound), std::string::npos) << reason;
     EXPECT_GE(StatedMegabytes(reason), (long long)h.leastMegabytes) << reason;
 }
 

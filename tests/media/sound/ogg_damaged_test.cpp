@@ -2,8 +2,6 @@
 // never began, and pages that repeat. The sound decodes from its good pages
 // as the stream alone would, or holds nothing, and never crashes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <vector>
@@ -81,22 +79,12 @@ TEST(DamagedOggVorbis, ASeekSearchSentPastTheEndGivesUp) {
     ASSERT_GT(file.size(), 2u * 65536) << "the search bisects more than vorbisfile's chunk";
 
     // In a child of its own, so that a search that never ends is ended.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        MemDecoder m(file);
-        if (m.ok()) m.Whole();
-        _exit(0);
-    }
-    int status = -1;
-    const bool ended = test::HoldsWithin([&] { return waitpid(child, &status, WNOHANG) == child; },
-                                         std::chrono::milliseconds(10), std::chrono::seconds(30));
-    if (!ended) {
-        test::KillAndReap(child);
-        test::FailWaiting("the open of a sound whose seek search runs past the end", std::chrono::seconds(30));
-        return;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(test::EndsWithin(
+        [&] {
+            MemDecoder m(file);
+            if (m.ok()) m.Whole();
+        },
+        "the open of a sound whose seek search runs past the end", std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -43,17 +43,9 @@ void EncodeAlsBesideH264(int channels, int alsFrames, uint16_t statedSide, const
     video.Write(1, 1);
     video.Finish();
     const std::string frame = AlsFrame(channels, 16000);
-    for (int n = 0; sound && n < alsFrames; ++n) {
-        AVPacket* s = av_packet_alloc();
-        CheckAv(av_new_packet(s, int(frame.size())), "sound packet");
-        std::copy(frame.begin(), frame.end(), s->data);
-        s->pts = s->dts = int64_t(n) * 65536;
-        s->duration = 65536;
-        s->stream_index = sound->index;
-        s->flags |= AV_PKT_FLAG_KEY;
-        CheckAv(av_interleaved_write_frame(oc, s), "write sound");
-        av_packet_free(&s);
-    }
+    for (int n = 0; sound && n < alsFrames; ++n)
+        WriteKeyPacket(oc, sound->index, reinterpret_cast<const uint8_t*>(frame.data()), int(frame.size()),
+                       int64_t(n) * 65536, 65536);
     CheckAv(av_write_trailer(oc), "trailer");
     avio_closep(&oc->pb);
     avformat_free_context(oc);

@@ -1,5 +1,6 @@
 #include "tests/support/movie/numbered_video.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/support/movie/movie_fixtures.h"
@@ -8,6 +9,18 @@ namespace vorn::test {
 
 void CheckAv(int r, const char* what) {
     if (r < 0) throw std::runtime_error(what);
+}
+
+void WriteKeyPacket(AVFormatContext* oc, int stream, const uint8_t* data, int size, int64_t time, int64_t duration) {
+    AVPacket* p = av_packet_alloc();
+    CheckAv(av_new_packet(p, size), "packet");
+    std::copy(data, data + size, p->data);
+    p->pts = p->dts = time;
+    p->duration = duration;
+    p->stream_index = stream;
+    p->flags |= AV_PKT_FLAG_KEY;
+    CheckAv(av_interleaved_write_frame(oc, p), "write packet");
+    av_packet_free(&p);
 }
 
 NumberedVideo::NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond,

@@ -15,6 +15,10 @@ namespace vorn::test {
 // Throws what failed when r < 0.
 void CheckAv(int r, const char* what);
 
+// Writes one key packet of `size` bytes of stream `stream` at `time`,
+// lasting `duration`, in the stream's time base.
+void WriteKeyPacket(AVFormatContext* oc, int stream, const uint8_t* data, int size, int64_t time, int64_t duration);
+
 class NumberedVideo {
 public:
     // A stream of codec frames of width x height in oc, time base 1 / ticksPerSecond.

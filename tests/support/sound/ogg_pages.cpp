@@ -58,6 +58,21 @@ Bytes WithGranule(const Bytes& page, int64_t granule) {
     return out;
 }
 
+Bytes Chained(const std::vector<Bytes>& links) {
+    Bytes out;
+    uint32_t serial = 0;
+    for (const Bytes& link : links) {
+        ++serial;
+        for (const OggPage& p : OggPagesOf(link)) {
+            Bytes page = p.bytes;
+            std::memcpy(&page[14], &serial, 4);
+            page = WithGranule(page, p.granule);  // the checksum made anew
+            out.insert(out.end(), page.begin(), page.end());
+        }
+    }
+    return out;
+}
+
 Bytes Repeated(const Bytes& file, int times) {
     const std::vector<OggPage> pages = OggPagesOf(file);
     if (pages.size() < 3) return file;

@@ -33,6 +33,10 @@ Bytes WithGranule(const Bytes& page, int64_t granule);
 // smooth).
 Bytes Repeated(const Bytes& file, int times);
 
+// A chained stream of one-link files, each under a serial number of its
+// own (1, 2, ...): a chain of any length made fast from a few links.
+Bytes Chained(const std::vector<Bytes>& links);
+
 // The pieces one after the other.
 Bytes Joined(const std::vector<Bytes>& pieces);
 

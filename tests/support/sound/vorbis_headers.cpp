@@ -89,26 +89,36 @@ VorbisHeaders VorbisHeadersOf(const VorbisSetup& setup, int channels, int rate) 
     BitWriter id;
     id.Put(1, 8).Text("vorbis").Put(0, 32).Put(uint32_t(channels), 8).Put(uint32_t(rate), 32);
     id.Put(0, 32).Put(0, 32).Put(0, 32);  // bit rates: unset
-    id.Put(8, 4).Put(8, 4).Put(1, 1);     // blocks of 256 both, framing
+    id.Put(uint32_t(setup.shortBlockBits), 4).Put(uint32_t(setup.longBlockBits), 4).Put(1, 1);  // framing
     h.identification = id.Done();
     BitWriter comment;
-    comment.Put(3, 8).Text("vorbis").Put(4, 32).Text("vorn").Put(0, 32).Put(1, 1);
+    comment.Put(3, 8).Text("vorbis").Put(4, 32).Text("vorn").Put(uint32_t(setup.comments), 32);
+    for (int i = 0; i < setup.comments; ++i) {
+        comment.Put(uint32_t(setup.commentBytes), 32);
+        for (int b = 0; b < setup.commentBytes; ++b) comment.Put('a' + b % 26, 8);
+    }
+    comment.Put(1, 1);
     h.comment = comment.Done();
 
     BitWriter s;
     s.Put(5, 8).Text("vorbis").Put(uint32_t(setup.books.size() - 1), 8);
     for (const VorbisCodebook& book : setup.books) PutCodebook(s, book);
-    s.Put(0, 6).Put(0, 16);                                // one time entry, 0
-    s.Put(0, 6).Put(1, 16).Put(0, 5).Put(0, 2).Put(1, 4);  // one floor 1 of no partitions
+    s.Put(0, 6).Put(0, 16);  // one time entry, 0
+    s.Put(uint32_t(setup.floors - 1), 6);
+    for (int f = 0; f < setup.floors; ++f) s.Put(1, 16).Put(0, 5).Put(0, 2).Put(1, 4);  // type 1, no partitions
     s.Put(uint32_t(setup.residues - 1), 6);
     for (int r = 0; r < setup.residues; ++r) {
         s.Put(0, 16).Put(0, 24).Put(0, 24).Put(0, 24);  // type 0, begin, end, grouping 1
         s.Put(uint32_t(setup.residuePartitions - 1), 6).Put(0, 8);
         for (int p = 0; p < setup.residuePartitions; ++p) s.Put(0, 3).Put(0, 1);  // no cascade
     }
-    s.Put(0, 6).Put(0, 16).Put(0, 1).Put(0, 1).Put(0, 2);  // one mapping: one submap, no coupling
-    s.Put(0, 8).Put(0, 8).Put(0, 8);                       // its time, floor 0, residue 0
-    s.Put(0, 6).Put(0, 1).Put(0, 16).Put(0, 16).Put(0, 8);  // one mode: short blocks, mapping 0
+    s.Put(uint32_t(setup.mappings - 1), 6);
+    for (int m = 0; m < setup.mappings; ++m) {
+        s.Put(0, 16).Put(0, 1).Put(0, 1).Put(0, 2);  // one submap, no coupling
+        s.Put(0, 8).Put(0, 8).Put(0, 8);             // its time, floor 0, residue 0
+    }
+    s.Put(uint32_t(setup.modes - 1), 6);
+    for (int m = 0; m < setup.modes; ++m) s.Put(0, 1).Put(0, 16).Put(0, 16).Put(0, 8);  // short blocks, mapping 0
     s.Put(1, 1);
     h.setup = s.Done();
     return h;
@@ -142,7 +152,7 @@ Bytes VorbisOfSetup(const VorbisSetup& setup, int channels, int rate, int packet
         p.packet = &silence;
         p.bytes = 1;
         p.e_o_s = i + 1 == packets;
-        p.granulepos = p.e_o_s && lastGranule != -1 ? lastGranule : int64_t(i) * 128;
+        p.granulepos = p.e_o_s && lastGranule != -1 ? lastGranule : int64_t(i) << (setup.shortBlockBits - 1);
         p.packetno = number++;
         ogg_stream_packetin(&os, &p);
         if ((i + 1) % 64 == 0) emit(ogg_stream_flush);

@@ -2,7 +2,7 @@
 // format's tables, apart from any encoder: codebooks of any size an encoder
 // would never write, residues that share them, and the least else a header
 // needs. The audio is silence: one-byte packets whose channels are all
-// unused, each 128 samples of short blocks (of 256).
+// unused, each half a short block of samples (128 of the usual 256).
 #pragma once
 
 #include <cstdint>
@@ -24,11 +24,22 @@ struct VorbisCodebook {
     enum class Tree { kFull, kOverfull, kOpen } tree = Tree::kFull;
 };
 
-// Book 0 is the partition book of every residue.
+// Book 0 is the partition book of every residue. Each floor is of type 1
+// without partitions, each mapping of one submap with floor 0 and residue 0,
+// each mode of short blocks with mapping 0: records libvorbis keeps at their
+// full size, stated in a few bits each.
 struct VorbisSetup {
     std::vector<VorbisCodebook> books{VorbisCodebook{}};
     int residues = 1;
     int residuePartitions = 1;
+    int floors = 1;
+    int mappings = 1;
+    int modes = 1;
+    // The identification header's block sizes, as powers of two (6 to 13).
+    int shortBlockBits = 8, longBlockBits = 8;
+    // Comments of the comment header after its vendor, each of this many bytes.
+    int comments = 0;
+    int commentBytes = 0;
 };
 
 // `count` codebooks of the size, lookup 1.

@@ -71,6 +71,28 @@ TEST_F(Snddump, DescribesVorbisAndMp3) {
     EXPECT_EQ(test::ReadFile(dir.path() + "/a.wav").size(), 44u + 22050 * 4 + 2);
 }
 
+// A chain of 199 links of a tenth of a second: its open searched for the
+// links for ever when their codebooks counted against 16 MB together.
+TEST_F(Snddump, DecodesAChainOfManyLinksWhole) {
+    const Bytes link = test::EncodeVorbis(test::MusicLike(4410, 44100), 2, 44100);
+    dir.Write("chain.ogg", Str(test::Chained(std::vector<Bytes>(199, link))));
+    ASSERT_TRUE(test::EndsWithin(
+        [&] {
+            std::ostringstream report;
+            snddump::DumpSound("chain.ogg", dir.path() + "/chain.wav", report, report);
+        },
+        "snddump of a chain of 199 links"));
+    std::ostringstream report;
+    ASSERT_EQ(snddump::DumpSound("chain.ogg", dir.path() + "/chain.wav", report, report), 0)
+        << report.str();
+    EXPECT_NE(
+        report.str().find(
+            "chain.ogg: Ogg Vorbis, 2 channel(s), 44100 Hz, 16 bits, 877590 samples, 19900 ms"),
+        std::string::npos)
+        << report.str();
+    EXPECT_EQ(test::ReadFile(dir.path() + "/chain.wav").size(), 46u + 877590 * 4);
+}
+
 TEST_F(Snddump, ReportsFilesItCannotReadDecodeOrWrite) {
     dir.Write("text.wav", "not a sound");
     std::ostringstream report;
