@@ -144,12 +144,14 @@ bool ShowTakenFrame(MovieData* m) {
 // Takes the last frame whose time has come by frame time due, and the
 // first frame of a pass at once, which shows before its time when the
 // picture starts after the sound: a frame stands from its time until the
-// next one's. Frames passed over are decoded, never converted. Whether a
-// frame was taken; *end is where the last frame ends once the stream has
-// no more and due has reached it, else -1.
+// next one's. Frames passed over are never converted, and the stream
+// decodes of them only what the frame due needs. Whether a frame was taken;
+// *end is where the last frame ends once the stream has no more and due has
+// reached it, else -1.
 bool TakeFramesDue(MovieData* m, int64_t due, int64_t* end) {
     VideoMovieState& v = *m->video;
     *end = -1;
+    v.stream->PassOverUntil(due);
     bool taken = false;
     for (;;) {
         int64_t next = 0;

@@ -3,6 +3,7 @@
 // so that neither holds the other's packets while it waits for its own.
 #pragma once
 
+#include "platform/video/ffmpeg_pass_over.h"
 #include "platform/video/ffmpeg_ptr.h"
 
 namespace vorn::video {
@@ -37,6 +38,8 @@ struct FfmpegTrack {
     // which starts with the earlier of them. 0 when the stream starts first
     // or would start 10 s or more later, which is taken as damage.
     double LeadSeconds(int streamIndex, int otherIndex) const;
+    // What the decoder leaves out of the packets it reads.
+    PassOver passOver;
 
 private:
     int MakeDecoder();

@@ -141,7 +141,8 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     Check(avformat_alloc_output_context2(&oc, nullptr, container.format, path.c_str()), "output");
     std::unique_ptr<NumberedVideo> video;
     if (clip.withVideo) {
-        video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames);
+        video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames,
+                                                clip.keyEvery);
         video->delayMicros = int64_t(clip.videoDelayMs) * 1000;
     }
     std::vector<std::unique_ptr<ToneTrack>> tones;

@@ -17,8 +17,10 @@ void CheckAv(int r, const char* what);
 
 class NumberedVideo {
 public:
-    // A stream of codec frames of width x height in oc, time base 1 / ticksPerSecond.
-    NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond, int bFrames);
+    // A stream of codec frames of width x height in oc, time base 1 / ticksPerSecond,
+    // a keyframe at least every keyEvery frames.
+    NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond, int bFrames,
+                  int keyEvery = 4);
     ~NumberedVideo();
     NumberedVideo(const NumberedVideo&) = delete;
     NumberedVideo& operator=(const NumberedVideo&) = delete;
