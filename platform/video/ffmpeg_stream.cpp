@@ -89,7 +89,10 @@ public:
         // An MPEG stream's keyframes have no showing times; once a seek has
         // emptied the decoder, it times them wrong.
         seeking_ = std::string_view(refused->container) != "MPEG";
-        if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
+        // Only a length the file counts frame by frame, in an index of them
+        // all (an MP4's, an AVI's): MPEG and ASF files give estimates, a
+        // fragmented MP4 no more than its first fragments.
+        if (st->duration > 0 && st->nb_frames > 0 && avformat_index_get_entries_count(st) == st->nb_frames) {
             statedEnd_ = IndexOf(static_cast<double>(start_) + static_cast<double>(st->duration));
         }
         taken_.reset(av_frame_alloc());

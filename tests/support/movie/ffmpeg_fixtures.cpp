@@ -72,8 +72,8 @@ public:
         total_ = int64_t(clip.soundMilliseconds) * clip.soundRate / 1000;
         frame_ = av_frame_alloc();
         frame_->format = enc_->sample_fmt;
-        // PCM has no frame size of its own.
-        frame_->nb_samples = enc_->frame_size > 0 ? enc_->frame_size : 1024;
+        // PCM has no frame size of its own: the block asked for, else 1024.
+        frame_->nb_samples = enc_->frame_size > 0 ? enc_->frame_size : clip.soundBlock > 0 ? clip.soundBlock : 1024;
         frame_->sample_rate = clip.soundRate;
         Check(av_channel_layout_copy(&frame_->ch_layout, &enc_->ch_layout), "frame layout");
         Check(av_frame_get_buffer(frame_, 0), "audio buffer");
