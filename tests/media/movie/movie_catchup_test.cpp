@@ -22,26 +22,22 @@ struct Coding {
     int keyEvery;
     int bFrames;
     int fastest;  // frames a second, at most
+    // A WMV's index has a keyframe a second, too few for a second's movie.
+    bool seeksClosely;
+    // An AVI's B-frames come a frame late, numbered by their decoding times.
+    bool timedExactly;
 };
 
 // H.264 by x264 (whose B-frames are partly referred to), MPEG-4 part 2 in
-// MP4 and AVI, and MPEG-1.
-const Coding kSkipping[] = {
-    {"H.264, keyframes every 4", FfmpegKind::H264Mp4, 4, 0, 1000},
-    {"H.264, keyframes every 40, B-frames", FfmpegKind::H264Mp4, 40, 2, 1000},
-    {"MPEG-4 in MP4, B-frames", FfmpegKind::Mp4, 40, 2, 1000},
-    {"MPEG-4 in AVI, B-frames", FfmpegKind::Avi, 40, 2, 1000},
-    {"MPEG-1, B-frames", FfmpegKind::Mpeg1, 12, 2, 50},
-};
-// The same, and WMV, whose index FFmpeg reads at its first seek. (An AVI's
-// B-frames come a frame late, numbered by their decoding times.)
-const Coding kExact[] = {
-    {"H.264, keyframes every 4", FfmpegKind::H264Mp4, 4, 0, 1000},
-    {"H.264, keyframes every 40, B-frames", FfmpegKind::H264Mp4, 40, 2, 1000},
-    {"MPEG-4 in MP4, B-frames", FfmpegKind::Mp4, 40, 2, 1000},
-    {"MPEG-4 in AVI", FfmpegKind::Avi, 40, 0, 1000},
-    {"MPEG-1, B-frames", FfmpegKind::Mpeg1, 12, 2, 50},
-    {"WMV", FfmpegKind::Wmv, 40, 0, 1000},
+// MP4 and AVI, MPEG-1 and WMV.
+const Coding kCodings[] = {
+    {"H.264, keyframes every 4", FfmpegKind::H264Mp4, 4, 0, 1000, true, true},
+    {"H.264, keyframes every 40, B-frames", FfmpegKind::H264Mp4, 40, 2, 1000, true, true},
+    {"MPEG-4 in MP4, B-frames", FfmpegKind::Mp4, 40, 2, 1000, true, true},
+    {"MPEG-4 in AVI, B-frames", FfmpegKind::Avi, 40, 2, 1000, true, false},
+    {"MPEG-4 in AVI", FfmpegKind::Avi, 40, 0, 1000, true, true},
+    {"MPEG-1, B-frames", FfmpegKind::Mpeg1, 12, 2, 50, true, true},
+    {"WMV", FfmpegKind::Wmv, 40, 0, 1000, false, true},
 };
 
 class CatchUp : public VideoGraph {
@@ -76,7 +72,8 @@ protected:
 // among them, and shows the frame due; a pass that runs past the end decodes
 // no more. MPEG-1, which is not sought in, decodes its I- and P-frames.
 TEST_F(CatchUp, AnUpdateDecodesOnlyWhatTheFrameItShowsNeeds) {
-    for (const Coding& coding : kSkipping) {
+    for (const Coding& coding : kCodings) {
+        if (!coding.seeksClosely) continue;
         SCOPED_TRACE(coding.name);
         const int g = Load(coding, 1000, coding.fastest, [](int n) { return n / 10; });
         ASSERT_GE(g, 0);
@@ -98,7 +95,8 @@ TEST_F(CatchUp, AnUpdateDecodesOnlyWhatTheFrameItShowsNeeds) {
 // before a keyframe, on the first pass and on the second, with the index
 // read.
 TEST_F(CatchUp, TheFrameShownIsTheFrameDue) {
-    for (const Coding& coding : kExact) {
+    for (const Coding& coding : kCodings) {
+        if (!coding.timedExactly) continue;
         SCOPED_TRACE(coding.name);
         const int fps = std::min(100, coding.fastest);
         const int g = Load(coding, 100, fps, [](int n) { return n; });
