@@ -63,16 +63,16 @@ public:
 
 private:
     // The silent sample frames, of at most room, from sample frame `at` to
-    // the end of the movie's pass; all of them when it is not known, or
-    // was passed before it was.
+    // the end of the movie's pass (none after a track that ends later); all
+    // of them when that end is not known, or was not when the track ended.
     int SilenceToPassEnd(int64_t at, int room) const {
-        if (track_->passMicros >= 0 && !track_->openEnded) {
-            // Rounded up: the pass's last frame is seen whole.
-            const int64_t end = (track_->passMicros * audio_->Rate() + 999999) / 1000000;
-            if (end >= at) return int(std::min<int64_t>(room, end - at));
+        if (track_->passMicros < 0 || track_->openEnded) {
+            track_->openEnded = true;
+            return room;
         }
-        track_->openEnded = true;
-        return room;
+        // Rounded up: the pass's last frame is seen whole.
+        const int64_t end = (track_->passMicros * audio_->Rate() + 999999) / 1000000;
+        return int(std::clamp<int64_t>(end - at, 0, room));
     }
 
     std::unique_ptr<video::MediaAudio> audio_;

@@ -184,8 +184,9 @@ bool FollowSound(MovieData* m, int64_t ms) {
     if (end < 0) return taken;
     NotePictureEnd(m, end);
     // The track ended before the pass's end was known, and its silence
-    // runs on: the picture's end starts both over.
-    if ((m->playType & 2) && v.soundTrack->openEnded) {
+    // runs on: once both have ended, both start over.
+    const MovieSoundTrack& track = *v.soundTrack;
+    if ((m->playType & 2) && track.openEnded && track.milliseconds >= 0 && ms >= track.milliseconds) {
         StartPassOver(m);
         taken = TakeFramesDue(m, 0, &end) || taken;
     }

@@ -44,7 +44,8 @@ protected:
 
     // Plays ms of the player's time and answers the left channel of what
     // came out. After every draw the picture is the frame of the sound's
-    // time (the last frame standing after the picture's end).
+    // time (the last frame standing after the picture's end); the time
+    // reached before the sound started over is kept for each pass.
     std::vector<int16_t> RunAsThePlayer(int graph, int ms) {
         std::vector<int16_t> left;
         const int64_t end = now_ + int64_t(ms) * 1000;
@@ -65,7 +66,10 @@ protected:
             } else {
                 ++Screen().frameCounter;
                 UpdateMovie(graph);
-                EXPECT_EQ(Shown(graph), std::min(SoundMs(graph) * 25 / 1000, 24)) << "at " << now_ / 1000 << " ms";
+                const int soundMs = SoundMs(graph);
+                EXPECT_EQ(Shown(graph), std::min(soundMs * 25 / 1000, 24)) << "at " << now_ / 1000 << " ms";
+                if (soundMs < lastSoundMs_) passesReached_.push_back(lastSoundMs_);
+                lastSoundMs_ = soundMs;
                 ++draws_;
             }
         }
@@ -83,7 +87,23 @@ protected:
         return longest;
     }
 
+    // Each of the passes ran to its end: the sound's time seen last came
+    // less than a block of the sound device before it. The next run starts
+    // afresh.
+    void ExpectWholePasses(size_t passes, int passMs) {
+        EXPECT_EQ(passesReached_.size(), passes);
+        for (const int reached : passesReached_) {
+            EXPECT_GE(reached, passMs - 1024 * 1000 / kRate - 1);
+            EXPECT_LE(reached, passMs);
+        }
+        passesReached_.clear();
+        lastSoundMs_ = 0;
+    }
+
     int64_t now_ = 0, callbacks_ = 0, pumps_ = 1, draws_ = 1;
+    // The sound's time at the last draw of each pass that started over.
+    std::vector<int> passesReached_;
+    int lastSoundMs_ = 0;
 };
 
 // A sound as long as its picture starts over with no gap; one of 0.9 s is
@@ -110,6 +130,7 @@ TEST_F(MovieSeam, ALoopingMovieStartsOverWithNoGapOfItsOwn) {
             EXPECT_LE(LongestQuiet(left, seam - 0.2, seam + 0.2), gap + 4);
             EXPECT_GE(LongestQuiet(left, seam - 0.2, seam + 0.2), gap);
         }
+        ExpectWholePasses(3, c.passMs);
         EXPECT_EQ(Movie(g)->stopped, 0);
         DeleteGraph(g, 0);
         DeleteAllSoundsBody(0);
@@ -117,28 +138,40 @@ TEST_F(MovieSeam, ALoopingMovieStartsOverWithNoGapOfItsOwn) {
 }
 
 // A file that does not say where its picture ends (a WMV's length is its
-// sound's and a preroll's): a sound of half a second is silent to the
-// picture's end, and starts over with it the next time the game draws;
-// from then on the player knows the end, and the sound starts over at once.
+// sound's and a preroll's): the first pass ends at the longer of picture and
+// sound as the game next draws, a sound of half a second silent to the
+// picture's end, one of a second and a half heard to its own; from then on
+// the player knows the picture's end, and the sound starts over at once.
 TEST_F(MovieSeam, ALoopingMovieLearnsWhereItsPictureEnds) {
-    const int g = PlayLooping(500, FfmpegKind::Wmv);
-    ASSERT_GE(g, 0);
-    ASSERT_NE(Movie(g)->soundHandle, -1);
-    const std::vector<int16_t> left = RunAsThePlayer(g, 3300);
-    const int gap = kRate / 2;
-    // Up to a draw and a block of the sound device late.
-    const int late = kRate / 60 + 1024;
-    EXPECT_LE(LongestQuiet(left, 0.4, 1.2), gap + late);
-    EXPECT_GE(LongestQuiet(left, 0.4, 1.2), gap);
-    // The first pass took longer by as much.
-    const double start = double(LongestQuiet(left, 0.4, 1.2) - gap) / kRate;
-    for (int pass = 2; pass <= 3; ++pass) {
-        SCOPED_TRACE(testing::Message() << "pass " << pass);
-        const double seam = start + pass;
-        EXPECT_LE(LongestQuiet(left, seam - 0.6, seam + 0.2), gap + 4);
-        EXPECT_GE(LongestQuiet(left, seam - 0.6, seam + 0.2), gap);
+    const struct {
+        int soundMs;
+        int passMs;
+    } cases[] = {{500, 1000}, {1500, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a sound of " << c.soundMs << " ms");
+        const int g = PlayLooping(c.soundMs, FfmpegKind::Wmv);
+        ASSERT_GE(g, 0);
+        ASSERT_NE(Movie(g)->soundHandle, -1);
+        const std::vector<int16_t> left = RunAsThePlayer(g, 3 * c.passMs + 300);
+        const int gap = (c.passMs - c.soundMs) * kRate / 1000;
+        const double silentFrom = c.soundMs / 1000.0 - 0.1;
+        // Up to a draw and a block of the sound device late.
+        const int first = LongestQuiet(left, silentFrom, c.passMs / 1000.0 + 0.2);
+        EXPECT_LE(first, gap + kRate / 60 + 1024);
+        EXPECT_GE(first, gap);
+        // The first pass took longer by as much.
+        const double late = double(first - gap) / kRate;
+        for (int pass = 2; pass <= 3; ++pass) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass);
+            const double seam = late + pass * c.passMs / 1000.0;
+            const int quiet = LongestQuiet(left, seam - c.passMs / 1000.0 + silentFrom, seam + 0.2);
+            EXPECT_LE(quiet, gap + 4);
+            EXPECT_GE(quiet, gap);
+        }
+        ExpectWholePasses(3, c.passMs);
+        DeleteGraph(g, 0);
+        DeleteAllSoundsBody(0);
     }
-    DeleteGraph(g, 0);
 }
 
 }  // namespace
