@@ -110,14 +110,16 @@ int64_t FrameAt(int64_t micros, double fps) {
     return static_cast<int64_t>(std::floor(static_cast<double>(micros) * fps / 1000000.0 + 1e-6));
 }
 
-// A looping movie's sound and picture start over together, from the top.
-void StartPassOver(MovieData* m) {
+// A looping movie's sound and picture start over together, from the top;
+// false when the picture cannot.
+bool StartPassOver(MovieData* m) {
     VideoMovieState& v = *m->video;
-    RewindPicture(m);
+    if (!RewindPicture(m)) return false;
     v.startTime = NowMicros();
     v.reached = 0;
     v.soundEnded = false;
     PlaySoundHandleBody(m->soundHandle, 3, 1);
+    return true;
 }
 
 // The frame the clock has reached, and a loop's wraps.
@@ -132,11 +134,11 @@ bool FollowClock(MovieData* m) {
         if (end < 0) return taken;
         // Looping: the stream starts again with the time of its end. A pass
         // that showed no frame does not loop, so no empty stream spins here.
-        if ((m->playType & 2) && v.shownFrame >= 0 && RewindPicture(m)) {
-            if (m->soundHandle != -1) {
-                // A sound that stopped before the picture's end starts over
-                // with it, and paces the new pass.
-                StartPassOver(m);
+        // A sound that stopped before the picture's end starts over with it,
+        // and paces the new pass.
+        const bool withSound = m->soundHandle != -1;
+        if ((m->playType & 2) && v.shownFrame >= 0 && (withSound ? StartPassOver(m) : RewindPicture(m))) {
+            if (withSound) {
                 due = 0;
                 continue;
             }
