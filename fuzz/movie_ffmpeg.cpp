@@ -1,8 +1,9 @@
 // A movie file that is not Ogg Theora over arbitrary bytes, read as the
 // movie graph loader reads it: the stream opened and analysed, its first
 // picture at once, its sound when it has one, then frames as the movie
-// plays, some passed over unconverted, and a loop back to the start; a
-// file without a picture has its sound read alone. An opened stream
+// plays, some passed over unconverted, and a loop back to the start, where
+// it plays behind, jumping ahead (frames left undecoded, keyframes sought);
+// a file without a picture has its sound read alone. An opened stream
 // answers a sane size and rate, and a sound whole sample frames at a sane
 // rate.
 #include <unistd.h>
@@ -39,7 +40,8 @@ void ReadSound(const std::string& path) {
 constexpr int64_t kMaxPicturePixels = int64_t{4} << 20;
 constexpr int kPlayedFrames = 8;
 
-void Play(const std::string& path) {
+// jump: how many frames ahead the second pass aims each time.
+void Play(const std::string& path, int jump) {
     std::string error;
     auto stream = vorn::video::OpenMediaFile(path, &error);
     if (!stream) {
@@ -55,8 +57,9 @@ void Play(const std::string& path) {
         // As the player passes over frames whose time went by: every other
         // frame taken is converted. Frames are numbered on the time line
         // from its start; a converted frame is not converted twice.
+        int64_t index = -1;
         for (int i = 0; i < kPlayedFrames; ++i) {
-            int64_t index = -1;
+            if (pass == 1) stream->PassOverUntil(index + jump);
             if (!stream->TakeFrame(&index)) break;
             if (index < 0) std::abort();
             if (i % 2 == 1 && stream->ConvertFrame(picture.data(), width * 4) &&
@@ -76,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fd < 0) return 0;
     const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
     ::close(fd);
-    if (written) Play(name);
+    if (written) Play(name, size > 0 ? 1 + data[size - 1] % 64 : 1);
     ::unlink(name);
     return 0;
 }

@@ -182,7 +182,7 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
                                   "), so it plays silently");
         }
     } else {
-        StartMovieVideo(m);
+        StartMovieVideo(m, playType);
     }
     m->stopped = 0;
     m->playType = playType;

@@ -1,5 +1,6 @@
 #include "media/movie/movie_sound.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@ namespace {
 // The video stand-in's track as the PCM a stream sound reads.
 class TrackFeed final : public PcmFeed {
 public:
-    TrackFeed(std::unique_ptr<video::MediaAudio> audio, std::shared_ptr<MovieSoundLength> length)
-        : audio_(std::move(audio)), length_(std::move(length)) {}
+    TrackFeed(std::unique_ptr<video::MediaAudio> audio, std::shared_ptr<MovieSoundTrack> track)
+        : audio_(std::move(audio)), track_(std::move(track)) {}
 
     WaveFormat Format() const override {
         WaveFormat f;
@@ -31,30 +32,58 @@ public:
 
     int Read(uint8_t* out, int bytes) override {
         const int channels = audio_->Channels();
-        const int wanted = bytes / (2 * channels);
-        samples_.resize(size_t(wanted) * size_t(channels));
-        const int got = audio_->Read(samples_.data(), wanted);
-        std::memcpy(out, samples_.data(), size_t(got) * size_t(channels) * sizeof(int16_t));
+        const size_t frameBytes = 2 * size_t(channels);
+        const int wanted = bytes / int(frameBytes);
+        int got = 0;
+        if (!trackEnded_) {
+            samples_.resize(size_t(wanted) * size_t(channels));
+            got = audio_->Read(samples_.data(), wanted);
+            std::memcpy(out, samples_.data(), size_t(got) * frameBytes);
+            if (got < wanted) {
+                trackEnded_ = true;
+                track_->milliseconds = (read_ + got) * 1000 / audio_->Rate();
+            }
+        }
+        if (trackEnded_ && track_->looping) {
+            const int silence = SilenceToPassEnd(read_ + got, wanted - got);
+            std::memset(out + size_t(got) * frameBytes, 0, size_t(silence) * frameBytes);
+            got += silence;
+        }
         read_ += got;
-        if (got < wanted) length_->milliseconds = read_ * 1000 / audio_->Rate();
-        return got * 2 * channels;
+        return got * int(frameBytes);
     }
 
     bool Rewind() override {
         read_ = 0;
+        trackEnded_ = false;
+        track_->openEnded = false;
         return audio_->Rewind();
     }
 
 private:
+    // The silent sample frames, of at most room, from sample frame `at` to
+    // the end of the movie's pass (none after a track that ends later); all
+    // of them when that end is not known, or was not when the track ended.
+    int SilenceToPassEnd(int64_t at, int room) const {
+        if (track_->passMicros < 0 || track_->openEnded) {
+            track_->openEnded = true;
+            return room;
+        }
+        // Rounded up: the pass's last frame is seen whole.
+        const int64_t end = (track_->passMicros * audio_->Rate() + 999999) / 1000000;
+        return int(std::clamp<int64_t>(end - at, 0, room));
+    }
+
     std::unique_ptr<video::MediaAudio> audio_;
-    std::shared_ptr<MovieSoundLength> length_;
+    std::shared_ptr<MovieSoundTrack> track_;
     std::vector<int16_t> samples_;
     int64_t read_ = 0;  // sample frames since the start
+    bool trackEnded_ = false;
 };
 
 }  // namespace
 
-int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundLength> length, std::string* why) {
+int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundTrack> track, std::string* why) {
     why->clear();
     if (!GetSoundState().device) return -1;
     auto audio = video::OpenMediaAudio(diskPath, why);
@@ -64,7 +93,7 @@ int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundL
         *why = "no sound handle left";
         return -1;
     }
-    if (AddStreamSoundFeed(std::make_unique<TrackFeed>(std::move(audio), std::move(length)), 0, handle, -1) != 0) {
+    if (AddStreamSoundFeed(std::make_unique<TrackFeed>(std::move(audio), std::move(track)), 0, handle, -1) != 0) {
         DeleteSoundBody(handle, 0);
         *why = "no play buffer of its format";
         return -1;

@@ -16,9 +16,9 @@ int OpenMovieVideo(MovieData* movie, const char* path, int* widthOut, int* heigh
 bool UpdateMovieVideo(MovieData* movie);
 // Sets the clock on from the time the picture had reached.
 void PlayMovieVideo(MovieData* movie);
-// Starts or resumes the movie and its sound, which the first play opens; an
-// ended movie starts over.
-void StartMovieVideo(MovieData* movie);
+// Starts or resumes the movie and its sound, which the first play opens,
+// with the play type it is to play with; an ended movie starts over.
+void StartMovieVideo(MovieData* movie, int playType);
 void PauseMovieVideo(MovieData* movie);
 // Drops the stream, keeping its position in savedPosition.
 void ReleaseMovieVideo(MovieData* movie);

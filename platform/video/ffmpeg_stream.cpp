@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/video/ffmpeg_bounds.h"
@@ -83,6 +84,17 @@ public:
         timeBase_ = st->time_base;
         start_ = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
         lead_ = track_.LeadSeconds(input.video, input.audio);
+        track_.passOver.frameTicks = std::max<int64_t>(1, std::llround(1.0 / (fps_ * av_q2d(timeBase_))));
+        seeksByShowing_ = (format->iformat->flags & AVFMT_SEEK_TO_PTS) != 0;
+        // An MPEG stream's keyframes have no showing times; once a seek has
+        // emptied the decoder, it times them wrong.
+        seeking_ = std::string_view(refused->container) != "MPEG";
+        // Only a length the file counts frame by frame, in an index of them
+        // all (an MP4's, an AVI's): MPEG and ASF files give estimates, a
+        // fragmented MP4 no more than its first fragments.
+        if (st->duration > 0 && st->nb_frames > 0 && avformat_index_get_entries_count(st) == st->nb_frames) {
+            statedEnd_ = IndexOf(static_cast<double>(start_) + static_cast<double>(st->duration));
+        }
         taken_.reset(av_frame_alloc());
         if (!taken_) return false;
         Restart();
@@ -97,16 +109,23 @@ public:
     bool PeekFrame(int64_t* frameIndex) override {
         if (!held_) {
             FileBound bound(blockBytes_);
-            if (!track_.Receive()) {
+            if (!DecodeNext()) {
                 *frameIndex = end_;
                 return false;
             }
             held_ = true;
-            Number(track_.frame.get());
         }
         *frameIndex = heldIndex_;
         return true;
     }
+
+    void PassOverUntil(int64_t frameIndex) override {
+        aim_ = frameIndex;
+        track_.passOver.until = frameIndex < 0 ? INT64_MIN : LastTickOf(frameIndex);
+    }
+
+    int64_t FramesDecoded() const override { return decoded_; }
+    int64_t StatedEnd() const override { return statedEnd_; }
 
     bool TakeFrame(int64_t* frameIndex) override {
         int64_t index = 0;
@@ -142,6 +161,8 @@ public:
         if (!track_.Rewind()) return false;
         held_ = false;
         av_frame_unref(taken_.get());
+        PassOverUntil(-1);
+        soughtFor_ = -1;
         Restart();
         return true;
     }
@@ -177,6 +198,77 @@ private:
         return true;
     }
 
+    // The next frame decoded into the track's frame and numbered; false at
+    // the end. Far behind the frame aimed at, it starts from the last
+    // keyframe before that frame. A seek whose keyframe shows after that
+    // frame goes a keyframe further back, and after a few tries to the
+    // start; how far back it went serves the seeks after it.
+    bool DecodeNext() {
+        constexpr int kSeekTries = 4;
+        AVStream* st = track_.format->streams[track_.index];
+        // One seek for a frame aimed at: one that lands early decodes on from there.
+        int64_t target = seeking_ && aim_ != soughtFor_ ? track_.passOver.SeekTarget(st, seeksByShowing_)
+                                                        : AV_NOPTS_VALUE;
+        if (target != AV_NOPTS_VALUE) {
+            soughtFor_ = aim_;
+            target = SaturatedTicks(static_cast<double>(target) - static_cast<double>(seekLag_));
+        }
+        const int64_t firstTarget = target;
+        for (int tries = 1;; ++tries) {
+            if (target != AV_NOPTS_VALUE && !SeekTo(target)) {
+                // The demuxer may be left anywhere: from the start, and no more seeks.
+                seeking_ = false;
+                if (!StartOver()) return false;
+                target = AV_NOPTS_VALUE;
+            }
+            if (!track_.Receive()) return false;
+            ++decoded_;
+            Number(track_.frame.get());
+            if (target == AV_NOPTS_VALUE) return true;
+            if (heldIndex_ <= aim_) {
+                const double lag = static_cast<double>(firstTarget) - static_cast<double>(target);
+                seekLag_ = std::max(seekLag_, SaturatedTicks(std::min(lag, MaxLag())));
+                return true;
+            }
+            target = tries < kSeekTries ? track_.passOver.KeyframeBeforeLanding(st) : AV_NOPTS_VALUE;
+            if (target == AV_NOPTS_VALUE && !StartOver()) return false;
+        }
+    }
+
+    // Seeks to the keyframe at or before target, a time as the container
+    // seeks by.
+    bool SeekTo(int64_t target) {
+        if (av_seek_frame(track_.format.get(), track_.index, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        avcodec_flush_buffers(track_.codec.get());
+        track_.draining = false;
+        track_.passOver.Restart(true);
+        next_ = IndexOf(static_cast<double>(target));
+        return true;
+    }
+
+    // Ten seconds: seeks learn no further back.
+    double MaxLag() const { return 10.0 / av_q2d(timeBase_); }
+
+    bool StartOver() {
+        if (!track_.Rewind()) return false;
+        Restart();
+        return true;
+    }
+
+    // The frame number of a time of the stream. A frame stamped before the
+    // time line's start shows at its start.
+    int64_t IndexOf(double ticks) const {
+        const double seconds = av_q2d(timeBase_) * (ticks - static_cast<double>(start_)) + lead_;
+        return std::llround(std::clamp(seconds * fps_, 0.0, 1e15));
+    }
+    // The last time of the stream whose frame number is at most `index`.
+    int64_t LastTickOf(int64_t index) const {
+        const double seconds = (static_cast<double>(index) + 0.5) / fps_ - lead_;
+        const double ticks = static_cast<double>(start_) + seconds / av_q2d(timeBase_);
+        return SaturatedTicks(std::ceil(ticks) - 1);
+    }
+    static int64_t SaturatedTicks(double ticks) { return int64_t(std::clamp(ticks, -9e18, 9e18)); }
+
     // Numbering from the start of the file's time line: a first frame
     // without a time is numbered where the picture starts on it.
     void Restart() {
@@ -189,10 +281,11 @@ private:
     void Number(const AVFrame* f) {
         const int64_t pts = f->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE) {
-            const double seconds =
-                av_q2d(timeBase_) * (static_cast<double>(pts) - static_cast<double>(start_)) + lead_;
-            // A frame stamped before the time line's start shows at its start.
-            next_ = std::llround(std::clamp(seconds * fps_, 0.0, 1e15));
+            next_ = IndexOf(static_cast<double>(pts));
+        } else if (const int64_t latest = track_.passOver.LatestShowing(); latest != AV_NOPTS_VALUE) {
+            // Also after the frames passed over: a last frame the decoder
+            // gives out once the file has ended has no time of its own.
+            next_ = std::max(next_, IndexOf(static_cast<double>(latest)) + 1);
         }
         heldIndex_ = next_;
         const double lasts = av_q2d(timeBase_) * static_cast<double>(FrameDuration(f)) * fps_;
@@ -216,6 +309,13 @@ private:
     int64_t next_ = 0;  // the number of a following frame without a time
     int64_t end_ = 0;   // where the last frame decoded ends
     int64_t converted_ = 0;
+    int64_t decoded_ = 0;
+    int64_t aim_ = -1;  // the frame to be shown next; -1: every frame
+    int64_t statedEnd_ = -1;
+    bool seeksByShowing_ = false;  // the container seeks by showing times
+    bool seeking_ = true;          // false once a seek failed
+    int64_t seekLag_ = 0;          // how far before its target a seek had to go
+    int64_t soughtFor_ = -1;       // the frame aimed at when the last seek was made
 };
 
 }  // namespace

@@ -48,7 +48,7 @@ bool FfmpegTrack::Receive() {
         }
         if (packet->stream_index == index) {
             if (firstTime_ == AV_NOPTS_VALUE) firstTime_ = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            avcodec_send_packet(codec.get(), packet.get());
+            if (passOver.Admit(*packet, codec.get())) avcodec_send_packet(codec.get(), packet.get());
         }
         av_packet_unref(packet.get());
     }
@@ -61,6 +61,7 @@ bool FfmpegTrack::Rewind() {
         return false;
     }
     draining = false;
+    passOver.Restart(false);
     return MakeDecoder() >= 0;
 }
 

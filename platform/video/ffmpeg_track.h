@@ -3,6 +3,7 @@
 // so that neither holds the other's packets while it waits for its own.
 #pragma once
 
+#include "platform/video/ffmpeg_pass_over.h"
 #include "platform/video/ffmpeg_ptr.h"
 
 namespace vorn::video {
@@ -38,6 +39,8 @@ struct FfmpegTrack {
     // or when a picture would start 10 s or more later, which is taken as
     // damage; a sound keeps its time however late.
     double LeadSeconds(int streamIndex, int otherIndex) const;
+    // What the decoder leaves out of the packets it reads.
+    PassOver passOver;
 
 private:
     int MakeDecoder();

@@ -50,10 +50,20 @@ public:
     // and held until then. At the end of the stream false, with the number
     // at which the last frame ends (its time and its duration).
     virtual bool PeekFrame(int64_t* frameIndex) = 0;
+    // Frames that end by frame frameIndex will not be shown: until a
+    // rewind, PeekFrame and TakeFrame may leave them out. Frames no other
+    // frame refers to are not decoded, and a stream far behind seeks to the
+    // last keyframe its index has before frameIndex. The frame standing at
+    // frameIndex and those after it come as ever; -1 takes every frame.
+    virtual void PassOverUntil(int64_t frameIndex) = 0;
     // Moves to the start of the stream.
     virtual bool Rewind() = 0;
-    // Frames converted to pixels so far.
+    // Frames decoded and converted to pixels so far.
+    virtual int64_t FramesDecoded() const = 0;
     virtual int64_t FramesConverted() const = 0;
+    // The number at which the last frame ends as the file states it; -1
+    // when it does not.
+    virtual int64_t StatedEnd() const = 0;
 };
 
 // Why a file gave no stream.

@@ -73,8 +73,8 @@ public:
         delay_ = int64_t(clip.soundDelayMs) * clip.soundRate / 1000;
         frame_ = av_frame_alloc();
         frame_->format = enc_->sample_fmt;
-        // PCM has no frame size of its own.
-        frame_->nb_samples = enc_->frame_size > 0 ? enc_->frame_size : 1024;
+        // PCM has no frame size of its own: the block asked for, else 1024.
+        frame_->nb_samples = enc_->frame_size > 0 ? enc_->frame_size : clip.soundBlock > 0 ? clip.soundBlock : 1024;
         frame_->sample_rate = clip.soundRate;
         Check(av_channel_layout_copy(&frame_->ch_layout, &enc_->ch_layout), "frame layout");
         Check(av_frame_get_buffer(frame_, 0), "audio buffer");
@@ -142,7 +142,8 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
     Check(avformat_alloc_output_context2(&oc, nullptr, container.format, path.c_str()), "output");
     std::unique_ptr<NumberedVideo> video;
     if (clip.withVideo) {
-        video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames);
+        video = std::make_unique<NumberedVideo>(oc, container.video, clip.width, clip.height, clip.fps, clip.bFrames,
+                                                clip.keyEvery);
         video->delayMicros = int64_t(clip.videoDelayMs) * 1000;
     }
     std::vector<std::unique_ptr<ToneTrack>> tones;

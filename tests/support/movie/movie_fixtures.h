@@ -76,6 +76,7 @@ struct FfmpegClip {
     int soundTracks = 1;  // tracks of the same tone
     bool withVideo = true;  // false: the sound track alone (give it a length)
     int bFrames = 0;        // B-frames between the others, at most
+    int keyEvery = 4;       // a keyframe at least every this many frames
     // The colour that numbers frame n (FrameYuv); unset, n itself.
     std::function<int(int n)> number;
     // The picture's times start this much after the sound's (its frames

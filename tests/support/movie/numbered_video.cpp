@@ -24,7 +24,7 @@ void WriteKeyPacket(AVFormatContext* oc, int stream, const uint8_t* data, int si
 }
 
 NumberedVideo::NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond,
-                             int bFrames)
+                             int bFrames, int keyEvery)
     : oc_(oc) {
     const AVCodec* encoder = avcodec_find_encoder(codec);
     if (!encoder) throw std::runtime_error("no encoder");
@@ -35,7 +35,7 @@ NumberedVideo::NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, in
     enc_->pix_fmt = AV_PIX_FMT_YUV420P;
     enc_->time_base = AVRational{1, ticksPerSecond};
     enc_->framerate = AVRational{ticksPerSecond, 1};
-    enc_->gop_size = 4;
+    enc_->gop_size = keyEvery;
     enc_->max_b_frames = bFrames;
     enc_->bit_rate = 2000000;
     enc_->qmin = 2;

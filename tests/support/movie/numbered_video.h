@@ -21,8 +21,10 @@ void WriteKeyPacket(AVFormatContext* oc, int stream, const uint8_t* data, int si
 
 class NumberedVideo {
 public:
-    // A stream of codec frames of width x height in oc, time base 1 / ticksPerSecond.
-    NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond, int bFrames);
+    // A stream of codec frames of width x height in oc, time base 1 / ticksPerSecond,
+    // a keyframe at least every keyEvery frames.
+    NumberedVideo(AVFormatContext* oc, AVCodecID codec, int width, int height, int ticksPerSecond, int bFrames,
+                  int keyEvery = 4);
     ~NumberedVideo();
     NumberedVideo(const NumberedVideo&) = delete;
     NumberedVideo& operator=(const NumberedVideo&) = delete;
