@@ -114,7 +114,7 @@ TEST(JpegScans, ScansRepeatedPastTheDataAreRefusedWhereTheyPassIt) {
 }
 
 // A few repeats of a scan, within what the file's bytes and the free
-// blocks pay, load as libjpeg decodes them.
+// blocks pay, load.
 TEST(JpegScans, AFewRepeatedScansLoad) {
     const struct {
         const char* name;
