@@ -56,9 +56,21 @@ void RouteTerminationToWindowClose() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+// What the player says on standard error (a box's echo, a file that did not
+// load) is said for whoever reads it: once the reader of a pipe there has
+// gone (a pager quit, a launcher's log closed), a write fails and is dropped,
+// and the game plays on to its normal end, which writes "Game.ini".
+void OutliveAClosedStandardError() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    OutliveAClosedStandardError();
     vorn::app::ProgramArguments args;
     bool haveFolder = false, haveLine = false;
     for (int i = 1; i < argc; ++i) {

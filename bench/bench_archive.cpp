@@ -3,10 +3,11 @@
 // zlib's inflate of the same files, reading every file whole from an
 // archive (compressed and stored) against reading the plain files, and
 // writing an archive of a folder with the default compression against
-// storing it, for that content, for 50 MB of noise, for Ogg Vorbis music
-// and for PNG pictures (packed already: they yield short matches, noise
-// none). Times are of the whole process (the archive's file-access thread
-// included).
+// storing it, for that content, for 50 MB of noise, and for files their
+// encoders packed already: Ogg Vorbis and MP3 music (MP3 also inside WAVE
+// files, as BGM), PNG and JPEG pictures (they yield short matches, MP3 runs
+// of its encoder's padding too, noise none). Times are of the whole process
+// (the archive's file-access thread included).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -26,7 +27,10 @@
 #include "media/file/archive_format.h"
 #include "media/file/file.h"
 #include "media/file/stream.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_pixels.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/sound/encoded_music.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tools/mkarc/archive_writer.h"
 
@@ -40,27 +44,12 @@ struct File {
 };
 
 // Tiles of flat colour, gradients and dithered noise, as 32-bit pixels.
-std::string MakeImage(std::mt19937& rng, int width, int height) {
-    std::string out(size_t(width) * height * 4, '\0');
-    const int tile = 16;
-    for (int ty = 0; ty < height; ty += tile) {
-        for (int tx = 0; tx < width; tx += tile) {
-            const int kind = int(rng() % 4);
-            const uint32_t base = rng() & 0xFFFFFF;
-            for (int y = ty; y < ty + tile && y < height; ++y) {
-                for (int x = tx; x < tx + tile && x < width; ++x) {
-                    uint32_t c = base;
-                    if (kind == 1) c = base + uint32_t((x - tx) * 4 + (y - ty) * 0x400);
-                    if (kind == 2) c = base ^ (rng() & 0x070707);
-                    if (kind == 3) c = ((x / 4 + y / 4) & 1) ? base : 0xFE00FE;  // colour key
-                    const size_t at = (size_t(y) * width + x) * 4;
-                    out[at] = char(c);
-                    out[at + 1] = char(c >> 8);
-                    out[at + 2] = char(c >> 16);
-                    out[at + 3] = char(0xFF);
-                }
-            }
-        }
+std::string MakeImage(uint32_t seed, int width, int height) {
+    const std::vector<uint32_t> pixels = vorn::test::TilePixels(width, height, seed);
+    std::string out(pixels.size() * 4, '\0');
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t c = pixels[i] | 0xFF000000u;
+        std::memcpy(&out[i * 4], &c, 4);
     }
     return out;
 }
@@ -105,26 +94,6 @@ std::string MakeSound(std::mt19937& rng, size_t samples) {
     return out;
 }
 
-// A photograph's worth of colour: gradients, soft shapes and grain.
-std::vector<uint32_t> PhotoPixels(std::mt19937& rng, int width, int height) {
-    std::vector<uint32_t> out(size_t(width) * size_t(height));
-    const double cx = rng() % width, cy = rng() % height;
-    std::normal_distribution<double> grain(0.0, 6.0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double d = std::hypot(x - cx, y - cy) / width;
-            uint32_t c = 0;
-            for (int k = 0; k < 3; ++k) {
-                const double v = 128 + 90 * std::sin(d * (5 + k) + k) + 30 * std::cos((x + 2 * y) * 0.01 * (k + 1)) +
-                                 grain(rng);
-                c = c << 8 | uint32_t(std::clamp(v, 0.0, 255.0));
-            }
-            out[size_t(y) * size_t(width) + size_t(x)] = c;
-        }
-    }
-    return out;
-}
-
 void WriteFile(const sfs::path& path, const std::string& bytes) {
     sfs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
@@ -144,7 +113,7 @@ struct Content {
         // The smoke run reads a tenth of the content.
         const int tenth = vorn::bench::SmokeRun() ? 10 : 1;
         for (int i = 0; i < 120 / tenth; ++i)
-            files.push_back({"Picture\\pic" + std::to_string(i) + ".bmp", MakeImage(rng, 256, 256)});
+            files.push_back({"Picture\\pic" + std::to_string(i) + ".bmp", MakeImage(rng(), 256, 256)});
         for (int i = 0; i < 500 / tenth; ++i)
             files.push_back({"Scenario\\ev" + std::to_string(i) + ".txt", MakeText(rng, 20000 + rng() % 4000)});
         for (int i = 0; i < 20 / tenth; ++i)
@@ -200,19 +169,33 @@ struct Content {
             WriteFile(root / "noise" / "Data" / ("n" + std::to_string(i) + ".bin"), noise);
         }
         // Music of a minute a file (the smoke run: one of ten seconds), some
-        // 800 KB each, and pictures of 512 x 512.
+        // 800 KB each in Ogg Vorbis, 1 MB in MP3 at 128 kbit a second (the
+        // same inside WAVE files too), and pictures of 512 x 512 in PNG and
+        // of 1600 x 1200 in JPEG.
         const int seconds = tenth == 1 ? 60 : 10;
         for (int i = 0; i < std::max(1, 8 / tenth); ++i) {
+            const std::string n = std::to_string(i);
             const vorn::test::Bytes ogg =
                 vorn::test::EncodeVorbis(vorn::test::MusicLike(44100 * seconds, 44100, uint32_t(i + 1)), 2, 44100);
             folderBytes["ogg"] += ogg.size();
-            WriteFile(root / "ogg" / "Data" / ("bgm" + std::to_string(i) + ".ogg"),
-                      std::string(ogg.begin(), ogg.end()));
+            WriteFile(root / "ogg" / "Data" / ("bgm" + n + ".ogg"), std::string(ogg.begin(), ogg.end()));
+            const vorn::test::Bytes mp3 =
+                vorn::test::EncodeMp3(vorn::test::CalmMusic(44100 * seconds, 44100, uint32_t(i + 1)), 2, 44100);
+            folderBytes["mp3"] += mp3.size();
+            WriteFile(root / "mp3" / "Data" / ("bgm" + n + ".mp3"), std::string(mp3.begin(), mp3.end()));
+            const vorn::test::Bytes wave = vorn::test::Mp3Wave(2, mp3);
+            folderBytes["wave"] += wave.size();
+            WriteFile(root / "wave" / "Data" / ("bgm" + n + ".wav"), std::string(wave.begin(), wave.end()));
         }
         for (int i = 0; i < 20 / tenth; ++i) {
-            const std::string png = vorn::test::BuildPngRgb(512, 512, PhotoPixels(rng, 512, 512));
+            const std::string png = vorn::test::BuildPngRgb(512, 512, vorn::test::PhotoPixels(512, 512, rng()));
             folderBytes["png"] += png.size();
             WriteFile(root / "png" / "Data" / ("pic" + std::to_string(i) + ".png"), png);
+        }
+        for (int i = 0; i < std::max(1, 10 / tenth); ++i) {
+            const std::string jpeg = vorn::test::BuildPhotoJpeg(1600, 1200, rng());
+            folderBytes["jpeg"] += jpeg.size();
+            WriteFile(root / "jpeg" / "Data" / ("photo" + std::to_string(i) + ".jpg"), jpeg);
         }
         // As a game installed a while ago: folders whose entries changed
         // moments ago are not trusted to hold still, and would be searched
@@ -363,6 +346,18 @@ BENCHMARK_CAPTURE(BM_WriteFolder, png_compressed, "png", vorn::mkarc::Compressio
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteFolder, png_stored, "png", vorn::mkarc::Compression::kStore)
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, jpeg_compressed, "jpeg", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, jpeg_stored, "jpeg", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, mp3_compressed, "mp3", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, mp3_stored, "mp3", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, wave_compressed, "wave", vorn::mkarc::Compression::kAuto)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteFolder, wave_stored, "wave", vorn::mkarc::Compression::kStore)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
@@ -378,6 +373,15 @@ VORN_BENCH_RATIO("BM_WriteFolder/ogg_compressed/process_time/real_time",
 VORN_BENCH_RATIO("BM_WriteFolder/png_compressed/process_time/real_time",
                  "BM_WriteFolder/png_stored/process_time/real_time",
                  "archive of PNG pictures written with the default compression / stored");
+VORN_BENCH_RATIO("BM_WriteFolder/jpeg_compressed/process_time/real_time",
+                 "BM_WriteFolder/jpeg_stored/process_time/real_time",
+                 "archive of JPEG pictures written with the default compression / stored");
+VORN_BENCH_RATIO("BM_WriteFolder/mp3_compressed/process_time/real_time",
+                 "BM_WriteFolder/mp3_stored/process_time/real_time",
+                 "archive of MP3 music written with the default compression / stored");
+VORN_BENCH_RATIO("BM_WriteFolder/wave_compressed/process_time/real_time",
+                 "BM_WriteFolder/wave_stored/process_time/real_time",
+                 "archive of MP3 music in WAVE files written with the default compression / stored");
 VORN_BENCH_RATIO("BM_ArcDecode", "BM_ZlibInflate", "archive block decode / zlib inflate, same files");
 VORN_BENCH_RATIO("BM_ReadArchiveCompressed/process_time/real_time",
                  "BM_ReadPlainFiles/process_time/real_time", "compressed archive read / plain files");

@@ -1,6 +1,7 @@
 // Sound: mixing 32 looping voices at mixed rates into 44.1 kHz stereo
 // against SDL_MixAudioFormat of the same voices already at the output rate,
-// whole decoding against the libraries' own read loops on the same files,
+// whole decoding against the libraries' own read loops on the same files
+// (and of a chain with a link resampled against a file of one rate),
 // and the load of a long Ogg Vorbis stream sound against a short one, from
 // memory and as the game loads its BGM from a file.
 #include <SDL.h>
@@ -127,6 +128,19 @@ void BM_DecodeOggOvRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOggOvRead)->Unit(benchmark::kMillisecond);
 VORN_BENCH_RATIO("BM_DecodeOggOurs", "BM_DecodeOggOvRead", "whole Ogg Vorbis decode against ov_read's loop");
+
+// As long as OggFile, its second half a link at 22.05 kHz that is
+// resampled to the first link's 44.1 kHz as it is decoded.
+const test::Bytes& ChainedOggFile() {
+    static const test::Bytes file =
+        test::Joined({test::EncodeVorbis(test::Tone(44100 * 5 / 2, 2, 44100), 2, 44100, 1),
+                      test::EncodeVorbis(test::Tone(22050 * 5 / 2, 2, 22050), 2, 22050, 2)});
+    return file;
+}
+void BM_DecodeOggResampledLink(benchmark::State& state) { DecodeOurs(state, ChainedOggFile()); }
+BENCHMARK(BM_DecodeOggResampledLink)->Unit(benchmark::kMillisecond);
+VORN_BENCH_RATIO("BM_DecodeOggResampledLink", "BM_DecodeOggOurs",
+                 "whole decode of a chain whose second half is resampled against one of one rate");
 
 // Ten minutes and ten seconds of stereo (the smoke run: a minute and a
 // second): a tone under noise, which takes some 130 kbit a second, as music

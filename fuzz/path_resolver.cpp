@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // that form stays one component of a program path, itself.
     const std::string program = vorn::fs::DiskToCp932(a);
     if (vorn::fs::Cp932ToDisk(program) != a) std::abort();
+    // Named in a text, a name breaks none of its lines.
+    for (const char c : vorn::fs::TextWithDiskNames(program))
+        if (static_cast<unsigned char>(c) < 0x20) std::abort();
     const bool oneName = !a.empty() && a != "." && a != ".." && a.find('/') == std::string::npos &&
                          a.find('\0') == std::string::npos && !(a.size() >= 2 && a[1] == ':');
     if (oneName && vorn::fs::ParseWindowsPath(program + "\\x").parts != std::vector<std::string>{program, "x"})

@@ -12,9 +12,8 @@ namespace vorn::fuzz {
 
 inline constexpr size_t kLiveHeapBound = size_t(256) << 20;
 
-// False in a build without a sanitizer runtime, whose allocation hooks the
-// count rests on: nothing is watched there.
-bool LiveHeapWatched();
+// Starts the count; the watching entry does it before the first input.
+void WatchLiveHeap();
 
 }  // namespace vorn::fuzz
 

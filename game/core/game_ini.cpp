@@ -4,15 +4,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "game/core/base_utils.h"
+#include "game/core/report_output.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/whole_file.h"
 #include "platform/text/text.h"
 
 namespace vorn {
 namespace {
 
 constexpr const char* kFileName = "Game.ini";
+// The player writes some 150 bytes and the proxy texts: far more than a
+// settings file holds, and little enough to be read at every start.
+constexpr uint64_t kMaxBytes = uint64_t{1} << 20;
 
 // The text after "key=", or nullopt when the key is missing.
 std::optional<std::string_view> ValueAfter(std::string_view text, std::string_view key) {
@@ -59,12 +65,15 @@ int ReadGameIni(int& start, int& soft, int& window, int& seAndBgm, int& frameSki
     seAndBgm = 3;
     window = 1;
     frameSkip = 0;
-    std::optional<std::string> file = fs::ReadWholeFile(kFileName);
-    if (!file) {
+    const fs::WholeFile file = fs::ReadWholeFile(kFileName, kMaxBytes, fs::OverCap::kCut);
+    if (file.status == fs::WholeStatus::kUnreadable) {
         start = -1;
         return -1;
     }
-    const GameIniValues v = ParseGameIniText(std::move(*file));
+    if (file.status == fs::WholeStatus::kCut)
+        ReportToLogAndStderr("vorn", {"settings file \"Game.ini\" is over " + std::to_string(kMaxBytes >> 20) +
+                                          " MB: the player reads its first " + std::to_string(kMaxBytes) + " bytes"});
+    const GameIniValues v = ParseGameIniText(std::string(file.bytes.begin(), file.bytes.end()));
     start = v.start;
     soft = v.soft;
     window = v.window;

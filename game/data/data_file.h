@@ -15,6 +15,7 @@
 #include "game/data/record_io.h"
 #include "media/base/load_report.h"
 #include "media/image/entries.h"
+#include "platform/fs/whole_file.h"
 
 namespace vorn {
 
@@ -94,7 +95,7 @@ struct DataFileRead {
     // A file Damaged by its size alone: its bytes and the most it could have.
     uint64_t size = 0, limit = 0;
 };
-inline constexpr size_t kMaxDataFileSize = size_t{256} << 20;
+inline constexpr size_t kMaxDataFileSize = fs::kWholeFileCap;
 // Pictures may be read larger: as files of twice what a picture may take
 // (a 16-bit "BGRA" or PNG file of 8192 x 8192 is 8 bytes a pixel), and of
 // 16 MB more for the headers and chunks beside their pixels.

@@ -45,6 +45,14 @@ size_t StreamReadBytes(const StreamOps& ops, StreamHandle stream, void* buffer, 
     return got;
 }
 
+int64_t StreamSize(const StreamOps& ops, StreamHandle stream) {
+    const int64_t here = ops.tell(stream);
+    ops.seek(stream, 0, 2);
+    const int64_t size = ops.tell(stream);
+    ops.seek(stream, here, 0);
+    return size;
+}
+
 std::vector<uint8_t> ReadStreamHead(const StreamOps& ops, StreamHandle stream) {
     std::vector<uint8_t> head(16);
     head.resize(ops.seek(stream, 0, 0) == 0 ? StreamReadBytes(ops, stream, head.data(), head.size()) : 0);

@@ -31,6 +31,9 @@ const StreamOps* GetMemStreamOps();
 // number of bytes read (also for a plain file, whose table read counts whole
 // elements). Waits for an asynchronous read to land.
 size_t StreamReadBytes(const StreamOps& ops, StreamHandle stream, void* buffer, size_t size);
+// The size the stream states (its end's position), keeping its position;
+// below 0 when it states none.
+int64_t StreamSize(const StreamOps& ops, StreamHandle stream);
 // Up to 16 bytes from the start of the stream, enough to tell what it holds;
 // none when it cannot go back to its start.
 std::vector<uint8_t> ReadStreamHead(const StreamOps& ops, StreamHandle stream);

@@ -36,6 +36,8 @@ struct MovieData {
     int64_t startTime = 0;  // microseconds: when frame 0 would have been shown
     StreamHandle fileStream = 0;
     int soundHandle = -1;
+    // A Theora movie's sound ended in this pass: the clock paces the rest.
+    int soundEnded = 0;
     // Why a Theora movie's sound was refused, said as the movie first plays.
     std::string soundRefusal;
     std::unique_ptr<VideoMovieState, VideoStateDeleter> video;

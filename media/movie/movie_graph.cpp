@@ -15,6 +15,7 @@
 #include "media/movie/entries.h"
 #include "media/movie/movie_data.h"
 #include "media/movie/movie_video.h"
+#include "media/movie/theora_timing.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
 #include "media/system/library.h"
@@ -93,33 +94,8 @@ void TransferToGraph(MovieData* m, int graph) {
 
 // The Theora frame due now, moved to; the picture into the graph.
 void UpdateTheora(MovieData* m, int graph) {
-    TheoraMovie* t = m->theora.get();
-    TheoraMovieInfo info{};
-    GetTheoraMovieInfo(t, &info);
-    if (!m->stopped && info.frameCount > 0) {
-        const bool looping = (m->playType & 2) != 0;
-        int64_t frame;
-        if (m->soundHandle != -1) {
-            const double us = static_cast<double>(GetSoundCurrentTimeBody(m->soundHandle)) * 1000.0;
-            frame = static_cast<int64_t>(us * info.fps * 0.000001);
-            if (frame >= info.frameCount) frame = info.frameCount - 1;
-        } else {
-            const double us = static_cast<double>(NowMicros() - m->startTime);
-            frame = static_cast<int64_t>(us * info.fps * 0.000001);
-            if (frame >= info.frameCount) frame = looping ? frame % info.frameCount : info.frameCount - 1;
-        }
-        if (frame < 0) frame = 0;
-        const int64_t c = GetTheoraMovieFrame(t);
-        if (frame > c) {
-            AdvanceTheoraMovieFrame(t, static_cast<int>(frame - c));
-        } else if (frame < c) {
-            AdvanceTheoraMovieFrame(t, static_cast<int>(info.frameCount - c + frame));
-        } else if (frame == info.frameCount - 1 && !looping && m->soundHandle == -1) {
-            m->playing = 0;
-            m->stopped = 1;
-        }
-    }
-    if (ConvertTheoraMovieFrame(t, 1, 0) || !m->graphHasPicture) TransferToGraph(m, graph);
+    StepTheoraMovie(m);
+    if (ConvertTheoraMovieFrame(m->theora.get(), 1, 0) || !m->graphHasPicture) TransferToGraph(m, graph);
 }
 
 }  // namespace
@@ -199,11 +175,7 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
     if (playType == -1) playType = m->playType;
     if (playType == 0) playType = 1;
     if (m->isTheora) {
-        TheoraMovieInfo info{};
-        GetTheoraMovieInfo(m->theora.get(), &info);
-        const int c = GetTheoraMovieFrame(m->theora.get());
-        m->startTime = NowMicros() - static_cast<int64_t>(static_cast<double>(c) / info.fps * 1000000.0);
-        if (m->soundHandle != -1) PlaySoundHandleBody(m->soundHandle, playType, 0);
+        StartTheoraMovie(m);
         if (!m->soundRefusal.empty()) {
             ReportLoadFailure(LoadedKind::kMovie, m->path,
                               "its sound could not be read (" + std::exchange(m->soundRefusal, {}) +
@@ -221,8 +193,9 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
 int PauseMovie(MovieData* m, int graph, int keepMark) {
     if (m->stopped) return 0;
     if (m->isTheora) {
-        if (m->soundHandle != -1) StopSoundBody(m->soundHandle);
+        // The picture first: a sound stopped before it would seem ended.
         UpdateTheora(m, graph);
+        if (m->soundHandle != -1) StopSoundBody(m->soundHandle);
     } else {
         PauseMovieVideo(m);
     }

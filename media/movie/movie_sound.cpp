@@ -7,7 +7,6 @@
 #include "media/sound/decoder.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/sound_play.h"
-#include "platform/audio/mixer.h"
 #include "platform/video/video.h"
 
 namespace vorn {
@@ -60,12 +59,6 @@ int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundL
     if (!GetSoundState().device) return -1;
     auto audio = video::OpenMediaAudio(diskPath, why);
     if (!audio) return -1;
-    if (audio->Rate() < audio::kMinFrequency || audio->Rate() > audio::kMaxFrequency) {
-        *why = "a rate of " + std::to_string(audio->Rate()) + " Hz, outside the " +
-               std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
-               " Hz the player plays";
-        return -1;
-    }
     const int handle = AddSoundData(-1);
     if (handle < 0) {
         *why = "no sound handle left";

@@ -17,12 +17,8 @@ int SourceRead(const SoundSource& s, void* buffer, size_t bytes) {
     return int(StreamReadBytes(s.ops, s.stream, buffer, bytes));
 }
 int64_t SourceSize(const SoundSource& s) {
-    const int64_t here = SourceTell(s);
-    s.ops.seek(s.stream, 0, 2);
-    const int64_t size = SourceTell(s);
-    s.ops.seek(s.stream, here, 0);
     // The decoder's positions are ints.
-    return std::clamp<int64_t>(size, 0, 0x7FFFFFFF);
+    return std::clamp<int64_t>(StreamSize(s.ops, s.stream), 0, 0x7FFFFFFF);
 }
 
 }  // namespace sound_detail

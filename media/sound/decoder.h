@@ -96,7 +96,9 @@ int DecodeWholeSound(SoundDecoder* decoder, WaveFormat* format, std::vector<uint
 // A RIFF/WAVE file image of formatSize format bytes and the PCM.
 int BuildWaveFileImage(std::vector<uint8_t>* image, const void* format, int formatSize, const void* pcm,
                        int pcmSize);
-// The whole file through the installed file table (archives too).
+// The whole file through the installed file table (archives too), or the
+// whole stream: one larger than fs::kWholeFileCap is refused before it is
+// read, leaving the cap as the load's refusal (-1).
 int ReadWholeSoundFile(const char* path, std::vector<uint8_t>* data);
 int ReadWholeStream(const SoundSource& source, std::vector<uint8_t>* data);
 

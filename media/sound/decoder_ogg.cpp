@@ -9,10 +9,11 @@
 #include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/sound/decoder_internal.h"
+#include "media/sound/ogg_links.h"
 #include "media/sound/ogg_view.h"
 #include "media/sound/sound_data.h"
 #include "media/sound/vorbis_pcm.h"
-#include "platform/audio/mixer.h"
+#include "platform/audio/rates.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -21,6 +22,7 @@ struct OggState {
     OggVorbis_File file{};
     SoundSource source;
     sound_detail::OggVorbisView view;
+    sound_detail::OggLinks links;
     bool open = false;
 };
 
@@ -84,6 +86,16 @@ int UnplayedChannels(OggVorbis_File* file) {
     return 0;
 }
 
+// The first link at a rate that does not play, nullptr when every link's
+// does: each link is resampled to the first one's rate as it plays.
+const vorbis_info* UnplayedRate(OggVorbis_File* file) {
+    for (long link = 0; link < ov_streams(file); ++link) {
+        const vorbis_info* info = ov_info(file, int(link));
+        if (info && !audio::RatePlays(info->rate)) return info;
+    }
+    return nullptr;
+}
+
 // "2 h 5 min", "3 min 20 s".
 std::string OggDuration(int64_t samples, long rate) {
     const int64_t s = rate > 0 ? samples / rate : 0;
@@ -116,13 +128,13 @@ int OpenOggVorbisSound(SoundDecoder* d) {
         return RefuseOgg("an Ogg Vorbis sound of " + std::to_string(channels) + " channels; the player plays up to " +
                          std::to_string(kMostVorbisChannels) + ", mixed to stereo");
     }
-    if (info->rate < audio::kMinFrequency || info->rate > audio::kMaxFrequency) {
-        LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), info->rate);
-        return RefuseOgg("an Ogg Vorbis sound at " + std::to_string(info->rate) + " Hz, outside the " +
-                         std::to_string(audio::kMinFrequency) + " to " + std::to_string(audio::kMaxFrequency) +
-                         " Hz the player plays");
+    if (const vorbis_info* link = UnplayedRate(&state->file)) {
+        LogFmtAdd(text::Sjis("Ogg Vorbis のサンプリングレート %ld Hz には対応していません"), link->rate);
+        return RefuseOgg(audio::RateRefusal("an Ogg Vorbis sound", link->rate));
     }
-    const ogg_int64_t samples = ov_pcm_total(&state->file, -1);
+    const int64_t samples = state->links.Plan(&state->file, int(info->rate), VorbisOutputChannels(info->channels), width)
+                                ? state->links.Samples()
+                                : -1;
     WaveFormat f;
     f.formatTag = acm::kTagPcm;
     f.channels = uint16_t(VorbisOutputChannels(info->channels));
@@ -159,34 +171,42 @@ int OpenOggVorbisSound(SoundDecoder* d) {
 
 namespace {
 
-// Up to `bytes` decoded bytes of the output's format, whatever channels the
-// link that gives them has; 0 or less at the end of the data.
+// Up to `bytes` decoded bytes of the output's format, whatever channels and
+// rate the link that gives them has; 0 or less at the end of the data.
 long ReadOggBytes(SoundDecoder* d, uint8_t* out, int bytes) {
     const int frames = bytes / d->outputFormat.blockAlign;
     if (frames <= 0) return 0;
-    for (int holes = 0; holes < kMaxHoles; ++holes) {
+    OggState& s = *d->ogg;
+    for (int holes = 0; holes < kMaxHoles;) {
+        if (const int held = s.links.TakeHeld(out, frames); held > 0) return held * d->outputFormat.blockAlign;
         float** pcm = nullptr;
         int section = 0;
-        const long got = ov_read_float(&d->ogg->file, &pcm, frames, &section);
-        // A hole is skipped; any other failure ends the data like its end.
-        if (got == OV_HOLE) continue;
+        const long got = ov_read_float(&s.file, &pcm, s.links.InputFrames(frames), &section);
+        // A hole is skipped; any other failure ends the data like its end,
+        // once a link being resampled gave what it still holds.
+        if (got == OV_HOLE) {
+            ++holes;
+            continue;
+        }
+        if (got <= 0 && s.links.End()) continue;
         if (got <= 0) return got;
-        const vorbis_info* info = ov_info(&d->ogg->file, section);
+        const vorbis_info* info = ov_info(&s.file, section);
         if (!info || !VorbisChannelsPlay(info->channels)) return -1;
-        PackVorbisPcm(pcm, info->channels, int(got), d->outputFormat.channels, d->oggBytesPerSample, out);
-        return got * d->outputFormat.blockAlign;
+        const int direct = s.links.Take(section, info->rate, pcm, info->channels, int(got), out);
+        if (direct != 0) return direct < 0 ? -1 : direct * d->outputFormat.blockAlign;
     }
     return -1;
 }
 
-// A seek over the view as it stands.
-int SeekWithin(SoundDecoder* d, int sample) {
+// A seek over the view as it stands, to a sample of the output.
+int SeekWithin(SoundDecoder* d, int64_t sample) {
     OggVorbis_File& file = d->ogg->file;
-    if (ov_pcm_seek(&file, sample) == 0) return 0;
+    if (d->ogg->links.Seek(&file, sample) == 0) return 0;
     // A damaged stream whose pages the search cannot follow is decoded again
     // from where its data starts, as its open left it, up to the sample.
     if (!ov_seekable(&file) || ov_raw_seek(&file, file.dataoffsets[0]) != 0) return -1;
-    int64_t skip = int64_t(sample) * d->outputFormat.blockAlign;
+    d->ogg->links.Restart();
+    int64_t skip = sample * d->outputFormat.blockAlign;
     uint8_t scratch[kOggBlockBytes];
     while (skip > 0) {
         const long got = ReadOggBytes(d, scratch, int(std::min<int64_t>(skip, kOggBlockBytes)));
@@ -202,10 +222,11 @@ int SeekWithin(SoundDecoder* d, int sample) {
 bool ReopenMapped(SoundDecoder* d, int64_t sample) {
     OggState& s = *d->ogg;
     const vorbis_info* info = OpenMapped(&s) ? ov_info(&s.file, -1) : nullptr;
-    const bool same = info && UnplayedChannels(&s.file) == 0 &&
+    const bool same = info && UnplayedChannels(&s.file) == 0 && !UnplayedRate(&s.file) &&
                       VorbisOutputChannels(info->channels) == d->outputFormat.channels &&
-                      uint32_t(info->rate) == d->outputFormat.samplesPerSec;
-    if (same && sample >= 0 && sample <= INT_MAX && SeekWithin(d, int(sample)) == 0) return true;
+                      uint32_t(info->rate) == d->outputFormat.samplesPerSec &&
+                      s.links.Plan(&s.file, int(info->rate), d->outputFormat.channels, d->oggBytesPerSample);
+    if (same && sample >= 0 && sample <= INT_MAX && SeekWithin(d, sample) == 0) return true;
     d->ogg.reset();
     return false;
 }
@@ -218,7 +239,7 @@ int DecodeOggVorbisBlock(SoundDecoder* d) {
     // Held back where the file stops being whole pages of the sound: on
     // from the same sample.
     if (got <= 0 && d->ogg->view.Damaged()) {
-        if (!ReopenMapped(d, ov_pcm_tell(&d->ogg->file))) return -1;
+        if (!ReopenMapped(d, d->ogg->links.OutputOf(ov_pcm_tell(&d->ogg->file)))) return -1;
         got = ReadOggBytes(d, d->block.data(), kOggBlockBytes);
     }
     if (got <= 0) return -1;

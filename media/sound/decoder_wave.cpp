@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/base/load_report.h"
 #include "media/sound/decoder_internal.h"
+#include "platform/audio/rates.h"
 
 namespace vorn::sound_detail {
 
@@ -18,8 +20,8 @@ struct WaveLayout {
 };
 
 // "RIFF", "WAVE", then "fmt " at once, then chunks up to "data". A fmt
-// chunk too short for the basic record, or with no channels, rate or block
-// size, is refused here for every opener.
+// chunk too short for the basic record, with no channels, rate or block
+// size, or at a rate that does not play, is refused here for every opener.
 int WalkWave(SoundDecoder* d, WaveLayout* w) {
     const SoundSource& s = d->source;
     const int64_t size = SourceSize(s);
@@ -34,6 +36,10 @@ int WalkWave(SoundDecoder* d, WaveLayout* w) {
     if (SourceRead(s, w->fmt.data(), w->fmt.size()) != int(w->fmt.size())) return -1;
     const acm::WaveFormat f = acm::ReadWaveFormat(w->fmt);
     if (f.channels == 0 || f.samplesPerSec == 0 || f.blockAlign == 0) return -1;
+    if (!audio::RatePlays(f.samplesPerSec)) {
+        SetLoadRefusal(audio::RateRefusal("a WAVE sound", f.samplesPerSec));
+        return -1;
+    }
     w->fmtPosition = int(fmtPos);
     w->fmtSize = int(fmtSize);
     int64_t pos = fmtPos + fmtSize + (fmtSize & 1);
@@ -67,7 +73,7 @@ int OpenPcmWaveDecoder(SoundDecoder* d) {
     // Only what the play buffers take as it stands; wider PCM goes to the
     // converters.
     if ((f.bitsPerSample != 8 && f.bitsPerSample != 16) || f.channels > 2 ||
-        f.blockAlign != f.channels * f.bitsPerSample / 8 || f.samplesPerSec > 200000)
+        f.blockAlign != f.channels * f.bitsPerSample / 8)
         return -1;
     // The byte rate is the format's own, not whatever the file says.
     f.avgBytesPerSec = f.samplesPerSec * f.blockAlign;

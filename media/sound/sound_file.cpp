@@ -1,11 +1,17 @@
 // Whole files and streams into memory, and WAVE file images of PCM.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
+#include "media/base/load_report.h"
 #include "media/base/log.h"
 #include "media/file/file.h"
+#include "media/file/stream.h"
 #include "media/sound/decoder_internal.h"
+#include "platform/fs/whole_file.h"
 #include "platform/text/text.h"
 
 namespace vorn {
@@ -44,27 +50,36 @@ int BuildWaveFileImage(std::vector<uint8_t>* image, const void* format, int form
 
 namespace {
 
-// The stream from its start to its end into data, a stretch at a time: the
-// block is reserved whole but written only by the read (a file of tens of
-// megabytes is not first filled with zeros).
-int ReadAll(const SoundSource& s, std::vector<uint8_t>* data, const char* failure, const char* path) {
-    const size_t size = size_t(std::max<int64_t>(SourceSize(s), 0));
+// A read that failed, in the log: a file's by its path (UTF-8 format with
+// one %s), else the stream's.
+void LogFailure(const char* path, const char* fileFormat, const char* streamText) {
+    if (path) LogFmtAdd(text::Sjis(fileFormat), path);
+    else Log(streamText);
+}
+
+// The stream from its start to its end into data (of a file at `path`, or
+// nullptr), unless it is larger than a sound is read whole: that is refused
+// before it is read, and the load names the cap.
+int ReadAll(const SoundSource& s, std::vector<uint8_t>* data, const char* path) {
     data->clear();
-    try {
-        data->reserve(size);
-    } catch (const std::bad_alloc&) {
-        if (path) LogFmtAdd(failure, path);
-        else LogFmtAdd("%s", failure);
+    // Its whole size, not the decoder's: a file of 2 GB and more is named for it.
+    const int64_t size = std::max<int64_t>(StreamSize(s.ops, s.stream), 0);
+    SourceSeek(s, 0);
+    fs::WholeFile file = fs::ReadWhole(size, fs::kWholeFileCap, fs::OverCap::kRefuse, [&s](uint8_t* to, size_t want) {
+        return size_t(std::max(SourceRead(s, to, want), 0));
+    });
+    if (file.status == fs::WholeStatus::kOverCap) {
+        SetLoadRefusal(fs::OverCapReason(file.size, file.cap));
+        LogFailure(path, "右記のファイルは一度に読み込める大きさを越えています：%s",
+                   "ストリームが一度に読み込める大きさを越えています");
         return -1;
     }
-    SourceSeek(s, 0);
-    uint8_t stretch[1 << 16];
-    while (data->size() < size) {
-        const size_t want = std::min(sizeof stretch, size - data->size());
-        const int got = SourceRead(s, stretch, want);
-        if (got <= 0) break;
-        data->insert(data->end(), stretch, stretch + got);
+    if (file.status == fs::WholeStatus::kNoMemory) {
+        LogFailure(path, "右記のファイルのロードに必要なメモリの確保に失敗しました：%s",
+                   "ストリームの読み込みに必要なメモリの確保に失敗しました");
+        return -1;
     }
+    *data = std::move(file.bytes);
     return 0;
 }
 
@@ -76,14 +91,11 @@ int ReadWholeSoundFile(const char* path, std::vector<uint8_t>* data) {
         LogFmtAdd(text::Sjis("右記のファイルのオープンに失敗しました：%s"), path);
         return -1;
     }
-    const SoundSource source{*GetFileStreamOps(), file};
-    const int r = ReadAll(source, data, text::Sjis("右記のファイルのロードに必要なメモリの確保に失敗しました：%s"), path);
+    const int r = ReadAll(SoundSource{*GetFileStreamOps(), file}, data, path);
     FileReadCloseBody(file);
     return r;
 }
 
-int ReadWholeStream(const SoundSource& source, std::vector<uint8_t>* data) {
-    return ReadAll(source, data, text::Sjis("ストリームの読み込みに必要なメモリの確保に失敗しました"), nullptr);
-}
+int ReadWholeStream(const SoundSource& source, std::vector<uint8_t>* data) { return ReadAll(source, data, nullptr); }
 
 }  // namespace vorn

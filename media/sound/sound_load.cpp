@@ -137,7 +137,7 @@ int LoadSoundFromFileBody(const char* path, int bufferCount, int ownerHandle) {
     } else if (ReadWholeSoundFile(path, &image) != 0) {
         LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_1：%s"), path);
     } else {
-        handle = LoadSoundFromMemoryImageBody(image.data(), int(image.size()), bufferCount, -1);
+        handle = LoadSoundFromImageHandedOverBody(&image, bufferCount, -1);
         if (handle >= 0) return handle;
         LogFmtAdd(text::Sjis("右記の音声ファイルのロードに失敗しました_2：%s"), path);
     }

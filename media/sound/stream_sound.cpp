@@ -2,6 +2,9 @@
 // that keeps three to four seconds written ahead of the play cursor.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "media/base/load_report.h"
 #include "media/base/log.h"
@@ -217,23 +220,20 @@ int AddStreamSoundFile(const char* path, int repeat, int handle, int partKind, i
 }
 
 int AddStreamSoundMemory(const void* image, int size, int repeat, int handle, int partKind, int ownerHandle) {
-    // A memory image is always copied: the caller keeps it.
-    if (partKind != 0) partKind = 2;
-    const StreamHandle ms = size >= 0 && image ? MemStreamOpen(image, size_t(size)) : 0;
-    if (!ms) {
+    if (size < 0 || !image) {
         Log("ＷＡＶファイルのストリームイメージハンドルの作成に失敗しました \n");
         return -1;
     }
-    int released = 0;
-    const int r = AddSreamSound(SoundSource{*GetMemStreamOps(), ms}, repeat, handle, partKind, &released, ownerHandle);
-    MemStreamClose(ms);
-    if (r != 0) {
-        Log("ＷＡＶファイルのストリームイメージのセットアップに失敗しました \n");
+    // A memory image is always copied: the caller keeps it.
+    std::vector<uint8_t> copy;
+    try {
+        const auto* bytes = static_cast<const uint8_t*>(image);
+        copy.assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        Log("ストリームの読み込みに必要なメモリの確保に失敗しました");
         return -1;
     }
-    SoundData* d = GetSoundData(handle);
-    d->partOpenedHere[size_t(d->partCount - 1)] = 1;
-    return 0;
+    return AddStreamSoundImage(std::move(copy), repeat, handle, partKind, ownerHandle);
 }
 
 int AddStreamSoundImage(std::vector<uint8_t> image, int repeat, int handle, int partKind, int ownerHandle) {

@@ -82,6 +82,18 @@ inline uint8_t* Put(float sample, uint8_t* out) {
     }
 }
 
+// Frame j of pcm on each side; the two sides together make mono.
+inline Share Mixed(const float* const* pcm, int channels, int j) {
+    const Shares& shares = kShares[size_t(channels)];
+    Share sides{0, 0};
+    for (int c = 0; c < channels; ++c) {
+        sides.left += pcm[c][j] * shares[size_t(c)].left;
+        sides.right += pcm[c][j] * shares[size_t(c)].right;
+    }
+    return sides;
+}
+inline float Mono(Share sides) { return 0.5f * (sides.left + sides.right); }
+
 template <int Width>
 void Pack(const float* const* pcm, int channels, int frames, int outChannels, uint8_t* out) {
     if (channels == outChannels) {
@@ -89,18 +101,13 @@ void Pack(const float* const* pcm, int channels, int frames, int outChannels, ui
             for (int c = 0; c < channels; ++c) out = Put<Width>(pcm[c][j], out);
         return;
     }
-    const Shares& shares = kShares[size_t(channels)];
     for (int j = 0; j < frames; ++j) {
-        float left = 0, right = 0;
-        for (int c = 0; c < channels; ++c) {
-            left += pcm[c][j] * shares[size_t(c)].left;
-            right += pcm[c][j] * shares[size_t(c)].right;
-        }
+        const Share sides = Mixed(pcm, channels, j);
         if (outChannels == 1) {
-            out = Put<Width>(0.5f * (left + right), out);
+            out = Put<Width>(Mono(sides), out);
         } else {
-            out = Put<Width>(left, out);
-            out = Put<Width>(right, out);
+            out = Put<Width>(sides.left, out);
+            out = Put<Width>(sides.right, out);
         }
     }
 }
@@ -113,6 +120,23 @@ void PackVorbisPcm(const float* const* pcm, int channels, int frames, int outCha
         Pack<1>(pcm, channels, frames, outChannels, out);
     } else {
         Pack<2>(pcm, channels, frames, outChannels, out);
+    }
+}
+
+void MixVorbisPcm(const float* const* pcm, int channels, int frames, int outChannels, float* const* mixed) {
+    if (!VorbisChannelsPlay(channels) || frames <= 0) return;
+    if (channels == outChannels) {
+        for (int c = 0; c < channels; ++c) std::copy(pcm[c], pcm[c] + frames, mixed[c]);
+        return;
+    }
+    for (int j = 0; j < frames; ++j) {
+        const Share sides = Mixed(pcm, channels, j);
+        if (outChannels == 1) {
+            mixed[0][j] = Mono(sides);
+        } else {
+            mixed[0][j] = sides.left;
+            mixed[1][j] = sides.right;
+        }
     }
 }
 

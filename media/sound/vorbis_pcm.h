@@ -23,5 +23,8 @@ constexpr int VorbisOutputChannels(int channels) {
 // little-endian samples of width bytes (1: unsigned, 2: signed) and
 // outChannels (1 or 2), rounded and clipped as vorbisfile's own reads do.
 void PackVorbisPcm(const float* const* pcm, int channels, int frames, int outChannels, int width, uint8_t* out);
+// The same frames mixed as PackVorbisPcm mixes them, not yet rounded: into
+// outChannels arrays of floats, one a channel.
+void MixVorbisPcm(const float* const* pcm, int channels, int frames, int outChannels, float* const* mixed);
 
 }  // namespace vorn::sound_detail

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/rates.h"
+
 namespace vorn::audio {
 
 // Integer PCM: 8-bit unsigned or 16-bit signed little-endian, interleaved.
@@ -26,8 +28,6 @@ struct PcmFormat {
 constexpr int kStatusPlaying = 0x1;
 constexpr int kStatusLooping = 0x4;
 constexpr int kVolumeSilent = -10000;  // hundredths of a decibel
-constexpr int kMinFrequency = 100;
-constexpr int kMaxFrequency = 200000;
 
 // One lock of a buffer region: the region comes back in two pieces when it
 // runs past the buffer's end (the second starts at the buffer start).

@@ -19,9 +19,13 @@ void AppendEscaped(std::string& out, unsigned char byte) {
     out += hex;
 }
 
+// Below 0x20: what Windows takes into no name (DEL it does).
+bool IsControl(unsigned char c) { return c < 0x20; }
+
 // Bytes a name may hold on disk that would read as something else in a
-// program path: the escape itself and the Windows separator.
-bool NeedsEscape(char c) { return c == kEscape || c == '\\'; }
+// program path or a text that names it: the escape itself, the Windows
+// separator, and a control byte (a line feed would end a box's line).
+bool NeedsEscape(char c) { return c == kEscape || c == '\\' || IsControl(static_cast<unsigned char>(c)); }
 
 // A byte that CP932 text can hold without any character taking it: the
 // half-width katakana are characters of their own.
@@ -147,7 +151,7 @@ std::string TextWithDiskNames(std::string_view cp932) {
             continue;
         }
         out += text::Cp932ToUtf8(cp932.substr(plain, i - plain));
-        out += static_cast<char>(byte);
+        out += IsControl(static_cast<unsigned char>(byte)) ? '?' : static_cast<char>(byte);
         i += 3;
         plain = i;
     }

@@ -289,27 +289,6 @@ bool AppendFile(std::string_view path, const void* data, size_t size) {
     return (::close(fd) == 0) && ok;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view path) {
-    auto r = Resolve(path);
-    if (!r) return std::nullopt;
-    int fd = ::open(r->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return out;
-}
-
 std::string CurrentDirectory() {
     std::vector<char> buf(PATH_MAX);
     while (!::getcwd(buf.data(), buf.size())) {

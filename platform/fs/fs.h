@@ -71,12 +71,12 @@ struct NameTooLong {
 std::optional<NameTooLong> NameTooLongToWrite(std::string_view path);
 // Appends to a file, creating it when missing.
 bool AppendFile(std::string_view path, const void* data, size_t size);
-std::optional<std::string> ReadWholeFile(std::string_view path);
 
 // A name or path as the file system holds it (any bytes) in the program's
 // CP932 form and back, without loss: a character with a CP932 form of its
-// own stays that character; every other byte, and any '|' or '\\', becomes
-// '|' and two upper-case hex digits ('|' never appears in a Windows name).
+// own stays that character; every other byte, any '|' or '\\', and a byte
+// below 0x20 becomes '|' and two upper-case hex digits (no Windows name holds
+// '|' or a byte below 0x20).
 // So a game folder whose path no code page can spell still resolves, and the
 // game's own Shift-JIS names inside it are matched as usual.
 // CP932 bytes that begin no character (a lead byte without its trail, a pair
@@ -92,10 +92,11 @@ std::string ShownPath(std::string_view cp932);
 // CP932 text that may hold program paths (a box's text, a log line) in
 // UTF-8, each name as the file system has it: every escape DiskToCp932
 // writes ('|' and two upper-case hex digits of a byte 0x80-0xFF, a '|' or a
-// '\\') as that byte, and the rest as text::Cp932ToUtf8 gives it. Windows
-// names never hold '|', and a text without such an escape comes out as
-// Cp932ToUtf8 gives it. A name's bytes need not be UTF-8: show the result
-// through text::PrintableUtf8Line or text::WellFormedUtf8.
+// '\\') as that byte, one of a byte below 0x20 as '?' (a line feed in a name
+// never breaks the text's line), and the rest as text::Cp932ToUtf8 gives
+// it. Windows names never hold '|', and a text without such an escape comes
+// out as Cp932ToUtf8 gives it. A name's bytes need not be UTF-8: show the
+// result through text::PrintableUtf8Line or text::WellFormedUtf8.
 std::string TextWithDiskNames(std::string_view cp932);
 
 // The process's current folder as a CP932 absolute path (DiskToCp932), and

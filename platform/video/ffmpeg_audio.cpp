@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/audio/rates.h"
 #include "platform/video/ffmpeg_bounds.h"
 #include "platform/video/ffmpeg_track.h"
 #include "platform/video/video.h"
@@ -21,8 +22,6 @@ struct ResampleCloser {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
 using ResamplePtr = std::unique_ptr<SwrContext, ResampleCloser>;
-
-constexpr int kMaxRate = 384000;
 
 class FfmpegAudio final : public MediaAudio {
 public:
@@ -43,7 +42,8 @@ public:
         }
         rate_ = track_.codec->sample_rate;
         const int inChannels = track_.codec->ch_layout.nb_channels;
-        if (rate_ <= 0 || rate_ > kMaxRate || inChannels <= 0) return Fail(error, "no rate or channels of use");
+        if (rate_ <= 0 || inChannels <= 0) return Fail(error, "no rate or channels of use");
+        if (!audio::RatePlays(rate_)) return Fail(error, audio::RateRefusal("a sound", rate_).c_str());
         channels_ = inChannels >= 2 ? 2 : 1;
         leadFrames_ = std::llround(track_.LeadSeconds(index, input.video) * rate_);
         leadLeft_ = leadFrames_;

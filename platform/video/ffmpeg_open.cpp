@@ -24,6 +24,9 @@ struct ParserCloser {
     void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
 };
 
+// The time the analysis may read on: more than any probe size holds.
+constexpr int64_t kAnalysedSeconds = 24 * 3600;
+
 bool Fail(std::string* error, Refusal* refusal, Refusal kind, const char* what) {
     if (error) *error = what;
     if (refusal) *refusal = kind;
@@ -40,14 +43,33 @@ void ReadAhead(AVFormatContext* format, Take take) {
     const int flags = format->flags;
     format->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
     int64_t read = 0;
+    // The earliest packet read: its stream and its time, in its own base
+    // and in microseconds.
+    int first = -1;
+    int64_t firstTime = 0, firstMicros = 0;
     while (read <= format->probesize && av_read_frame(format, packet.get()) >= 0) {
         read += packet->size;
+        const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (time != AV_NOPTS_VALUE) {
+            const int64_t micros = av_rescale_q(time, format->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
+            if (first < 0 || micros < firstMicros) {
+                first = packet->stream_index;
+                firstTime = time;
+                firstMicros = micros;
+            }
+        }
         const bool more = take(*packet);
         av_packet_unref(packet.get());
         if (!more) break;
     }
     format->flags = flags;
-    if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+    // A container that seeks by time alone (MP4) seeks the stream asked for
+    // and sets the others to its time: by default that is its sound, which
+    // may start after the picture, whose frames before it would be passed
+    // over. The stream that starts first is sought instead.
+    if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) return;
+    if (first >= 0 && av_seek_frame(format, first, firstTime, AVSEEK_FLAG_BACKWARD) >= 0) return;
+    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
 }
 
 // The stream of a kind FFmpeg would take (av_find_best_stream), among those
@@ -114,21 +136,32 @@ FrameSize StatedSize(AVFormatContext* format, int index) {
 // FFmpeg's analysis opens a decoder for every stream that lacks a parameter
 // (an MP4's AAC its sample format), discarded or not, and decodes the
 // packets it reads of each. Only the stream this context decodes is shown
-// to it as what it is: the others are shown as data, which it neither opens
-// nor decodes, while the packets of one not discarded still give it its
-// times. Their parameters come back as they were.
+// to it as what it is. The other one played is shown as data of no codec,
+// which it neither opens nor decodes (data of its codec it would try to
+// decode, and say that the decoder does not fit), while its packets still
+// give it its times. A discarded stream, whose packets never come, is shown
+// as of no kind: the analysis would miss the times of data, and of a kind
+// of no codec the parameters (a discarded one without a codec stays data).
+// Their parameters come back as they were.
 class AnalysedAsData {
 public:
     AnalysedAsData(AVFormatContext* format, int decoded) : format_(format) {
         for (unsigned i = 0; i < format->nb_streams; ++i) {
-            AVCodecParameters* par = format->streams[i]->codecpar;
-            if (int(i) == decoded || par->codec_type == AVMEDIA_TYPE_DATA) continue;
+            const AVStream* st = format->streams[i];
+            AVCodecParameters* par = st->codecpar;
+            if (int(i) == decoded || (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id == AV_CODEC_ID_NONE))
+                continue;
             AVCodecParameters* kept = avcodec_parameters_alloc();
             if (!kept || avcodec_parameters_copy(kept, par) < 0) {
                 avcodec_parameters_free(&kept);
                 continue;  // shown as it is
             }
-            par->codec_type = AVMEDIA_TYPE_DATA;
+            if (st->discard >= AVDISCARD_ALL && par->codec_id != AV_CODEC_ID_NONE) {
+                par->codec_type = AVMEDIA_TYPE_UNKNOWN;
+            } else {
+                par->codec_type = AVMEDIA_TYPE_DATA;
+                par->codec_id = AV_CODEC_ID_NONE;
+            }
             kept_.push_back({i, kept});
         }
     }
@@ -211,6 +244,9 @@ bool OpenMovie(const std::string& path, AVMediaType needed, MovieInput* movie, s
     }
     movie->maxPixels = maxPixels;
     FileBound bound(movie->blockBytes);
+    // Bound by its probe size alone: after FFmpeg's 5 s of sound it would
+    // stop before the first frame of a picture that starts later.
+    f->max_analyze_duration = kAnalysedSeconds * AV_TIME_BASE;
     if (FindStreamInfo(f, decoded, maxPixels) < 0) return Fail(error, refusal, Refusal::kNotOpened, "no stream information");
     if (needed == AVMEDIA_TYPE_VIDEO) {
         const AVCodecParameters* par = f->streams[movie->video]->codecpar;

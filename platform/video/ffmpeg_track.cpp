@@ -28,6 +28,9 @@ int FfmpegTrack::MakeDecoder() {
     int made = codec ? 0 : AVERROR(ENOMEM);
     if (made >= 0 && options_) made = av_dict_copy(&options, options_.get(), 0);
     if (made >= 0) made = avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar);
+    // The decoder keeps the times of samples it drops (an MP3's priming)
+    // only knowing their base.
+    if (made >= 0) codec->pkt_timebase = format->streams[index]->time_base;
     if (made >= 0) made = avcodec_open2(codec.get(), decoder_, &options);
     av_dict_free(&options);
     return made;
@@ -68,8 +71,14 @@ double FfmpegTrack::StartSeconds(int streamIndex) const {
 }
 
 double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
-    constexpr double kMaxLeadSeconds = 10.0;
+    // Time stamps this far apart are taken as damage where following them
+    // would hold the picture back: a player would not wait that long for it.
+    constexpr double kMaxPictureLeadSeconds = 10.0;
+    // A late sound holds nothing back, the picture plays while it waits:
+    // it keeps its time up to where a sound's time stops counting.
+    constexpr double kMaxSoundLeadSeconds = INT_MAX / 1000.0;
     if (otherIndex < 0) return 0;
+    const bool sound = format->streams[streamIndex]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     // A sound stamped before 0 starts with priming its decoder drops (an
     // AAC track's): what it gives starts at 0.
     auto start = [&](int i) {
@@ -77,7 +86,9 @@ double FfmpegTrack::LeadSeconds(int streamIndex, int otherIndex) const {
         return format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? std::max(0.0, s) : s;
     };
     const double lead = start(streamIndex) - start(otherIndex);
-    return lead > 0 && lead < kMaxLeadSeconds ? lead : 0;
+    if (!(lead > 0)) return 0;
+    if (sound) return std::min(lead, kMaxSoundLeadSeconds);
+    return lead < kMaxPictureLeadSeconds ? lead : 0;
 }
 
 }  // namespace vorn::video

@@ -34,8 +34,9 @@ struct FfmpegTrack {
     double StartSeconds(int streamIndex) const;
     // How long after the other stream (-1: none) a stream starts, in
     // seconds: the picture and the sound lie on the file's one time line,
-    // which starts with the earlier of them. 0 when the stream starts first
-    // or would start 10 s or more later, which is taken as damage.
+    // which starts with the earlier of them. 0 when the stream starts first,
+    // or when a picture would start 10 s or more later, which is taken as
+    // damage; a sound keeps its time however late.
     double LeadSeconds(int streamIndex, int otherIndex) const;
 
 private:

@@ -88,7 +88,8 @@ std::unique_ptr<MediaStream> OpenMediaFile(const std::string& path, std::string*
 class MediaAudio {
 public:
     virtual ~MediaAudio() = default;
-    // Samples per second of the track.
+    // Samples per second of the track: one the player plays (the file is
+    // refused otherwise).
     virtual int Rate() const = 0;
     // 1, or 2 for any track of more channels.
     virtual int Channels() const = 0;

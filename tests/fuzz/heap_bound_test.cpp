@@ -60,7 +60,6 @@ namespace vorn::fuzz {
 namespace {
 
 TEST(LiveHeapBound, AnInputHoldingManyBlocksUnderTheBlockLimitFailsNamingItsBytes) {
-    if (!LiveHeapWatched()) GTEST_SKIP() << "no sanitizer runtime in this build";
     const struct {
         const char* what;
         Probe probe;
@@ -73,7 +72,6 @@ TEST(LiveHeapBound, AnInputHoldingManyBlocksUnderTheBlockLimitFailsNamingItsByte
 }
 
 TEST(LiveHeapBound, AnInputMayHoldUpToTheBoundAndTakeFarMoreInTurn) {
-    if (!LiveHeapWatched()) GTEST_SKIP() << "no sanitizer runtime in this build";
     EXPECT_EQ(RunInput({k60MB, 4, 0, false, false}), 0);
     EXPECT_EQ(RunInput({k60MB, 0, 8, true, false}), 0);  // 480 MB in all, 60 MB at a time
     EXPECT_EQ(RunInput({k60MB, 3, 4, false, false}), 0);
@@ -82,7 +80,6 @@ TEST(LiveHeapBound, AnInputMayHoldUpToTheBoundAndTakeFarMoreInTurn) {
 // What earlier inputs left held (a cache, the fuzzer's own corpus) is not
 // the running input's.
 TEST(LiveHeapBound, AnInputIsChargedOnlyForWhatItTakes) {
-    if (!LiveHeapWatched()) GTEST_SKIP() << "no sanitizer runtime in this build";
     EXPECT_EQ(RunInput({k60MB, 4, 0, false, true}), 0);
     EXPECT_EQ(RunInput({k60MB, 4, 0, false, true}), 0);
     EXPECT_DEATH(RunInput({k60MB, 5, 0, false, false}), kReport);

@@ -1,5 +1,7 @@
 #include "tests/support/jpeg_writer.h"
 
+#include "tests/support/picture_pixels.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -51,6 +53,21 @@ std::string BuildFlatJpeg(int width, int height, uint8_t grey, bool arithmetic) 
     const std::vector<uint8_t> row(size_t(width), grey);
     return BuildJpeg({.width = width, .height = height, .arithmetic = arithmetic},
                      [&](int) { return row.data(); });
+}
+
+std::string BuildPhotoJpeg(int width, int height, uint32_t seed, int quality) {
+    const std::vector<uint32_t> pixels = PhotoPixels(width, height, seed);
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + size_t(c)] = uint8_t(pixels[i] >> (16 - 8 * c));
+    JpegLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.components = 3;
+    layout.input = JCS_RGB;
+    layout.stored = JCS_YCbCr;
+    layout.quality = quality;
+    return BuildJpeg(layout, [&](int y) { return rgb.data() + size_t(y) * size_t(width) * 3; });
 }
 
 std::vector<jpeg_scan_info> EveryBitScript(int components, int firstBit) {

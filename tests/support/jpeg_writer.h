@@ -30,6 +30,10 @@ struct JpegLayout {
 // The file of the layout; `row(y)` gives row y's width x components samples.
 std::string BuildJpeg(const JpegLayout& layout, const std::function<const uint8_t*(int)>& row);
 
+// A photograph as a camera or an editor saves it: PhotoPixels' colour in
+// YCbCr at the quality given.
+std::string BuildPhotoJpeg(int width, int height, uint32_t seed, int quality = 90);
+
 // A grey picture of one value, baseline Huffman-coded or arithmetic-coded.
 // Its rows are never whole in memory.
 std::string BuildFlatJpeg(int width, int height, uint8_t grey, bool arithmetic = false);

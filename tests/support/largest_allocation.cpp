@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*))
-    __attribute__((weak));
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void*) __attribute__((weak));
+#include "fuzz/support/heap_watch.h"
 
 namespace vorn::test {
 namespace {
@@ -27,38 +24,25 @@ void Raise(std::atomic<T>& most, T value) {
     }
 }
 
-void OnAllocate(const volatile void*, size_t size) {
+void OnTaken(size_t asked, size_t taken) {
     if (!recording.load(std::memory_order_relaxed)) return;
-    Raise(largest, size);
-    Raise(peakHeld, held.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size));
+    Raise(largest, asked);
+    Raise(peakHeld, held.fetch_add(int64_t(taken), std::memory_order_relaxed) + int64_t(taken));
 }
 
-void OnFree(const volatile void* block) {
-    if (!block || !recording.load(std::memory_order_relaxed)) return;
-    held.fetch_sub(int64_t(__sanitizer_get_allocated_size(block)), std::memory_order_relaxed);
-}
-
-// The runtime keeps a few hook slots and no way to remove one: installed once.
-bool Installed() {
-    static const bool installed =
-        __sanitizer_install_malloc_and_free_hooks != nullptr && __sanitizer_get_allocated_size != nullptr &&
-        __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
-    return installed;
+void OnGiven(size_t taken) {
+    if (recording.load(std::memory_order_relaxed)) held.fetch_sub(int64_t(taken), std::memory_order_relaxed);
 }
 
 }  // namespace
 
 LargestAllocation::LargestAllocation() {
-    if (!Installed()) return;
+    heap::Watch({OnTaken, OnGiven});
     if (recording.exchange(true)) std::abort();  // two recorders would mix their blocks
     Reset();
 }
 
-LargestAllocation::~LargestAllocation() {
-    if (Installed()) recording = false;
-}
-
-bool LargestAllocation::Available() { return Installed(); }
+LargestAllocation::~LargestAllocation() { recording = false; }
 
 size_t LargestAllocation::Largest() const { return largest.load(); }
 

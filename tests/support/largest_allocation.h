@@ -1,8 +1,9 @@
 // Records the largest single block the process allocates while a recorder
 // lives, and the most it holds at once beyond what it held before, through
-// the sanitizer runtime's allocation hooks, so that a test can tell a
-// reader that reserves what its data could never fill, in one block or in
-// many. Every thread's allocations count; one recorder at a time.
+// the sanitizer runtime's allocation hooks or, in a build without one, a
+// wrapper of the C library's allocator, so that a test can tell a reader
+// that reserves what its data could never fill, in one block or in many, in
+// every build. Every thread's allocations count; one recorder at a time.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,6 @@ class LargestAllocation {
     LargestAllocation(const LargestAllocation&) = delete;
     LargestAllocation& operator=(const LargestAllocation&) = delete;
 
-    // False in a build without a sanitizer runtime: nothing is recorded.
-    static bool Available();
     // The largest block allocated since the recorder was made or reset.
     size_t Largest() const;
     // The most the heap held at once since the recorder was made or reset,

@@ -30,6 +30,14 @@ PlayerProcess::PlayerProcess(const std::string& player, const std::string& folde
         // Stopped as the player starts, until its tracer lets it go on.
         if (options.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
         if (FILE* f = std::freopen(errFile.c_str(), "w", stderr)) (void)f;
+        int pipeEnds[2];
+        if (options.closedStandardError && pipe(pipeEnds) == 0) {
+            close(pipeEnds[0]);
+            dup2(pipeEnds[1], STDERR_FILENO);
+            close(pipeEnds[1]);
+        }
+        // As a shell starts it, whatever this program does with the signal.
+        signal(SIGPIPE, SIG_DFL);
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(folder.c_str())};
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));

@@ -27,6 +27,9 @@ struct PlayerOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     // Traced from its start on, so that HoldAtWrite can stop it.
     bool traced = false;
+    // Its standard error into a pipe whose reader has gone, as after a
+    // pager quit: its error file stays empty.
+    bool closedStandardError = false;
 };
 
 class PlayerProcess {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,7 +117,8 @@ CommandResult RunCommand(const std::string& command, std::chrono::milliseconds l
     }
     close(fds[0]);
     int status = 0;
-    const bool ended = HoldsWithin([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+    struct rusage usage {};
+    const bool ended = HoldsWithin([&] { return wait4(pid, &status, WNOHANG, &usage) == pid; },
                                    std::chrono::milliseconds(1), deadline.left());
     if (!ended) {
         KillAndReap(pid, true);
@@ -124,6 +126,7 @@ CommandResult RunCommand(const std::string& command, std::chrono::milliseconds l
         return result;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakKilobytes = usage.ru_maxrss;
     return result;
 }
 

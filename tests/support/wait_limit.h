@@ -122,6 +122,7 @@ class WaitGuard {
 struct CommandResult {
     int status = -1;  // the exit status; -1 after a signal or the limit
     std::string out;  // its standard output
+    long peakKilobytes = -1;  // the most it (the shell and what it ran) held resident, once ended
 };
 // Runs a shell command. One still running after `limit` is killed, with
 // whatever it started, and fails the test naming it.

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "game/data/data_file.h"
 #include "game/data/game_basic_data.h"
 #include "media/file/archive.h"
 #include "media/file/archive_format.h"
 #include "media/file/file.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/whole_file.h"
 
 namespace vorn::cli {
 namespace {
@@ -39,10 +42,14 @@ struct Key {
 Key GameKey(const std::vector<std::string>& folders) {
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         const std::string dat = *folder + "/Game.dat";
-        const std::optional<std::string> bytes = fs::ReadWholeFile(dat);
-        if (!bytes) continue;
+        fs::WholeFile file = fs::ReadWholeFile(dat, kMaxDataFileSize);
+        if (file.status == fs::WholeStatus::kUnreadable) continue;
+        // The player takes one over the cap as damaged, unread.
+        if (file.status == fs::WholeStatus::kOverCap)
+            return {std::nullopt, "damaged, or made with a key that " + Quoted(dat) + " does not give (" +
+                                      fs::OverCapReason(file.size, file.cap) + "): give it with --key or --key-hex"};
         GameBasicData data;
-        if (ParseGameDat(std::vector<uint8_t>(bytes->begin(), bytes->end()), data) == GameDatStatus::Damaged)
+        if (ParseGameDat(std::move(file.bytes), data) == GameDatStatus::Damaged)
             return {std::nullopt, "damaged, or made with a key that the damaged " + Quoted(dat) +
                                       " does not give: give it with --key or --key-hex"};
         return {data.String(kStringArchiveKey), "damaged, or not made under the key of " + Quoted(dat)};

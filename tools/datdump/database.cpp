@@ -5,11 +5,14 @@
 #include <span>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/data/data_file.h"
 #include "game/data/database.h"
 #include "game/data/database_files.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/whole_file.h"
 #include "platform/text/text.h"
 #include "tools/datdump/dump.h"
 #include "tools/datdump/printers.h"
@@ -125,10 +128,11 @@ bool PrintDatabase(DataFileCursor& cursor, std::ostream& out) {
     std::string path = cursor.displayName();
     if (path.size() >= 4 && fs::UpperAscii(path.substr(path.size() - 4)) == ".DAT") path.resize(path.size() - 4);
     path += ".project";
-    std::optional<std::string> project = fs::ReadWholeFile(path);
+    fs::WholeFile project = fs::ReadWholeFile(path, kMaxDataFileSize);
+    const bool projectFound = project.status != fs::WholeStatus::kUnreadable;
     bool projectRead = false;
-    if (project) {
-        RecordReader reader(std::vector<uint8_t>(project->begin(), project->end()));
+    if (project.status == fs::WholeStatus::kWhole) {
+        RecordReader reader(std::move(project.bytes));
         projectRead = ReadDbProject(reader, db.formatVersion, db.definitions);
     }
 
@@ -144,8 +148,12 @@ bool PrintDatabase(DataFileCursor& cursor, std::ostream& out) {
         << (status == DbDatStatus::Ok ? " (ok)\n" : " (no version: the game reports the file as damaged)\n");
 
     const std::string shown = fs::ShownPath(path);
-    if (!project) {
+    if (!projectFound) {
         out << "definitions: " << shown << " not found (the game ends with its missing-file notice)\n";
+    } else if (project.status == fs::WholeStatus::kOverCap) {
+        out << "damaged: definitions " << shown << ": " << fs::OverCapReason(project.size, project.cap)
+            << " (the game reports the database as damaged)\n";
+        return false;
     } else {
         out << "definitions: " << shown << " in format " << HexByte(db.formatVersion) << ": "
             << db.definitions.size() << " read\n";

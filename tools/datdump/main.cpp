@@ -1,12 +1,13 @@
 // datdump [--format NAME] FILE: unscrambles a data file of a game, verifies
 // its check byte and prints its header and contents.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
-#include <vector>
+#include <utility>
 
+#include "game/data/data_file.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/whole_file.h"
 #include "tools/cli/cli.h"
 #include "tools/datdump/dump.h"
 
@@ -69,14 +70,19 @@ int main(int argc, char** argv) {
     if (!format)
         return Usage("no format answers for the name of " + path + "; name one with --format (" + FormatNames() +
                      ")");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // As the player reads a data file: one over its cap is refused before it is read.
+    vorn::fs::WholeFile file = vorn::fs::ReadWholeFile(vorn::fs::DiskToCp932(path), vorn::kMaxDataFileSize);
+    if (file.status == vorn::fs::WholeStatus::kOverCap) {
+        std::fprintf(stderr, "datdump: %s: %s\n", cli::Shown(path).c_str(),
+                     vorn::fs::OverCapReason(file.size, file.cap).c_str());
+        return cli::kFailed;
+    }
+    if (file.status != vorn::fs::WholeStatus::kWhole) {
         std::fprintf(stderr, "datdump: %s: cannot be read\n", cli::Shown(path).c_str());
         return cli::kFailed;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string failure;
-    const int status = vorn::datdump::DumpDataFile(std::move(bytes), path, *format, std::cout, &failure);
+    const int status = vorn::datdump::DumpDataFile(std::move(file.bytes), path, *format, std::cout, &failure);
     std::cout.flush();
     if (status != cli::kOk) std::fprintf(stderr, "datdump: %s: %s\n", cli::Shown(path).c_str(), failure.c_str());
     return status;

@@ -81,9 +81,10 @@ class BlockCompressor {
   public:
     BlockCompressor();
     ~BlockCompressor();
+    void SetSearch(Search search);  // Search::kAdaptive until set
     // The compressed block of the data (under 4 GB) into *block.
     void Compress(std::string_view data, std::string* block);
-    size_t searches() const;  // the match searches of the last block
+    size_t searches() const;  // the positions searched in the last block
 
   private:
     struct Tables;

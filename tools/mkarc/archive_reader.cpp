@@ -10,7 +10,6 @@
 #include "media/file/file.h"
 #include "media/file/stream.h"
 #include "platform/fs/fs.h"
-#include "platform/text/text.h"
 #include "tools/cli/cli.h"
 #include "tools/mkarc/archive_writer.h"
 
@@ -118,7 +117,7 @@ bool Walk(const Source& source, std::string* error, Visit visit) {
             std::string contents;
             if (!e.folder && !ReadWhole(Join(source.folder, path), &contents)) {
                 // Listed, so it is there: its entry or its data is not sound.
-                *error = text::Cp932ToUtf8(e.path) +
+                *error = fs::ShownPath(e.path) +
                          ": damaged: its data lies outside the archive or does not decompress";
                 ok = false;
                 break;
@@ -136,12 +135,14 @@ bool Walk(const Source& source, std::string* error, Visit visit) {
     return true;
 }
 
-// A name from the archive as one component on disk, or empty when it could
-// climb out of the target folder.
+// A name from the archive as the name on disk it was packed from (the one
+// the player reads it by there), or empty when it is no single name there or
+// could climb out of the target folder.
 std::string SafeComponent(const std::string& cp932) {
-    std::string utf8 = text::Cp932ToUtf8(cp932);
-    if (utf8.empty() || utf8 == "." || utf8 == ".." || utf8.find('/') != std::string::npos) return "";
-    return utf8;
+    std::string disk = fs::Cp932ToDisk(cp932);
+    if (disk.empty() || disk == "." || disk == ".." || disk.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return "";
+    return disk;
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ bool ExtractArchive(const std::string& archivePath, const std::string& dir,
         for (const std::string& part : path) {
             std::string component = SafeComponent(part);
             if (component.empty()) {
-                *error = text::Cp932ToUtf8(e.path) + ": a name that cannot be written safely";
+                *error = fs::ShownPath(e.path) + ": a name that cannot be written safely";
                 return false;
             }
             target /= component;

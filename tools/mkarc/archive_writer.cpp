@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
+#include "media/file/archive_format.h"
+#include "media/file/file.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tools/cli/cli.h"
@@ -17,34 +20,57 @@
 namespace vorn::mkarc {
 namespace {
 
+// Split as the player splits a path: at '\' and '/', a double-byte
+// character whole.
 std::vector<std::string> SplitPath(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (size_t i = 0; i < path.size(); ++i) {
-        unsigned char c = path[i];
-        if (text::IsLeadByte(c) && i + 1 < path.size()) {
-            cur += path.substr(i, 2);
-            ++i;
-        } else if (c == '\\' || c == '/') {
-            parts.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += char(c);
-        }
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < path.size(); i += text::CharSize(path, i)) {
+        if (text::CharSize(path, i) == 1 && (path[i] == '\\' || path[i] == '/'))
+            parts.emplace_back();
+        else
+            parts.back().append(path.substr(i, text::CharSize(path, i)));
     }
-    parts.push_back(std::move(cur));
     return parts;
 }
 
+// A listing of the archive (a find) holds a name in this many bytes, so a
+// longer one would come back cut.
+constexpr size_t kMaxNameBytes = kMaxPathBytes - 1;
+
 bool ValidName(const std::string& n) {
-    return !n.empty() && n != "." && n != ".." && n.find('\0') == std::string::npos;
+    return !n.empty() && n != "." && n != ".." && n.find('\0') == std::string::npos && n.size() <= kMaxNameBytes;
 }
 
-std::string Upper(const std::string& n) { return fs::UpperAscii(n); }
+// Names the reader cannot tell apart have one key: it compares them in
+// upper case.
+std::string Key(const std::string& n) { return ArcMakeNameData(n).upper; }
+
+// The child of that name: replaced when of the same kind (a folder keeps
+// its entries), else added. Its index, or nullopt when a child of the
+// other kind holds the name.
+std::optional<size_t> Put(ArchiveNode& parent, ArchiveNode node) {
+    const std::string key = Key(node.name);
+    for (size_t i = 0; i < parent.children.size(); ++i) {
+        ArchiveNode& c = parent.children[i];
+        if (Key(c.name) != key) continue;
+        if (c.folder != node.folder) return std::nullopt;
+        c.contents = std::move(node.contents);
+        c.diskPath = std::move(node.diskPath);
+        c.fileTime = node.fileTime;
+        return i;
+    }
+    parent.children.push_back(std::move(node));
+    return parent.children.size() - 1;
+}
 
 ArcKey ArchiveKeyOf(const ArchiveOptions& options) {
     return options.retryKey ? ArcRetryKey() : ArcMakeKey(options.keyString ? options.keyString->c_str() : nullptr);
 }
+
+// The names on disk (UTF-8, or any bytes) in the form the player and the
+// tools look them up by: a path given to them is converted whole, where a
+// byte that begins no character is always spelled as an escape.
+std::string ArchiveName(const std::string& disk) { return fs::DiskToCp932("/" + disk).substr(1); }
 
 uint64_t FileTimeOf(const struct stat& st) {
     constexpr uint64_t kSecondsFrom1601 = 11644473600ULL;
@@ -55,15 +81,26 @@ uint64_t FileTimeOf(const struct stat& st) {
 
 }  // namespace
 
+std::string ArchivePathOf(std::string_view diskRelative) {
+    std::string out;
+    for (size_t from = 0; from <= diskRelative.size();) {
+        size_t slash = diskRelative.find('/', from);
+        if (slash == std::string_view::npos) slash = diskRelative.size();
+        out += (from ? "\\" : "") + ArchiveName(std::string(diskRelative.substr(from, slash - from)));
+        from = slash + 1;
+    }
+    return out;
+}
+
 ArchiveNode* ArchiveBuilder::Walk(std::string_view path, bool makeFolders, std::string* last) {
     std::vector<std::string> parts = SplitPath(path);
     for (const std::string& p : parts)
         if (!ValidName(p)) return nullptr;
     ArchiveNode* node = &root_;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string upper = Upper(parts[i]);
+        const std::string key = Key(parts[i]);
         auto it = std::find_if(node->children.begin(), node->children.end(),
-                               [&](const ArchiveNode& c) { return Upper(c.name) == upper; });
+                               [&](const ArchiveNode& c) { return Key(c.name) == key; });
         if (it == node->children.end()) {
             if (!makeFolders) return nullptr;
             node->children.push_back(ArchiveNode{parts[i], true, {}, {}, 0, {}});
@@ -78,19 +115,7 @@ ArchiveNode* ArchiveBuilder::Walk(std::string_view path, bool makeFolders, std::
 
 bool ArchiveBuilder::Add(std::string_view path, ArchiveNode node) {
     ArchiveNode* parent = Walk(path, true, &node.name);
-    if (!parent) return false;
-    const std::string upper = Upper(node.name);
-    for (ArchiveNode& c : parent->children) {
-        if (Upper(c.name) != upper) continue;
-        // The same kind replaces what is there (a folder keeps its entries).
-        if (c.folder != node.folder) return false;
-        c.contents = std::move(node.contents);
-        c.diskPath = std::move(node.diskPath);
-        c.fileTime = node.fileTime;
-        return true;
-    }
-    parent->children.push_back(std::move(node));
-    return true;
+    return parent && Put(*parent, std::move(node));
 }
 
 bool ArchiveBuilder::AddFolder(std::string_view path, uint64_t fileTime) {
@@ -110,30 +135,57 @@ bool ArchiveBuilder::AddTree(const std::string& diskFolder, std::string* error) 
     };
     std::error_code ec;
     if (!sfs::is_directory(diskFolder, ec)) return fail(diskFolder + ": not a folder");
-    // Iterative, so a deep tree cannot exhaust the stack.
-    std::vector<std::pair<sfs::path, std::string>> pending = {{sfs::path(diskFolder), ""}};
+    // Iterative, so a deep tree cannot exhaust the stack; each folder is
+    // found again from the root by the places of its folders.
+    struct Pending {
+        sfs::path disk;
+        std::vector<size_t> places;
+    };
+    std::vector<Pending> pending = {{sfs::path(diskFolder), {}}};
     while (!pending.empty()) {
-        auto [dir, prefix] = pending.back();
+        const Pending folder = std::move(pending.back());
         pending.pop_back();
-        sfs::directory_iterator it(dir, ec);
-        if (ec) return fail(dir.string() + ": " + ec.message());
+        struct Entry {
+            sfs::path disk;
+            ArchiveNode node;
+            std::string key;
+        };
+        std::vector<Entry> entries;
+        sfs::directory_iterator it(folder.disk, ec);
+        if (ec) return fail(folder.disk.string() + ": " + ec.message());
         for (const sfs::directory_entry& e : it) {
-            const std::string utf8 = e.path().filename().string();
-            bool ok = true;
-            const std::string name = text::Utf8ToCp932(utf8, &ok);
-            if (!ok) return fail(e.path().string() + ": the name has no Shift-JIS form");
-            const std::string inner = prefix.empty() ? name : prefix + "\\" + name;
             struct stat st;
             if (::stat(e.path().c_str(), &st) != 0) return fail(e.path().string() + ": cannot stat");
-            if (S_ISDIR(st.st_mode)) {
-                if (!AddFolder(inner, FileTimeOf(st))) return fail(e.path().string() + ": name clash");
-                pending.emplace_back(e.path(), inner);
-            } else if (S_ISREG(st.st_mode)) {
-                // Read when the archive is written, so that one file at a
-                // time is held.
-                if (uint64_t(st.st_size) > 0xFFFFFFFFull ||
-                    !Add(inner, ArchiveNode{"", false, {}, e.path().string(), FileTimeOf(st), {}}))
-                    return fail(e.path().string() + ": name clash or too large");
+            if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+            // A file's data is read when the archive is written, so that
+            // one file at a time is held.
+            ArchiveNode node{ArchiveName(e.path().filename().string()), S_ISDIR(st.st_mode), {},
+                             S_ISDIR(st.st_mode) ? std::string() : e.path().string(), FileTimeOf(st), {}};
+            if (node.name.size() > kMaxNameBytes)
+                return fail(e.path().string() + ": its name takes " + std::to_string(node.name.size()) +
+                            " bytes in an archive, more than the " + std::to_string(kMaxNameBytes) +
+                            " a listing of one holds");
+            if (!node.folder && uint64_t(st.st_size) > 0xFFFFFFFFull)
+                return fail(e.path().string() + ": larger than the 4 GB a file in an archive may have");
+            std::string key = Key(node.name);
+            entries.push_back({e.path(), std::move(node), std::move(key)});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.key, a.disk) < std::tie(b.key, b.disk);
+        });
+        for (size_t i = 1; i < entries.size(); ++i)
+            if (entries[i].key == entries[i - 1].key)
+                return fail(entries[i - 1].disk.string() + " and " + entries[i].disk.filename().string() +
+                            ": names an archive cannot tell apart (its reader compares them in upper case)");
+        ArchiveNode* parent = &root_;
+        for (size_t place : folder.places) parent = &parent->children[place];
+        for (Entry& e : entries) {
+            const std::optional<size_t> place = Put(*parent, std::move(e.node));
+            if (!place) return fail(e.disk.string() + ": its name is taken in the archive by one of the other kind");
+            if (parent->children[*place].folder) {
+                std::vector<size_t> places = folder.places;
+                places.push_back(*place);
+                pending.push_back({e.disk, std::move(places)});
             }
         }
     }

@@ -41,17 +41,26 @@ struct ArchiveNode {
     std::vector<ArchiveNode> children;
 };
 
+// A path relative to a folder on disk ('/' separated, each name as the
+// file system holds it) in the form the archive keeps it: the player and the
+// tools look a file on disk up by this form (fs::DiskToCp932 of its path),
+// and what the archive lists comes back to disk as the same name.
+std::string ArchivePathOf(std::string_view diskRelative);
+
 class ArchiveBuilder {
 public:
     // Paths are CP932, relative to the archive's root, '\' or '/'
     // separated; missing folders are made. False for an empty, "." or ".."
-    // component, a file over 4 GB, or a name already taken (the reader
-    // compares names in upper case) by the other kind.
+    // component, one longer than the 259 bytes a listing of the archive
+    // holds, a file over 4 GB, or a name already taken (the reader compares
+    // names in upper case) by the other kind.
     bool AddFolder(std::string_view path, uint64_t fileTime = 0);
     bool AddFile(std::string_view path, std::string contents, uint64_t fileTime = 0);
     // Adds the tree below a folder on disk (UTF-8 path): every regular file
-    // and folder, names turned into CP932, last-write times kept. The files
-    // are read when the archive is written.
+    // and folder, each name in the form ArchivePathOf gives it, last-write
+    // times kept. Refused, naming the files, when two names of a folder
+    // differ in letter case only, or a name takes more bytes than a listing
+    // holds. The files are read when the archive is written.
     bool AddTree(const std::string& diskFolder, std::string* error);
 
     // The enciphered archive; empty (and *error set) when it would exceed
@@ -74,11 +83,18 @@ private:
 bool WriteArchive(const std::string& diskFolder, const std::string& archivePath,
                   const ArchiveOptions& options, std::string* error);
 
+// How the compressor looks for matches.
+enum class Search {
+    kAdaptive,   // data that packs too little is searched ever more sparsely
+    kEveryByte,  // every byte, however little the data packs: slow on such data
+};
+
 // The archive's compressed block of data (header, escape byte, tokens), for
 // data under 4 GB. Data that yields no match for long is searched ever more
 // sparsely, so a block of noise costs little more than a copy; `searches`
-// (when given) receives the number of match searches made.
-std::string CompressBlock(std::string_view data, size_t* searches = nullptr);
+// (when given) receives the number of positions a match was looked for at.
+std::string CompressBlock(std::string_view data, size_t* searches = nullptr,
+                          Search search = Search::kAdaptive);
 
 // ---- reading back through the library's own reader ----
 // These install the default (archive-aware) file function table and set the

@@ -5,15 +5,17 @@
 // match win.
 //
 // Where the data packs too little over a stretch (noise, or data packed
-// already: PNG, Ogg, which still yield a short match of a byte or two of gain
-// every hundred bytes or so), bytes are passed over unsearched, more of them
+// already: PNG, JPEG, Ogg, MP3, which still yield a short match of a byte or
+// two of gain every hundred bytes or so, and MP3 the runs of equal bytes its
+// encoder pads frames with), bytes are passed over unsearched, more of them
 // the longer it lasts, and what is searched then looks at few candidates:
 // such data goes through hundreds of times faster than a search of every
-// byte would take it. Every byte is still indexed, so a later repeat of what
-// was passed over is found, and a match found there is extended back over
-// the bytes passed over; once matches save enough again, every byte is
-// searched again. (Sounds in PCM find their matches far apart: indexing what
-// is passed over keeps them packed as small as a search of every byte.)
+// byte would take it. What is passed over is still indexed, at every
+// kIndexStep-th position, and a search there looks from kIndexStep
+// positions in a row, one of which lines up with the indexed ones wherever
+// a later repeat of it lies; a match found there is extended back over the
+// bytes passed over. Once matches start often enough again, every byte is
+// searched again.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -33,23 +35,28 @@ constexpr size_t kWindowBits = 20;  // chain memory; distances up to 1 MB are se
 constexpr size_t kWindow = size_t(1) << kWindowBits;
 constexpr int kChainDepth = 32;
 // How well the data packs lately, the balance: kShare for every byte a match
-// saves, less one for every byte a search passed (a search that finds no
-// match passes one byte, one that finds a match passes the match), at most
-// 0. Below -kSkipAfter (4 KB without a match, or longer stretches that save
-// less than one byte in kShare) the data packs too little: a search looks at
-// kSkipDepth candidates, and after one that finds no match bytes are passed
-// over unsearched, twice as many for every kDoubling the balance lies
-// further below, up to kMaxSkip. Bytes passed over do not count: what the
-// searches find is a sample of the data, so that data that packs again
-// raises the balance and is searched more densely, and every byte again
-// once it is back above -kSkipAfter.
+// saves, less one for every byte passed (searched, passed over, or covered
+// by a match), at most 0. Below -kSkipAfter (4 KB without a match, or longer
+// stretches that save less than one byte in kShare) the data packs too
+// little: a search looks at kSkipDepth candidates at each of its kIndexStep
+// positions, and one that finds no match steps on by kIndexStep bytes or
+// more, twice as many for every kDoubling the balance lies further below, up
+// to kMaxStep. What brings the search of every byte back is matches that
+// start often (text, pictures), not a long one now and then, which a sparse
+// search finds as well: while the data packs too little, a match weighs as
+// one of at most kLongMatch bytes and its bytes do not count as passed. So a
+// search that lands in a run of equal bytes now and then (an MP3 encoder's
+// padding) weighs little against the bytes passed over to reach it, and the
+// data stays sparse.
 constexpr long kShare = 12;
 constexpr long kSkipAfter = 4096;
 constexpr long kDoubling = 256;
-constexpr size_t kMaxSkipBits = 8;
-constexpr size_t kMaxSkip = (size_t(1) << kMaxSkipBits) - 1;
-constexpr long kFloor = -kSkipAfter - long(kMaxSkipBits) * kDoubling;
-constexpr int kSkipDepth = 4;
+constexpr size_t kMaxStepBits = 8;
+constexpr size_t kMaxStep = size_t(1) << kMaxStepBits;
+constexpr long kFloor = -kSkipAfter - long(kMaxStepBits) * kDoubling;
+constexpr int kSkipDepth = 2;
+constexpr size_t kIndexStep = 8;
+constexpr size_t kLongMatch = 16;
 constexpr uint32_t kNone = 0xFFFFFFFF;  // no position: block data stays under 4 GB
 
 uint32_t Hash4(const uint8_t* p, int bits) {
@@ -66,6 +73,19 @@ int HashBitsFor(size_t n) {
     return bits;
 }
 
+// How many of the first `limit` bytes at a and b are equal.
+size_t Common(const uint8_t* a, const uint8_t* b, size_t limit) {
+    size_t len = 0;
+    for (; len + 8 <= limit; len += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + len, 8);
+        std::memcpy(&y, b + len, 8);
+        if (x != y) return len + size_t(__builtin_ctzll(x ^ y) >> 3);
+    }
+    while (len < limit && a[len] == b[len]) ++len;
+    return len;
+}
+
 size_t Width(size_t distance) {  // bytes of the distance field
     return distance <= 0x100 ? 1 : distance <= 0x10000 ? 2 : 3;
 }
@@ -75,7 +95,7 @@ size_t MatchCost(size_t distance, size_t length) {
 }
 
 struct Match {
-    size_t length = 0, distance = 0;
+    size_t at = 0, length = 0, distance = 0;
     long Gain() const { return length ? long(length) - long(MatchCost(distance, length)) : 0; }
 };
 
@@ -89,64 +109,79 @@ struct BlockCompressor::Tables {
     size_t mask = 0;  // prev is a ring of a power of two
     size_t inserted = 0;
     long balance = 0;
+    size_t weighed = 0;  // the bytes before here count in the balance
+    bool searchAll = false;  // Search::kEveryByte
     size_t searches = 0;
     uint8_t escape = 0;
     std::string* out = nullptr;
 
-    void Insert(size_t i) {
-        if (i + kMinMatch > n || inserted > i) return;
-        const uint32_t h = Hash4(in + i, hashBits);
-        prev[i & mask] = head[h];
-        head[h] = uint32_t(i);
-        inserted = i + 1;
+    // Indexes the positions from `from` up to `to`: every one, or with
+    // `sparse` those on the grid of kIndexStep.
+    void Index(size_t from, size_t to, bool sparse) {
+        to = std::min(to, n - std::min(n, kMinMatch - 1));
+        size_t i = std::max(from, inserted);
+        const size_t step = sparse ? kIndexStep : 1;
+        uint32_t* const heads = head.data();
+        uint32_t* const chains = prev.data();
+        for (i += (step - i % step) % step; i < to; i += step) {
+            const uint32_t h = Hash4(in + i, hashBits);
+            chains[i & mask] = heads[h];
+            heads[h] = uint32_t(i);
+        }
+        inserted = std::max(inserted, to);
     }
 
-    Match Find(size_t i) {
+    // The best match that starts at one of the `window` positions from i.
+    Match Find(size_t i, size_t window = 1) {
         Match best;
-        if (i + kMinMatch > n) return best;
-        ++searches;
-        const size_t limit = std::min(kMaxMatch, n - i);
         const int depthLimit = PacksTooLittle() ? kSkipDepth : kChainDepth;
-        uint32_t j = head[Hash4(in + i, hashBits)];
-        for (int depth = 0; depth < depthLimit && j != kNone; ++depth) {
-            const size_t distance = i - size_t(j);
-            if (distance == 0 || distance > mask) break;
-            size_t len = 0;
-            while (len + 8 <= limit) {
-                uint64_t a, b;
-                std::memcpy(&a, in + j + len, 8);
-                std::memcpy(&b, in + i + len, 8);
-                if (a != b) {
-                    len += size_t(__builtin_ctzll(a ^ b) >> 3);
-                    goto done;
+        for (size_t at = i; at < i + window && at + kMinMatch <= n; ++at) {
+            ++searches;
+            const size_t limit = std::min(kMaxMatch, n - at);
+            uint32_t j = head[Hash4(in + at, hashBits)];
+            for (int depth = 0; depth < depthLimit && j != kNone; ++depth) {
+                const size_t distance = at - size_t(j);
+                if (distance == 0 || distance > mask) break;
+                const size_t len = Common(in + j, in + at, limit);
+                if (len >= kMinMatch) {
+                    const Match m{at, len, distance};
+                    if (m.Gain() > best.Gain()) best = m;
+                    if (len == limit) break;
                 }
-                len += 8;
+                j = prev[j & mask];
             }
-            while (len < limit && in[size_t(j) + len] == in[i + len]) ++len;
-        done:
-            if (len >= kMinMatch) {
-                Match m{len, distance};
-                if (m.Gain() > best.Gain()) best = m;
-                if (len == limit) break;
-            }
-            j = prev[j & mask];
         }
         return best;
     }
 
-    bool PacksTooLittle() const { return balance < -kSkipAfter; }
+    bool PacksTooLittle() const { return searchAll ? false : balance < -kSkipAfter; }
 
-    // Bytes a search passed, of which a match saved `saved`.
     void Account(size_t passed, long saved) {
         balance = std::clamp(balance + saved * kShare - long(passed), kFloor, 0L);
     }
 
-    // Bytes to pass over unsearched after a search that found no match.
-    size_t Skip() const {
-        if (!PacksTooLittle()) return 0;
-        const long below = -kSkipAfter - balance;  // 0 up to kMaxSkipBits * kDoubling
+    // The bytes from `weighed` up to `end` passed, a match (when given)
+    // among them.
+    void Weigh(size_t end, const Match* m = nullptr) {
+        if (!m) {
+            Account(end - weighed, 0);
+        } else if (!PacksTooLittle()) {
+            Account(end - weighed, m->Gain());
+        } else {
+            const size_t start = end - m->length;
+            const Match counted{m->at, std::min(m->length, kLongMatch), m->distance};
+            Account(start > weighed ? start - weighed : 0, counted.Gain());
+        }
+        weighed = end;
+    }
+
+    // The bytes a search that found no match passes: one, or while the data
+    // packs too little its window and more the longer that lasts.
+    size_t Step() const {
+        if (!PacksTooLittle()) return 1;
+        const long below = -kSkipAfter - balance;  // 0 up to kMaxStepBits * kDoubling
         const size_t step = size_t(kDoubling + below % kDoubling) << size_t(below / kDoubling);
-        return std::min(step / size_t(kDoubling) - 1, kMaxSkip);
+        return std::clamp(step / size_t(kDoubling), kIndexStep, kMaxStep);
     }
 
     // Each escape byte among them doubled.
@@ -178,26 +213,27 @@ struct BlockCompressor::Tables {
         Match next;
         bool haveNext = false;
         while (i < n) {
-            Match m = haveNext ? next : Find(i);
+            const bool sparse = PacksTooLittle();
+            Match m = haveNext ? next : Find(i, sparse ? kIndexStep : 1);
             haveNext = false;
             if (m.Gain() <= 0) {
-                Insert(i++);
-                Account(1, 0);
-                const size_t skip = std::min(Skip(), n - i);
-                for (size_t k = 0; k < skip; ++k) Insert(i++);
+                const size_t end = std::min(n, i + Step());
+                Index(i, end, sparse);
+                i = end;
+                Weigh(i);
                 continue;
             }
+            Index(i, m.at, sparse);
+            i = m.at;
             if (m.length < 128 && i + 1 < n) {
-                Insert(i);
+                Index(i, i + 1, false);
                 next = Find(i + 1);
                 if (next.Gain() > m.Gain()) {
-                    ++i;
-                    Account(1, 0);
+                    Weigh(++i);
                     haveNext = true;
                     continue;
                 }
             }
-            const size_t searched = i;
             // A match found after bytes passed over may start among them.
             while (i > anchor && i > m.distance && m.length < kMaxMatch &&
                    in[i - 1] == in[i - 1 - m.distance]) {
@@ -206,10 +242,10 @@ struct BlockCompressor::Tables {
             }
             Literals(anchor, i);
             EmitMatch(m);
-            for (size_t k = 0; k < m.length; ++k) Insert(i + k);
+            Index(i, i + m.length, false);
             i += m.length;
             anchor = i;
-            Account(i - searched, m.Gain());
+            Weigh(i, &m);
         }
         Literals(anchor, n);
     }
@@ -229,6 +265,7 @@ void BlockCompressor::Compress(std::string_view data, std::string* block) {
     t.mask = t.prev.size() - 1;
     t.inserted = 0;
     t.balance = 0;
+    t.weighed = 0;
     t.searches = 0;
     std::array<size_t, 256> counts{};
     for (size_t i = 0; i < t.n; ++i) ++counts[t.in[i]];
@@ -252,8 +289,13 @@ size_t BlockCompressor::searches() const {
     return t_->searches;
 }
 
-std::string CompressBlock(std::string_view data, size_t* searches) {
+void BlockCompressor::SetSearch(Search search) {
+    t_->searchAll = search == Search::kEveryByte;
+}
+
+std::string CompressBlock(std::string_view data, size_t* searches, Search search) {
     BlockCompressor c;
+    c.SetSearch(search);
     std::string block;
     c.Compress(data, &block);
     if (searches) *searches = c.searches();

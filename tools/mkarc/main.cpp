@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tools/cli/cli.h"
 #include "tools/mkarc/archive_writer.h"
@@ -110,10 +111,11 @@ int main(int argc, char** argv) {
         std::vector<ListedEntry> entries;
         if (!ListArchive(positional[0], options.keyString, &entries, &error)) return Fail(error);
         for (const ListedEntry& e : entries) {
-            // No name of the archive steers the terminal.
-            const std::string name = vorn::text::PrintableUtf8(e.path);
+            // As extracting names it on disk, folders apart by '/' (a name
+            // may hold a '\'); no name of the archive steers the terminal.
+            const std::string name = vorn::fs::ShownPath(e.path);
             if (e.folder)
-                std::printf("%12s  %s\\\n", "<folder>", name.c_str());
+                std::printf("%12s  %s/\n", "<folder>", name.c_str());
             else
                 std::printf("%12llu  %s\n", static_cast<unsigned long long>(e.size), name.c_str());
         }

@@ -257,7 +257,7 @@ bool MakeGame(const std::string& sourceFolder, const std::string& outputFolder,
     for (auto& [path, bytes] : files) {
         if (path.rfind(data, 0) != 0) {
             plain[path] = std::move(bytes);
-        } else if (!archive.AddFile(text::Utf8ToCp932(path.substr(data.size())),
+        } else if (!archive.AddFile(mkarc::ArchivePathOf(path.substr(data.size())),
                                     std::string(bytes.begin(), bytes.end()))) {
             if (error) *error = "mkgame: the archive cannot hold " + path;
             return false;

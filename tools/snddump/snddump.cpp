@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "media/base/load_report.h"
 #include "media/sound/decoder.h"
 #include "platform/fs/fs.h"
 #include "tools/cli/cli.h"
@@ -47,7 +48,13 @@ int DumpSound(const std::string& input, const std::string& output, std::ostream&
     const std::string shown = cli::Shown(input);
     std::vector<uint8_t> file;
     const cli::GameArchives archives(input, key);
+    TakeLoadRefusal();
     if (ReadWholeSoundFile(fs::DiskToCp932(input).c_str(), &file) != 0) {
+        // One larger than the player reads whole is refused, unread, for its size.
+        if (const std::string over = TakeLoadRefusal(); !over.empty()) {
+            errors << "snddump: " << shown << ": " << over << "\n";
+            return cli::kFailed;
+        }
         const std::string why = archives.WhyUnread();
         errors << "snddump: " << (why.empty() ? shown + ": cannot be read through the file table" : why) << "\n";
         return cli::kFailed;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/text/text.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn {
@@ -135,6 +138,49 @@ TEST_F(GameIni, LongProxyLinesAreReadWhole) {
     EXPECT_EQ(v.proxy, host);
     EXPECT_EQ(v.proxyPort, "1");
     EXPECT_EQ(v.screenShot, 0);
+}
+
+// A settings file is read up to its first megabyte, however long it is
+// (sparse files of 1 MB and of 3 GB: every byte past the text a zero), and
+// the cut is said once; one at the cap is read whole, without a word.
+TEST_F(GameIni, AFileOverTheCapIsReadUpToItAndTheCutIsSaid) {
+    const std::string text =
+        "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=0\r\nSEandBGM=2\r\nFrameSkip=1\r\nProxy=host\r\n"
+        "ProxyPort=8080\r\nScreenShotFlag=0";
+    const std::string cut = "vorn: settings file \"Game.ini\" is over 1 MB: the player reads its first 1048576 bytes\n";
+    const struct {
+        uint64_t size;
+        bool said;
+    } files[] = {{1 << 20, false}, {(1 << 20) + 1, true}, {3'000'000'000, true}};
+    test::LargestAllocation heap;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.size);
+        dir_.WriteSized("Game.ini", text, f.size);
+        heap.Reset();
+        testing::internal::CaptureStderr();
+        const IniValues v = Read();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(v, (IniValues{0, 1, 0, 2, 1, "host", "8080", 0, 1}));
+        EXPECT_EQ(err, f.said ? cut : "");
+        EXPECT_LT(heap.PeakHeld(), size_t{16} << 20);
+    }
+}
+
+// A proxy text longer than the cap, as an event may set one, is written
+// whole and read up to the cap: the keys after it keep their defaults.
+TEST_F(GameIni, AProxyTextPastTheCapIsCut) {
+    Proxy = std::string((1 << 20) + 10, 'p');
+    ProxyPort = "80";
+    ScreenShotFlag = 0;
+    ASSERT_TRUE(WriteGameIni(0, 1, 0));
+    const size_t proxyAt = test::ReadFile(dir_.path() + "/Game.ini").find("Proxy=") + 6;
+    testing::internal::CaptureStderr();
+    const IniValues v = Read();
+    EXPECT_EQ(test::CountOf(testing::internal::GetCapturedStderr(), "is over 1 MB"), 1u);
+    EXPECT_EQ(v.soft, 1);
+    EXPECT_EQ(v.proxy, std::string((1 << 20) - proxyAt, 'p'));
+    EXPECT_EQ(v.proxyPort, "");
+    EXPECT_EQ(v.screenShot, 1);
 }
 
 TEST_F(GameIni, AWriteThatCannotOpenLeavesNothingBehind) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "media/sound/entries.h"
 #include "tests/game/sound/sound_channels_fixture.h"
 #include "tests/support/sound/sound_fixtures.h"
 

@@ -14,12 +14,19 @@ namespace {
 
 constexpr size_t kBig = size_t(48) << 20;
 
+// A block the compiler cannot leave out: an optimiser may drop a new and its
+// delete when nothing reads the block between them.
+std::unique_ptr<char[]> Block(size_t size) {
+    std::unique_ptr<char[]> block(new char[size]);
+    asm volatile("" : : "r"(block.get()) : "memory");
+    return block;
+}
+
 TEST(LargestAllocation, SeesTheLargestBlockOfAnyThreadAndForgetsItOnReset) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     LargestAllocation largest;
-    auto small = std::make_unique<char[]>(1000);
+    auto small = Block(1000);
     EXPECT_LT(largest.Largest(), kBig);
-    std::thread([] { auto big = std::make_unique<char[]>(kBig); }).join();
+    std::thread([] { auto big = Block(kBig); }).join();
     EXPECT_GE(largest.Largest(), kBig);
     largest.Reset();
     EXPECT_LT(largest.Largest(), kBig);
@@ -28,24 +35,22 @@ TEST(LargestAllocation, SeesTheLargestBlockOfAnyThreadAndForgetsItOnReset) {
 // Many blocks under the size of a large one add up while they are held;
 // blocks taken and freed one after the other do not.
 TEST(LargestAllocation, PeakHeldAddsTheBlocksHeldAtOnce) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kPart = size_t(16) << 20;
     LargestAllocation largest;
     {
         std::vector<std::unique_ptr<char[]>> held;
-        for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<char[]>(kPart));
+        for (int i = 0; i < 4; ++i) held.push_back(Block(kPart));
     }
     EXPECT_LT(largest.Largest(), kBig);
     EXPECT_GE(largest.PeakHeld(), 4 * kPart);
     largest.Reset();
-    for (int i = 0; i < 4; ++i) std::thread([] { auto part = std::make_unique<char[]>(kPart); }).join();
+    for (int i = 0; i < 4; ++i) std::thread([] { auto part = Block(kPart); }).join();
     EXPECT_GE(largest.PeakHeld(), kPart);
     EXPECT_LT(largest.PeakHeld(), 2 * kPart);
 }
 
 TEST(LargestAllocation, RecordsNothingOutsideItsLife) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
-    { auto big = std::make_unique<char[]>(kBig); }
+    { auto big = Block(kBig); }
     LargestAllocation largest;
     EXPECT_LT(largest.Largest(), kBig);
     EXPECT_LT(largest.PeakHeld(), kBig);

@@ -268,7 +268,6 @@ TEST(BmpLoader, RowsCutShortAreRefusedBeforeAllocating) {
 // The codes set at most a run of 255 pixels per two bytes; ends of line,
 // deltas and an early end of bitmap leave the rest blank, but only so much.
 TEST(BmpLoader, RunLengthPicturesAreNoLargerThanTheirDataCouldFill) {
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     for (int bits : {8, 4}) {
         SCOPED_TRACE(bits);
         auto file = [bits](int width, int height, std::string data, bool palette = true) {

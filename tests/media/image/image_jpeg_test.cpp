@@ -140,7 +140,6 @@ TEST(JpegLoader, DamagedAndUnsupportedFilesAreRefused) {
 }
 
 TEST(JpegLoader, HugeSizesAreRefusedBeforeAllocating) {
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     std::string bytes = WriteJpeg(Fixture(3, JCS_RGB, JCS_YCbCr));
     const size_t sof = bytes.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
@@ -167,7 +166,6 @@ std::string UpToFirstScan(const std::string& jpeg) {
 // end while its picture is small or its data could still code it; past
 // that, it is refused before its pixels or coefficients are allocated.
 TEST(JpegLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating) {
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     for (bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         JpegFixture f = Fixture(1, JCS_GRAYSCALE, JCS_GRAYSCALE);

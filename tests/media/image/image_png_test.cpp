@@ -227,7 +227,6 @@ TEST(PngLoader, SizesTheDataCannotHoldAreRefusedBeforeAllocating) {
         d += std::string("\x08\x06\x00\x00\x00", 5);
         return d;
     };
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     const std::string signature("\x89PNG\r\n\x1A\n", 8);
     const size_t old = SetImageByteLimit(size_t(1) << 40);  // only the data check stands
     // 600 x 600 (1.4 MB) is just past what its few bytes can inflate to.
@@ -262,7 +261,6 @@ std::string BlankRows(uint32_t width, uint32_t height, int bitsPerPixel, bool in
 // than its data could code once more than 2048 x 2048 of them would lack
 // data.
 TEST(PngLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating) {
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     const std::string palette = PngChunk("PLTE", std::string("\x20\x40\x60", 3)) + PngChunk("tRNS", "\x80");
     const struct {
         const char* name;
@@ -311,7 +309,6 @@ TEST(PngLoader, PicturesLargerThanTheirDataCouldCodeAreRefusedBeforeAllocating) 
 
 // Text, palette suggestions, Exif data, times: the loader uses none of them.
 TEST(PngLoader, ChunksTheLoaderDoesNotUseAreNeverHeld) {
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     const std::vector<uint32_t> pixels = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000,
                                           0x808080, 0x123456, 0xABCDEF, 0x010203, 0xFEDCBA, 0x7F7F7F};
     // A megabyte of each, text that compresses little.

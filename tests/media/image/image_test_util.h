@@ -77,7 +77,6 @@ inline void ExpectRefused(ImageLoaderFunc loader, const std::vector<BadFile>& fi
 // its image (`imageBytes`) is allocated; a later read failing would hide a
 // missing check otherwise.
 inline void ExpectRefusedBeforeAllocating(ImageLoaderFunc loader, const BadFile& file, size_t imageBytes) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "needs a sanitizer runtime";
     LoadedImage image;
     {
         LargestAllocation largest;

@@ -18,7 +18,6 @@ namespace {
 // fill, in FFmpeg, in the movie's frame or in its graph, nor many smaller
 // ones that add up to more than a small movie holds.
 TEST_F(VideoGraph, SmallFilesStatingHugeFramesOrTagsReserveNoLargeBlock) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kLarge = size_t(48) << 20;
     constexpr size_t kHeld = size_t(8) << 20;
     for (const StatedMovie& movie : MoviesStatingMoreThanTheirBytes()) {

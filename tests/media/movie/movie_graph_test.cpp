@@ -256,18 +256,19 @@ protected:
         EndSoundDevice();
         MovieGraph::TearDown();
     }
-    // Plays the output for ms milliseconds, pumping the streams as the
-    // library's message step does.
+    // Plays the output for ms milliseconds, the clock going with it and the
+    // streams pumped as the library's message step does.
     void Play(int ms) {
         for (int i = 0; i < ms / 10; ++i) {
             manual_->Advance(441);
+            clock_.AdvanceMilliseconds(10);
             ProcessStreamSounds();
         }
     }
     audio::ManualAudioDevice* manual_ = nullptr;
 };
 
-TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
+TEST_F(SoundMovieGraph, FramesFollowTheSoundWhileItPlaysThenTheClock) {
     const int g = LoadGraph("sound.ogv");
     ASSERT_GE(g, 0);
     ASSERT_NE(Movie(g)->soundHandle, -1);
@@ -280,15 +281,23 @@ TEST_F(SoundMovieGraph, FramesFollowTheSoundNotTheClock) {
     EXPECT_EQ(shown, soundMs / 100) << soundMs;
     EXPECT_GE(shown, 3);
     EXPECT_LE(shown, 5);
-    // After the sound ends the last frame it reached stays, still running.
-    Play(1500);
+    // The sound ends at frame 10; the picture goes on by the clock from
+    // where the sound ended, to its own last frame, and the movie ends.
+    Play(600);
     UpdateMovie(g);
-    EXPECT_EQ(Movie(g)->stopped, 0);
-    const int held = Shown(g);
-    EXPECT_GE(held, 9);
+    EXPECT_EQ(Shown(g), 10);
     Play(500);
     UpdateMovie(g);
-    EXPECT_EQ(Shown(g), held);
+    EXPECT_EQ(Shown(g), 15);
+    EXPECT_EQ(Movie(g)->stopped, 0);
+    Play(500);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 19);
+    UpdateMovie(g);
+    EXPECT_EQ(Movie(g)->stopped, 1);
+    Play(500);
+    UpdateMovie(g);
+    EXPECT_EQ(Shown(g), 19);
 }
 
 // A short movie's sound is its clock to the end, however few frames it has

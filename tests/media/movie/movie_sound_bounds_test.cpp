@@ -71,7 +71,6 @@ protected:
 // is refused for what its channels and blocks would take, named, while the
 // movie plays silently. The same movie without sound is what it holds.
 TEST_F(SoundBounds, ASoundHasNoRoomOfThePicturesFrame) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     const struct {
         int channels;
         uint16_t side;
@@ -126,7 +125,6 @@ TEST_F(SoundBounds, ASoundGetsWhatItsOwnChannelsAndBlocksNeed) {
 // FFmpeg's analysis opens no decoder for the sound tracks the player does
 // not play: an MP4 of 64 AAC tracks holds what the same movie of one does.
 TEST_F(SoundBounds, TracksThePlayerDiscardsGetNoDecoder) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     Held held[2];
     const int tracks[] = {1, 64};
     for (int i = 0; i < 2; ++i) {

@@ -250,37 +250,5 @@ TEST_F(VideoGraph, APictureThatStartsAfterItsSoundKeepsItsTimeByTheClock) {
     }
 }
 
-// A sound at a rate the mixer does not play is named for its rate and the
-// rates that play; those at the edges play.
-TEST_F(TimelineGraph, ASoundAtARateThePlayerDoesNotPlayIsNamedForIt) {
-    const struct {
-        int rate;
-        bool plays;
-    } cases[] = {{384000, false}, {200001, false}, {50, false}, {99, false}, {200000, true}, {100, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz");
-        FfmpegClip clip;
-        clip.kind = FfmpegKind::Avi;
-        clip.frames = 5;
-        clip.soundMilliseconds = 1000;
-        clip.soundRate = c.rate;
-        EncodeWithFfmpeg(clip, dir_.path() + "/rate.avi");
-        const int g = LoadGraph("rate.avi");
-        ASSERT_GE(g, 0);
-        testing::internal::CaptureStderr();
-        PlayMovieToGraph(g, 1);
-        const std::string said = testing::internal::GetCapturedStderr();
-        if (c.plays) {
-            EXPECT_EQ(said, "");
-            EXPECT_NE(Movie(g)->soundHandle, -1);
-        } else {
-            EXPECT_EQ(said, "vorn: movie \"rate.avi\": its sound could not be read (a rate of " + std::to_string(c.rate) +
-                                " Hz, outside the 100 to 200000 Hz the player plays), so it plays silently\n");
-            EXPECT_EQ(Movie(g)->soundHandle, -1);
-        }
-        DeleteGraph(g, 0);
-    }
-}
-
 }  // namespace
 }  // namespace vorn::test

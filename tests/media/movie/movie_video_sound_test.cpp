@@ -158,7 +158,7 @@ TEST_F(SoundVideoGraph, SoundKeepsItsPlaceOverADisplayChange) {
 }
 
 // Each container plays with the sounds it comes with, each sound heard and
-// pacing the picture.
+// pacing the picture, and FFmpeg says nothing of any of them in the log.
 TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
     const struct {
         const char* name;
@@ -198,12 +198,14 @@ TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
         clip.soundCodec = c.codec;
         clip.soundRate = c.rate;
         EncodeWithFfmpeg(clip, dir_.path() + "/made.movie");
+        Lines().clear();
         const int g = LoadGraph("made.movie");
         ASSERT_GE(g, 0);
         PlayMovieToGraph(g, 1);
         ASSERT_NE(Movie(g)->soundHandle, -1);
         EXPECT_GT(Play(500), kHeard);
         UpdateMovie(g);
+        EXPECT_EQ(Lines(), "") << "FFmpeg says nothing of a valid movie";
         EXPECT_GE(SoundMs(g), 450);
         EXPECT_LE(SoundMs(g), 520);
         // By the frames' own times: some muxers start the second frame a
@@ -217,7 +219,6 @@ TEST_F(SoundVideoGraph, EachContainerPlaysWithTheSoundsItComesWith) {
 // seconds of it in its play buffer, not the whole track: thirty seconds of
 // 44.1 kHz stereo are 5.3 MB.
 TEST_F(SoundVideoGraph, SoundIsReadAsTheMoviePlaysNotWhenItOpens) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kOpening = size_t(1) << 20;
     constexpr size_t kPlaying = size_t(2) << 20;  // the play buffer: six seconds, 1 MB
     for (const Kind& k : kKinds) {
@@ -262,9 +263,7 @@ TEST_F(SoundVideoGraph, SoundOfAnyLengthPlaysWithItsPicture) {
         EXPECT_EQ(Movie(g)->stopped, 0);
     }
     EXPECT_GE(SoundMs(g), 194000);
-    if (LargestAllocation::Available()) {
-        EXPECT_LT(largest.Largest(), size_t(8) << 20);
-    }
+    EXPECT_LT(largest.Largest(), size_t(8) << 20);
 }
 
 // A sound track that cannot be read is named on standard error when the

@@ -223,7 +223,6 @@ TEST_F(VideoGraph, FileWithoutAPictureOfAUsableSizeIsRefusedWithItsOwnLogLine) {
 // A sample table's count is only a claim: one of 0x0FFFFFF0 entries in a
 // box of a few bytes (2 GB of chunk offsets) reserves nothing near it.
 TEST_F(VideoGraph, SampleTablesReserveNothingNearTheirClaim) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFar = size_t(64) << 20;
     const std::string whole = ReadBytes(Encode(FfmpegKind::Mp4, "clip.mp4", 8));
     for (const char* table : {"stco", "co64", "stss", "ctts"}) {
@@ -244,7 +243,6 @@ TEST_F(VideoGraph, SampleTablesReserveNothingNearTheirClaim) {
 // few bytes: each file is refused unread, its reason in the log, having
 // reserved no more than a few MB. The files they were made from play.
 TEST_F(VideoGraph, TablesClaimingJustUnderTheCapAreRefusedUnread) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFew = size_t(4) << 20;
     const std::string whole = ReadBytes(Encode(FfmpegKind::Mp4, "whole.mp4", 8, 500));
     const std::string fragmented = ReadBytes(Encode(FfmpegKind::FragmentedMp4, "fragmented.mp4", 8, 500));

@@ -30,7 +30,6 @@ protected:
 // smooth gradient, the least a real picture codes in (some 4 KB at the
 // encoder's lowest quality), with the frame stock of a 4K frame in 4:2:0.
 TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFar = size_t(48) << 20;
     auto stating = [](Chroma chroma, int width, int height, int frames = 12) {
         TheoraClip clip;
@@ -105,7 +104,6 @@ TEST_F(TheoraBounds, StatedSizesReserveNothingNearTheirClaim) {
 // (the picture and the stock of frames are smaller), in each layout and in
 // thin frames, where the border is most of it.
 TEST(TheoraReferenceFrames, TheWeighedBlockIsTheOneTheDecoderTakes) {
-    if (!LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     const struct {
         int width, height;
         Chroma chroma;

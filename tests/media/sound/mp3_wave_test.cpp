@@ -24,7 +24,6 @@ Bytes Join(Bytes a, const Bytes& b) {
 // A leading ID3v2 tag is stepped over, whatever it claims: one that claims
 // 256 MB in a file of 84 bytes reserves nothing near it.
 TEST_F(Mp3WaveSound, LeadingTagsAreSteppedOverWithoutReservingWhatTheyClaim) {
-    if (!test::LargestAllocation::Available()) GTEST_SKIP() << "no sanitizer runtime in this build";
     constexpr size_t kFar = size_t(8) << 20;
     const Bytes frames = test::EncodeMp3WithLame(test::Tone(22050, 2, 44100), 2, 44100);
     const int frameCount = test::CountCbr128Mp3Frames(frames);

@@ -65,7 +65,6 @@ void ExpectRefused(const Hostile& h, const std::string& reason) {
 }
 
 TEST(OggVorbisCodebooks, AHeaderPastTheBoundsIsRefusedBeforeAnyOfItIsHeld) {
-    ASSERT_TRUE(test::LargestAllocation::Available());
     const Bytes good = test::EncodeVorbis(test::Tone(4410, 1, 44100), 1, 44100);
     for (const Hostile& h : HostileSetups()) {
         const Bytes sound = test::VorbisOfSetup(h.setup);

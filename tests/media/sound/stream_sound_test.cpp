@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "media/base/load_report.h"
 #include "media/base/log.h"
+#include "platform/fs/whole_file.h"
 #include "tests/media/sound/playback_support.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/sound/sound_programs.h"
 #include "tests/support/temp_dir.h"
 
@@ -392,6 +396,30 @@ TEST_F(StreamSound, AFileThatDoesNotLoadIsNamedOnceWithTheReason) {
                   "vorn: sound \"" + path + "\": not a sound the player plays (no WAVE, MP3 or Ogg Vorbis data)\n" +
                       "vorn: sound \"" + path + ".missing\": no such file, or it cannot be read\n");
     }
+}
+
+// A file larger than a sound is read whole is refused before it is read,
+// however it would be held (sparse files: 3 GB is past what a size in an
+// int holds), and named once for the cap.
+TEST_F(StreamSound, AFileOverTheWholeReadCapIsRefusedUnread) {
+    const test::TempDir dir;
+    const Bytes head = PcmWave(2, kRate, 16, Bytes(4, 0));
+    test::LargestAllocation heap;
+    for (const uint64_t size : {fs::kWholeFileCap + 1, uint64_t{3'000'000'000}}) {
+        const std::string path = dir.WriteSized("long.wav", std::string(head.begin(), head.end()), size);
+        for (int type : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, type " + std::to_string(type));
+            SetCreateSoundTypeBody(type);
+            heap.Reset();
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(LoadSoundFromFileBody(path.c_str(), 1, -1), -1);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                      "vorn: sound \"" + path + "\": a file of " + std::to_string(size) +
+                          " bytes, larger than the 256 MB the player reads whole\n");
+            EXPECT_LT(heap.PeakHeld(), size_t{16} << 20);
+        }
+    }
+    SetCreateSoundTypeBody(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/fs/whole_file.h"
 #include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
@@ -264,6 +265,8 @@ TEST(DiskNames, RoundTripAnyBytesAndKeepWhatCp932Spells) {
         {"表|示", Sj("表") + "|7C" + Sj("示")},  // "表" ends in 0x5C itself
         {"〜～∥‖－−", ""},                      // characters CP932 maps together
         {"😀 emoji", "|F0|9F|98|80 emoji"},
+        // Windows takes no byte below 0x20 into a name; DEL it does.
+        {"line\nfeed\ttab\x1B[2J\x7F", "line|0Afeed|09tab|1B[2J\x7F"},
     };
     for (const Case& c : cases) {
         const std::string cp932 = DiskToCp932(c.disk);
@@ -383,6 +386,10 @@ TEST(DiskNames, TextsNameFilesAsTheDiskDoes) {
         {"", ""},
     };
     for (const auto& t : texts) EXPECT_EQ(TextWithDiskNames(t.cp932), t.utf8) << text::PrintableLine(t.cp932);
+    // A byte below 0x20 of a name shows as '?': a line feed there never
+    // breaks the text's line. The text's own line feeds stay.
+    EXPECT_EQ(TextWithDiskNames(DiskToCp932("/a\nb\tc\x1B[2J") + Sj("\\d.png が\r\nない")),
+              "/a?b?c?[2J\\d.png が\r\nない");
 }
 
 TEST_F(FsTest, NamesDifferingInALoneLeadByteAreDifferentFiles) {
@@ -391,7 +398,10 @@ TEST_F(FsTest, NamesDifferingInALoneLeadByteAreDifferentFiles) {
     const std::string names[] = {"pic\x81.png", "pic\x9F.png", "pic\xE0.png", "pic\x80.png", "pic\x85\x40.png",
                                  "pic\x85\x41.png"};
     for (const std::string& name : names) ASSERT_TRUE(WriteFileAtomic("Save\\" + name, name.data(), name.size()));
-    for (const std::string& name : names) EXPECT_EQ(ReadWholeFile("save\\" + name), name);
+    for (const std::string& name : names) {
+        const WholeFile read = ReadWholeFile("save\\" + name, name.size());
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), name);
+    }
     const auto list = ListDirectory("Save");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), std::size(names));

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/video/video.h"
+#include "tests/platform/video/sunk_lines.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/http/http_server.h"
 #include "tests/support/largest_allocation.h"
@@ -165,9 +164,7 @@ TEST(VideoStream, FramesLargerThanTheFileCouldCodeAreNeverMade) {
         LargestAllocation largest;
         auto stream = video::OpenMediaFile(dir.Write(movie.name, movie.bytes), &error, &kind);
         if (movie.what == StatedMovie::kTag) {
-            if (LargestAllocation::Available()) {
-                EXPECT_LT(largest.Largest(), size_t(1) << 20);
-            }
+            EXPECT_LT(largest.Largest(), size_t(1) << 20);
         } else if (movie.what == StatedMovie::kFrameByContainer) {
             EXPECT_EQ(stream, nullptr);
             EXPECT_EQ(kind, video::Refusal::kTooLarge) << error;
@@ -212,9 +209,7 @@ TEST(VideoStream, StreamsThePlayerDoesNotUseAreNeverRead) {
         int frames = 0;
         while (stream->NextFrame(pixels.data(), 32 * 4, nullptr)) ++frames;
         EXPECT_EQ(frames, 2);
-        if (LargestAllocation::Available()) {
-            EXPECT_LT(largest.Largest(), size_t(1) << 20);
-        }
+        EXPECT_LT(largest.Largest(), size_t(1) << 20);
     }
 }
 
@@ -450,20 +445,6 @@ TEST(VideoStream, FilesNamingOtherFilesAreRefusedAndOpenNothing) {
         EXPECT_FALSE(watch.Touched());
         EXPECT_TRUE(server.Requests().empty());
     }
-}
-
-std::mutex g_sunkMutex;
-std::string g_sunk;
-
-void Sink(const char* utf8) {
-    std::lock_guard<std::mutex> lock(g_sunkMutex);
-    g_sunk += utf8;
-}
-
-// What the sink took since the last call.
-std::string TakeSunk() {
-    std::lock_guard<std::mutex> lock(g_sunkMutex);
-    return std::exchange(g_sunk, std::string());
 }
 
 // FFmpeg's own words go to the sink set, whole lines with their prefix, and

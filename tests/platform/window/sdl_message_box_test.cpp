@@ -91,6 +91,9 @@ TEST(BoxEcho, NamesFilesAsTheDiskDoes) {
         {"/csi\x9B[2J", "/csi?[2J"},           // a CSI byte outside UTF-8
         {"/csi\xC2\x9B[2J", "/csi?[2J"},       // and in UTF-8
         {"/a|b\\c", "/a|b\\c"},
+        // A line feed in a folder's name breaks no line of the echo.
+        {"/line\nfeed", "/line?feed"},
+        {"/tab\tand\x1B[2J\r", "/tab?and?[2J?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BoxEcho(text::Sjis("エラー"), text::Sjis("ファイル ") + fs::DiskToCp932(c.disk) + "\\a.png" +
@@ -107,6 +110,9 @@ TEST(BoxEcho, LinesWithoutThoseTheEndingLineFeedsLeave) {
     EXPECT_EQ(EchoedBoxLines("\na"), (Lines{"", "a"}));
     EXPECT_EQ(EchoedBoxLines("\r\n\n"), Lines{});
     EXPECT_EQ(EchoedBoxLines(""), Lines{});
+    // A name's line feed is no line end of the box.
+    const std::string name = fs::DiskToCp932("/a\nb");
+    EXPECT_EQ(EchoedBoxLines(name + "\r\nc\n"), (Lines{name, "c"}));
 }
 
 }  // namespace

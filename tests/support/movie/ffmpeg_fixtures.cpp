@@ -70,6 +70,7 @@ public:
         Check(avcodec_parameters_from_context(st_->codecpar, enc_), "audio parameters");
         st_->time_base = enc_->time_base;
         total_ = int64_t(clip.soundMilliseconds) * clip.soundRate / 1000;
+        delay_ = int64_t(clip.soundDelayMs) * clip.soundRate / 1000;
         frame_ = av_frame_alloc();
         frame_->format = enc_->sample_fmt;
         // PCM has no frame size of its own.
@@ -96,7 +97,7 @@ public:
                                             : 0.0;
                 for (int c = 0; c < clip_.soundChannels; ++c) PutSample(i, c, v);
             }
-            frame_->pts = done_;
+            frame_->pts = delay_ + done_;
             Check(avcodec_send_frame(enc_, frame_), "send audio");
             Drain(enc_, oc_, st_, pkt_);
             done_ += frame_->nb_samples;
@@ -130,7 +131,7 @@ private:
     AVCodecContext* enc_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* pkt_ = nullptr;
-    int64_t total_ = 0, done_ = 0;
+    int64_t total_ = 0, done_ = 0, delay_ = 0;
 };
 
 }  // namespace
@@ -160,7 +161,7 @@ void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path) {
             video->Write(clip.number ? clip.number(n) : n, n);
             for (auto& tone : tones) {
                 tone->WriteUntil(int64_t(n + 1) * clip.soundRate / clip.fps +
-                                 int64_t(clip.videoDelayMs) * clip.soundRate / 1000);
+                                 int64_t(clip.videoDelayMs - clip.soundDelayMs) * clip.soundRate / 1000);
             }
         }
         video->Finish();

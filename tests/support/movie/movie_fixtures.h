@@ -81,6 +81,9 @@ struct FfmpegClip {
     // The picture's times start this much after the sound's (its frames
     // stay one a tick from there).
     int videoDelayMs = 0;
+    // The sound's times start this much after the picture's (an MP4's
+    // empty edit).
+    int soundDelayMs = 0;
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
 // Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 or

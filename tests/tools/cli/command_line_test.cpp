@@ -186,7 +186,7 @@ TEST_F(CommandLine, Mkarc) {
         {VORN_MKARC, {"--list", "--key", "VornDemoKey", "@/truncated/Data.vorn"}, 1, Stream::kErr,
          "Data.vorn: damaged: cut short"},
         {VORN_MKARC, {"--list", "--key", "VornDemoKey", "@/packed/Data.vorn"}, 0, Stream::kOut,
-         "BasicData\\SysDataBase.dat"},
+         "BasicData/SysDataBase.dat"},
     });
 }
 

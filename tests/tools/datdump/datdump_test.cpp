@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_dat_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +80,41 @@ TEST(Datdump, CommandPrintsAFile) {
     const test::CommandResult run = test::RunCommand(std::string(VORN_DATDUMP_PATH) + " '" + path + "'");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("archive key: \"Vorn!\""), std::string::npos) << run.out;
+}
+
+// A data file larger than the player reads whole is refused before it is
+// read, whatever its kind and size (sparse files, 5 GB past what 32 bits
+// hold), and named for the cap; the tool holds no more than it does for a
+// small file. One at the cap is read.
+TEST(Datdump, AFileOverTheCapIsRefusedUnreadAndNamed) {
+    test::TempDir dir;
+    const std::vector<uint8_t> game = test::BuildGameDatFixture().File();
+    const auto run = [&](const std::string& path) {
+        return test::RunCommand(std::string(VORN_DATDUMP_PATH) + " '" + path + "' 2>&1");
+    };
+    const test::CommandResult small = run(dir.Write("small/Game.dat", std::string(game.begin(), game.end())));
+    ASSERT_EQ(small.status, 0) << small.out;
+    const struct {
+        const char* name;
+        uint64_t size;
+    } files[] = {
+        {"Big.map", 5'000'000'000},
+        {"DataBase.dat", 3'000'000'000},
+        {"CommonEvent.dat", 268'435'457},
+        {"Game.dat", 268'435'457},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir.WriteSized(f.name, std::string(game.begin(), game.end()), f.size);
+        const test::CommandResult big = run(path);
+        EXPECT_EQ(big.status, 1);
+        EXPECT_EQ(big.out, "datdump: " + path + ": a file of " + std::to_string(f.size) +
+                               " bytes, larger than the 256 MB the player reads whole\n");
+        EXPECT_LT(big.peakKilobytes, small.peakKilobytes + (64 << 10));
+    }
+    const test::CommandResult at = run(dir.WriteSized("at/Game.dat", "", 268'435'456));
+    EXPECT_EQ(at.out.find("larger than"), std::string::npos) << at.out;
+    EXPECT_NE(at.out.find("header:"), std::string::npos) << at.out;
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // datdump on database files made by the builder.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/datdump/expect_lines.h"
 #include "tools/datdump/dump.h"
@@ -98,6 +101,16 @@ TEST(DatdumpDatabase, SaysWhatIsWrong) {
     test::WriteGameFile(dir, "DataBase.project", {1, 0, 0, 0});
     out = Dump(path, f.Dat(), &status);
     ExpectLines(out, {"damaged: the definitions run past the end"});
+
+    // Definitions over the cap a data file is read under: named for it, unread.
+    dir.WriteSized("DataBase.project", "", 3'000'000'000);
+    test::LargestAllocation heap;
+    out = Dump(path, f.Dat(), &status);
+    EXPECT_EQ(status, 1);
+    const std::string said = "damaged: definitions " + dir.path() +
+                             "/DataBase.project: a file of 3000000000 bytes, larger than the 256 MB the player reads whole";
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+    EXPECT_LT(heap.PeakHeld(), size_t{16} << 20);
 }
 
 }  // namespace

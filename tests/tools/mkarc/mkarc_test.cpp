@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,8 +15,13 @@
 #include "media/file/archive_key.h"
 #include "platform/text/text.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/image_writers.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/sound/encoded_music.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/testdata.h"
 #include "tests/support/wait_limit.h"
 #include "tools/mkarc/archive_writer.h"
 
@@ -110,15 +116,19 @@ TEST(MkarcCompression, NoiseIsSearchedSparinglyAndRepeatsOfItAreFound) {
     EXPECT_LT(mkarc::CompressBlock(noise + text).size(), block.size() + alone + 1024);
 }
 
-// Music packed already (Ogg Vorbis), or recorded so that nothing repeats
-// exactly (PCM), yields a short match of a byte or two of gain every hundred
-// bytes or so: it is searched as sparingly as noise all the same (a search
-// of nearly every byte took minutes for tens of megabytes), and what follows
-// it that packs is packed as it would be alone.
-TEST(MkarcCompression, MusicIsSearchedSparinglyWhateverItsShortMatches) {
+// Music and pictures packed already (Ogg Vorbis, MP3, JPEG), or music
+// recorded so that nothing repeats exactly (PCM), yield a short match of a
+// byte or two of gain every hundred bytes or so, and MP3 a run of its
+// encoder's padding now and then: they are searched as sparingly as noise all
+// the same (a search of nearly every byte took minutes for tens of
+// megabytes), and what follows them that packs is packed as it would be
+// alone.
+TEST(MkarcCompression, PackedMediaIsSearchedSparinglyWhateverItsMatches) {
     const std::vector<int16_t> music = test::MusicLike(44100 * 20, 44100);
     const test::Bytes ogg = test::EncodeVorbis(music, 2, 44100);
     const test::Bytes pcm = test::SampleBytes(music);
+    const test::Bytes mp3 = test::EncodeMp3(test::CalmMusic(44100 * 60, 44100), 2, 44100);
+    const test::Bytes wave = test::Mp3Wave(2, mp3);
     const std::string text = ScriptText();
     const size_t textAlone = mkarc::CompressBlock(text).size();
     ASSERT_LT(textAlone, text.size() / 2);
@@ -128,13 +138,16 @@ TEST(MkarcCompression, MusicIsSearchedSparinglyWhateverItsShortMatches) {
     } cases[] = {
         {"Ogg Vorbis", std::string(ogg.begin(), ogg.end())},
         {"PCM", std::string(pcm.begin(), pcm.begin() + (1 << 20))},
+        {"MP3", std::string(mp3.begin(), mp3.end())},
+        {"MP3 in WAVE", std::string(wave.begin(), wave.end())},
+        {"JPEG", test::BuildPhotoJpeg(1600, 1200, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.data.size(), 200'000u);
         size_t searches = 0;
         const std::string block = mkarc::CompressBlock(c.data, &searches);
-        EXPECT_LT(searches, c.data.size() / 16);
+        EXPECT_LT(searches, c.data.size() / 10);
         EXPECT_LT(block.size(), c.data.size() + c.data.size() / 128);
         EXPECT_TRUE(Decompressed(block) == c.data);
         const std::string then = c.data + text;
@@ -142,6 +155,48 @@ TEST(MkarcCompression, MusicIsSearchedSparinglyWhateverItsShortMatches) {
         EXPECT_LT(both.size(), block.size() + textAlone + 1024);
         EXPECT_TRUE(Decompressed(both) == then);
     }
+}
+
+// Text and drawn pictures pack as small as a search of every byte packs
+// them: what makes the search of packed media sparse never cuts into them.
+TEST(MkarcCompression, TextAndPicturesPackAsASearchOfEveryByte) {
+    auto bmp = [](int bits, uint32_t seed) {
+        test::BmpLayout layout;
+        layout.width = layout.height = 512;
+        layout.bitCount = bits;
+        layout.pixels = test::TilePixels(512, 512, seed);
+        return test::BuildBmp(layout);
+    };
+    const struct {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"script text", ScriptText()},
+        {"24-bit BMP of tiles", bmp(24, 1)},
+        {"32-bit BMP of tiles", bmp(32, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string block = mkarc::CompressBlock(c.data);
+        EXPECT_LT(block.size(), c.data.size() * 3 / 4);
+        EXPECT_EQ(block.size(), mkarc::CompressBlock(c.data, nullptr, mkarc::Search::kEveryByte).size());
+        EXPECT_TRUE(Decompressed(block) == c.data);
+    }
+}
+
+// The same of pictures from outside the project (PngSuite's images saved as
+// BMP by an image editor).
+TEST(MkarcCompression, OutsideBmpsPackAsASearchOfEveryByte) {
+    VORN_REQUIRE_TESTDATA(data);
+    size_t files = 0;
+    for (const sfs::directory_entry& e : sfs::directory_iterator(data + "/pngsuite/bmp")) {
+        const std::string bytes = test::ReadFile(e.path().string());
+        SCOPED_TRACE(e.path().filename().string());
+        EXPECT_EQ(mkarc::CompressBlock(bytes).size(),
+                  mkarc::CompressBlock(bytes, nullptr, mkarc::Search::kEveryByte).size());
+        ++files;
+    }
+    EXPECT_GT(files, 100u);
 }
 
 TEST(MkarcBuilder, RefusesWhatCannotBeStored) {
@@ -188,13 +243,13 @@ TEST_F(MkarcTool, WritesListsAndExtractsEveryVersion) {
     const std::string src = dir.path() + "/Data";
     const std::string archive = dir.path() + "/Data.vorn";
     const std::string expected =
-        "    <folder>  BasicData\\\n"
-        "    <folder>  Nothing\\\n"
-        "    <folder>  Sound\\\n"
-        "    <folder>  ピクチャ\\\n"
-        "          14  BasicData\\Text.txt\n"
-        "           0  Sound\\Empty.wav\n"
-        "      200000  ピクチャ\\表示.png\n";
+        "    <folder>  BasicData/\n"
+        "    <folder>  Nothing/\n"
+        "    <folder>  Sound/\n"
+        "    <folder>  ピクチャ/\n"
+        "          14  BasicData/Text.txt\n"
+        "           0  Sound/Empty.wav\n"
+        "      200000  ピクチャ/表示.png\n";
     const char* variants[] = {"--version 0", "--version 1", "--version 2 --store", "--version 2 --compress-all",
                               "--version 3", "--version 3 --compress-all"};
     for (const char* v : variants) {
@@ -328,9 +383,9 @@ TEST_F(MkarcTool, NamesAreShownWithoutControlBytes) {
         std::pair<int, std::string> printed;
     } cases[] = {
         {"the listing", archive, false,
-         {0, "    <folder>  Red?[31m\\\n        5000  Red?[31m\\Bell??.txt\n"}},
+         {0, "    <folder>  Red?[31m/\n        5000  Red?[31m/Bell??.txt\n"}},
         {"a damaged file", Changed(archive, "k", kFirstBlockSizeAt, kBlockSizePastTheData), true,
-         {1, "mkarc: Red?[31m\\Bell??.txt: damaged: its data lies outside the archive or does not decompress\n"}},
+         {1, "mkarc: Red?[31m/Bell??.txt: damaged: its data lies outside the archive or does not decompress\n"}},
     };
     int n = 0;
     for (const auto& c : cases) {

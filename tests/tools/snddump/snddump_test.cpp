@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "media/file/archive.h"
 #include "media/file/file.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/sound/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkarc/archive_writer.h"
@@ -70,6 +75,26 @@ TEST_F(Snddump, ReportsFilesItCannotReadDecodeOrWrite) {
     EXPECT_NE(report.str().find("none.wav: No such file or directory"), std::string::npos);
     EXPECT_NE(report.str().find("not a sound file"), std::string::npos);
     EXPECT_NE(report.str().find("cannot be written"), std::string::npos);
+}
+
+// A WAVE file larger than the player reads a sound whole (sparse: 4.4 GB
+// is past what a size in an int holds) is refused before it is read, named
+// for the cap, and nothing is written.
+TEST_F(Snddump, AFileOverTheCapIsRefusedUnreadAndNamed) {
+    const Bytes head = test::PcmWave(2, 44100, 16, Bytes(4, 0));
+    test::LargestAllocation heap;
+    for (const uint64_t size : {uint64_t{268'435'457}, uint64_t{4'400'000'000}}) {
+        SCOPED_TRACE(size);
+        dir.WriteSized("long.wav", Str(head), size);
+        heap.Reset();
+        std::ostringstream report, errors;
+        EXPECT_EQ(snddump::DumpSound("long.wav", dir.path() + "/out.wav", report, errors), 1);
+        EXPECT_EQ(errors.str(), "snddump: long.wav: a file of " + std::to_string(size) +
+                                    " bytes, larger than the 256 MB the player reads whole\n");
+        EXPECT_EQ(report.str(), "");
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.wav"));
+        EXPECT_LT(heap.PeakHeld(), size_t{16} << 20);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// A Theora movie's picture in time: by its sound while the sound plays, by
+// the clock without one and once it ended.
+#pragma once
+
+#include "media/movie/movie_data.h"
+
+namespace vorn {
+
+// Moves a running movie's decoder to the frame due now, ending a movie
+// that does not loop at its last frame and starting a looping one over.
+void StepTheoraMovie(MovieData* movie);
+// Sets the clock on from the frame shown and plays the sound on from
+// where it stopped, unless it already ended in this pass.
+void StartTheoraMovie(MovieData* movie);
+
+}  // namespace vorn
