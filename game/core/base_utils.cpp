@@ -15,14 +15,7 @@ int GetSjisByteKind(std::string_view text, int index) {
     for (size_t i = 0;; ++i) {
         unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
         if (c == 0) return kSjisSingle;
-        if (kind == kSjisSingle && text::IsLeadByte(c))
-            kind = kSjisLead;
-        else if (kind == kSjisLead && text::IsTrailByte(c))
-            kind = kSjisTrail;
-        else if (kind == kSjisTrail && text::IsLeadByte(c))
-            kind = kSjisLead;
-        else
-            kind = kSjisSingle;
+        kind = NextSjisByteKind(kind, c);
         if (i == static_cast<size_t>(index)) return kind;
     }
 }

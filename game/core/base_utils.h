@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/text.h"
+
 namespace vorn {
 
 enum SjisByteKind : int {
@@ -18,6 +20,14 @@ enum SjisByteKind : int {
 // byte after a lead byte, and an invalid trail byte ends the pair. A NUL or
 // the end of the text before `index`, or a negative index, gives kSjisSingle.
 int GetSjisByteKind(std::string_view text, int index);
+
+// One step of that walk: the kind of byte `c` after a byte of kind `before`
+// (not a NUL, which ends the walk).
+constexpr int NextSjisByteKind(int before, unsigned char c) {
+    if (before != kSjisLead && text::IsLeadByte(c)) return kSjisLead;
+    if (before == kSjisLead && text::IsTrailByte(c)) return kSjisTrail;
+    return kSjisSingle;
+}
 
 // Whether an ID lies in the range from `first` to `last`, both included: the
 // form in which the ranges of the variable-ID space are written.

@@ -33,14 +33,7 @@ std::vector<uint8_t> SjisKinds(std::string_view text) {
         // Everything after a NUL counts as single, as the walk from the start
         // stops there.
         if (c == 0) break;
-        if (kind == kSjisSingle && text::IsLeadByte(c))
-            kind = kSjisLead;
-        else if (kind == kSjisLead && c >= 0x40 && c <= 0xFC && c != 0x7F)
-            kind = kSjisTrail;
-        else if (kind == kSjisTrail && text::IsLeadByte(c))
-            kind = kSjisLead;
-        else
-            kind = kSjisSingle;
+        kind = NextSjisByteKind(kind, c);
         kinds[i] = uint8_t(kind);
     }
     return kinds;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "game/core/base_utils.h"
@@ -174,6 +175,81 @@ std::string ValueOf(Kind kind, const Escape& e, const Caller& caller) {
     return store.ReadStringVariable(e.id);
 }
 
+// The escapes being expanded where the walk is: each value lies within the
+// value of the one below it, and the walk looks only at the innermost. A
+// change of the text is applied to the innermost at once and kept for
+// those below, as one function of their starts and one of their ends, until
+// they are innermost again; with a set of those on the stack, an escape's
+// return is found in constant time however deep the values are nested.
+class ExpandingStack {
+public:
+    bool Empty() const { return stack_.empty(); }
+    size_t Size() const { return stack_.size(); }
+    bool Holds(Kind kind, int32_t id) const { return held_.contains(Key(kind, id)); }
+    // The innermost value: from `start` to `end`.
+    size_t Start() const { return size_t(stack_.back().start); }
+    size_t End() const { return size_t(stack_.back().end); }
+
+    void Push(Kind kind, int32_t id, size_t start, size_t end) {
+        stack_.push_back({kind, id, int64_t(start), int64_t(end), {}});
+        held_.insert(Key(kind, id));
+    }
+    void Pop() {
+        const Entry top = stack_.back();
+        stack_.pop_back();
+        held_.erase(Key(top.kind, top.id));
+        if (stack_.empty()) return;
+        Entry& next = stack_.back();
+        top.below.Apply(next.start, next.end);
+        next.below = top.below.After(next.below);
+    }
+    void PopTo(size_t size) {
+        while (stack_.size() > size) Pop();
+    }
+
+    // `replaced` bytes at `p` became `written`, where the innermost value
+    // (and so every one) holds a byte of the escape there: an end behind
+    // the replaced bytes moves with them, one inside them comes to the end
+    // of what was written; a start inside the escape comes to `p`, as the
+    // value reaching into it brought it and so what replaced it.
+    void Changed(size_t p, size_t replaced, size_t written) {
+        if (stack_.empty()) return;
+        const Change change{int64_t(p), int64_t(p + replaced), int64_t(written) - int64_t(replaced)};
+        Entry& top = stack_.back();
+        change.Apply(top.start, top.end);
+        top.below = change.After(top.below);
+    }
+
+private:
+    // start -> min(start, startAtMost); end -> max(end, endAtLeast) + endShift.
+    struct Change {
+        int64_t startAtMost = INT64_MAX;
+        int64_t endAtLeast = kNoFloor;
+        int64_t endShift = 0;
+        // This change after `first`.
+        Change After(const Change& first) const {
+            const int64_t floor =
+                endAtLeast == kNoFloor ? first.endAtLeast : std::max(first.endAtLeast, endAtLeast - first.endShift);
+            return {std::min(first.startAtMost, startAtMost), floor, first.endShift + endShift};
+        }
+        void Apply(int64_t& start, int64_t& end) const {
+            start = std::min(start, startAtMost);
+            end = std::max(end, endAtLeast) + endShift;
+        }
+    };
+    static constexpr int64_t kNoFloor = -(int64_t{1} << 62);
+    struct Entry {
+        Kind kind;
+        int32_t id;
+        int64_t start, end;
+        Change below;  // the changes made since the entry above it came
+    };
+    static uint64_t Key(Kind kind, int32_t id) { return uint64_t(kind) << 32 | uint32_t(id); }
+
+    std::vector<Entry> stack_;
+    std::unordered_set<uint64_t> held_;
+};
+
 class ValueExpansion {
 public:
     ValueExpansion(std::string text, Caller caller) : text_(std::move(text)), caller_(caller) {}
@@ -193,29 +269,21 @@ public:
     std::string Take() && { return std::move(text_).Take(); }
 
 private:
-    // An escape whose value is in the text from `start` to `end`; while an
-    // escape found there is expanded, it is there too.
-    struct Expanding {
-        Kind kind;
-        int32_t id;
-        size_t start, end;
-    };
-
     // Expands the escapes of `kinds` that begin at `from` or later and
     // before ends_[level], one kind after another: a kind's replacements
     // first expand those of the kinds before it in their values. `from`
     // comes back lowered where a value completed an escape before it.
     void Phases(std::span<const Kind> kinds, size_t& from, size_t level) {
-        const size_t base = expanding_.size();
+        const size_t base = expanding_.Size();
         for (size_t k = 0; k < kinds.size() && !cut_; ++k) {
             // The values of the kind before were walked through.
-            expanding_.resize(std::min(base, expanding_.size()));
+            expanding_.PopTo(base);
             const std::string_view pattern = Pattern(kinds[k]);
             size_t at = from;
             for (size_t p; !cut_ && (p = text_.Find(pattern, at, ends_[level])) != std::string::npos;) {
                 Passed(p, pattern.size());
                 const Escape e = ReadEscape(kinds[k], text_.From(p), caller_);
-                if (ComesBack(kinds[k], e.id)) {
+                if (expanding_.Holds(kinds[k], e.id)) {
                     Say("escape \"" + Shown(kinds[k], e) + "\" brings itself back through its value: where it comes back it "
                         "is left as text");
                     at = p + pattern.size();
@@ -232,7 +300,7 @@ private:
                 const size_t replaced = std::min(e.length, text_.size() - p);
                 text_.Replace(p, replaced, value);
                 Moved(p, replaced, value.size());
-                expanding_.push_back({kinds[k], e.id, p, p + value.size()});
+                expanding_.Push(kinds[k], e.id, p, p + value.size());
                 at = p - std::min(p, back_);
                 if (k > 0) {
                     ends_.push_back(p + value.size());
@@ -242,7 +310,7 @@ private:
                 from = std::min(from, at);
             }
         }
-        expanding_.resize(std::min(base, expanding_.size()));
+        expanding_.PopTo(base);
     }
 
     // A game may show the text at every frame: each cut is said once a run.
@@ -254,36 +322,24 @@ private:
     // bring it. One that holds any byte of the pattern did: a value that
     // completes an escape begun before it brings that escape too.
     void Passed(size_t p, size_t length) {
-        while (!expanding_.empty() && (expanding_.back().end <= p || expanding_.back().start >= p + length))
-            expanding_.pop_back();
+        while (!expanding_.Empty() && (expanding_.End() <= p || expanding_.Start() >= p + length)) expanding_.Pop();
     }
 
-    // Whether the escape is already being expanded where the walk is.
-    bool ComesBack(Kind kind, int32_t id) const {
-        return std::any_of(expanding_.begin(), expanding_.end(),
-                           [&](const Expanding& x) { return x.kind == kind && x.id == id; });
-    }
-
-    // `replaced` bytes at `p` became `written`: the ends behind them move,
-    // and those inside them come to the end of what was written; a value
-    // whose first bytes were replaced now begins with what replaced them,
-    // which it brought.
+    // `replaced` bytes at `p` became `written`: the ends of the walk's
+    // levels behind them move, and those inside them come to the end of
+    // what was written; so do the values being expanded.
     void Moved(size_t p, size_t replaced, size_t written) {
-        auto move = [&](size_t& x) {
-            if (x == std::string::npos || x <= p) return;
-            x = x >= p + replaced ? x - replaced + written : p + written;
-        };
-        for (size_t& end : ends_) move(end);
-        for (Expanding& x : expanding_) {
-            move(x.end);
-            if (x.start > p) x.start = x.start >= p + replaced ? x.start - replaced + written : p;
+        for (size_t& end : ends_) {
+            if (end == std::string::npos || end <= p) continue;
+            end = end >= p + replaced ? end - replaced + written : p + written;
         }
+        expanding_.Changed(p, replaced, written);
     }
 
     EditText text_;
     Caller caller_;
     std::vector<size_t> ends_;
-    std::vector<Expanding> expanding_;
+    ExpandingStack expanding_;
     size_t back_ = 0;
     uint64_t written_ = 0;
     bool cut_ = false;

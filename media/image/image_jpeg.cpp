@@ -13,16 +13,19 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include <jpeglib.h>
 // jerror.h needs jpeglib.h first.
 #include <jerror.h>
 
+#include "media/base/load_report.h"
 #include "media/base/memory.h"
 #include "media/image/image_io.h"
 #include "media/image/image_reader.h"
 #include "media/image/image_rows.h"
 #include "platform/fs/fs.h"
+#include "platform/video/video.h"
 
 namespace vorn {
 namespace {
@@ -53,7 +56,8 @@ void InitJpegError(JpegError* error) {
 struct JpegStreamSource {
     jpeg_source_mgr manager;
     ImageStream source;
-    uint64_t unread;  // bytes of the stream from where decoding started
+    uint64_t size;    // bytes of the stream from where decoding started
+    uint64_t unread;  // of them not read yet
     bool started;     // anything read yet
     JOCTET* buffer;
 };
@@ -108,7 +112,7 @@ void SetJpegStreamSource(j_decompress_ptr cinfo, const ImageStream& source) {
     ImageReader r(source);
     const int64_t start = r.Tell(), size = r.Size();
     s->source = source;
-    s->unread = start >= 0 && size > start ? uint64_t(size - start) : 0;
+    s->size = s->unread = start >= 0 && size > start ? uint64_t(size - start) : 0;
     s->manager.init_source = InitSource;
     s->manager.fill_input_buffer = FillInputBuffer;
     s->manager.skip_input_data = SkipInputData;
@@ -139,10 +143,83 @@ bool JpegDataCouldFill(j_decompress_ptr cinfo) {
     return PictureDataCouldFill("JPEG", width, height, CodablePixels(width * height, codable, blocks));
 }
 
+// Each scan of a JPEG is a pass over the blocks of its components, however
+// few bytes it holds (a flat band of a thousand blocks codes in two). A scan
+// that codes coefficients, or bits of them, that no earlier scan coded is
+// one of at most 64 x 14 a component can have (every coefficient alone, its
+// first scan at bit 13 and one for each bit below), so every scan an
+// encoder writes is taken. A scan that codes again what earlier ones coded
+// adds nothing: such scans may pass over as many blocks as the file has
+// bytes, beyond those of a 2048 x 2048 picture, the pixels a picture may
+// leave uncoded. libjpeg's progress monitor sees each scan before its first
+// row is decoded.
+constexpr uint64_t kFreeRepeatedBlocks = uint64_t(video::kUncodedPixels) / DCTSIZE2;
+// A scan's set-up (its header, its tables) costs about as much as a pass
+// over a few blocks.
+constexpr uint64_t kScanSetUpBlocks = 16;
+constexpr int kMostComponents = 4;  // CMYK; the decoder takes no more
+
+struct JpegScanWeight {
+    jpeg_progress_mgr manager;
+    // The bit each coefficient of each component is coded to, -1 before any
+    // scan coded it.
+    int8_t codedTo[kMostComponents][DCTSIZE2];
+    int scan;           // the last scan weighed
+    uint64_t repeated;  // the blocks passed by scans that added nothing
+    uint64_t allowed;
+};
+
+// Whether the scan codes a coefficient or a bit no earlier scan coded, noted
+// for the scans after it. A sequential scan codes its components whole.
+bool ScanAddsCoefficients(j_decompress_ptr cinfo, JpegScanWeight* w) {
+    const bool progressive = cinfo->progressive_mode;
+    const int first = progressive ? std::max(cinfo->Ss, 0) : 0;
+    const int last = progressive ? std::min(cinfo->Se, DCTSIZE2 - 1) : DCTSIZE2 - 1;
+    const int ah = progressive ? cinfo->Ah : 0, al = progressive ? cinfo->Al : 0;
+    bool adds = false;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+        const int c = cinfo->cur_comp_info[i]->component_index;
+        if (c < 0 || c >= kMostComponents) continue;
+        for (int k = first; k <= last; ++k) {
+            int8_t& coded = w->codedTo[c][k];
+            const bool refines = ah == 0 ? coded < 0 : coded == ah && al == ah - 1;
+            if (!refines) continue;
+            coded = int8_t(al);
+            adds = true;
+        }
+    }
+    return adds;
+}
+
+void WeighScan(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* w = reinterpret_cast<JpegScanWeight*>(cinfo->progress);
+    if (cinfo->input_scan_number == w->scan) return;
+    w->scan = cinfo->input_scan_number;
+    if (ScanAddsCoefficients(cinfo, w)) return;
+    w->repeated += uint64_t(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan * uint64_t(cinfo->blocks_in_MCU) +
+                   kScanSetUpBlocks;
+    if (w->repeated <= w->allowed) return;
+    SetLoadRefusal(SizedFileReason(LoadedKind::kPicture, "JPEG", cinfo->output_width, cinfo->output_height,
+                                   "more scans repeated than its data could code (refused at scan " +
+                                       std::to_string(w->scan) + ")"));
+    ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+}
+
+void WatchScans(j_decompress_ptr cinfo, JpegScanWeight* w) {
+    w->manager.progress_monitor = WeighScan;
+    std::memset(w->codedTo, -1, sizeof w->codedTo);
+    w->scan = 0;
+    w->repeated = 0;
+    w->allowed = kFreeRepeatedBlocks + reinterpret_cast<const JpegStreamSource*>(cinfo->src)->size;
+    cinfo->progress = &w->manager;
+}
+
 struct JpegReadJob {
     const ImageStream* source;
     jpeg_decompress_struct cinfo;
     JpegError error;
+    JpegScanWeight scans;
     PixelBuffer pixels;
     std::unique_ptr<uint8_t[]> cmykRow;
     int width, height, bytes;
@@ -198,6 +275,7 @@ int DecodeJpeg(JpegReadJob* job) {
         ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     // Before the pixels, and a progressive file's coefficients, are allocated.
     if (!JpegDataCouldFill(cinfo)) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+    WatchScans(cinfo, &job->scans);
     jpeg_start_decompress(cinfo);
 
     const int width = int(cinfo->output_width), height = int(cinfo->output_height);

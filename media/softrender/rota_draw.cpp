@@ -12,15 +12,9 @@
 namespace vorn {
 namespace {
 
-// Truncation of a float that must fit in an int; false when it does not.
-bool Truncate(float f, int32_t* out) {
-    if (!(f > -2147483648.0f && f < 2147483648.0f)) return false;
-    *out = int32_t(f);
-    return true;
-}
-
-// The same into 64 bits, for values below 2^61: wide positions then add
-// steps of a row of up to 2^31 pixels without leaving int64.
+// Truncation of a float below 2^61 in magnitude; false for others: wide
+// positions then add steps of a row of up to 2^31 pixels without leaving
+// int64.
 constexpr float kWideRange = 2305843009213693952.0f;  // 2^61
 bool Truncate(float f, int64_t* out) {
     if (!(f > -kWideRange && f < kWideRange)) return false;
@@ -45,7 +39,7 @@ int ClampToInt(int64_t v) {
 bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float angle, float scale,
                RotaGeometry* out) {
     *out = RotaGeometry{};
-    if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0.0f) return false;
+    if (!std::isfinite(angle) || !std::isfinite(scale) || std::fabs(scale) < kLeastRotaScale) return false;
     if (width <= 0 || height <= 0) return false;
     const float inv = 1.0f / scale;
     if (!std::isfinite(inv)) return false;
@@ -70,8 +64,11 @@ bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float an
         minX = std::min(minX, X), maxX = std::max(maxX, X);
         minY = std::min(minY, Y), maxY = std::max(maxY, Y);
     }
-    int32_t dudx, dvdx;
+    // A picture shown smaller than 1/8192 steps more than 8192 texels a
+    // pixel: beyond 32 bits.
+    int64_t dudx, dvdx;
     if (!Truncate(float(c) / scale, &dudx) || !Truncate(float(sN) * inv, &dvdx)) return false;
+    narrow = narrow && Fits32(dudx) && Fits32(dvdx);
 
     Rect box{ClampToInt(minX / kFixOne - 2), ClampToInt(minY / kFixOne - 2),
              ClampToInt(maxX / kFixOne + 4), ClampToInt(maxY / kFixOne + 4)};
@@ -120,8 +117,8 @@ void WalkRota(const RotaGeometry& g, TexelSpanSink sink, void* context) {
     TexelSpan span;
     span.x0 = g.box.left;
     span.count = g.box.right - g.box.left;
-    span.du = g.dudx;
-    span.dv = g.dvdx;
+    span.du = int32_t(g.dudx);
+    span.dv = int32_t(g.dvdx);
     if (span.count <= 0) return;
     for (int32_t j = 0; j < g.box.bottom - g.box.top; ++j) {
         span.y = g.box.top + j;

@@ -65,8 +65,10 @@ void DrawRotaTiles(const RotaGeometry& g, const TransformJob& whole, TransformSp
             span.count = int32_t(to - lo);
             span.u = uint32_t(pu - t.u);
             span.v = uint32_t(pv - t.v);
-            span.du = g.dudx;
-            span.dv = g.dvdx;
+            // A step that leaves 32 bits leaves the tile too: such a run is
+            // one pixel, and its step is never taken.
+            span.du = int32_t(std::clamp<int64_t>(g.dudx, INT32_MIN, INT32_MAX));
+            span.dv = int32_t(std::clamp<int64_t>(g.dvdx, INT32_MIN, INT32_MAX));
             fn(job, span);
             lo = to;
         }

@@ -49,24 +49,27 @@ int WalkTriangle(const Rect& area, const TriangleVertex vertices[3], TexelSpanSi
 // position of its top-left pixel, the steps along a row and down the box's
 // left column, and the four corners (fixed point, top-left, bottom-left,
 // bottom-right, top-right of the source). A source below 8192 pixels a side
-// centred within 8191 pixels of the origin, with corners, row steps and
-// every position of its box inside the 32-bit range, is walked in 32 bits
-// (u0 and v0 then hold the unsigned 32-bit values, the row steps int32
-// values). Others (a large source, or one shown so small that its box spans
-// 8192 texels) are wide: positions exact in 64 bits, drawn tile by tile.
+// centred within 8191 pixels of the origin, with corners, steps and every
+// position of its box inside the 32-bit range, is walked in 32 bits (u0 and
+// v0 then hold the unsigned 32-bit values, the steps int32 values). Others
+// (a large source, or one shown so small that its box spans 8192 texels, or
+// a pixel does) are wide: positions exact in 64 bits, drawn tile by tile.
 struct RotaGeometry {
     Rect box;
     int64_t u0, v0;
-    int32_t dudx, dvdx;
+    int64_t dudx, dvdx;
     int64_t durow, dvrow;
     int64_t cornerX[4], cornerY[4];
     bool wide;
 };
-// False for a scale that is 0, not a number or infinite or whose inverse is
-// infinite, an angle that is not finite, a source side of 0 or less, steps
-// along a row beyond the 32-bit range (a scale below about 1/8192), or
-// corners and start positions beyond 2^61 in fixed point. The box (clipped
-// to area) may be empty when true.
+// The least scale drawn, as for stretches: a picture of 65535 pixels shown
+// in one.
+constexpr float kLeastRotaScale = 1.0f / 65536.0f;
+// False for a scale that is not a number or infinite, whose magnitude is
+// below kLeastRotaScale (0 included) or whose inverse is infinite, an angle
+// that is not finite, a source side of 0 or less, or corners and start
+// positions beyond 2^61 in fixed point. The box (clipped to area) may be
+// empty when true.
 bool RotaSetup(const Rect& area, int width, int height, int cx, int cy, float angle, float scale,
                RotaGeometry* out);
 // The rows of the box, each starting at the box's left edge, of a geometry
@@ -90,7 +93,7 @@ int DrawMemImgTriangle(const SoftDrawState& state, MemImg* dest, const MemImg* s
 // scaled by scale; turn mirrors it left-right (through DrawMemImgModi, so a
 // mirror keeps the triangle's bounds). Any size of source draws. Refused
 // for the images the triangle refuses other than by size, and for what
-// RotaSetup refuses (a scale of 0 included).
+// RotaSetup refuses (a scale below 1/65536 included).
 int DrawMemImgRota(MemImg* dest, const MemImg* source, int cx, int cy, float angle, float scale,
                    int trans, int turn, const MemImg* blendGraph);
 int DrawMemImgRota(const SoftDrawState& state, MemImg* dest, const MemImg* source, int cx, int cy,

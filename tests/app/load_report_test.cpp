@@ -10,6 +10,7 @@
 
 #include "tests/app/game_edits.h"
 #include "tests/app/player_process.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/terminal_controls.h"
 
@@ -96,6 +97,30 @@ TEST_F(LoadReports, APictureNoBoxReportsIsNamedOnceThoughTheGameTriesAtEveryFram
     const std::string err = Err();
     EXPECT_EQ(test::CountOf(err, "vorn: picture \"" + game() + "/Data/<<ERROR>>\": no such file\n"), 1u) << err;
     EXPECT_EQ(test::CountOf(err, "<<ERROR>>"), 1u) << err;
+}
+
+// The event shows a flat 2048 x 2048 JPEG whose last scan comes 10,000
+// times more (415 KB, each scan a pass over all its blocks: it held the
+// window at full CPU for 22 seconds and said nothing), then ends the game:
+// the picture is refused where its repeats pass what its data could code,
+// and named once.
+TEST_F(LoadReports, AJpegOfRepeatedScansIsRefusedAndNamed) {
+    const std::string row(2048, '\x80');
+    std::ofstream(game() + "/Data/Picture/Scans.jpg", std::ios::binary)
+        << test::RepeatLastScan(test::BuildJpeg({.width = 2048, .height = 2048, .progressive = true},
+                                                [&](int) { return reinterpret_cast<const uint8_t*>(row.data()); }),
+                                10000);
+    test::ReplaceCommonEventCommands(game(), 0,
+                                     "set V[9] = 1\npicture show 1 \"Picture/Scans.jpg\" 0 0\nwait 5\nraw 175\n");
+    Player player(game(), errFile());
+    ASSERT_TRUE(PollUntil(player, [&] { return !player.Running(); })) << Said();
+    EXPECT_EQ(player.Wait(), 0) << Err();
+    const std::string err = Err();
+    EXPECT_EQ(test::CountOf(err, "vorn: picture \"" + game() +
+                                     "/Data/Picture/Scans.jpg\": a 2048 x 2048 JPEG picture, more scans repeated than "
+                                     "its data could code (refused at scan "),
+              1u)
+        << err;
 }
 
 // Names from the game folder that hold bytes which steer a terminal (a

@@ -3,6 +3,8 @@
 // and the values of one text stop at their bound: each cut said once a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +129,57 @@ TEST_F(EscapeTest, AnEscapeThatComesBackIsLeftAsTextWhereItDoesAndSaidOnce) {
         EXPECT_EQ(err, line);
     }
     EXPECT_TRUE(reports.errorBoxes().empty());
+}
+
+// String variables from `first` on, each naming the next, `depth` of them;
+// the one after them holds `last`.
+void Chain(int32_t first, int32_t depth, const std::string& last) {
+    for (int32_t n = first; n < first + depth; ++n) SetS(n, "\\s[" + IntToText(n + 1) + "]");
+    SetS(first + depth, last);
+}
+
+// Chains of values, each naming the next: each escape's return was looked
+// for through every value being expanded, as deep as the chain, and a chain
+// twice as deep took four times as long (128,000 values 27 seconds). Eight
+// times the depth takes about eight times as long, each the least of three
+// runs on the same machine (64 times, as before, fails by far), and a
+// chain that comes back to its first value, through string variables or
+// database cells, leaves it as text there and says so once.
+TEST_F(EscapeTest, ChainsExpandInTimeLinearInTheirDepthAndARingIsSaidOnce) {
+    constexpr int32_t kShallow = 8000, kDeep = 16 * kShallow;
+    Chain(100000, kShallow, "shallow");
+    Chain(300000, kDeep, "deep");
+    auto seconds = [&](const std::string& text, const std::string& expanded) {
+        double least = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string out = Expand(text, true);
+            least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(out, expanded);
+        }
+        return least;
+    };
+    const double shallow = seconds(R"(\s[100000])", "shallow"), deep = seconds(R"(\s[300000])", "deep");
+    EXPECT_LT(deep, 64 * shallow) << "depth " << kShallow << ": " << shallow << " s, depth " << kDeep << ": " << deep
+                                  << " s";
+
+    Chain(500000, kDeep, R"(<\s[500000]>)");
+    std::vector<DbDataRow>& rows = UserDatabase().types[0].rows;
+    rows.resize(9000);
+    for (size_t d = 0; d < rows.size(); ++d) rows[d] = {{0}, {"\\udb[0:" + IntToText(int32_t(d + 1) % 9000) + ":1]"}};
+    const struct {
+        const char* text;
+        const char* expanded;
+    } rings[] = {{R"(\s[500000])", R"(<\s[500000]>)"}, {R"(\udb[0:0:1])", R"(\udb[0:0:1])"}};
+    for (const auto& ring : rings) {
+        std::string out;
+        const std::string err = StandardErrorOf([&] {
+            for (int i = 0; i < 3; ++i) out = Expand(ring.text, true);
+        });
+        EXPECT_EQ(out, ring.expanded);
+        EXPECT_EQ(err, "vorn: escape \"" + std::string(ring.text) +
+                           "\" brings itself back through its value: where it comes back it is left as text\n");
+    }
 }
 
 // 64 MB of values in one text are put in. Strings that bring their escapes

@@ -193,7 +193,7 @@ void ReferenceDrawRota(const SoftDrawState& state, MemImg* dest, const MemImg* s
     Drawer draw(state, dest, source, blendGraph, trans, false);
     // Each pixel from the start values directly, not walked: in 64 bits for
     // a wide drawing, else wrapping in 32.
-    auto at = [&g](int64_t start, int64_t row, int32_t step, int j, int i) -> int64_t {
+    auto at = [&g](int64_t start, int64_t row, int64_t step, int j, int i) -> int64_t {
         if (g.wide) return start + j * row + int64_t(i) * step;
         return uint32_t(start) + uint32_t(j) * uint32_t(row) + uint32_t(i) * uint32_t(step);
     };

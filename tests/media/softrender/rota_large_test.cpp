@@ -3,13 +3,17 @@
 // double-precision model on clean angles. Each case says whether its
 // positions fit the 32-bit fixed point or are drawn in 64 bits by tiles, so
 // that both ways are reached. Then large sources shown small, where a few
-// pixels span thousands of texels.
+// pixels span thousands of texels, and pictures shown so small that one
+// pixel does.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "media/softrender/transform.h"
 #include "tests/media/softrender/blit_images.h"
@@ -199,6 +203,88 @@ TEST(RotaLarge, LargeSourcesShownSmallMatchTheModel) {
         EXPECT_EQ(mismatched, 0) << "of " << compared << " pixels compared, " << inside << " inside";
         EXPECT_GT(inside, 300);
         EXPECT_GT(compared, kW * kH / 2);
+        EXPECT_TRUE(dest.Pixels().GuardIntact());
+    }
+}
+
+// Pictures turned and shown smaller than 1/8192 of their size step more
+// than 8192 texels a pixel, beyond 32 bits: such a picture is a few pixels
+// or one, each showing the texel the model names (they drew nothing; 65535
+// x 1024 at 0.0001 is the 7 pixels of its middle row). The least scale
+// drawn is 1/65536, as for stretches: a picture of 65535 pixels in one;
+// below it nothing is drawn.
+TEST(RotaLarge, PicturesShownTinyShowTheTexelsTheirPixelsName) {
+    constexpr int kW = 64, kH = 48;
+    const struct {
+        int w, h;
+        float scale, degrees;
+        int inside;  // the pixels the model puts inside the picture
+    } cases[] = {
+        {65535, 1024, 0.0001f, 0, 7},      {65535, 1024, 0.00011f, 0.5f, 7}, {1024, 65535, 0.00013f, 90, 9},
+        {65535, 1024, 0.0001f, 180, 7},    {8191, 8191, 0.0004f, 45, 13},    {65535, 4096, 0.00003f, 200, 1},
+        {65535, 1024, 1.0f / 65536, 0, 1}, {65535, 1024, 1.0f / 70000, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.scale) + ", " +
+                     std::to_string(c.degrees) + " degrees");
+        const float radians = c.degrees * float(kPi) / 180.0f;
+        // As in the test above, the drawing's own cosine and sine; a
+        // position within a twentieth of a texel's edge may name the texel
+        // on either side (these scales put many on an edge).
+        const double cosine = double(int32_t(std::cos(-radians) * 262144.0f)) / 262144.0;
+        const double sine = -double(int32_t(std::sin(-radians) * 262144.0f)) / 262144.0;
+        const int cx = kW / 2, cy = kH / 2;
+        auto texels = [](double p) {
+            return std::array<int64_t, 2>{int64_t(std::floor(p - 0.05)), int64_t(std::floor(p + 0.05))};
+        };
+        struct Candidates {
+            std::vector<uint32_t> labels;
+            bool mayMiss = false;  // a candidate lies outside the picture
+        };
+        auto candidates = [&](int x, int y) {
+            const auto [u, v] = ModelRotaPosition(x, y, cx, cy, cosine, sine, c.scale, c.w, c.h);
+            Candidates out;
+            for (const int64_t tu : texels(u))
+                for (const int64_t tv : texels(v)) {
+                    if (tu < 0 || tv < 0 || tu >= c.w || tv >= c.h)
+                        out.mayMiss = true;
+                    else
+                        out.labels.push_back(Labelled::Label(int(tu), int(tv)));
+                }
+            return out;
+        };
+        SparseSource source(c.w, c.h);
+        ASSERT_TRUE(source.ok());
+        int inside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto [u, v] = ModelRotaPosition(x, y, cx, cy, cosine, sine, c.scale, c.w, c.h);
+                inside += u >= 0 && v >= 0 && u < c.w && v < c.h;
+                for (const int64_t tu : texels(u))
+                    for (const int64_t tv : texels(v))
+                        if (tu >= 0 && tv >= 0 && tu < c.w && tv < c.h)
+                            source.Set(int(tu), int(tv), Labelled::Label(int(tu), int(tv)));
+            }
+        EXPECT_EQ(inside, c.inside);
+        DestImage dest(kW, kH);
+        dest.Fill(kUntouched);
+        SoftDrawState state;
+        state.DrawArea = {0, 0, kW, kH};
+        const bool drawn = c.scale >= kLeastRotaScale;
+        EXPECT_EQ(DrawMemImgRota(state, dest.Image(), source.Image(), cx, cy, radians, c.scale, 0, 0, nullptr),
+                  drawn ? kDrawDone : kDrawRefused);
+        int shown = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t got = dest.Get(x, y);
+                shown += got != kUntouched;
+                const Candidates want = candidates(x, y);
+                const bool named = std::find(want.labels.begin(), want.labels.end(), got) != want.labels.end();
+                const bool missed = got == kUntouched && (want.mayMiss || want.labels.empty());
+                const bool right = drawn ? named || missed : got == kUntouched;
+                EXPECT_TRUE(right) << "at " << x << "," << y << std::hex << ": got " << got;
+            }
+        EXPECT_EQ(shown, drawn ? c.inside : 0);
         EXPECT_TRUE(dest.Pixels().GuardIntact());
     }
 }

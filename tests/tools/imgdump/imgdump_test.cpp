@@ -138,5 +138,23 @@ TEST(Imgdump, RefusedPicturesNameTheBoundTheyMet) {
     EXPECT_NE(report.str().find("JPEG, 8-bit palette, 3000 x 3000"), std::string::npos) << report.str();
 }
 
+// A flat 2048 x 2048 JPEG whose last scan comes 10,000 times more (each a
+// pass over all its blocks in a few bytes) is refused where its repeats pass
+// what its data could code, in the words the player uses.
+TEST(Imgdump, AJpegOfRepeatedScansIsRefusedForThem) {
+    test::TempDir dir;
+    const std::string row(2048, '\x80');
+    const std::string path = dir.Write(
+        "scans.jpg", test::RepeatLastScan(test::BuildJpeg({.width = 2048, .height = 2048, .progressive = true},
+                                                          [&](int) { return reinterpret_cast<const uint8_t*>(row.data()); }),
+                                          10000));
+    std::ostringstream report, errors;
+    EXPECT_EQ(imgdump::DumpImage(path, "", report, errors), 1);
+    const std::string lead = "imgdump: " + path +
+                             ": a 2048 x 2048 JPEG picture, more scans repeated than its data could code (refused at scan ";
+    EXPECT_TRUE(errors.str().starts_with(lead)) << errors.str();
+    EXPECT_TRUE(errors.str().ends_with(")\n")) << errors.str();
+}
+
 }  // namespace
 }  // namespace vorn
