@@ -55,9 +55,11 @@ void WatchLiveHeap() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vorn::fuzz;
     WatchLiveHeap();
+    vorn::heap::StartRecording();
     atStart = live.load();
     watching = true;
     const int result = VornFuzzTargetInput(data, size);
     watching = false;
+    vorn::heap::StopRecording();
     return result;
 }

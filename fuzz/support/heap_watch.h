@@ -10,8 +10,8 @@
 namespace vorn::heap {
 
 // Called inside the allocator: a listener must neither allocate nor free.
-// `asked` is the size asked for, `taken` what the block holds; a freed
-// block gives back what it held.
+// `asked` is the size asked for, `taken` what the block is counted for; a
+// freed block gives back what it was counted for.
 struct Listener {
     void (*taken)(size_t asked, size_t taken);
     void (*given)(size_t taken);
@@ -20,5 +20,11 @@ struct Listener {
 // Adds a listener for the rest of the process (a handful at most; the same
 // listener twice counts once). Aborts when no more can be added.
 void Watch(const Listener& listener);
+
+// Between these, blocks are told by the size asked for, as a sanitizer
+// tells them (without one, what the C library tells is what a block holds:
+// up to a page more), as far as a table of the blocks' sizes has room.
+void StartRecording();
+void StopRecording();
 
 }  // namespace vorn::heap

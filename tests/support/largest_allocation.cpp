@@ -39,10 +39,14 @@ void OnGiven(size_t taken) {
 LargestAllocation::LargestAllocation() {
     heap::Watch({OnTaken, OnGiven});
     if (recording.exchange(true)) std::abort();  // two recorders would mix their blocks
+    heap::StartRecording();
     Reset();
 }
 
-LargestAllocation::~LargestAllocation() { recording = false; }
+LargestAllocation::~LargestAllocation() {
+    recording = false;
+    heap::StopRecording();
+}
 
 size_t LargestAllocation::Largest() const { return largest.load(); }
 

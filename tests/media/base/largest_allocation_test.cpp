@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -47,6 +48,28 @@ TEST(LargestAllocation, PeakHeldAddsTheBlocksHeldAtOnce) {
     for (int i = 0; i < 4; ++i) std::thread([] { auto part = Block(kPart); }).join();
     EXPECT_GE(largest.PeakHeld(), kPart);
     EXPECT_LT(largest.PeakHeld(), 2 * kPart);
+}
+
+// What a reader asked for, not what the allocator made of it: tiny blocks
+// take many times their size, a large one up to a page more.
+TEST(LargestAllocation, CountsTheBytesAskedFor) {
+    constexpr size_t kTiny = 1000;
+    constexpr size_t kLarge = (size_t(1) << 20) + 1;
+    static char* tiny[kTiny];
+    LargestAllocation largest;
+    for (char*& block : tiny) block = Block(1).release();
+    auto large = Block(kLarge);
+    EXPECT_EQ(largest.Largest(), kLarge);
+    EXPECT_EQ(largest.Held(), kTiny + kLarge);
+    for (char* block : tiny) delete[] block;
+    large.reset();
+    auto grown = static_cast<char*>(std::malloc(10));
+    grown = static_cast<char*>(std::realloc(grown, kLarge));
+    asm volatile("" : : "r"(grown) : "memory");
+    EXPECT_EQ(largest.Held(), kLarge);
+    std::free(grown);
+    EXPECT_EQ(largest.Held(), 0u);
+    EXPECT_EQ(largest.PeakHeld(), kTiny + kLarge);
 }
 
 TEST(LargestAllocation, RecordsNothingOutsideItsLife) {
