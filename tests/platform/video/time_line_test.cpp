@@ -136,7 +136,9 @@ TEST(VideoTimeLine, OnlyAPictureTenSecondsLateIsTakenAsDamage) {
 
 // In files: a picture up to 10 s after its sound, past the 5 s FFmpeg's
 // analysis reads by default, opens and keeps its time; one later starts
-// with its sound.
+// with its sound. An AVI keeps its picture's time in the empty chunks before
+// its first frame; the ASF muxer puts a WMV's picture 46 ms later than asked
+// (its sound encoder's first block).
 TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
     const struct {
         const char* name;
@@ -146,6 +148,8 @@ TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
     } cases[] = {{"MP4, 6 s", FfmpegKind::Mp4, 6000, 150},
                  {"MP4, 9.9 s", FfmpegKind::Mp4, 9900, 248},
                  {"MPEG-1, 9 s", FfmpegKind::Mpeg1, 9000, 225},
+                 {"AVI, 4 s", FfmpegKind::Avi, 4000, 100},
+                 {"WMV, 6 s", FfmpegKind::Wmv, 6000, 151},
                  {"MP4, 12 s", FfmpegKind::Mp4, 12000, 0},
                  {"MPEG-1, 30 s", FfmpegKind::Mpeg1, 30000, 0}};
     for (const auto& c : cases) {
