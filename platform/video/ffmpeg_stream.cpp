@@ -86,6 +86,7 @@ public:
         lead_ = track_.LeadSeconds(input.video, input.audio);
         track_.passOver.frameTicks = std::max<int64_t>(1, std::llround(1.0 / (fps_ * av_q2d(timeBase_))));
         seeksByShowing_ = (format->iformat->flags & AVFMT_SEEK_TO_PTS) != 0;
+        track_.passOver.timedByDecoding = std::string_view(refused->container) == "AVI";
         // An MPEG stream's keyframes have no showing times; once a seek has
         // emptied the decoder, it times them wrong.
         seeking_ = std::string_view(refused->container) != "MPEG";
@@ -279,13 +280,21 @@ private:
     // The frame's number from its time, and where it ends: at its own
     // duration, else one frame on. A frame without a time follows the last.
     void Number(const AVFrame* f) {
+        const PassOver& passOver = track_.passOver;
+        const int64_t lag = passOver.Lag(track_.codec.get());
         const int64_t pts = f->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE) {
-            next_ = IndexOf(static_cast<double>(pts));
-        } else if (const int64_t latest = track_.passOver.LatestShowing(); latest != AV_NOPTS_VALUE) {
+            next_ = IndexOf(static_cast<double>(pts) - static_cast<double>(lag));
+        } else if (const int64_t latest = passOver.LatestShowing(); latest != AV_NOPTS_VALUE) {
             // Also after the frames passed over: a last frame the decoder
             // gives out once the file has ended has no time of its own.
-            next_ = std::max(next_, IndexOf(static_cast<double>(latest)) + 1);
+            next_ = std::max(next_, IndexOf(static_cast<double>(latest) - static_cast<double>(lag)) + 1);
+        }
+        // A stream timed by decoding has a packet for each frame, and none
+        // shows after the last one read: a decoder that drains after B-frames
+        // it passed over gives its last frame twice.
+        if (passOver.timedByDecoding && passOver.LatestDecoding() != AV_NOPTS_VALUE) {
+            next_ = std::min(next_, IndexOf(static_cast<double>(passOver.LatestDecoding())));
         }
         heldIndex_ = next_;
         const double lasts = av_q2d(timeBase_) * static_cast<double>(FrameDuration(f)) * fps_;
