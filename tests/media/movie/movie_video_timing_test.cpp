@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/media/movie/video_graph_fixture.h"
+#include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/movie/timed_movies.h"
 
 namespace vorn::test {
@@ -114,6 +115,24 @@ TEST_F(TimedVideoGraph, AMovieEndsWhenItsLastFramesTimeIsOut) {
     EXPECT_EQ(Movie(g)->stopped, 0);
     EXPECT_EQ(ShownAt(g, 2000), 2);
     EXPECT_EQ(Movie(g)->stopped, 1);
+}
+
+// A WMV states no frame's length: each stands as long as the step between
+// two frames, also in a WMV of two, of which FFmpeg learns no rate. Looping,
+// its second frame stands as long as its first.
+TEST_F(TimedVideoGraph, AFrameWithoutALengthStandsAsLongAsAStep) {
+    FfmpegClip clip;
+    clip.kind = FfmpegKind::Wmv;
+    clip.frames = 2;
+    EncodeWithFfmpeg(clip, dir_.path() + "/two.wmv");
+    const int g = LoadGraph("two.wmv");
+    ASSERT_GE(g, 0);
+    PlayMovieToGraph(g, 3);
+    const struct {
+        int ms, frame;
+    } cases[] = {{20, 0}, {45, 1}, {75, 1}, {95, 0}, {125, 1}, {155, 1}, {175, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ShownAt(g, c.ms), c.frame) << "at " << c.ms << " ms";
+    EXPECT_EQ(Movie(g)->stopped, 0);
 }
 
 }  // namespace
