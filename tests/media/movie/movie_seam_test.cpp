@@ -146,41 +146,26 @@ protected:
 // A sound as long as its picture starts over with no gap; one of 0.9 s is
 // silent for the picture's last 0.1 s and no longer; one of 1.1 s starts
 // over at its own end, with no gap, the last frame standing meanwhile. And
-// so on every pass.
+// so on every pass, of an AVI and of an Ogg Theora movie, whose sound the
+// player reads from the movie's own file.
 TEST_F(MovieSeam, ALoopingMovieStartsOverWithNoGapOfItsOwn) {
-    for (const Seam& c : kSeams) {
-        SCOPED_TRACE(testing::Message() << "a sound of " << c.soundMs << " ms");
-        const int g = PlayLooping(c.soundMs);
-        ASSERT_GE(g, 0);
-        ASSERT_NE(Movie(g)->soundHandle, -1);
-        const std::vector<int16_t> left = RunAsThePlayer(g, 3 * c.passMs + 300);
-        // The tone's own quiet samples about a zero crossing and a sample of
-        // rounding.
-        ExpectSeams(left, c, 4);
-        ExpectWholePasses(3, c.passMs);
-        EXPECT_EQ(Movie(g)->stopped, 0);
-        DeleteGraph(g, 0);
-        DeleteAllSoundsBody(0);
-    }
-}
-
-// The same of an Ogg Theora movie, whose sound the player reads from the
-// movie's own file.
-TEST_F(MovieSeam, ALoopingTheoraMovieStartsOverWithNoGapOfItsOwn) {
-    for (const Seam& c : kSeams) {
-        SCOPED_TRACE(testing::Message() << "a sound of " << c.soundMs << " ms");
-        const int g = PlayLoopingTheora(c.soundMs);
-        ASSERT_GE(g, 0);
-        ASSERT_NE(Movie(g)->soundHandle, -1);
-        const std::vector<int16_t> left = RunAsThePlayer(g, 3 * c.passMs + 300);
-        // Its tone is lower and quieter, and quiet about each zero crossing
-        // for longer; a seam may join the quiet before the tone's end to the
-        // quiet after its start.
-        ExpectSeams(left, c, 2 * LongestQuiet(left, 0.1, 0.5));
-        ExpectWholePasses(3, c.passMs);
-        EXPECT_EQ(Movie(g)->stopped, 0);
-        DeleteGraph(g, 0);
-        DeleteAllSoundsBody(0);
+    for (const bool theora : {false, true}) {
+        for (const Seam& c : kSeams) {
+            SCOPED_TRACE(testing::Message() << (theora ? "Theora" : "AVI") << ", a sound of " << c.soundMs << " ms");
+            const int g = theora ? PlayLoopingTheora(c.soundMs) : PlayLooping(c.soundMs);
+            ASSERT_GE(g, 0);
+            ASSERT_NE(Movie(g)->soundHandle, -1);
+            const std::vector<int16_t> left = RunAsThePlayer(g, 3 * c.passMs + 300);
+            // The tone's own quiet samples about a zero crossing and a sample
+            // of rounding. The Theora fixture's tone is lower and quieter,
+            // quiet for longer about each crossing, and a seam may join the
+            // quiet before its end to the quiet after its start.
+            ExpectSeams(left, c, theora ? 2 * LongestQuiet(left, 0.1, 0.5) : 4);
+            ExpectWholePasses(3, c.passMs);
+            EXPECT_EQ(Movie(g)->stopped, 0);
+            DeleteGraph(g, 0);
+            DeleteAllSoundsBody(0);
+        }
     }
 }
 

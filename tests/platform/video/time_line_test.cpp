@@ -175,11 +175,7 @@ TEST(VideoTimeLine, AnAviNumbersItsFramesWhereTheyShow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        FfmpegClip clip;
-        clip.kind = c.kind;
-        clip.frames = 24;
-        clip.bFrames = c.bFrames;
-        clip.keyEvery = 12;
+        const FfmpegClip clip{.kind = c.kind, .frames = 24, .bFrames = c.bFrames, .keyEvery = 12, .number = {}};
         EncodeWithFfmpeg(clip, dir.path() + "/b.avi");
         std::string error;
         auto stream = video::OpenMediaFile(dir.path() + "/b.avi", &error);
