@@ -290,7 +290,10 @@ private:
         const int64_t pts = f->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE) {
             const int64_t shows = SaturatedTicks(static_cast<double>(pts) - static_cast<double>(lag));
-            if (lastShows_ != AV_NOPTS_VALUE && shows > lastShows_) step_ = std::min(step_, shows - lastShows_);
+            if (lastShows_ != AV_NOPTS_VALUE && shows > lastShows_) {
+                // In doubles: damaged times lie far apart.
+                step_ = std::min(step_, SaturatedTicks(static_cast<double>(shows) - static_cast<double>(lastShows_)));
+            }
             lastShows_ = shows;
             next_ = IndexOf(static_cast<double>(shows));
         } else if (const int64_t latest = passOver.LatestShowing(); latest != AV_NOPTS_VALUE) {
