@@ -38,6 +38,9 @@ struct MovieData {
     int soundHandle = -1;
     // A Theora movie's sound ended in this pass: the clock paces the rest.
     int soundEnded = 0;
+    // A Theora movie's sound lasts a pass of the movie, in silence after a
+    // shorter track: a looping movie loops it as a looping sound.
+    int soundLastsPass = 0;
     // Why a Theora movie's sound was refused, said as the movie first plays.
     std::string soundRefusal;
     std::unique_ptr<VideoMovieState, VideoStateDeleter> video;

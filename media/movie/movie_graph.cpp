@@ -51,6 +51,7 @@ bool OpenAsTheora(MovieData* m, const char* path, int* widthOut, int* heightOut)
     }
     if (m->soundHandle < 0) m->soundHandle = -1;
     SetCreateSoundTypeBody(type);
+    FitTheoraSound(m);
     TheoraMovieInfo info{};
     GetTheoraMovieInfo(m->theora.get(), &info);
     m->width = info.width;
@@ -175,7 +176,7 @@ int PlayMovie(MovieData* m, int playType, int resumeOnly) {
     if (playType == -1) playType = m->playType;
     if (playType == 0) playType = 1;
     if (m->isTheora) {
-        StartTheoraMovie(m);
+        StartTheoraMovie(m, playType);
         if (!m->soundRefusal.empty()) {
             ReportLoadFailure(LoadedKind::kMovie, m->path,
                               "its sound could not be read (" + std::exchange(m->soundRefusal, {}) +

@@ -1,7 +1,9 @@
 #include "media/movie/movie_sound.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,41 @@
 
 namespace vorn {
 namespace {
+
+// The sample frames at `rate` that cover `micros`, rounded up so that a
+// pass's last frame is seen whole. Held to some 50 days: a sound counts its
+// samples in 64 bits.
+int64_t FramesCovering(int64_t micros, uint32_t rate) {
+    constexpr int64_t kMostMicros = int64_t{1} << 42;
+    return (std::clamp<int64_t>(micros, 0, kMostMicros) * rate + 999999) / 1000000;
+}
+
+// Silence of a format, for as many sample frames as asked.
+class SilenceFeed final : public PcmFeed {
+public:
+    SilenceFeed(const WaveFormat& format, int64_t frames) : format_(format), frames_(frames) {}
+
+    WaveFormat Format() const override { return format_; }
+
+    int Read(uint8_t* out, int bytes) override {
+        const int align = format_.blockAlign;
+        const int frames = int(std::min<int64_t>(bytes / align, frames_ - read_));
+        // Unsigned 8-bit samples are silent at their middle.
+        std::memset(out, format_.bitsPerSample == 8 ? 0x80 : 0, size_t(frames) * size_t(align));
+        read_ += frames;
+        return frames * align;
+    }
+
+    bool Rewind() override {
+        read_ = 0;
+        return true;
+    }
+
+private:
+    WaveFormat format_;
+    int64_t frames_;
+    int64_t read_ = 0;
+};
 
 // The video stand-in's track as the PCM a stream sound reads.
 class TrackFeed final : public PcmFeed {
@@ -69,8 +106,7 @@ private:
             track_->openEnded = true;
             return room;
         }
-        // Rounded up: the pass's last frame is seen whole.
-        const int64_t end = (track_->passMicros * audio_->Rate() + 999999) / 1000000;
+        const int64_t end = FramesCovering(track_->passMicros, uint32_t(audio_->Rate()));
         return int(std::clamp<int64_t>(end - at, 0, room));
     }
 
@@ -99,6 +135,16 @@ int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundT
         return -1;
     }
     return handle;
+}
+
+int PadMovieSound(int handle, int64_t micros) {
+    const SoundData* d = GetSoundData(handle);
+    if (!d || !d->isStream || d->partCount != 1 || d->format.blockAlign == 0) return -1;
+    // An Ogg Vorbis track knows its length to the sample.
+    const int64_t track = d->parts[0].decoder.dataSize / d->format.blockAlign;
+    const int64_t silence = FramesCovering(micros, d->format.samplesPerSec) - track;
+    if (silence <= 0) return 0;
+    return AddStreamSoundFeed(std::make_unique<SilenceFeed>(d->format, silence), 0, handle, -1);
 }
 
 }  // namespace vorn

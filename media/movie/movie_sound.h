@@ -1,6 +1,7 @@
-// The sound track of a movie file other than Theora, as a stream sound that
-// reads it as it plays: a few seconds of samples in the play buffer, none
-// decoded before the first play.
+// A movie's sound as a stream sound that lasts its pass: the track of a
+// movie file other than Theora, read as it plays (a few seconds of samples in
+// the play buffer, none decoded before the first play), and the silence
+// after a Theora movie's shorter sound.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,11 @@ struct MovieSoundTrack {
 // The stream sound of the track of a file on disk (UTF-8 path): its handle,
 // or -1 with why in *why ("" when there is no sound device to play it on).
 int LoadMovieTrackSound(const std::string& diskPath, std::shared_ptr<MovieSoundTrack> track, std::string* why);
+
+// Silence after the one track of a stream sound up to micros from its
+// start, none when the track lasts that long: a pass of the sound is then
+// one of the movie, and a looping sound starts over at its end. 0, or -1
+// when the sound takes no part of silence.
+int PadMovieSound(int handle, int64_t micros);
 
 }  // namespace vorn

@@ -1,13 +1,16 @@
 // A pass of a Theora movie lasts as long as the longer of its picture and
 // its sound: the sound plays once a pass and paces the picture while it
 // plays, the last frame standing if the sound is longer; a shorter sound
-// leaves the rest of the picture to the clock, from the sound's end. A
-// looping movie starts both over together when the pass is out.
+// goes on in silence to the picture's end. A looping movie's sound loops
+// as a looping sound does, starting over the moment the pass ends, and the
+// picture follows it. Without a sound, or once it ended, the clock paces
+// the picture.
 #include "media/movie/theora_timing.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "media/movie/movie_sound.h"
 #include "media/movie/movie_video.h"
 #include "media/movie/theora_movie.h"
 #include "media/sound/sound_play.h"
@@ -29,6 +32,12 @@ bool PacedBySound(const MovieData* m) {
     return m->soundHandle != -1 && !m->soundEnded;
 }
 
+// The play type of the sound of a movie played with playType: a looping
+// sound where it lasts the pass, else once a pass.
+int SoundPlayType(const MovieData* m, int playType) {
+    return (playType & 2) && m->soundLastsPass ? 3 : 1;
+}
+
 // Picture and sound from their start, now.
 void StartOver(MovieData* m, int frameCount) {
     TheoraMovie* t = m->theora.get();
@@ -36,10 +45,17 @@ void StartOver(MovieData* m, int frameCount) {
     if (c > 0) AdvanceTheoraMovieFrame(t, frameCount - c);
     m->startTime = NowMicros();
     m->soundEnded = 0;
-    PlaySoundHandleBody(m->soundHandle, 1, 1);
+    PlaySoundHandleBody(m->soundHandle, SoundPlayType(m, m->playType), 1);
 }
 
 }  // namespace
+
+void FitTheoraSound(MovieData* m) {
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(m->theora.get(), &info);
+    m->soundLastsPass = m->soundHandle != -1 && info.fps > 0 &&
+                        PadMovieSound(m->soundHandle, MicrosOfFrame(info.frameCount, info.fps)) == 0;
+}
 
 void StepTheoraMovie(MovieData* m) {
     TheoraMovie* t = m->theora.get();
@@ -77,13 +93,12 @@ void StepTheoraMovie(MovieData* m) {
     }
 }
 
-void StartTheoraMovie(MovieData* m) {
+void StartTheoraMovie(MovieData* m, int playType) {
     TheoraMovieInfo info{};
     GetTheoraMovieInfo(m->theora.get(), &info);
     const int c = GetTheoraMovieFrame(m->theora.get());
     m->startTime = NowMicros() - MicrosOfFrame(c, info.fps);
-    // Once a pass: a looping movie starts it over itself, with its picture.
-    if (PacedBySound(m)) PlaySoundHandleBody(m->soundHandle, 1, 0);
+    if (PacedBySound(m)) PlaySoundHandleBody(m->soundHandle, SoundPlayType(m, playType), 0);
 }
 
 }  // namespace vorn

@@ -41,7 +41,8 @@ bool PassOver::Admit(const AVPacket& p, AVCodecContext* codec) {
     const int64_t shows = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
     const int64_t lasts = p.duration > 0 ? p.duration : frameTicks;
     const bool passed = until != INT64_MIN && shows != AV_NOPTS_VALUE &&
-                        static_cast<double>(shows) + static_cast<double>(lasts) <= static_cast<double>(until);
+                        static_cast<double>(shows) - static_cast<double>(Lag(codec)) + static_cast<double>(lasts) <=
+                            static_cast<double>(until);
     codec->skip_frame = passed ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     return true;
 }

@@ -20,6 +20,17 @@ public:
     int64_t until = INT64_MIN;
     // A frame's length, for packets that state none.
     int64_t frameTicks = 1;
+    // The container's times are decoding times (an AVI's chunks, one a
+    // frame in the order they decode).
+    bool timedByDecoding = false;
+
+    // How far FFmpeg's times of the stream's frames lie after their showing
+    // times: in a stream timed by decoding, a frame comes out of the decoder
+    // as late as it holds frames back to reorder them (B-frames), and is
+    // timed by the packet read then.
+    int64_t Lag(const AVCodecContext* codec) const {
+        return timedByDecoding && codec->has_b_frames > 0 ? int64_t{codec->has_b_frames} * frameTicks : 0;
+    }
 
     // Before a packet of the stream goes to the decoder: notes it and sets
     // whether the decoder makes its frame. false when it goes unread: after
@@ -40,6 +51,9 @@ public:
     // The latest showing time of the packets read since, AV_NOPTS_VALUE
     // when none had one.
     int64_t LatestShowing() const { return latestShowing_; }
+    // The decoding time of the last packet read since, AV_NOPTS_VALUE when
+    // none had one.
+    int64_t LatestDecoding() const { return lastRead_; }
 
 private:
     int64_t lastRead_ = AV_NOPTS_VALUE;  // decoding time of the last packet read

@@ -86,6 +86,10 @@ public:
         lead_ = track_.LeadSeconds(input.video, input.audio);
         track_.passOver.frameTicks = std::max<int64_t>(1, std::llround(1.0 / (fps_ * av_q2d(timeBase_))));
         seeksByShowing_ = (format->iformat->flags & AVFMT_SEEK_TO_PTS) != 0;
+        track_.passOver.timedByDecoding = std::string_view(refused->container) == "AVI";
+        // An ASF file states no frame's length: FFmpeg makes one up from the
+        // rate it guesses, which for a WMV of two frames is its time base's.
+        statesLengths_ = std::string_view(refused->container) != "ASF";
         // An MPEG stream's keyframes have no showing times; once a seek has
         // emptied the decoder, it times them wrong.
         seeking_ = std::string_view(refused->container) != "MPEG";
@@ -277,18 +281,36 @@ private:
     }
 
     // The frame's number from its time, and where it ends: at its own
-    // duration, else one frame on. A frame without a time follows the last.
+    // duration, else as far on as the shortest step between two frames seen
+    // (one frame of the rate before two were). A frame without a time
+    // follows the last.
     void Number(const AVFrame* f) {
+        const PassOver& passOver = track_.passOver;
+        const int64_t lag = passOver.Lag(track_.codec.get());
         const int64_t pts = f->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE) {
-            next_ = IndexOf(static_cast<double>(pts));
-        } else if (const int64_t latest = track_.passOver.LatestShowing(); latest != AV_NOPTS_VALUE) {
+            const int64_t shows = SaturatedTicks(static_cast<double>(pts) - static_cast<double>(lag));
+            if (lastShows_ != AV_NOPTS_VALUE && shows > lastShows_) {
+                // In doubles: damaged times lie far apart.
+                step_ = std::min(step_, SaturatedTicks(static_cast<double>(shows) - static_cast<double>(lastShows_)));
+            }
+            lastShows_ = shows;
+            next_ = IndexOf(static_cast<double>(shows));
+        } else if (const int64_t latest = passOver.LatestShowing(); latest != AV_NOPTS_VALUE) {
             // Also after the frames passed over: a last frame the decoder
             // gives out once the file has ended has no time of its own.
-            next_ = std::max(next_, IndexOf(static_cast<double>(latest)) + 1);
+            next_ = std::max(next_, IndexOf(static_cast<double>(latest) - static_cast<double>(lag)) + 1);
+        }
+        // A stream timed by decoding has a packet for each frame, and none
+        // shows after the last one read: a decoder that drains after B-frames
+        // it passed over gives its last frame twice.
+        if (passOver.timedByDecoding && passOver.LatestDecoding() != AV_NOPTS_VALUE) {
+            next_ = std::min(next_, IndexOf(static_cast<double>(passOver.LatestDecoding())));
         }
         heldIndex_ = next_;
-        const double lasts = av_q2d(timeBase_) * static_cast<double>(FrameDuration(f)) * fps_;
+        const int64_t stated = statesLengths_ ? FrameDuration(f) : 0;
+        const int64_t ticks = stated > 0 ? stated : step_ < INT64_MAX ? step_ : 0;
+        const double lasts = av_q2d(timeBase_) * static_cast<double>(ticks) * fps_;
         next_ = heldIndex_ + 1;
         end_ = heldIndex_ + std::max<int64_t>(1, std::llround(std::clamp(lasts, 0.0, 1e9)));
     }
@@ -308,6 +330,11 @@ private:
     int64_t heldIndex_ = 0;
     int64_t next_ = 0;  // the number of a following frame without a time
     int64_t end_ = 0;   // where the last frame decoded ends
+    // The time the last frame with one shows, and the shortest step from one
+    // such frame to the next, in the stream's ticks.
+    int64_t lastShows_ = AV_NOPTS_VALUE;
+    int64_t step_ = INT64_MAX;
+    bool statesLengths_ = true;  // the file states each frame's length
     int64_t converted_ = 0;
     int64_t decoded_ = 0;
     int64_t aim_ = -1;  // the frame to be shown next; -1: every frame

@@ -24,20 +24,20 @@ struct Coding {
     int fastest;  // frames a second, at most
     // A WMV's index has a keyframe a second, too few for a second's movie.
     bool seeksClosely;
-    // An AVI's B-frames come a frame late, numbered by their decoding times.
-    bool timedExactly;
 };
 
-// H.264 by x264 (whose B-frames are partly referred to), MPEG-4 part 2 in
-// MP4 and AVI, MPEG-1 and WMV.
+// H.264 by x264 (whose B-frames are partly referred to) in MP4 and AVI,
+// MPEG-4 part 2 in MP4 and AVI, MPEG-1 and WMV. An AVI holds its frames in
+// the order they decode, with no times of their own.
 const Coding kCodings[] = {
-    {"H.264, keyframes every 4", FfmpegKind::H264Mp4, 4, 0, 1000, true, true},
-    {"H.264, keyframes every 40, B-frames", FfmpegKind::H264Mp4, 40, 2, 1000, true, true},
-    {"MPEG-4 in MP4, B-frames", FfmpegKind::Mp4, 40, 2, 1000, true, true},
-    {"MPEG-4 in AVI, B-frames", FfmpegKind::Avi, 40, 2, 1000, true, false},
-    {"MPEG-4 in AVI", FfmpegKind::Avi, 40, 0, 1000, true, true},
-    {"MPEG-1, B-frames", FfmpegKind::Mpeg1, 12, 2, 50, true, true},
-    {"WMV", FfmpegKind::Wmv, 40, 0, 1000, false, true},
+    {"H.264, keyframes every 4", FfmpegKind::H264Mp4, 4, 0, 1000, true},
+    {"H.264, keyframes every 40, B-frames", FfmpegKind::H264Mp4, 40, 2, 1000, true},
+    {"H.264 in AVI, B-frames", FfmpegKind::H264Avi, 40, 2, 1000, true},
+    {"MPEG-4 in MP4, B-frames", FfmpegKind::Mp4, 40, 2, 1000, true},
+    {"MPEG-4 in AVI, B-frames", FfmpegKind::Avi, 40, 2, 1000, true},
+    {"MPEG-4 in AVI", FfmpegKind::Avi, 40, 0, 1000, true},
+    {"MPEG-1, B-frames", FfmpegKind::Mpeg1, 12, 2, 50, true},
+    {"WMV", FfmpegKind::Wmv, 40, 0, 1000, false},
 };
 
 class CatchUp : public VideoGraph {
@@ -96,7 +96,6 @@ TEST_F(CatchUp, AnUpdateDecodesOnlyWhatTheFrameItShowsNeeds) {
 // read.
 TEST_F(CatchUp, TheFrameShownIsTheFrameDue) {
     for (const Coding& coding : kCodings) {
-        if (!coding.timedExactly) continue;
         SCOPED_TRACE(coding.name);
         const int fps = std::min(100, coding.fastest);
         const int g = Load(coding, 100, fps, [](int n) { return n; });

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/screen/screen.h"
@@ -22,6 +23,14 @@ constexpr int kRate = 44100;
 // Quieter than this, a sample of the tone (at half of full scale) is one
 // of the two or three about each of its zero crossings.
 constexpr int kQuiet = 2000;
+
+// A sound as long as its picture, one of 0.9 s and one of 1.1 s, and the
+// pass they make with a picture of a second.
+struct Seam {
+    int soundMs;
+    int passMs;
+};
+constexpr Seam kSeams[] = {{1000, 1000}, {900, 1000}, {1100, 1100}};
 
 class MovieSeam : public SoundVideoGraph {
 protected:
@@ -38,6 +47,20 @@ protected:
         clip.soundBlock = 441;
         EncodeWithFfmpeg(clip, dir_.path() + "/loop.movie");
         const int g = LoadGraph("loop.movie");
+        if (g >= 0) PlayMovieToGraph(g, 3);
+        return g;
+    }
+    // The same as an Ogg Theora movie, its tone beside its picture as a
+    // muxer writes them.
+    int PlayLoopingTheora(int soundMs) {
+        TheoraClip clip;
+        clip.frames = 25;
+        clip.fpsNumerator = 25;
+        clip.soundMilliseconds = soundMs;
+        clip.soundLayout = SoundLayout::kMuxed;
+        const MovieBytes bytes = EncodeTheora(clip);
+        dir_.Write("loop.ogv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const int g = LoadGraph("loop.ogv");
         if (g >= 0) PlayMovieToGraph(g, 3);
         return g;
     }
@@ -87,6 +110,20 @@ protected:
         return longest;
     }
 
+    // Around each of the first three seams the longest quiet is the gap
+    // between the sound's end and the pass's, and at most `extra` samples
+    // more.
+    static void ExpectSeams(const std::vector<int16_t>& left, const Seam& c, int extra) {
+        const int gap = (c.passMs - c.soundMs) * kRate / 1000;
+        for (int pass = 1; pass <= 3; ++pass) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass);
+            const double seam = pass * c.passMs / 1000.0;
+            const int quiet = LongestQuiet(left, seam - 0.2, seam + 0.2);
+            EXPECT_LE(quiet, gap + extra);
+            EXPECT_GE(quiet, gap);
+        }
+    }
+
     // Each of the passes ran to its end: the sound's time seen last came
     // less than a block of the sound device before it. The next run starts
     // afresh.
@@ -109,31 +146,26 @@ protected:
 // A sound as long as its picture starts over with no gap; one of 0.9 s is
 // silent for the picture's last 0.1 s and no longer; one of 1.1 s starts
 // over at its own end, with no gap, the last frame standing meanwhile. And
-// so on every pass.
+// so on every pass, of an AVI and of an Ogg Theora movie, whose sound the
+// player reads from the movie's own file.
 TEST_F(MovieSeam, ALoopingMovieStartsOverWithNoGapOfItsOwn) {
-    const struct {
-        int soundMs;
-        int passMs;
-    } cases[] = {{1000, 1000}, {900, 1000}, {1100, 1100}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "a sound of " << c.soundMs << " ms");
-        const int g = PlayLooping(c.soundMs);
-        ASSERT_GE(g, 0);
-        ASSERT_NE(Movie(g)->soundHandle, -1);
-        const std::vector<int16_t> left = RunAsThePlayer(g, 3 * c.passMs + 300);
-        const int gap = (c.passMs - c.soundMs) * kRate / 1000;
-        for (int pass = 1; pass <= 3; ++pass) {
-            SCOPED_TRACE(testing::Message() << "pass " << pass);
-            const double seam = pass * c.passMs / 1000.0;
-            // The tone's own quiet samples about a zero crossing, the gap and
-            // a sample of rounding.
-            EXPECT_LE(LongestQuiet(left, seam - 0.2, seam + 0.2), gap + 4);
-            EXPECT_GE(LongestQuiet(left, seam - 0.2, seam + 0.2), gap);
+    for (const bool theora : {false, true}) {
+        for (const Seam& c : kSeams) {
+            SCOPED_TRACE(testing::Message() << (theora ? "Theora" : "AVI") << ", a sound of " << c.soundMs << " ms");
+            const int g = theora ? PlayLoopingTheora(c.soundMs) : PlayLooping(c.soundMs);
+            ASSERT_GE(g, 0);
+            ASSERT_NE(Movie(g)->soundHandle, -1);
+            const std::vector<int16_t> left = RunAsThePlayer(g, 3 * c.passMs + 300);
+            // The tone's own quiet samples about a zero crossing and a sample
+            // of rounding. The Theora fixture's tone is lower and quieter,
+            // quiet for longer about each crossing, and a seam may join the
+            // quiet before its end to the quiet after its start.
+            ExpectSeams(left, c, theora ? 2 * LongestQuiet(left, 0.1, 0.5) : 4);
+            ExpectWholePasses(3, c.passMs);
+            EXPECT_EQ(Movie(g)->stopped, 0);
+            DeleteGraph(g, 0);
+            DeleteAllSoundsBody(0);
         }
-        ExpectWholePasses(3, c.passMs);
-        EXPECT_EQ(Movie(g)->stopped, 0);
-        DeleteGraph(g, 0);
-        DeleteAllSoundsBody(0);
     }
 }
 

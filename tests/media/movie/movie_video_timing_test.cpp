@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/media/movie/video_graph_fixture.h"
+#include "tests/support/movie/movie_fixtures.h"
 #include "tests/support/movie/timed_movies.h"
 
 namespace vorn::test {
@@ -22,6 +24,10 @@ protected:
         elapsed_ = ms;
         UpdateMovie(graph);
         return Shown(graph);
+    }
+    // The frame shown at each time (ms after the start, frame), in turn.
+    void ExpectShown(int graph, const std::vector<std::pair<int, int>>& shown) {
+        for (const auto& [ms, frame] : shown) EXPECT_EQ(ShownAt(graph, ms), frame) << "at " << ms << " ms";
     }
     int elapsed_ = 0;
 };
@@ -64,7 +70,7 @@ TEST_F(TimedVideoGraph, AFrameStandsUntilTheNextFramesTime) {
         ASSERT_GE(g, 0);
         PlayMovieToGraph(g, 1);
         elapsed_ = 0;
-        for (const auto& [ms, frame] : c.shown) EXPECT_EQ(ShownAt(g, ms), frame) << "at " << ms << " ms";
+        ExpectShown(g, c.shown);
         DeleteGraph(g, 0);
     }
 }
@@ -94,10 +100,7 @@ TEST_F(TimedVideoGraph, ALoopingMovieWaitsOutItsLastFrame) {
     const int g = LoadGraph("loop.mp4");
     ASSERT_GE(g, 0);
     PlayMovieToGraph(g, 3);
-    const struct {
-        int ms, frame;
-    } cases[] = {{100, 2}, {240, 5}, {1200, 5}, {1980, 5}, {2000, 0}, {2090, 2}, {4300, 5}};
-    for (const auto& c : cases) EXPECT_EQ(ShownAt(g, c.ms), c.frame) << "at " << c.ms << " ms";
+    ExpectShown(g, {{100, 2}, {240, 5}, {1200, 5}, {1980, 5}, {2000, 0}, {2090, 2}, {4300, 5}});
     EXPECT_EQ(Movie(g)->stopped, 0);
 }
 
@@ -114,6 +117,21 @@ TEST_F(TimedVideoGraph, AMovieEndsWhenItsLastFramesTimeIsOut) {
     EXPECT_EQ(Movie(g)->stopped, 0);
     EXPECT_EQ(ShownAt(g, 2000), 2);
     EXPECT_EQ(Movie(g)->stopped, 1);
+}
+
+// A WMV states no frame's length: each stands as long as the step between
+// two frames, also in a WMV of two, of which FFmpeg learns no rate. Looping,
+// its second frame stands as long as its first.
+TEST_F(TimedVideoGraph, AFrameWithoutALengthStandsAsLongAsAStep) {
+    FfmpegClip clip;
+    clip.kind = FfmpegKind::Wmv;
+    clip.frames = 2;
+    EncodeWithFfmpeg(clip, dir_.path() + "/two.wmv");
+    const int g = LoadGraph("two.wmv");
+    ASSERT_GE(g, 0);
+    PlayMovieToGraph(g, 3);
+    ExpectShown(g, {{20, 0}, {45, 1}, {75, 1}, {95, 0}, {125, 1}, {155, 1}, {175, 0}});
+    EXPECT_EQ(Movie(g)->stopped, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <string>
@@ -136,7 +137,9 @@ TEST(VideoTimeLine, OnlyAPictureTenSecondsLateIsTakenAsDamage) {
 
 // In files: a picture up to 10 s after its sound, past the 5 s FFmpeg's
 // analysis reads by default, opens and keeps its time; one later starts
-// with its sound.
+// with its sound. An AVI keeps its picture's time in the empty chunks before
+// its first frame; the ASF muxer puts a WMV's picture 46 ms later than asked
+// (its sound encoder's first block).
 TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
     const struct {
         const char* name;
@@ -146,6 +149,8 @@ TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
     } cases[] = {{"MP4, 6 s", FfmpegKind::Mp4, 6000, 150},
                  {"MP4, 9.9 s", FfmpegKind::Mp4, 9900, 248},
                  {"MPEG-1, 9 s", FfmpegKind::Mpeg1, 9000, 225},
+                 {"AVI, 4 s", FfmpegKind::Avi, 4000, 100},
+                 {"WMV, 6 s", FfmpegKind::Wmv, 6000, 151},
                  {"MP4, 12 s", FfmpegKind::Mp4, 12000, 0},
                  {"MPEG-1, 30 s", FfmpegKind::Mpeg1, 30000, 0}};
     for (const auto& c : cases) {
@@ -153,6 +158,39 @@ TEST(VideoTimeLine, APictureStartsAtItsTimeUpToTenSecondsAfterItsSound) {
         TempDir dir;
         const std::string path = EncodeLate(dir, c.kind, 5, c.delayMs + 1000, 0, c.delayMs);
         EXPECT_EQ(FrameNumbers(path, 1), std::vector<int64_t>{c.firstFrame});
+    }
+}
+
+// An AVI holds its frames in the order they decode, without times: each
+// frame, B-frames or not, is numbered where it shows, up to the end of the
+// last one, in MPEG-4 and in H.264 (whose B-frames are held back two frames).
+TEST(VideoTimeLine, AnAviNumbersItsFramesWhereTheyShow) {
+    const struct {
+        const char* name;
+        FfmpegKind kind;
+        int bFrames;
+    } cases[] = {{"MPEG-4", FfmpegKind::Avi, 0},
+                 {"MPEG-4, B-frames", FfmpegKind::Avi, 2},
+                 {"H.264, B-frames", FfmpegKind::H264Avi, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const FfmpegClip clip{.kind = c.kind, .frames = 24, .bFrames = c.bFrames, .keyEvery = 12, .number = {}};
+        EncodeWithFfmpeg(clip, dir.path() + "/b.avi");
+        std::string error;
+        auto stream = video::OpenMediaFile(dir.path() + "/b.avi", &error);
+        ASSERT_NE(stream, nullptr) << error;
+        const int w = stream->Width();
+        std::vector<uint8_t> pixels(size_t(w) * size_t(stream->Height()) * 4);
+        int64_t index = 0;
+        for (int n = 0; n < clip.frames; ++n) {
+            ASSERT_TRUE(stream->NextFrame(pixels.data(), w * 4, &index)) << "frame " << n;
+            const uint8_t* p = pixels.data() + (size_t(w) * 16 + 16) * 4;
+            EXPECT_EQ(FrameNumberOfRgb(p[2], p[1], p[0]), n);
+            EXPECT_EQ(index, n);
+        }
+        EXPECT_FALSE(stream->PeekFrame(&index));
+        EXPECT_EQ(index, clip.frames) << "where the last frame ends";
     }
 }
 

@@ -35,6 +35,7 @@ const Container& ContainerOf(FfmpegKind kind) {
         // An empty moov, then a moof and its mdat per key frame.
         {"mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP, "frag_keyframe+empty_moov"},
         {"mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, AV_SAMPLE_FMT_FLTP},
+        {"avi", AV_CODEC_ID_H264, AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16},
     };
     return kinds[static_cast<int>(kind)];
 }

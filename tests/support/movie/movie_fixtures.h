@@ -55,9 +55,9 @@ void FrameYuv(int n, int* y, int* u, int* v);
 int FrameNumberOfRgb(int red, int green, int blue);
 
 // Avi: MPEG-4 video; RawAvi: uncompressed pictures in AVI; FragmentedMp4:
-// an MP4 of movie fragments (moof boxes) after an empty moov; H264Mp4: an
-// MP4 of H.264 video by x264.
-enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi, FragmentedMp4, H264Mp4 };
+// an MP4 of movie fragments (moof boxes) after an empty moov; H264Mp4 and
+// H264Avi: H.264 video by x264 in an MP4 or an AVI.
+enum class FfmpegKind { Mpeg1, Wmv, Avi, Mp4, RawAvi, FragmentedMp4, H264Mp4, H264Avi };
 struct FfmpegClip {
     FfmpegKind kind = FfmpegKind::Mpeg1;
     int width = 32, height = 32;
@@ -87,8 +87,9 @@ struct FfmpegClip {
     int soundDelayMs = 0;
 };
 constexpr double kToneAmplitude = 0.5;  // of full scale
-// Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4 or
-// uncompressed video or an MP4 file, whole or fragmented, at path (on disk).
+// Writes an MPEG-1 program stream, a WMV (ASF) file, an AVI with MPEG-4,
+// H.264 or uncompressed video or an MP4 file, whole or fragmented, at path
+// (on disk).
 void EncodeWithFfmpeg(const FfmpegClip& clip, const std::string& path);
 
 // An MPEG-1 file whose every sequence header gives a picture of 0 by 0.

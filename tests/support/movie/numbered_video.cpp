@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "tests/support/movie/movie_fixtures.h"
 
@@ -91,8 +92,24 @@ void NumberedVideo::Drain() {
         if (pkt_->pts != AV_NOPTS_VALUE) pkt_->pts += delay;
         if (pkt_->dts != AV_NOPTS_VALUE) pkt_->dts += delay;
         pkt_->stream_index = st_->index;
+        if (!written_ && pkt_->dts > 0 && std::string_view(oc_->oformat->name) == "avi") LeadWithDroppedFrames();
+        written_ = true;
         CheckAv(av_interleaved_write_frame(oc_, pkt_), "write frame");
     }
+}
+
+// An AVI has no times: frame n is its stream's nth chunk. Its muxer keeps
+// the places of frames not there as empty chunks, but only between two
+// frames: a picture that starts late is given the first empty chunk here,
+// and the muxer fills the rest up to its first frame.
+void NumberedVideo::LeadWithDroppedFrames() {
+    AVPacket* empty = av_packet_alloc();
+    if (!empty) throw std::runtime_error("packet");
+    empty->pts = empty->dts = 0;
+    empty->stream_index = st_->index;
+    const int r = av_interleaved_write_frame(oc_, empty);
+    av_packet_free(&empty);
+    CheckAv(r, "write empty chunk");
 }
 
 }  // namespace vorn::test

@@ -42,12 +42,14 @@ public:
 
 private:
     void Drain();
+    void LeadWithDroppedFrames();
 
     AVFormatContext* oc_;
     AVStream* st_ = nullptr;
     AVCodecContext* enc_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* pkt_ = nullptr;
+    bool written_ = false;  // a packet was written
 };
 
 }  // namespace vorn::test
