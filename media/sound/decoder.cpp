@@ -18,7 +18,7 @@ int SourceRead(const SoundSource& s, void* buffer, size_t bytes) {
     return int(StreamReadBytes(s.ops, s.stream, buffer, bytes));
 }
 int64_t SourceSize(const SoundSource& s) {
-    // The decoder's positions are ints.
+    // Byte positions in a source are ints; only decoded positions pass 2^31.
     return std::clamp<int64_t>(StreamSize(s.ops, s.stream), 0, 0x7FFFFFFF);
 }
 
